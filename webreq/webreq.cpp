@@ -1,0 +1,243 @@
+#include "webreq.h"
+
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace webreq {
+
+namespace {
+
+std::mutex g_limitsMutex;
+Limits g_limits;
+
+// One connection cache (and name cache) for every request object of the process:
+// the programs create a request object per fetch, and a run of fetches to one host
+// must still travel over one connection.
+class SharedCache {
+public:
+    static SharedCache &instance()
+    {
+        static SharedCache cache;
+        return cache;
+    }
+    CURLSH *handle() const { return m_share; }
+
+private:
+    SharedCache()
+    {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        m_share = curl_share_init();
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &SharedCache::lock);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &SharedCache::unlock);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    // Never cleaned up: request objects may still be alive in static destructors,
+    // and the process is ending anyway.
+    ~SharedCache() = default;
+
+    static void lock(CURL *, curl_lock_data data, curl_lock_access, void *self)
+    {
+        static_cast<SharedCache *>(self)->m_locks[data % kLocks].lock();
+    }
+    static void unlock(CURL *, curl_lock_data data, void *self)
+    {
+        static_cast<SharedCache *>(self)->m_locks[data % kLocks].unlock();
+    }
+
+    static constexpr int kLocks = CURL_LOCK_DATA_LAST;
+    CURLSH *m_share = nullptr;
+    std::mutex m_locks[kLocks];
+};
+
+struct Sink {
+    QByteArray *body;
+    qint64 max;
+    bool overflow = false;
+};
+
+size_t writeBody(char *data, size_t size, size_t count, void *userdata)
+{
+    auto *sink = static_cast<Sink *>(userdata);
+    const size_t n = size * count;
+    if (sink->body->size() + qint64(n) > sink->max) {
+        sink->overflow = true;
+        return 0;  // makes curl stop with a write error
+    }
+    sink->body->append(data, qsizetype(n));
+    return n;
+}
+
+QString curlFailure(CURLcode code, const char *detail)
+{
+    QString text = QString::fromUtf8(curl_easy_strerror(code));
+    if (detail && *detail)
+        text += QStringLiteral(": ") + QString::fromUtf8(detail);
+    return text;
+}
+
+}  // namespace
+
+Limits limits()
+{
+    std::lock_guard lock(g_limitsMutex);
+    return g_limits;
+}
+
+void setLimits(const Limits &l)
+{
+    std::lock_guard lock(g_limitsMutex);
+    g_limits = l;
+}
+
+bool isFetchable(const QString &url)
+{
+    const QUrl u(url.trimmed(), QUrl::TolerantMode);
+    if (!u.isValid() || u.host().isEmpty())
+        return false;
+    const QString scheme = u.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+struct XmlHttpRequest::Handle {
+    CURL *curl = nullptr;
+    Handle() : curl(curl_easy_init()) {}
+    ~Handle()
+    {
+        if (curl)
+            curl_easy_cleanup(curl);
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+};
+
+XmlHttpRequest::XmlHttpRequest() = default;
+XmlHttpRequest::~XmlHttpRequest() = default;
+XmlHttpRequest::XmlHttpRequest(XmlHttpRequest &&) noexcept = default;
+XmlHttpRequest &XmlHttpRequest::operator=(XmlHttpRequest &&) noexcept = default;
+
+void XmlHttpRequest::open(const QString &method, const QString &url, bool, const QString &, const QString &)
+{
+    m_method = method;
+    m_url = url;
+    m_body.clear();
+    m_error.clear();
+    m_status = 0;
+    m_state = Opened;
+}
+
+bool XmlHttpRequest::send()
+{
+    if (m_state == Uninitialized) {
+        m_error = QStringLiteral("send() before open()");
+        return false;
+    }
+    m_body.clear();
+    m_status = 0;
+    m_state = Opened;
+
+    if (m_method.compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0) {
+        m_error = QStringLiteral("only GET requests are made");
+        return false;
+    }
+    if (!isFetchable(m_url)) {
+        m_error = QStringLiteral("not an http or https address: %1").arg(m_url);
+        return false;
+    }
+    // Addresses come from boxes and pages: let QUrl percent-encode spaces and
+    // characters outside ASCII (as UTF-8, like the browser's request object did).
+    const QByteArray encoded = QUrl(m_url.trimmed(), QUrl::TolerantMode).toEncoded();
+
+    SharedCache &cache = SharedCache::instance();
+    if (!m_handle)
+        m_handle = std::make_unique<Handle>();
+    CURL *c = m_handle->curl;
+    if (!c) {
+        m_error = QStringLiteral("no request handle");
+        return false;
+    }
+    curl_easy_reset(c);
+
+    const Limits lim = limits();
+    Sink sink{&m_body, lim.maxBodyBytes};
+    char detail[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(c, CURLOPT_SHARE, cache.handle());
+    curl_easy_setopt(c, CURLOPT_URL, encoded.constData());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, lim.maxRedirects);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(lim.connectTimeout.count()));
+    // A reply that delivers nothing for the idle time fails; a slow but live one does not.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(lim.idleTimeout.count() / 1000)));
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(lim.maxBodyBytes));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+    // Accept-Encoding stays unset: the body must arrive exactly as the server sent it.
+
+    const CURLcode rc = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    if (rc != CURLE_OK) {
+        m_body.clear();
+        if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED)
+            m_error = QStringLiteral("reply larger than %1 bytes").arg(lim.maxBodyBytes);
+        else
+            m_error = curlFailure(rc, detail);
+        return false;
+    }
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &m_status);
+    m_state = Completed;
+    return true;
+}
+
+std::optional<QByteArray> fetchBody(const QString &url, QString *error)
+{
+    XmlHttpRequest req;
+    req.open(QStringLiteral("GET"), url, false);
+    if (!req.send()) {
+        if (error)
+            *error = req.errorText();
+        return std::nullopt;
+    }
+    return req.responseBody();
+}
+
+std::optional<QString> TransferControl::openUrl(const QString &url, QString *error) const
+{
+    const std::optional<QByteArray> body = fetchBody(url, error);
+    if (!body)
+        return std::nullopt;
+    return decodeCp936(*body);
+}
+
+std::optional<QString> decode(const QByteArray &body, const QString &charset)
+{
+    const QString name = charset.trimmed().toLower();
+    if (name == QLatin1String("utf-8") || name == QLatin1String("utf8")) {
+        QStringDecoder d(QStringDecoder::Utf8);
+        return QString(d(body));
+    }
+    // ICU's "GB2312" is the narrow EUC-CN table; Windows reads the name as code page 936.
+    if (name == QLatin1String("gb2312") || name == QLatin1String("gbk") || name == QLatin1String("cp936")
+        || name == QLatin1String("windows-936"))
+        return decodeCp936(body);
+    return std::nullopt;
+}
+
+QString decodeCp936(const QByteArray &bytes)
+{
+    QStringDecoder d("CP936");
+    return d(bytes);
+}
+
+}  // namespace webreq
