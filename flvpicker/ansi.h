@@ -1,0 +1,23 @@
+#pragma once
+// The program works on byte strings in the local code page 936 (GBK), as the
+// windows it imitates did: a Chinese character is two units, ASCII one.
+
+#include <QByteArray>
+#include <QString>
+
+namespace flv {
+
+// Code page 936 bytes to text; bytes that form no character become U+FFFD.
+QString FromAnsi(const QByteArray &bytes);
+// Text to code page 936; a character the code page cannot hold becomes "?".
+QByteArray ToAnsi(const QString &text);
+// A QString literal in code page 936, for the fixed messages and failure lines.
+inline QByteArray Ansi(const char16_t *text) { return ToAnsi(QString::fromUtf16(text)); }
+
+// Decodes a page body from UTF-8 the way the original decoder did and converts the
+// result to code page 936. A lead byte with bit 5 clear starts a two-byte sequence,
+// with bit 5 set a three-byte one; every following byte must be 10xxxxxx. Any
+// malformed or cut-off sequence makes the whole result empty.
+QByteArray Utf8ToAnsi(const QByteArray &body);
+
+}  // namespace flv

@@ -1,0 +1,21 @@
+#pragma once
+// The four site base addresses, read from ${XDG_CONFIG_HOME:-~/.config}/flvpicker.ini,
+// group [sites]. A missing file or key takes the site's real home address.
+
+#include <QByteArray>
+#include <QString>
+
+namespace flv {
+
+struct SiteSettings {
+    QByteArray sixroom;   // 六间房
+    QByteArray shuangtv;  // 爽TV站
+    QByteArray tudou;
+    QByteArray site56;
+
+    static SiteSettings defaults();
+    static SiteSettings load();
+    static QString filePath();
+};
+
+}  // namespace flv

@@ -1,0 +1,49 @@
+// 新浪网: album pages in code page 936; the episode lines come from the pages alone.
+#include "analyzer_common.h"
+
+namespace flv {
+
+namespace {
+// Markers in the order the steps use them.
+const QByteArray kPagePart = ".html";
+QByteArray pagePart(int n) { return "/" + QByteArray::number(n) + "/1.html"; }
+const QByteArray kEpisodeStart = "name=\"ckvalue\" value=\"";
+const QByteArray kValueEnd = "\">";
+const QByteArray kValueHyphen = "-";
+const QByteArray kValueUid = "&uid=";
+const QByteArray kTitleStart = "target=\"_blank\" title=\"";
+const QByteArray kTitleEnd = "\">";
+}  // namespace
+
+void AnalyzeSina(Host &host, Fetcher &idHTTP1, Fetcher &, const SiteSettings &)
+{
+    using namespace detail;
+    const QByteArray edit3 = host.readEdit3();
+    const std::optional<int> pageCount = PageCountOf(edit3);
+    if (!pageCount)
+        return AskForWholeNumber(host);
+    SettleEdit3(host, edit3);
+    host.clearMemo1();
+    host.clearMemo2();
+
+    const QByteArray typed = host.readEdit1();
+    for (int n = 1; n <= *pageCount; ++n) {
+        const QByteArray address = ReplaceEvery(typed, kPagePart, pagePart(n));
+        std::optional<QByteArray> list = FetchListPage(host, idHTTP1, address, Decode::None);
+        if (!list)
+            return;
+        host.writeEdit1(address);
+        QByteArray page = std::move(*list);
+        bool more = false;
+        do {
+            page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
+            const QByteArray value = ReplaceEvery(TextUpTo(page, kValueEnd), kValueHyphen, kValueUid);
+            const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd);
+            host.appendMemo1(title);
+            host.appendMemo2(title + '$' + value);
+            more = Occurs(kEpisodeStart, page);
+        } while (more);
+    }
+}
+
+}  // namespace flv

@@ -1,0 +1,83 @@
+#include "textops.h"
+
+namespace flv {
+
+qsizetype MarkerPos(const QByteArray &marker, const QByteArray &text)
+{
+    if (marker.isEmpty() || text.isEmpty())
+        return 0;
+    return text.indexOf(marker) + 1;
+}
+
+QByteArray CutText(const QByteArray &text, qsizetype start, qsizetype count)
+{
+    if (start < 1)
+        start = 1;
+    if (count < 0 || start > text.size())
+        return {};
+    return text.mid(start - 1, count);
+}
+
+QByteArray TextFrom(const QByteArray &text, const QByteArray &marker, qsizetype skip)
+{
+    return CutText(text, MarkerPos(marker, text) + skip, text.size());
+}
+
+QByteArray TextUpTo(const QByteArray &text, const QByteArray &marker)
+{
+    return CutText(text, 1, MarkerPos(marker, text) - 1);
+}
+
+namespace {
+
+char foldAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+// Whether oldText occurs at byte index at of text. Double-byte characters are
+// compared exactly; only single-byte characters have their ASCII case folded, so a
+// trail byte that happens to be a letter is never folded.
+bool occursAt(const QByteArray &text, qsizetype at, const QByteArray &oldText)
+{
+    if (at + oldText.size() > text.size())
+        return false;
+    for (qsizetype j = 0; j < oldText.size();) {
+        if (IsLeadByte(oldText[j]) && j + 1 < oldText.size()) {
+            if (text[at + j] != oldText[j] || text[at + j + 1] != oldText[j + 1])
+                return false;
+            j += 2;
+        } else {
+            if (IsLeadByte(text[at + j]) && at + j + 1 < text.size())
+                return false;  // a single byte cannot stand for the start of a double-byte character
+            if (foldAscii(text[at + j]) != foldAscii(oldText[j]))
+                return false;
+            j += 1;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QByteArray ReplaceEvery(const QByteArray &text, const QByteArray &oldText, const QByteArray &newText)
+{
+    if (oldText.isEmpty())
+        return text;
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (occursAt(text, i, oldText)) {
+            out.append(newText);
+            i += oldText.size();
+            continue;
+        }
+        const qsizetype step = (IsLeadByte(text[i]) && i + 1 < text.size()) ? 2 : 1;
+        out.append(text.constData() + i, step);
+        i += step;
+    }
+    return out;
+}
+
+}  // namespace flv

@@ -1,0 +1,31 @@
+#pragma once
+// The cutting operations every analyzer uses. They work on code page 936 byte
+// strings; positions are 1-based and count bytes, so a Chinese character is two
+// units. Position 0 means "not found".
+
+#include <QByteArray>
+
+namespace flv {
+
+// 1-based position of the first occurrence of marker in text, bytes compared exactly;
+// 0 when it does not occur or either string is empty.
+qsizetype MarkerPos(const QByteArray &marker, const QByteArray &text);
+// At most count units of text from unit start on (start below 1 counts as 1).
+QByteArray CutText(const QByteArray &text, qsizetype start, qsizetype count);
+// CutText(text, MarkerPos(marker, text) + skip, length of text).
+QByteArray TextFrom(const QByteArray &text, const QByteArray &marker, qsizetype skip);
+// The text before the first occurrence of marker; empty when it is missing.
+QByteArray TextUpTo(const QByteArray &text, const QByteArray &marker);
+// Replaces every occurrence of oldText, ASCII letter case ignored, left to right,
+// without overlap and without searching the inserted text again. An occurrence
+// never begins at the second byte of a double-byte character.
+QByteArray ReplaceEvery(const QByteArray &text, const QByteArray &oldText, const QByteArray &newText);
+
+// True for a byte that begins a double-byte character of code page 936.
+inline bool IsLeadByte(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x81 && b <= 0xFE;
+}
+
+}  // namespace flv

@@ -1,0 +1,93 @@
+#include "windowhost.h"
+
+#include "ansi.h"
+#include "messagebox.h"
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+
+namespace flv {
+
+void WindowHost::onWindow(const std::function<void(TForm1 &)> &action)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        throw WindowGone{};
+    enum class Outcome { Gone, Done, Failed } outcome = Outcome::Gone;
+    // If the application drops the call (its window thread is ending), the waiting
+    // worker is released with outcome Gone.
+    QMetaObject::invokeMethod(
+        app,
+        [&] {
+            if (m_link->gone || !m_link->form)
+                return;
+            try {
+                action(*m_link->form);
+                outcome = Outcome::Done;
+            } catch (...) {
+                outcome = Outcome::Failed;
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (outcome == Outcome::Gone)
+        throw WindowGone{};
+    if (outcome == Outcome::Failed)
+        throw std::runtime_error("window call failed");
+}
+
+QByteArray WindowHost::readEdit1()
+{
+    QByteArray text;
+    onWindow([&](TForm1 &f) { text = ToAnsi(f.Edit1->text()); });
+    return text;
+}
+
+QByteArray WindowHost::readEdit3()
+{
+    QByteArray text;
+    onWindow([&](TForm1 &f) { text = ToAnsi(f.Edit3->text()); });
+    return text;
+}
+
+void WindowHost::writeEdit1(const QByteArray &text)
+{
+    onWindow([&](TForm1 &f) { f.Edit1->setText(FromAnsi(text)); });
+}
+
+void WindowHost::writeEdit3(const QByteArray &text)
+{
+    onWindow([&](TForm1 &f) { f.Edit3->setText(FromAnsi(text)); });
+}
+
+void WindowHost::clearMemo1()
+{
+    onWindow([](TForm1 &f) { f.Memo1->clearText(); });
+}
+
+void WindowHost::clearMemo2()
+{
+    onWindow([](TForm1 &f) { f.Memo2->clearText(); });
+}
+
+void WindowHost::appendMemo1(const QByteArray &line)
+{
+    onWindow([&](TForm1 &f) { f.Memo1->appendLine(FromAnsi(line)); });
+}
+
+void WindowHost::appendMemo2(const QByteArray &line)
+{
+    onWindow([&](TForm1 &f) { f.Memo2->appendLine(FromAnsi(line)); });
+}
+
+void WindowHost::message(const QString &text, const QString &caption)
+{
+    onWindow([&](TForm1 &f) { ShowMessage(&f, text, caption); });
+}
+
+void WindowHost::giveBackAnalyze()
+{
+    onWindow([](TForm1 &f) { f.giveBackAnalyze(); });
+}
+
+}  // namespace flv
