@@ -1,0 +1,1 @@
+# Tests of the Tudou, Sina and Youku collectors (included by tests/clipharvest/CMakeLists.txt).
