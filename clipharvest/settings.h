@@ -1,0 +1,21 @@
+#pragma once
+// Settings of the collection assistant, from ${XDG_CONFIG_HOME:-~/.config}/clipharvest.ini.
+// A missing file or key gives the built-in default.
+
+#include <QString>
+
+struct ClipSettings {
+    QString site56;   // [sites] site56
+    QString tudou;    // [sites] tudou
+    QString sina;     // [sites] sina
+    QString youku;    // [sites] youku
+    QString info1;    // [notes] info1: first movie-information site of Text18
+    QString info2;    // [notes] info2
+    QString scratch;  // [files] scratch: path of the scratch file
+};
+
+// Path of the settings file.
+QString clipSettingsPath();
+// The scratch file's path when no setting names one: a per-user data folder.
+QString defaultScratchPath();
+ClipSettings loadClipSettings();
