@@ -1,0 +1,93 @@
+#include "fetch.h"
+
+#include "webreq.h"
+
+#include <QStringDecoder>
+
+#include <array>
+
+QByteArray Getbody(const QString &address)
+{
+    webreq::XmlHttpRequest request;
+    request.open(QStringLiteral("Get"), address, false, QString(), QString());
+    if (!request.send())
+        return QByteArray();
+    return request.responseBody();
+}
+
+namespace {
+
+// Every pair from a lead byte 0x80..0xFF, decoded once: bytes2BSTR always takes two
+// bytes after a high byte, which no stock decoder does, so each pair is looked up
+// on its own. A pair that is no code page 936 character is U+FFFD.
+const std::array<char16_t, 128 * 256> &pairTable()
+{
+    static const std::array<char16_t, 128 * 256> table = [] {
+        std::array<char16_t, 128 * 256> t{};
+        for (int lead = 0x80; lead <= 0xFF; ++lead) {
+            for (int trail = 0; trail <= 0xFF; ++trail) {
+                const char pair[2] = {char(lead), char(trail)};
+                QStringDecoder decoder("CP936", QStringDecoder::Flag::Stateless);
+                const QString s = decoder.decode(QByteArrayView(pair, 2));
+                char16_t c = 0xFFFD;
+                if (!decoder.hasError() && s.size() == 1 && !s.at(0).isSurrogate())
+                    c = s.at(0).unicode();
+                t[(lead - 0x80) * 256 + trail] = c;
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+QString bytes2BSTR(const QByteArray &body)
+{
+    const auto &table = pairTable();
+    QString text;
+    text.reserve(body.size());
+    const qsizetype n = body.size();
+    for (qsizetype i = 0; i < n;) {
+        const auto c = static_cast<unsigned char>(body[i]);
+        if (c < 0x80) {
+            text.append(QChar(c));
+            ++i;
+        } else if (i + 1 < n) {
+            const auto d = static_cast<unsigned char>(body[i + 1]);
+            text.append(QChar(table[(c - 0x80) * 256 + d]));
+            i += 2;
+        } else {
+            // A lead byte with nothing after it.
+            text.append(QChar(0xFFFD));
+            ++i;
+        }
+    }
+    return text;
+}
+
+QString Geturl(const QString &address)
+{
+    return bytes2BSTR(Getbody(address));
+}
+
+std::optional<QString> BytesToBstr1(const QByteArray &body, const QString &charset)
+{
+    return webreq::decode(body, charset);
+}
+
+QString Geturl1(const QString &address)
+{
+    webreq::XmlHttpRequest request;
+    request.open(QStringLiteral("GET"), address, false);
+    request.send();
+    if (request.readyState() != webreq::XmlHttpRequest::Completed)
+        return QString();
+    return BytesToBstr1(request.responseBody(), QStringLiteral("UTF-8")).value_or(QString());
+}
+
+QString inetOpenUrl(const QString &address)
+{
+    const webreq::TransferControl Inet1;
+    return Inet1.openUrl(address).value_or(QString());
+}

@@ -1,0 +1,518 @@
+#include "form1.h"
+
+#include "cutting.h"
+#include "fetch.h"
+#include "joiner.h"
+#include "scratchfile.h"
+#include "site56.h"
+#include "trimmer.h"
+#include "ui.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+
+// 15 twips are one pixel at 96 dots per inch.
+int px(int twips)
+{
+    return (twips + 7) / 15;
+}
+
+const QColor kFormColor(128, 128, 255);
+const QColor kRed(255, 0, 0);
+// The system colours the boxes take their backgrounds from, at their usual values.
+const QColor kAppWorkspace(171, 171, 171);
+const QColor kScrollBar(200, 200, 200);
+const QColor kActiveBorder(180, 180, 180);
+const QColor kGrey(128, 128, 128);
+
+const QString kFlashKeyExample =
+    QStringLiteral("n_v19_/c28_/17_/12_/prisonbreak_/1190099261_909_/1199000_/0_/18951673");
+
+QPushButton *button(const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel *label(const QString &name, const QString &caption)
+{
+    auto *l = new QLabel(caption);
+    l->setObjectName(name);
+    return l;
+}
+
+TextBox *box(const QString &name, TextBox::Kind kind, const QString &text = QString())
+{
+    auto *t = new TextBox(kind);
+    t->setObjectName(name);
+    t->setText(text);
+    return t;
+}
+
+QRadioButton *option(const QString &name, const QString &caption)
+{
+    auto *r = new QRadioButton(caption);
+    r->setObjectName(name);
+    return r;
+}
+
+QGroupBox *frame(const QString &name, const QString &caption)
+{
+    auto *g = new QGroupBox(caption);
+    g->setObjectName(name);
+    return g;
+}
+
+}  // namespace
+
+template <class W>
+W *Form1::place(int tab, W *w, int left, int top, int width, int height)
+{
+    w->setParent(SSTab1);
+    if (width < 0) {
+        w->adjustSize();
+        w->move(px(left), px(top));
+    } else {
+        w->setGeometry(px(left), px(top), px(width), px(height));
+    }
+    m_tabControls[tab].append(w);
+    return w;
+}
+
+Form1::Form1(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    settings = loadClipSettings();
+    buildWindow();
+    connectHandlers();
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildWindow()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tarvo电影站视频采集小助手１.4"));
+    QFont font(QStringLiteral("SimSun"));
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei")});
+    font.setPixelSize(12);
+    setFont(font);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kFormColor);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFixedSize(px(11070), px(10215));
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setGeometry(px(120), px(600), px(10815), px(8775));
+    SSTab1->setPalette(pal);
+    SSTab1->setAutoFillBackground(true);
+    SSTab1->setUsesScrollButtons(false);
+    SSTab1->setElideMode(Qt::ElideNone);
+    const QStringList captions = {
+        QStringLiteral("５６专辑"), QStringLiteral("豆单助手"), QStringLiteral("新浪博客"),
+        QStringLiteral("偶偶"), QStringLiteral("优酷"), QStringLiteral("６房间"),
+        QStringLiteral("赳客"), QStringLiteral("ＵＵ"), QStringLiteral("去首末"),
+        QStringLiteral("分集工具")};
+    for (const QString &caption : captions) {
+        // The pages stay empty: the controls sit on the tab control itself.
+        auto *page = new QWidget;
+        page->setPalette(pal);
+        page->setAutoFillBackground(true);
+        SSTab1->addTab(page, caption);
+    }
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(px(120), px(9360), px(10815), px(200));
+    ProgressBar1->setMinimum(0);
+    ProgressBar1->setMaximum(100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    build56Tab();
+    buildTudouTab();
+    buildSinaTab();
+    buildYoukuTab();
+    buildTrimTab();
+    buildSegmentsTab();
+
+    OptionGroup = new QButtonGroup(this);
+    OptionGroup->setExclusive(true);
+    OptionGroup->addButton(Option1, 1);
+    OptionGroup->addButton(Option2, 2);
+    OptionGroup->addButton(Option3, 3);
+    OptionGroup->addButton(Option4, 4);
+    Option1->setChecked(true);
+
+    for (auto &controls : m_tabControls)
+        for (QWidget *w : controls)
+            w->raise();
+    SSTab1->setCurrentIndex(Tab56);
+    showTab(Tab56);
+    connect(SSTab1, &QTabWidget::currentChanged, this, &Form1::showTab);
+}
+
+void Form1::build56Tab()
+{
+    const QString sample = settings.site56 + QStringLiteral("w29/album-aid-3756871.html");
+    Label56Address = place(Tab56, label(QStringLiteral("Label56Address"), QStringLiteral("５６专辑：")), 720, 1140);
+    Text1 = place(Tab56, box(QStringLiteral("Text1"), TextBox::OneLine, sample), 1680, 1020, 7815, 375);
+    LabelFirstExtraction = place(Tab56, label(QStringLiteral("LabelFirstExtraction"), QStringLiteral("第一次提取")), 360, 1740);
+    Text2 = place(Tab56, box(QStringLiteral("Text2"), TextBox::OneLine), 1680, 1620, 4335, 375);
+    Text2->setReadOnly(true);
+    Text2->setColors(kRed, kAppWorkspace);
+    Command1 = place(Tab56, button(QStringLiteral("Command1"), QStringLiteral("正序")), 6840, 1620, 1575, 375);
+    Command4 = place(Tab56, button(QStringLiteral("Command4"), QStringLiteral("反序")), 8880, 1620, 1335, 375);
+    Text3 = place(Tab56, box(QStringLiteral("Text3"), TextBox::MultiLine), 120, 2100, 10455, 2655);
+    LabelSecondExtraction = place(Tab56, label(QStringLiteral("LabelSecondExtraction"), QStringLiteral("第二次提取")), 240, 4980);
+    Command2 = place(Tab56, button(QStringLiteral("Command2"), QStringLiteral("生成")), 8520, 4860, 1695, 375);
+    Text4 = place(Tab56, box(QStringLiteral("Text4"), TextBox::MultiLine), 120, 5340, 10455, 2895);
+    Command3 = place(Tab56, button(QStringLiteral("Command3"), QStringLiteral("清空")), 360, 8340, 1335, 375);
+}
+
+void Form1::buildTudouTab()
+{
+    Label5 = place(TabTudou, label(QStringLiteral("Label5"), QStringLiteral("豆单地址：")), 600, 1140, 975, 255);
+    Text5 = place(TabTudou, box(QStringLiteral("Text5"), TextBox::OneLine,
+                                settings.tudou + QStringLiteral("playlist/id/1608305/")),
+                  1680, 1020, 6735, 375);
+    Command5 = place(TabTudou, button(QStringLiteral("Command5"), QStringLiteral("提交分析")), 8640, 1020, 1935, 375);
+    Option1 = place(TabTudou, option(QStringLiteral("Option1"), QStringLiteral("正序")), 1680, 1620, 735, 375);
+    Option2 = place(TabTudou, option(QStringLiteral("Option2"), QStringLiteral("反序")), 2760, 1620, 735, 375);
+    Command16 = place(TabTudou, button(QStringLiteral("Command16"), QStringLiteral("清空")), 8640, 1680, 1935, 375);
+    Text6 = place(TabTudou, box(QStringLiteral("Text6"), TextBox::MultiLine), 240, 2220, 5775, 2895);
+    Text7 = place(TabTudou, box(QStringLiteral("Text7"), TextBox::MultiLine), 6600, 2220, 3975, 2895);
+}
+
+void Form1::buildSinaTab()
+{
+    Label6 = place(TabSina, label(QStringLiteral("Label6"), QStringLiteral("新浪博客地址：")), 720, 1260, 1335, 255);
+    Text8 = place(TabSina, box(QStringLiteral("Text8"), TextBox::OneLine, settings.sina + QStringLiteral("a/1215459.html")),
+                  2040, 1140, 6135, 375);
+    Command6 = place(TabSina, button(QStringLiteral("Command6"), QStringLiteral("正序")), 2040, 1740, 1215, 375);
+    Command7 = place(TabSina, button(QStringLiteral("Command7"), QStringLiteral("反序")), 4080, 1740, 1335, 375);
+    Command17 = place(TabSina, button(QStringLiteral("Command17"), QStringLiteral("清空")), 6120, 1740, 1335, 375);
+    Text9 = place(TabSina, box(QStringLiteral("Text9"), TextBox::MultiLine), 360, 2580, 5295, 4815);
+    Text10 = place(TabSina, box(QStringLiteral("Text10"), TextBox::MultiLine), 6000, 2580, 4455, 4815);
+}
+
+void Form1::buildYoukuTab()
+{
+    Label15 = place(TabYouku, label(QStringLiteral("Label15"), QStringLiteral("地址：")), 240, 1200, 540, 180);
+    Text21 = place(TabYouku, box(QStringLiteral("Text21"), TextBox::OneLine,
+                                 settings.youku + QStringLiteral("playlist_show/id_903339.html")),
+                   720, 1080, 6015, 375);
+    Option3 = place(TabYouku, option(QStringLiteral("Option3"), QStringLiteral("正")), 6840, 1080, 495, 255);
+    Option4 = place(TabYouku, option(QStringLiteral("Option4"), QStringLiteral("反")), 7680, 1080, 735, 255);
+    Command27 = place(TabYouku, button(QStringLiteral("Command27"), QStringLiteral("快速")), 8520, 960, 1455, 375);
+    Label16 = place(TabYouku, label(QStringLiteral("Label16"), QStringLiteral("单集地址:")), 240, 1800, 810, 180);
+    Text23 = place(TabYouku, box(QStringLiteral("Text23"), TextBox::OneLine), 1800, 1680, 3255, 375);
+    Text23->setReadOnly(true);
+    Text23->setColors(kRed, kGrey);
+    Command20 = place(TabYouku, button(QStringLiteral("Command20"), QStringLiteral("正序")), 6840, 1680, 1455, 375);
+    Command23 = place(TabYouku, button(QStringLiteral("Command23"), QStringLiteral("反序")), 8520, 1680, 1455, 375);
+    Text22 = place(TabYouku, box(QStringLiteral("Text22"), TextBox::MultiLine), 600, 2160, 9375, 2775);
+    Command24 = place(TabYouku, button(QStringLiteral("Command24"), QStringLiteral("生成")), 5280, 5040, 1575, 375);
+    Command24->setEnabled(false);
+    Command28 = place(TabYouku, button(QStringLiteral("Command28"), QStringLiteral("快速生成")), 6960, 5040, 1575, 375);
+    Command28->setEnabled(false);
+    Command25 = place(TabYouku, button(QStringLiteral("Command25"), QStringLiteral("清空")), 8640, 5040, 1335, 375);
+    Label17 = place(TabYouku, label(QStringLiteral("Label17"), QStringLiteral("真实ID:")), 240, 5160, 630, 180);
+    Label18 = place(TabYouku, label(QStringLiteral("Label18"), QString()), 960, 5160, 120, 240);
+    QFont counterFont(QStringLiteral("SimSun"));
+    counterFont.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei")});
+    counterFont.setPointSize(12);
+    Label18->setFont(counterFont);
+    QPalette red = Label18->palette();
+    red.setColor(QPalette::WindowText, kRed);
+    Label18->setPalette(red);
+    Text24 = place(TabYouku, box(QStringLiteral("Text24"), TextBox::MultiLine), 600, 5640, 4335, 2535);
+}
+
+void Form1::buildTrimTab()
+{
+    const QString &base = settings.site56;
+    LabelTrimExample = place(TabTrim, label(QStringLiteral("LabelTrimExample"),
+                                            QStringLiteral("如：") + base + kFlashKeyExample + QStringLiteral(".swf")
+                                                + QStringLiteral("去掉") + base + QStringLiteral("和.swf")),
+                             360, 360, 8415, 855);
+    LabelTrimExample->setWordWrap(true);
+    LabelTrimExample->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FramePaste = place(TabTrim, frame(QStringLiteral("FramePaste"), QStringLiteral("贴入数据：")), 360, 1320, 4575, 7215);
+    Text16 = place(TabTrim, box(QStringLiteral("Text16"), TextBox::MultiLine), 480, 1560, 4335, 6855);
+    Command18 = place(TabTrim, button(QStringLiteral("Command18"), QStringLiteral("去掉数据前")), 5160, 1440, 1095, 375);
+    LabelFrontHint = place(TabTrim, label(QStringLiteral("LabelFrontHint"),
+                                          QStringLiteral("如上面的例子去掉") + base + QStringLiteral("在下面的框加入")
+                                              + base + QStringLiteral("。适合任何数据")),
+                           6360, 1440, 4095, 375);
+    LabelFrontHint->setWordWrap(true);
+    Text19 = place(TabTrim, box(QStringLiteral("Text19"), TextBox::OneLine), 5160, 2040, 4815, 375);
+    Command19 = place(TabTrim, button(QStringLiteral("Command19"), QStringLiteral("去掉数据后")), 5160, 2760, 1215, 375);
+    LabelBackHint = place(TabTrim, label(QStringLiteral("LabelBackHint"),
+                                         QStringLiteral("如上面的例子去掉.swf在下面的框加入.swf。适合任何数据")),
+                          6480, 2760, 3855, 375);
+    LabelBackHint->setWordWrap(true);
+    Text20 = place(TabTrim, box(QStringLiteral("Text20"), TextBox::OneLine), 5160, 3360, 4935, 375);
+    Command15 = place(TabTrim, button(QStringLiteral("Command15"), QStringLiteral("同时去首末")), 5160, 4080, 1215, 375);
+    LabelBothHint = place(TabTrim, label(QStringLiteral("LabelBothHint"), QStringLiteral("填好上面两框后点这里会同时去掉")),
+                          6480, 4080);
+    LabelInfoSites = place(TabTrim, label(QStringLiteral("LabelInfoSites"), QStringLiteral("几个电影资料比较全的地址：")),
+                           5280, 7200);
+    Text18 = place(TabTrim, box(QStringLiteral("Text18"), TextBox::OneLine,
+                                settings.info1 + QStringLiteral("　　") + settings.info2 + QStringLiteral("\r\n")),
+                   5280, 7560, 4695, 375);
+    Text18->setReadOnly(true);
+    Text17 = place(TabTrim, box(QStringLiteral("Text17"), TextBox::OneLine,
+                                QStringLiteral("请结合Nubra出品的ＦＬＶ工具使用\r\n")),
+                   5280, 8160, 3255, 375);
+    Text17->setReadOnly(true);
+    Text17->setColors(kRed, kScrollBar);
+}
+
+void Form1::buildSegmentsTab()
+{
+    Command8 = place(TabSegments, button(QStringLiteral("Command8"), QStringLiteral("一集分两段")), 480, 960, 1335, 375);
+    Command9 = place(TabSegments, button(QStringLiteral("Command9"), QStringLiteral("一集分三段")), 2040, 960, 1215, 375);
+    Command10 = place(TabSegments, button(QStringLiteral("Command10"), QStringLiteral("一集分四段")), 3480, 960, 1215, 375);
+    Command11 = place(TabSegments, button(QStringLiteral("Command11"), QStringLiteral("一集分五段")), 4920, 960, 1215, 375);
+    Command12 = place(TabSegments, button(QStringLiteral("Command12"), QStringLiteral("一集分六段")), 6360, 960, 1335, 375);
+    Command26 = place(TabSegments, button(QStringLiteral("Command26"), QStringLiteral("处理后数据倒序")), 8640, 720, 1575, 735);
+    auto *line = new QFrame;
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setLineWidth(1);
+    Line1 = place(TabSegments, line, 480, 1680, 10320 - 480, 15);
+    Text11 = place(TabSegments, box(QStringLiteral("Text11"), TextBox::OneLine), 480, 1800, 7575, 375);
+    Text11->setReadOnly(true);
+    Text11->setColors(kRed, kActiveBorder);
+    // Not placed by the layout it was drawn from; it sits beside the status box,
+    // under the reversal, both acting on the processed data.
+    Command13 = place(TabSegments, button(QStringLiteral("Command13"), QStringLiteral("清空处理后数据")), 8640, 1800, 1575, 375);
+
+    Frame1 = place(TabSegments, frame(QStringLiteral("Frame1"), QStringLiteral("处理前数据")), 480, 2400, 4575, 5775);
+    Text12 = box(QStringLiteral("Text12"), TextBox::MultiLine);
+    Text12->setParent(Frame1);
+    Text12->setGeometry(px(0), px(240), px(4575), px(5415));
+    Frame2 = place(TabSegments, frame(QStringLiteral("Frame2"), QStringLiteral("处理后数据")), 5520, 2400, 4815, 5775);
+    Text13 = box(QStringLiteral("Text13"), TextBox::MultiLine);
+    Text13->setParent(Frame2);
+    Text13->setGeometry(px(0), px(240), px(4815), px(5415));
+    Command21 = place(TabSegments, button(QStringLiteral("Command21"), QStringLiteral("复制到粘贴板")), 1320, 8280, 1935, 375);
+    Command22 = place(TabSegments, button(QStringLiteral("Command22"), QStringLiteral("复制到粘贴板")), 6960, 8280, 1935, 375);
+}
+
+void Form1::connectHandlers()
+{
+    const auto on = [this](QPushButton *b, void (Form1::*handler)()) {
+        connect(b, &QPushButton::clicked, this, handler);
+    };
+    on(Command1, &Form1::Command1Click);
+    on(Command4, &Form1::Command4Click);
+    on(Command2, &Form1::Command2Click);
+    on(Command3, &Form1::Command3Click);
+    on(Command5, &Form1::Command5Click);
+    on(Command16, &Form1::Command16Click);
+    on(Command6, &Form1::Command6Click);
+    on(Command7, &Form1::Command7Click);
+    on(Command17, &Form1::Command17Click);
+    on(Command20, &Form1::Command20Click);
+    on(Command23, &Form1::Command23Click);
+    on(Command27, &Form1::Command27Click);
+    on(Command24, &Form1::Command24Click);
+    on(Command28, &Form1::Command28Click);
+    on(Command25, &Form1::Command25Click);
+    on(Command18, &Form1::Command18Click);
+    on(Command19, &Form1::Command19Click);
+    on(Command15, &Form1::Command15Click);
+    on(Command8, &Form1::Command8Click);
+    on(Command9, &Form1::Command9Click);
+    on(Command10, &Form1::Command10Click);
+    on(Command11, &Form1::Command11Click);
+    on(Command12, &Form1::Command12Click);
+    on(Command26, &Form1::Command26Click);
+    on(Command13, &Form1::Command13Click);
+    on(Command21, &Form1::Command21Click);
+    on(Command22, &Form1::Command22Click);
+}
+
+QList<QWidget *> Form1::tabControls(int tab) const
+{
+    if (tab < 0 || tab >= TabCount)
+        return {};
+    return m_tabControls[tab];
+}
+
+void Form1::showTab(int index)
+{
+    for (int t = 0; t < TabCount; ++t)
+        for (QWidget *w : m_tabControls[t])
+            w->setVisible(t == index);
+}
+
+void Form1::setProgressMaximum(int max)
+{
+    ProgressBar1->setMaximum(max);
+    ProgressBar1->repaint();
+}
+
+void Form1::setProgressValue(int value)
+{
+    ProgressBar1->setValue(value);
+    ProgressBar1->repaint();
+    if (!Label18->text().isEmpty()) {
+        Label18->adjustSize();
+        Label18->repaint();
+    }
+}
+
+void Form1::setLabel18(const QString &caption)
+{
+    Label18->setText(caption);
+    Label18->adjustSize();
+    Label18->repaint();
+}
+
+void Form1::handOff(const QString &text)
+{
+    Text12->setText(QString());
+    Text12->setText(text);
+}
+
+// "５６专辑"
+
+void Form1::Command1Click()
+{
+    const auto result = site56::firstExtraction(Text1->text(), false, Geturl);
+    if (!result.message.isEmpty()) {
+        showMessage(this, result.message);
+        return;
+    }
+    Text2->setText(result.count);
+    Text3->setText(result.lines);
+}
+
+void Form1::Command4Click()
+{
+    const auto result = site56::firstExtraction(Text1->text(), true, Geturl);
+    if (!result.message.isEmpty()) {
+        showMessage(this, result.message);
+        return;
+    }
+    Text2->setText(result.count);
+    Text3->setText(result.lines);
+}
+
+void Form1::Command2Click()
+{
+    const QStringList parts = site56::secondExtractionParts(Text3->text());
+    const int m = int(parts.size());
+    if (m >= 1)
+        setProgressMaximum(m);
+    for (int i = 0; i < m; ++i) {
+        Text4->appendText(site56::flashKeyLine(parts[i], settings.site56, inetOpenUrl));
+        Text4->repaint();
+        setProgressValue(i + 1);
+    }
+    handOff(cut4(Text4->text(), 1));
+}
+
+void Form1::Command3Click()
+{
+    Text1->setText(QString());
+    Text3->setText(QString());
+    Text4->setText(QString());
+}
+
+// Clear commands of the collector tabs.
+
+void Form1::Command16Click()
+{
+    Text7->setText(QString());
+    Text6->setText(QString());
+}
+
+void Form1::Command17Click()
+{
+    Text10->setText(QString());
+    Text9->setText(QString());
+}
+
+void Form1::Command25Click()
+{
+    Text21->setText(QString());
+    Text22->setText(QString());
+    Text23->setText(QString());
+    Text24->setText(QString());
+}
+
+// "去首末"
+
+void Form1::trim(bool front, bool back)
+{
+    const ScratchRelay relay = relayThroughScratch(settings.scratch, Text16->text());
+    TrimOptions options;
+    options.front = front;
+    options.back = back;
+    if (front)
+        options.frontMarker = Text19->text();
+    if (back)
+        options.removal = Text20->text();
+    if (const auto trimmed = trimLines(relay.content, options))
+        Text16->setText(*trimmed);
+    handOff(Text16->text());
+}
+
+void Form1::Command18Click() { trim(true, false); }
+void Form1::Command19Click() { trim(false, true); }
+void Form1::Command15Click() { trim(true, true); }
+
+// "分集工具"
+
+void Form1::join(int n)
+{
+    const ScratchRelay relay = relayThroughScratch(settings.scratch, Text12->text());
+    const JoinResult result = joinSegments(relay.content, n);
+    Text11->setText(result.status);
+    Text13->appendText(result.appended);
+}
+
+void Form1::Command8Click() { join(2); }
+void Form1::Command9Click() { join(3); }
+void Form1::Command10Click() { join(4); }
+void Form1::Command11Click() { join(5); }
+void Form1::Command12Click() { join(6); }
+
+void Form1::Command26Click()
+{
+    const QString text = Text13->text();
+    Text13->setText(QString());
+    Text13->setText(reverseLines(text));
+}
+
+void Form1::Command13Click()
+{
+    Text13->setText(QString());
+}
+
+void Form1::Command21Click()
+{
+    setClipboardText(Text12->text());
+}
+
+void Form1::Command22Click()
+{
+    setClipboardText(Text13->text());
+}

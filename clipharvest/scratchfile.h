@@ -1,0 +1,15 @@
+#pragma once
+// The scratch file through which the joiner and the trimming commands pass a box's
+// text: the text and one CR LF are written, then read back whole. The file is only a
+// relay; when it cannot be written or read the text in memory goes on unchanged.
+
+#include <QString>
+
+struct ScratchRelay {
+    QString content;   // what the command reads its lines from
+    bool viaFile = false;  // false: the file failed and the text in memory was used
+};
+
+// Writes text + CR LF to the file at path in UTF-8 (creating its folder and the
+// file, readable by the owner alone) and reads it back.
+ScratchRelay relayThroughScratch(const QString &path, const QString &text);

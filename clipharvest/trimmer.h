@@ -1,0 +1,20 @@
+#pragma once
+// The prefix and suffix trimming of the tab "去首末".
+
+#include <QString>
+
+#include <optional>
+
+struct TrimOptions {
+    bool front = false;   // "去掉数据前": keep what stands between the first two front markers
+    bool back = false;    // "去掉数据后": delete every removal text
+    QString frontMarker;  // Text19
+    QString removal;      // Text20
+};
+
+// One line transformed; nullopt when the line fails.
+std::optional<QString> trimLine(QStringView line, const TrimOptions &options);
+
+// The new text of Text16 from the scratch content (Text16's text and one CR LF, as
+// read back from the scratch file); nullopt when a line fails and the box stays as it is.
+std::optional<QString> trimLines(const QString &scratchContent, const TrimOptions &options);
