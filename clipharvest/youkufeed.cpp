@@ -1,0 +1,78 @@
+#include "youkufeed.h"
+
+#include "xmldoc.h"
+#include "youku.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace youkufeed {
+
+namespace {
+// Names and paths in the order the steps use them.
+const QString feedPath = QStringLiteral("playlist/rss/id/");
+const QString channelName = QStringLiteral("channel");
+constexpr qsizetype channelNodesBeforeItems = 6;
+const QString titleName = QStringLiteral("title");
+constexpr qsizetype titlesBeforeItems = 2;  // the channel's and its image's
+const QString enclosurePath = QStringLiteral("//channel/item/enclosure");
+constexpr size_t enclosureValueAttribute = 1;
+const QString countBefore = QStringLiteral("共抓取到");
+const QString countAfter = QStringLiteral("个视频");
+const QString crlf = QStringLiteral("\r\n");
+}  // namespace
+
+QString feedAddress(const QString &base, const QString &id)
+{
+    return base + feedPath + id;
+}
+
+Result collect(const Input &in)
+{
+    Result out;
+    if (!youku::hasListPrefix(in.address, in.base)) {
+        out.message = QStringLiteral("地址中没有“%1”，无法得到专辑编号。").arg(youku::listPrefix(in.base));
+        return out;
+    }
+    const xmldom::XmlDocument doc =
+        xmldom::loadFeed(feedAddress(in.base, youku::playlistId(in.address, in.base)));
+
+    qsizetype k = 0;
+    QStringList lines;
+    if (doc.readyState() > 2) {
+        if (doc.errorCode() != 0) {
+            out.message = xmldom::readFailureMessage(doc);
+            return out;
+        }
+        const xmldom::NodeList channels = doc.getElementsByTagName(channelName);
+        const qsizetype c = channels.empty() ? 0 : qsizetype(channels.front().childNodes().size());
+        const xmldom::NodeList titles = doc.getElementsByTagName(titleName);
+        const xmldom::NodeList enclosures = doc.selectNodes(enclosurePath);
+        // K is what the channel's node count promises; a feed with fewer titles or
+        // enclosures gives as many items as both lists hold, and the count message
+        // says how many were read rather than promise more than it delivers.
+        k = std::max<qsizetype>(c - channelNodesBeforeItems, 0);
+        k = std::min(k, std::max<qsizetype>(qsizetype(titles.size()) - titlesBeforeItems, 0));
+        k = std::min(k, qsizetype(enclosures.size()));
+        for (qsizetype i = 1; i <= k; ++i) {
+            if (in.order == Order::None)
+                break;  // neither order chosen: the lines go nowhere
+            const QString title = titles[size_t(i + 1)].text();
+            const auto attrs = enclosures[size_t(i - 1)].attributes();
+            const QString value =
+                attrs.size() > enclosureValueAttribute ? attrs[enclosureValueAttribute].value : QString();
+            lines.append(title + u'$' + value + crlf);
+        }
+    }
+
+    out.changed = true;
+    out.inFront = in.order == Order::Reverse;
+    if (out.inFront)
+        std::reverse(lines.begin(), lines.end());
+    out.lines22 = lines.join(QString());
+    out.text23 = countBefore + QString::number(k) + countAfter;
+    return out;
+}
+
+}  // namespace youkufeed

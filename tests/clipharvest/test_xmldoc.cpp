@@ -1,0 +1,262 @@
+// The XML document layer the feed collectors read.
+#include "xmldoc.h"
+
+#include "loopbackserver.h"
+
+#include <QStringEncoder>
+#include <QTemporaryFile>
+#include <QTest>
+
+using xmldom::XmlDocument;
+
+namespace {
+
+QStringList texts(const xmldom::NodeList &nodes)
+{
+    QStringList out;
+    for (const auto &n : nodes)
+        out << n.text();
+    return out;
+}
+
+QByteArray encoded(const char *codec, const QString &text)
+{
+    QStringEncoder enc(codec);
+    return enc.encode(text);
+}
+
+}  // namespace
+
+class TestXmlDoc : public QObject {
+    Q_OBJECT
+private slots:
+    void childNodeCount_data();
+    void childNodeCount();
+    void elementsInDocumentOrder();
+    void nodeText_data();
+    void nodeText();
+    void prefixedPathSelection();
+    void attributesByIndex();
+    void readyState();
+    void parseError_data();
+    void parseError();
+    void entityExpansionLeftUnexpanded();
+    void externalEntityNotLoaded();
+    void declaredEncoding_data();
+    void declaredEncoding();
+    void feedRequestRefused();
+    void feedParsedWhateverContentType();
+};
+
+void TestXmlDoc::childNodeCount_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<int>("count");
+    QTest::newRow("compact") << QByteArray("<c><a/><b/><i/></c>") << 3;
+    // The line breaks and indentation between the elements are not child nodes.
+    QTest::newRow("indented") << QByteArray("<c>\n  <a/>\r\n  <b/>\n\t<i/>\n</c>") << 3;
+    QTest::newRow("text beside elements") << QByteArray("<c> x <a/></c>") << 2;
+    QTest::newRow("comment, pi and cdata count")
+        << QByteArray("<c>\n <!-- note -->\n <?pi x?>\n <![CDATA[ d ]]>\n <a/>\n</c>") << 4;
+    QTest::newRow("empty") << QByteArray("<c>\n\n</c>") << 0;
+}
+
+void TestXmlDoc::childNodeCount()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(int, count);
+    XmlDocument doc;
+    QVERIFY(doc.loadXml(xml));
+    QCOMPARE(doc.errorCode(), 0);
+    QCOMPARE(int(doc.documentElement().childNodes().size()), count);
+}
+
+void TestXmlDoc::elementsInDocumentOrder()
+{
+    XmlDocument doc;
+    QVERIFY(doc.loadXml("<rss><channel><title>A</title><image><title>B</title></image>"
+                        "<item><title>C</title><x><title>D</title></x></item>"
+                        "<item><title>E</title></item></channel></rss>"));
+    QCOMPARE(texts(doc.getElementsByTagName(QStringLiteral("title"))),
+             (QStringList{"A", "B", "C", "D", "E"}));
+    QCOMPARE(doc.getElementsByTagName(QStringLiteral("item")).size(), size_t(2));
+    QCOMPARE(doc.getElementsByTagName(QStringLiteral("none")).size(), size_t(0));
+    QCOMPARE(doc.getElementsByTagName(QStringLiteral("*")).size(), size_t(11));
+}
+
+void TestXmlDoc::nodeText_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QByteArray("<t>第1集</t>") << QStringLiteral("第1集");
+    QTest::newRow("ends trimmed") << QByteArray("<t>\n  a b  \n</t>") << QStringLiteral("a b");
+    QTest::newRow("descendants joined") << QByteArray("<t>a<b>b<c>c</c></b>d</t>") << QStringLiteral("abcd");
+    QTest::newRow("cdata") << QByteArray("<t><![CDATA[x<y]]></t>") << QStringLiteral("x<y");
+    QTest::newRow("escapes") << QByteArray("<t>&lt;&amp;&#x4E2D;&quot;</t>") << QStringLiteral("<&中\"");
+    QTest::newRow("comment not text") << QByteArray("<t>a<!--b-->c</t>") << QStringLiteral("ac");
+}
+
+void TestXmlDoc::nodeText()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, text);
+    XmlDocument doc;
+    QVERIFY(doc.loadXml(xml));
+    QCOMPARE(doc.documentElement().text(), text);
+}
+
+void TestXmlDoc::prefixedPathSelection()
+{
+    XmlDocument doc;
+    QVERIFY(doc.loadXml(
+        "<rss xmlns:tudou=\"http://example.invalid/ns\"><channel>"
+        "<tudou:info code=\"top\"/>"
+        "<item><title>a</title><tudou:info code=\"A1\" n=\"1\"/></item>"
+        "<item><title>b</title><info code=\"plain\"/><tudou:info code=\"B2\"/></item>"
+        "<item><enclosure type=\"t\" url=\"u3\"/></item>"
+        "</channel><item><tudou:info code=\"outside\"/></item></rss>"));
+    QStringList codes;
+    for (const auto &n : doc.selectNodes(QStringLiteral("//channel/item/tudou:info")))
+        codes << n.attributes().at(0).value;
+    QCOMPARE(codes, (QStringList{"A1", "B2"}));
+    QCOMPARE(doc.selectNodes(QStringLiteral("//channel/item/enclosure")).size(), size_t(1));
+    QCOMPARE(doc.selectNodes(QStringLiteral("//channel/item/[")).size(), size_t(0));  // not a path
+}
+
+void TestXmlDoc::attributesByIndex()
+{
+    XmlDocument doc;
+    QVERIFY(doc.loadXml("<e type=\"video/x-flv\" url=\"http://p/sid/XAB/v.swf\" length=\"0\"/>"));
+    const auto attrs = doc.documentElement().attributes();
+    QCOMPARE(attrs.size(), size_t(3));
+    QCOMPARE(attrs[0].name, QStringLiteral("type"));
+    QCOMPARE(attrs[1].value, QStringLiteral("http://p/sid/XAB/v.swf"));
+    QCOMPARE(attrs[2].value, QStringLiteral("0"));
+}
+
+void TestXmlDoc::readyState()
+{
+    XmlDocument doc;
+    QCOMPARE(doc.readyState(), 0);
+    doc.loadXml("<a/>");
+    QCOMPARE(doc.readyState(), 4);
+    XmlDocument broken;
+    broken.loadXml("<a>");
+    QCOMPARE(broken.readyState(), 4);
+}
+
+void TestXmlDoc::parseError_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("where");  // start of the reason: the place of the fault
+    QTest::newRow("mismatched end tag") << QByteArray("<rss>\n<channel></rss>") << QStringLiteral("第2行");
+    QTest::newRow("unclosed") << QByteArray("<rss><channel>") << QStringLiteral("第1行");
+    QTest::newRow("empty body") << QByteArray() << QString();
+    QTest::newRow("html page") << QByteArray("<html><body><p>Not found<br></body></html>") << QStringLiteral("第1行");
+    QTest::newRow("two top elements") << QByteArray("<a/><b/>") << QString();
+    QTest::newRow("text at top level") << QByteArray("oops <a/>") << QString();
+    QTest::newRow("bad attribute") << QByteArray("<a b=c/>") << QStringLiteral("第1行");
+}
+
+void TestXmlDoc::parseError()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, where);
+    XmlDocument doc;
+    QVERIFY(!doc.loadXml(xml));
+    QVERIFY(doc.errorCode() != 0);
+    QVERIFY(!doc.reason().isEmpty());
+    QVERIFY2(doc.reason().startsWith(where), qPrintable(doc.reason()));
+    QVERIFY(doc.getElementsByTagName(QStringLiteral("*")).empty());
+    QCOMPARE(xmldom::readFailureMessage(doc),
+             QStringLiteral("错误：读取数据失败") + QString::number(doc.errorCode()) + u'\n' + doc.reason());
+}
+
+void TestXmlDoc::entityExpansionLeftUnexpanded()
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n <!ENTITY lol \"lol\">\n";
+    for (int i = 1; i <= 9; ++i) {
+        xml += " <!ENTITY lol" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            xml += "&lol" + (i == 1 ? QByteArray() : QByteArray::number(i - 1)) + ";";
+        xml += "\">\n";
+    }
+    xml += "]>\n<lolz>&lol9;</lolz>";
+    XmlDocument doc;
+    if (!doc.loadXml(xml)) {
+        QVERIFY(doc.errorCode() != 0);  // refused: just as safe
+        return;
+    }
+    QCOMPARE(doc.documentElement().text(), QStringLiteral("&lol9;"));
+}
+
+void TestXmlDoc::externalEntityNotLoaded()
+{
+    QTemporaryFile secret;
+    QVERIFY(secret.open());
+    secret.write("SECRET-CONTENT");
+    secret.flush();
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY x SYSTEM \"file://"
+                           + secret.fileName().toUtf8() + "\">]>\n<r>&x;</r>";
+    XmlDocument doc;
+    if (doc.loadXml(xml))
+        QVERIFY(!doc.documentElement().text().contains(QStringLiteral("SECRET")));
+    else
+        QVERIFY(doc.errorCode() != 0);
+}
+
+void TestXmlDoc::declaredEncoding_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("text");
+    const QString chinese = QStringLiteral("喆（第１集）专辑");  // 喆 lies outside the narrow GB2312 table
+    auto doc = [](const char *declared, const QByteArray &body) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"") + declared + "\"?>\n<t>" + body + "</t>";
+    };
+    QTest::newRow("GBK") << doc("GBK", encoded("GBK", chinese)) << chinese;
+    QTest::newRow("gb2312 read as code page 936") << doc("gb2312", encoded("GBK", chinese)) << chinese;
+    QTest::newRow("single quotes") << QByteArray("<?xml version='1.0' encoding='GB2312'?><t>")
+            + encoded("GBK", chinese) + "</t>" << chinese;
+    QTest::newRow("UTF-8") << doc("UTF-8", chinese.toUtf8()) << chinese;
+    QTest::newRow("no declaration") << QByteArray("<t>") + chinese.toUtf8() + "</t>" << chinese;
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF<t>") + chinese.toUtf8() + "</t>" << chinese;
+    QTest::newRow("ISO-8859-1") << doc("ISO-8859-1", QByteArray("caf\xE9")) << QStringLiteral("café");
+    QTest::newRow("UTF-16LE with BOM") << QByteArray("\xFF\xFE")
+            + QByteArray(reinterpret_cast<const char *>(QStringLiteral("<t>%1</t>").arg(chinese).utf16()),
+                         (chinese.size() + 7) * 2)
+        << chinese;
+}
+
+void TestXmlDoc::declaredEncoding()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, text);
+    XmlDocument doc;
+    QVERIFY2(doc.loadXml(xml), qPrintable(doc.reason()));
+    QCOMPARE(doc.documentElement().text(), text);
+}
+
+void TestXmlDoc::feedRequestRefused()
+{
+    const QString url = QStringLiteral("http://127.0.0.1:%1/feed").arg(testsupport::unusedPort());
+    const XmlDocument doc = xmldom::loadFeed(url);
+    QCOMPARE(doc.readyState(), 4);
+    QCOMPARE(doc.errorCode(), XmlDocument::RequestFailed);
+    QVERIFY2(doc.reason().contains(url), qPrintable(doc.reason()));
+    QVERIFY(xmldom::readFailureMessage(doc).startsWith(QStringLiteral("错误：读取数据失败-1\n")));
+}
+
+void TestXmlDoc::feedParsedWhateverContentType()
+{
+    testsupport::LoopbackServer server;
+    server.serveBytes("/feed", "<rss><channel><title>x</title></channel></rss>", "text/html");
+    server.serveStatus("/gone", 404, "<rss><channel><title>error page</title></channel></rss>");
+    const XmlDocument doc = xmldom::loadFeed(server.url(QStringLiteral("feed")));
+    QCOMPARE(doc.errorCode(), 0);
+    QCOMPARE(texts(doc.getElementsByTagName(QStringLiteral("title"))), QStringList{"x"});
+    const XmlDocument gone = xmldom::loadFeed(server.url(QStringLiteral("gone")));
+    QCOMPARE(texts(gone.getElementsByTagName(QStringLiteral("title"))), QStringList{"error page"});
+}
+
+QTEST_GUILESS_MAIN(TestXmlDoc)
+#include "test_xmldoc.moc"
