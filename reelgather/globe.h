@@ -1,0 +1,12 @@
+#pragma once
+// The about tab's picture: a blue globe circled by two green arrows, drawn here so the
+// program carries no image file.
+
+#include <QPixmap>
+
+namespace reel {
+
+// 128 x 128, transparent around the drawing.
+QPixmap drawGlobePicture();
+
+}  // namespace reel

@@ -1,0 +1,25 @@
+#pragma once
+// The only settings of the movie assistant: the three video sites' base addresses and
+// the movie site's home address, read from ${XDG_CONFIG_HOME:-~/.config}/reelgather.ini.
+//
+//   [sites]  youku=  site56=  tudou=     (scheme, host and the closing "/")
+//   [about]  home=                      (shown by the link label; "/" is added on click)
+
+#include <QString>
+
+namespace reel {
+
+struct Settings {
+    QString youku;
+    QString site56;
+    QString tudou;
+    QString home;
+
+    static Settings defaults();
+    static QString filePath();
+    // Missing file, missing key or empty value: the default. A base address without
+    // its closing "/" gets one, since every address is built by appending a path.
+    static Settings load();
+};
+
+}  // namespace reel

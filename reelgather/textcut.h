@@ -1,0 +1,33 @@
+#pragma once
+// The few cutting operations the collectors share. Every comparison is exact and
+// case-sensitive; lines are what lies between CR LF pairs.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace reel {
+
+inline const QString kCrLf = QStringLiteral("\r\n");
+
+// The text split at every CR LF. A text without CR LF is one line; a lone CR or LF
+// stays inside its line. Scans start at line 1: line 0 is never examined.
+QStringList splitLines(const QString &text);
+
+// The characters before the first occurrence of marker, or nullopt when the line
+// does not hold it.
+std::optional<QString> cutBefore(const QString &line, const QString &marker);
+
+// An episode line of a listing after its replacements: address "$" title. nullopt
+// when no "$" separates them. A second "$" ends the title.
+struct AddressAndTitle {
+    QString address;
+    QString title;
+};
+std::optional<AddressAndTitle> splitAtDollar(const QString &line);
+
+// Every occurrence removed, left to right; an empty marker removes nothing.
+QString removeAll(QString text, const QString &marker);
+
+}  // namespace reel
