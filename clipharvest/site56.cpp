@@ -146,7 +146,10 @@ FirstExtraction firstExtraction(const QString &albumAddress, bool reverse, const
 
 QStringList secondExtractionParts(const QString &text3)
 {
-    QStringList parts = text3.split(u'\r');
+    // A "#" cuts like a carriage return: every CR is turned into "#" first.
+    QString text = text3;
+    text.replace(u'\r', u'#');
+    QStringList parts = text.split(u'#');
     parts.removeLast();
     return parts;
 }
@@ -154,8 +157,11 @@ QStringList secondExtractionParts(const QString &text3)
 QString flashKeyLine(const QString &part, const QString &base56, const PageFetcher &fetch)
 {
     const qsizetype dollar = part.indexOf(u'$');
-    if (dollar < 0)
-        return kFailure + part + kCrLf;
+    if (dollar < 0) {
+        // No address to open: the line itself, without the LF of the break before it.
+        const QString line = part.startsWith(u'\n') ? part.sliced(1) : part;
+        return kFailure + line + kCrLf;
+    }
     const qsizetype from = dollar + 1;
     const qsizetype second = part.indexOf(u'$', from);
     const QString address = second < 0 ? part.sliced(from) : part.sliced(from, second - from);

@@ -31,7 +31,7 @@ struct FirstExtraction {
 FirstExtraction firstExtraction(const QString &albumAddress, bool reverse, const PageFetcher &fetch);
 
 // The parts of Text3 that the second extraction works through: the text cut at each
-// CR, without the part after the last one.
+// CR and each "#", without the part after the last cut.
 QStringList secondExtractionParts(const QString &text3);
 // The Text4 line (with its CR LF) for one part; pages are fetched with fetch (the
 // transfer control). base56 is the 56 base address that starts every flash address.

@@ -1,0 +1,199 @@
+// The page fetchers, the decoders and the cutting family of the collection assistant.
+#include "cutting.h"
+#include "fetch.h"
+#include "loopbackserver.h"
+#include "webreq.h"
+
+#include <QtTest>
+
+using testsupport::LoopbackServer;
+
+class TestClipFetch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { webreq::setLimits(webreq::Limits{}); }
+    void cleanup() { webreq::setLimits(webreq::Limits{}); }
+
+    void bytes2BSTR_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("ascii") << QByteArray("abc <p>.swf") << QStringLiteral("abc <p>.swf");
+        QTest::newRow("tab caption") << QByteArray("\xA3\xB5\xA3\xB6\xD7\xA8\xBC\xAD")
+                                     << QStringLiteral("５６专辑");
+        QTest::newRow("mixed") << QByteArray("a\xD6\xD0z") << QStringLiteral("a中z");
+        QTest::newRow("gbk beyond gb2312") << QByteArray("\x81\x40") << QStringLiteral("丂");
+        // Every high byte takes the next byte with it, even one below 0x80.
+        QTest::newRow("invalid pair eats its trail") << QByteArray("\xFF" "Ab") << QStringLiteral("\uFFFDb");
+        QTest::newRow("lone lead byte at the end") << QByteArray("ab\xD6") << QStringLiteral("ab\uFFFD");
+        QTest::newRow("0x80 is a lead byte") << QByteArray("\x80\x41z") << QStringLiteral("\uFFFDz");
+    }
+    void bytes2BSTR()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        QCOMPARE(::bytes2BSTR(body), text);
+    }
+
+    void allHighBytesHalveTheLength()
+    {
+        const QByteArray body = QStringEncoder("GBK").encode(QStringLiteral("专辑视频采集"));
+        QCOMPARE(body.size(), 12);
+        QCOMPARE(::bytes2BSTR(body), QStringLiteral("专辑视频采集"));
+    }
+
+    void BytesToBstr1_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("charset");
+        QTest::addColumn<QString>("text");
+        const QString chinese = QStringLiteral("优酷播放列表 丂 ＵＵ");
+        const QByteArray gbk = QStringEncoder("GBK").encode(chinese);
+        QTest::newRow("UTF-8") << chinese.toUtf8() << QStringLiteral("UTF-8") << chinese;
+        QTest::newRow("utf-8") << chinese.toUtf8() << QStringLiteral("utf-8") << chinese;
+        // "丂" is outside the narrow EUC-CN table; code page 936 keeps it.
+        QTest::newRow("GB2312 is code page 936") << gbk << QStringLiteral("GB2312") << chinese;
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("UTF-8") << QString();
+    }
+    void BytesToBstr1()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, charset);
+        QFETCH(QString, text);
+        const auto decoded = ::BytesToBstr1(body, charset);
+        QVERIFY(decoded);
+        QCOMPARE(*decoded, text);
+    }
+
+    void BytesToBstr1UnknownCharset()
+    {
+        QVERIFY(!::BytesToBstr1("abc", QStringLiteral("x-no-such-charset")));
+    }
+
+    void cuttingFamily_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("startMark");
+        QTest::addColumn<int>("startOffset");
+        QTest::addColumn<QString>("endMark");
+        QTest::addColumn<int>("endOffset");
+        QTest::addColumn<QString>("extract");
+        const QString brackets = QStringLiteral("x(one)y(two)z");
+        QTest::newRow("cut first word") << 0 << brackets << "(" << 1 << ")" << 0 << "one";
+        QTest::newRow("cut1 first to last") << 1 << brackets << "(" << 1 << ")" << 0 << "one)y(two";
+        QTest::newRow("cut2 last start, first end") << 2 << QStringLiteral("(a)(b)") << "(" << 1 << ")" << 0 << "";
+        QTest::newRow("cut3 last word") << 3 << brackets << "(" << 1 << ")" << 0 << "two";
+        QTest::newRow("total markers") << 0 << QStringLiteral("<h2>专辑(共 51 个)</h2>") << "(共" << 2 << "个)</h2>"
+                                       << 0 << " 51 ";
+        QTest::newRow("end offset") << 0 << brackets << "(" << 1 << ")" << 1 << "one)";
+        QTest::newRow("extract stops at the end") << 0 << QStringLiteral("ab(cd") << "(" << 1 << "(" << 9 << "cd";
+        QTest::newRow("start marker absent, offset 0") << 0 << brackets << "[" << 0 << ")" << 0 << "";
+        QTest::newRow("end marker absent") << 0 << brackets << "(" << 1 << "]" << 0 << "";
+        QTest::newRow("reversed markers") << 0 << QStringLiteral("a)b(c") << "(" << 1 << ")" << 0 << "";
+        QTest::newRow("start beyond the end") << 0 << QStringLiteral("ab(") << "(" << 5 << "(" << 9 << "";
+        QTest::newRow("case-sensitive") << 0 << QStringLiteral("<a>x</A>") << "<a>" << 3 << "</a>" << 0 << "";
+    }
+    void cuttingFamily()
+    {
+        QFETCH(int, variant);
+        QFETCH(QString, text);
+        QFETCH(QString, startMark);
+        QFETCH(int, startOffset);
+        QFETCH(QString, endMark);
+        QFETCH(int, endOffset);
+        QFETCH(QString, extract);
+        using Cut = QString (*)(const QString &, const QString &, int, const QString &, int);
+        const Cut cuts[] = {cut, cut1, cut2, cut3};
+        QCOMPARE(cuts[variant](text, startMark, startOffset, endMark, endOffset), extract);
+    }
+
+    void cut4_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("final LF goes, CR stays") << QStringLiteral("a\r\nb\r\n") << 1 << QStringLiteral("a\r\nb\r");
+        QTest::newRow("count 0") << QStringLiteral("ab") << 0 << QStringLiteral("ab");
+        QTest::newRow("whole text") << QStringLiteral("ab") << 2 << QString();
+        QTest::newRow("count above the length") << QStringLiteral("ab") << 3 << QString();
+        QTest::newRow("empty text") << QString() << 1 << QString();
+    }
+    void cut4()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QFETCH(QString, result);
+        QCOMPARE(::cut4(text, count), result);
+    }
+
+    void errorPageBodyIsTheResult()
+    {
+        LoopbackServer server;
+        const QByteArray page("<h1>\xD5\xD2\xB2\xBB\xB5\xBD</h1>");  // 找不到
+        server.serveBytes("/missing", page, "text/html", 404);
+        QCOMPARE(Getbody(server.url("missing")), page);
+        QCOMPARE(Geturl(server.url("missing")), QStringLiteral("<h1>找不到</h1>"));
+        QCOMPARE(inetOpenUrl(server.url("missing")), QStringLiteral("<h1>找不到</h1>"));
+        server.serveBytes("/utf8", QStringLiteral("<p>优酷</p>").toUtf8(), "text/html", 500);
+        QCOMPARE(Geturl1(server.url("utf8")), QStringLiteral("<p>优酷</p>"));
+    }
+
+    void emptyBody()
+    {
+        LoopbackServer server;
+        server.serveBytes("/empty", QByteArray());
+        QCOMPARE(Getbody(server.url("empty")), QByteArray());
+        QCOMPARE(Geturl(server.url("empty")), QString());
+        QCOMPARE(Geturl1(server.url("empty")), QString());
+        QCOMPARE(inetOpenUrl(server.url("empty")), QString());
+        QCOMPARE(server.requests().size(), 4);
+    }
+
+    void failedRequestsGiveTheEmptyText_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("refused port") << QStringLiteral("http://127.0.0.1:%1/p").arg(testsupport::unusedPort());
+        QTest::newRow("file address") << QStringLiteral("file:///etc/hostname");
+        QTest::newRow("no scheme") << QStringLiteral("www.56.com/w29/album-aid-1.html");
+        QTest::newRow("empty address") << QString();
+    }
+    void failedRequestsGiveTheEmptyText()
+    {
+        QFETCH(QString, address);
+        QCOMPARE(Getbody(address), QByteArray());
+        QCOMPARE(Geturl(address), QString());
+        QCOMPARE(Geturl1(address), QString());
+        QCOMPARE(inetOpenUrl(address), QString());
+    }
+
+    void hangTimesOut()
+    {
+        webreq::Limits limits;
+        limits.idleTimeout = std::chrono::milliseconds(300);
+        webreq::setLimits(limits);
+        LoopbackServer server;
+        server.hang("/never");
+        QCOMPARE(Geturl(server.url("never")), QString());
+        QCOMPARE(inetOpenUrl(server.url("never")), QString());
+        QCOMPARE(Geturl1(server.url("never")), QString());
+    }
+
+    void oneConnectionForARunOfFetches()
+    {
+        LoopbackServer server;
+        server.serveBytes("/a", "a");
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(Geturl(server.url("a")), QStringLiteral("a"));
+            QCOMPARE(inetOpenUrl(server.url("a")), QStringLiteral("a"));
+            QCOMPARE(Geturl1(server.url("a")), QStringLiteral("a"));
+        }
+        QCOMPARE(server.requests().size(), 15);
+        QCOMPARE(server.connectionCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClipFetch)
+#include "test_clipfetch.moc"
