@@ -51,6 +51,7 @@ private slots:
     void copyKeepsTheExactText();
     void userEditRebuildsWithCrLf();
     void exitButtonCloses();
+    void windowGoneDuringRun();
 };
 
 void TstWindow::initTestCase()
@@ -422,6 +423,26 @@ void TstWindow::exitButtonCloses()
     QVERIFY(w.isVisible());
     w.Button8->click();
     QVERIFY(!w.isVisible());
+}
+
+void TstWindow::windowGoneDuringRun()
+{
+    auto hung = std::make_unique<testsupport::LoopbackServer>();
+    hung->hang("/youku/hang.html");
+    {
+        TForm1 w;
+        w.show();
+        QGuiApplication::clipboard()->setText(hung->url(QStringLiteral("youku/hang.html")));
+        w.RadioButton1->click();
+        w.Button1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!hung->requests().isEmpty(), 30000);
+        QCOMPARE(flv::ActiveRuns(), 1);
+    }
+    // The window is gone while its run still waits; now the fetch fails, and the run
+    // must end without showing its message on the destroyed window.
+    hung.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(flv::ActiveRuns(), 0, 30000);
+    QVERIFY(messages.isEmpty());
 }
 
 QTEST_MAIN(TstWindow)
