@@ -37,6 +37,7 @@ void runGenerator(Form1 &w, const std::function<QString(const QString &)> &perEn
     progress.started = [&w](int total) { w.setProgressMaximum(total); };
     progress.entryDone = [&w](int done, const QString &line) {
         w.Text24->appendText(line);
+        w.Text24->repaint();
         w.setLabel18(youku::countCaption(done));
         w.setProgressValue(done);
     };

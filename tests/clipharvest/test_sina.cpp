@@ -65,6 +65,7 @@ void TestSina::initTestCase()
     m_server.serveBytes("/a/500.html", gbk(QStringLiteral("<p>专辑 [共个视频]</p>")));
     m_server.serveBytes("/a/501.html", gbk(QStringLiteral("<p>专辑 [共十二个视频]</p>")));
     m_server.serveBytes("/a/502.html", gbk(QStringLiteral("<p>专辑，没有视频数</p>")));
+    m_server.serveBytes("/a/504.html", gbk(QStringLiteral("<p>专辑 [共99999999个视频]</p>")));
     m_server.serveBytes("/a/503.html", gbk(QStringLiteral("<p>个视频] 在前 [共3</p>")));
     QSettings ini(clipSettingsPath(), QSettings::IniFormat);
     ini.setValue(QStringLiteral("sites/sina"), m_server.base());
@@ -212,6 +213,7 @@ void TestSina::failuresChangeNothing_data()
         << QStringLiteral("无法打开专辑页面");
     QTest::newRow("count empty") << QStringLiteral("%1a/500.html") << QStringLiteral("专辑页面上的视频数不是有效的数字");
     QTest::newRow("count not a number") << QStringLiteral("%1a/501.html") << QStringLiteral("专辑页面上的视频数不是有效的数字");
+    QTest::newRow("count beyond any album") << QStringLiteral("%1a/504.html") << QStringLiteral("专辑页面上的视频数不是有效的数字");
     QTest::newRow("count markers missing") << QStringLiteral("%1a/502.html") << QStringLiteral("专辑页面中找不到视频数");
     QTest::newRow("count markers reversed") << QStringLiteral("%1a/503.html") << QStringLiteral("专辑页面中找不到视频数");
 }

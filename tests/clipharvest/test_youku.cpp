@@ -203,6 +203,10 @@ void TestYouku::listFailures_data()
                                             << QStringLiteral("第1页中找不到视频数");
     QTest::newRow("count not a number") << QStringLiteral("%1playlist_show/id_903339.html") << countPage(QStringLiteral("很多"))
                                         << QStringLiteral("第1页上的视频数不是有效的数字");
+    // Taking such a count would mean fetching list pages for hours.
+    QTest::newRow("count beyond any play list") << QStringLiteral("%1playlist_show/id_903339.html")
+                                                << countPage(QStringLiteral("99999999"))
+                                                << QStringLiteral("第1页上的视频数不是有效的数字");
 }
 
 void TestYouku::listFailures()
@@ -280,6 +284,8 @@ void TestYouku::generateEdgeEntries_data()
                                 << fail + QStringLiteral("\r\n\"XMTIzNDU2\"\r\n");
     QTest::newRow("isAutoPlay without VideoIDS") << QStringLiteral("怪$%1v_show/id_odd.html\r\n")
                                                  << fail + QStringLiteral("怪$%1v_show/id_odd.html\r\n");
+    QTest::newRow("only http and https are fetched") << QStringLiteral("本地$file:///etc/hostname\r\n")
+                                                     << fail + QStringLiteral("file:///etc/hostname\r\n");
     QTest::newRow("page not served") << QStringLiteral("无$%1v_show/none.html\r\n")
                                      << fail + QStringLiteral("%1v_show/none.html\r\n");
     QTest::newRow("text after the last line is no entry") << QStringLiteral("甲$%1v_show/id_a.html\r\n乙$x")
