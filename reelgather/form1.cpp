@@ -296,6 +296,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_link) {
         if (event->type() == QEvent::MouseMove) {
             Label7MouseMove();
+            return true;  // the link's own move, not one of the tab control under it
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton && m_link->rect().contains(mouse->position().toPoint()))

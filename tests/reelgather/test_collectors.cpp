@@ -1,0 +1,294 @@
+// The three collectors over fixture sites on a loopback server, through a host that
+// records what a window would show.
+
+#include "fixturesite.h"
+
+#include <collectors.h>
+
+#include <QStringEncoder>
+#include <QtTest>
+
+#include <functional>
+
+using testsupport::LoopbackServer;
+
+namespace {
+
+struct RecordingHost : reel::CollectorHost {
+    QString episodes;
+    QString real;
+    int yields = 0;
+    std::function<void(RecordingHost &)> onYield;
+    bool stop = false;
+
+    void appendEpisode(const QString &text) override { episodes += text; }
+    void appendReal(const QString &text) override { real += text; }
+    void yield() override
+    {
+        ++yields;
+        if (onYield)
+            onYield(*this);
+    }
+    bool stopRequested() const override { return stop; }
+};
+
+QByteArray gbk(const QString &text)
+{
+    return QStringEncoder("CP936").encode(text);
+}
+
+}  // namespace
+
+class TestCollectors : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_server.clearRoutes();
+        m_server.clearRequests();
+    }
+
+    void youku_data()
+    {
+        QTest::addColumn<bool>("lfOnly");
+        QTest::addColumn<QString>("text2");
+        QTest::addColumn<QString>("text3");
+        QTest::addColumn<QList<QByteArray>>("requests");
+
+        QTest::newRow("CR LF pages") << false << kYoukuText2() << reeltest::kYoukuText3 << reeltest::kYoukuRequests;
+        // Each page is then one line, line 0, which is never examined.
+        QTest::newRow("LF-only pages") << true << QString() << QString() << reeltest::kYoukuListing;
+    }
+    void youku()
+    {
+        QFETCH(bool, lfOnly);
+        QFETCH(QString, text2);
+        QFETCH(QString, text3);
+        QFETCH(QList<QByteArray>, requests);
+
+        reeltest::serveYouku(m_server, lfOnly);
+        RecordingHost host;
+        reel::collectYouku(m_server.base() + reeltest::kYoukuPath, host);
+        QCOMPARE(host.episodes, text2);
+        QCOMPARE(host.real, text3);
+        QCOMPARE(host.yields, int(text2.count(QStringLiteral("\r\n"))));
+        QCOMPARE(m_server.targets(), requests);
+    }
+
+    void site56_data()
+    {
+        QTest::addColumn<bool>("lfOnly");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("text5");
+        QTest::addColumn<QString>("text6");
+        QTest::addColumn<QList<QByteArray>>("requests");
+
+        QTest::newRow("CR LF pages") << false << reeltest::k56Path << reeltest::k56Text5 << reeltest::k56Text6
+                                     << reeltest::k56Requests;
+        QTest::newRow("LF-only pages") << true << reeltest::k56Path << QString() << QString() << reeltest::k56Listing;
+        // Without "/album-aid-" the directory prefix is empty: the episode pages'
+        // relative addresses alone cannot be fetched.
+        QTest::newRow("no directory prefix")
+            << false << QStringLiteral("w48album-aid-3319826.html")
+            << QStringLiteral("第一集上$play_album-aid-3319826_vid-MTE1.html\r\n"
+                              "第二集$play_album-aid-3319826_vid-MTE2.html\r\n")
+            << QString()
+            << QList<QByteArray>{"/w48album-p-1_aid-3319826.html", "/w48album-p-2_aid-3319826.html"};
+    }
+    void site56()
+    {
+        QFETCH(bool, lfOnly);
+        QFETCH(QString, path);
+        QFETCH(QString, text5);
+        QFETCH(QString, text6);
+        QFETCH(QList<QByteArray>, requests);
+
+        reeltest::serve56(m_server, lfOnly);
+        m_server.serveBytes("/w48album-p-1_aid-3319826.html", reeltest::page("site56/album1.html", m_server.base()));
+        RecordingHost host;
+        reel::collect56(m_server.base() + path, m_server.base(), host);
+        QCOMPARE(host.episodes, text5);
+        QCOMPARE(host.real, text6);
+        QCOMPARE(host.yields, int(text5.count(QStringLiteral("\r\n"))));
+        QCOMPARE(m_server.targets(), requests);
+    }
+
+    void tudou_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("lfOnly");
+        QTest::addColumn<QString>("path");  // Text7 after the base address; "-" for an empty box
+        QTest::addColumn<QString>("text8");
+        QTest::addColumn<QList<QByteArray>>("requests");
+
+        const QList<QByteArray> feed = {reeltest::kTudouFeed};
+        QTest::newRow("CR LF feed") << "feed.xml" << false << reeltest::kTudouPath << reeltest::kTudouText8 << feed;
+        QTest::newRow("LF-only feed") << "feed.xml" << true << reeltest::kTudouPath << QString() << feed;
+        // The item that begins the feed is line 0; only the second one counts.
+        QTest::newRow("item on line 0") << "feed_line0.xml" << false << reeltest::kTudouPath
+                                        << QStringLiteral("一集$001\r\n") << feed;
+        // The last character goes whatever it is: here the identifier's last digit.
+        QTest::newRow("address without its final slash")
+            << "feed.xml" << false << QStringLiteral("playlist/id/2236535") << QString()
+            << QList<QByteArray>{"/playlist/rss.do?lid=223653"};
+        QTest::newRow("empty address box") << "feed.xml" << false << "-" << QString() << QList<QByteArray>{};
+    }
+    void tudou()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, lfOnly);
+        QFETCH(QString, path);
+        QFETCH(QString, text8);
+        QFETCH(QList<QByteArray>, requests);
+
+        m_server.serveBytes(reeltest::kTudouFeed, reeltest::page("tudou/" + fixture, m_server.base(), lfOnly));
+        const QString address = path == QLatin1String("-") ? QString() : m_server.base() + path;
+        QCOMPARE(reel::collectTudou(address), text8);
+        QCOMPARE(m_server.targets(), requests);
+    }
+
+    // Pages linked in a chain: the next page's marker is sought in every page fetched
+    // so far, as plain text, so "page_2" is also found inside "page_21".
+    void pageChain_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QList<QList<int>>>("links");  // links[n - 1]: pages that page n names; empty list = not served
+        QTest::addColumn<QList<int>>("fetched");
+
+        for (const QString &site : {QStringLiteral("youku"), QStringLiteral("site56")}) {
+            auto row = [&](const char *name) -> QTestData & {
+                return QTest::newRow(qPrintable(site + QStringLiteral(": ") + name)) << site;
+            };
+            row("one page") << QList<QList<int>>{{0}} << QList<int>{1};
+            row("four pages, each naming the next") << QList<QList<int>>{{2}, {3}, {4}, {0}} << QList<int>{1, 2, 3, 4};
+            // Youku's marker ends in the number; 56's goes on with "_aid", so 21 is no 2 there.
+            row("page 21 named") << QList<QList<int>>{{21}, {0}}
+                                 << (site == QLatin1String("youku") ? QList<int>{1, 2} : QList<int>{1});
+            row("a failed page does not end the pass")
+                << QList<QList<int>>{{2, 3}, {}, {0}} << QList<int>{1, 2, 3};
+            row("a page that names nothing new ends it") << QList<QList<int>>{{2}, {2}, {0}} << QList<int>{1, 2};
+        }
+    }
+    void pageChain()
+    {
+        QFETCH(QString, site);
+        QFETCH(QList<QList<int>>, links);
+        QFETCH(QList<int>, fetched);
+
+        const bool youku = site == QLatin1String("youku");
+        auto target = [&](int n) {
+            return (youku ? QStringLiteral("/playlist_show/id_750026_orderby_9_page_%1.html")
+                          : QStringLiteral("/w48/album-p-%1_aid-3319826.html"))
+                .arg(n)
+                .toLatin1();
+        };
+        for (int n = 1; n <= links.size(); ++n) {
+            if (links[n - 1].isEmpty())
+                continue;
+            QString body = QStringLiteral("<html>\r\n");
+            for (int next : links[n - 1]) {
+                if (next > 0)
+                    body += QStringLiteral("<a href=\"%1\">%2</a>\r\n").arg(QString::fromLatin1(target(next)), QString::number(next));
+            }
+            m_server.serveBytes(target(n), youku ? body.toUtf8() : gbk(body));
+        }
+
+        RecordingHost host;
+        if (youku)
+            reel::collectYouku(m_server.base() + reeltest::kYoukuPath, host);
+        else
+            reel::collect56(m_server.base() + reeltest::k56Path, m_server.base(), host);
+        QList<QByteArray> expected;
+        for (int n : fetched)
+            expected << target(n);
+        QCOMPARE(m_server.targets(), expected);
+        QCOMPARE(host.episodes, QString());
+    }
+
+    // Spaces go everywhere; tabs go only in the 56 listing; the Tudou feed loses its
+    // spaces before anything else.
+    void spacesAndTabs_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("Youku keeps tabs")
+            << "youku"
+            << "\t \t<h3><a rel=\"priv\" href=\"@BASE@v/id_T.html\" target=\"_blank\" title=\"A B\tC\">A B</a></h3>"
+            << "AB\tC$\t\t@BASE@v/id_T.html\r\n";
+        QTest::newRow("56 drops tabs")
+            << "site56" << "\t \t<p class=\"videoTitle\"><a href=\"v_T.html\" title=\"A B\tC\">A B</a></p>"
+            << "ABC$v_T.html\r\n";
+        QTest::newRow("Tudou title and identifier")
+            << "tudou" << "<item> \r\n  <title>A B\tC</title>\r\n <tudou:info  id=\"7 7\" />"
+            << "AB\tC$77\r\n";
+        QTest::newRow("Tudou: a tab between item and title hides the title")
+            << "tudou" << "<item>\r\n\t<title>A</title>\r\n<tudou:info id=\"7\"/>" << "7\r\n";
+        QTest::newRow("Tudou: identifier without closing quote passed over")
+            << "tudou" << "<item>\r\n<title>A</title>\r\n<tudou:info id=\"7/>" << "A$";
+    }
+    void spacesAndTabs()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+
+        const QString base = m_server.base();
+        const QString text = QStringLiteral("<html>\r\n") + reeltest::withBase(line, base) + QStringLiteral("\r\n");
+        RecordingHost host;
+        if (site == QLatin1String("youku")) {
+            m_server.serveBytes("/playlist_show/id_750026_orderby_9_page_1.html", text.toUtf8());
+            reel::collectYouku(base + reeltest::kYoukuPath, host);
+            QCOMPARE(host.episodes, reeltest::withBase(expected, base));
+        } else if (site == QLatin1String("site56")) {
+            m_server.serveBytes("/w48/album-p-1_aid-3319826.html", gbk(text));
+            reel::collect56(base + reeltest::k56Path, base, host);
+            QCOMPARE(host.episodes, expected);
+        } else {
+            m_server.serveBytes(reeltest::kTudouFeed, text.toUtf8());
+            QCOMPARE(reel::collectTudou(base + reeltest::kTudouPath), expected);
+        }
+    }
+
+    // A stop seen at the yield ends the run before the episode's page is fetched.
+    void stopAtYield_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("episodes");
+        QTest::addColumn<QList<QByteArray>>("requests");
+
+        QTest::newRow("youku") << "youku" << kYoukuText2().section(QStringLiteral("\r\n"), 0, 0) + "\r\n"
+                               << reeltest::kYoukuListing;
+        QTest::newRow("site56") << "site56" << reeltest::k56Text5.section(QStringLiteral("\r\n"), 0, 0) + "\r\n"
+                                << reeltest::k56Listing;
+    }
+    void stopAtYield()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, episodes);
+        QFETCH(QList<QByteArray>, requests);
+
+        reeltest::serveYouku(m_server);
+        reeltest::serve56(m_server);
+        RecordingHost host;
+        host.onYield = [](RecordingHost &h) { h.stop = true; };
+        if (site == QLatin1String("youku"))
+            reel::collectYouku(m_server.base() + reeltest::kYoukuPath, host);
+        else
+            reel::collect56(m_server.base() + reeltest::k56Path, m_server.base(), host);
+        QCOMPARE(host.yields, 1);
+        QCOMPARE(host.episodes, reeltest::withBase(episodes, m_server.base()));
+        QCOMPARE(host.real, QString());
+        QCOMPARE(m_server.targets(), requests);
+    }
+
+private:
+    QString kYoukuText2() const { return reeltest::withBase(reeltest::kYoukuText2, m_server.base()); }
+
+    LoopbackServer m_server;
+};
+
+QTEST_GUILESS_MAIN(TestCollectors)
+#include "test_collectors.moc"

@@ -1,0 +1,405 @@
+// The window: its layout against the table of controls, the about tab's link, the
+// boxes' kept text, and the collectors run through their buttons.
+
+#include "fixturesite.h"
+
+#include <form1.h>
+#include <shellopen.h>
+#include <textbox.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+using reel::Form1;
+using reel::TextBox;
+using testsupport::LoopbackServer;
+
+namespace {
+
+QString captionOf(QWidget *w)
+{
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *b = qobject_cast<QPushButton *>(w))
+        return b->text();
+    if (auto *t = qobject_cast<TextBox *>(w))
+        return t->text();
+    return QStringLiteral("?");
+}
+
+QColor linkColour(QLabel *link)
+{
+    return link->palette().color(QPalette::WindowText);
+}
+
+void moveMouse(QWidget *w, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+const QString kHome = QStringLiteral("http://movie.test");
+
+}  // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        reeltest::writeSettings(m_server.base(), kHome);
+        reel::setShellOpenHook([this](const QString &address) {
+            m_opened << address;
+            return true;
+        });
+        reeltest::serveYouku(m_server);
+        reeltest::serve56(m_server);
+        reeltest::serveTudou(m_server);
+    }
+    void init() { m_server.clearRequests(); }
+
+    void frame()
+    {
+        Form1 w;
+        QCOMPARE(w.objectName(), QStringLiteral("Form1"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarvo电影助手 Ver1.5"));
+        QCOMPARE(w.size(), QSize(714, 583));
+        QCOMPARE(w.minimumSize(), QSize(714, 583));
+        QCOMPARE(w.maximumSize(), QSize(714, 583));
+        QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
+
+        auto *tab = w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+        QVERIFY(tab);
+        QCOMPARE(tab->parentWidget(), &w);
+        QCOMPARE(tab->geometry(), QRect(8, 8, 697, 561));
+        QCOMPARE(tab->count(), 4);
+        const QStringList captions = {"优酷", "56专辑", "豆单助手", "关于"};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(tab->tabText(i), captions[i]);
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // One row, the about tab last and selected at start.
+        QCOMPARE(tab->currentIndex(), 3);
+        for (int i = 1; i < 4; ++i) {
+            QCOMPARE(tab->tabBar()->tabRect(i).top(), tab->tabBar()->tabRect(0).top());
+            QVERIFY(tab->tabBar()->tabRect(i).left() > tab->tabBar()->tabRect(i - 1).left());
+        }
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("text");
+
+        const QString b = m_server.base();
+        struct Group {
+            int tab;
+            const char *label, *text, *command, *episodeLabel, *episodes, *realLabel, *real;
+            QString address;
+        };
+        const Group groups[] = {
+            {0, "Label1", "Text1", "Command1", "Label2", "Text2", "Label3", "Text3",
+             b + QStringLiteral("playlist_show/id_750026.html")},
+            {1, "Label4", "Text4", "Command2", "Label5", "Text5", "Label6", "Text6",
+             b + QStringLiteral("w48/album-aid-3319826.html")},
+            {2, "Label9", "Text7", "Command3", "Label8", "Text8", nullptr, nullptr,
+             b + QStringLiteral("playlist/id/2236535/")},
+        };
+        for (const Group &g : groups) {
+            QTest::newRow(g.label) << g.label << g.tab << QRect(40, 28, 49, 17) << "地址：";
+            QTest::newRow(g.text) << g.text << g.tab << QRect(96, 28, 425, 25) << g.address;
+            QTest::newRow(g.command) << g.command << g.tab << QRect(536, 28, 65, 25) << "采集";
+            QTest::newRow(g.episodeLabel) << g.episodeLabel << g.tab << QRect(24, 68, 65, 17) << "单集地址：";
+            if (g.real) {
+                QTest::newRow(g.episodes) << g.episodes << g.tab << QRect(96, 68, 577, 161) << "";
+                QTest::newRow(g.realLabel) << g.realLabel << g.tab << QRect(24, 260, 65, 17) << "真实地址：";
+                QTest::newRow(g.real) << g.real << g.tab << QRect(96, 252, 577, 265) << "";
+            } else {
+                QTest::newRow(g.episodes) << g.episodes << g.tab << QRect(96, 68, 577, 449) << "";
+            }
+        }
+        QTest::newRow("Image1") << "Image1" << 3 << QRect(312, 152, 128, 128) << "";
+        QTest::newRow("Label12") << "Label12" << 3 << QRect(264, 360, 65, 17) << "Kesto电影网";
+        QTest::newRow("Label7") << "Label7" << 3 << QRect(336, 360, 145, 17) << kHome;
+    }
+    void layout()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, tab);
+        QFETCH(QRect, place);
+        QFETCH(QString, text);
+
+        Form1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *sstab = w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+        auto *c = w.findChild<QWidget *>(name);
+        QVERIFY(c);
+        // Placed from the tab control's own corner, tab row included, and not under it.
+        QCOMPARE(c->parentWidget(), sstab);
+        QCOMPARE(c->geometry(), place);
+        QCOMPARE(c->mapTo(&w, QPoint(0, 0)), place.topLeft() + QPoint(8, 8));
+        QVERIFY(sstab->rect().contains(place));
+        QVERIFY(sstab->tabBar()->geometry().bottom() < place.top());
+        if (name == QLatin1String("Image1"))
+            QVERIFY(!qobject_cast<QLabel *>(c)->pixmap().isNull());
+        else
+            QCOMPARE(captionOf(c), text);
+        // Shown with its own tab only.
+        for (int i = 0; i < 4; ++i) {
+            sstab->setCurrentIndex(i);
+            QCOMPARE(c->isVisible(), i == tab);
+        }
+    }
+
+    void boxesScrollVerticallyAndWrap()
+    {
+        Form1 w;
+        for (const char *name : {"Text2", "Text3", "Text5", "Text6", "Text8"}) {
+            auto *box = w.findChild<TextBox *>(QLatin1String(name));
+            QVERIFY(box);
+            QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+            QVERIFY(!box->isReadOnly());
+        }
+    }
+
+    void picture()
+    {
+        Form1 w;
+        const QImage image = w.findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().toImage();
+        QCOMPARE(image.size(), QSize(128, 128));
+        int blue = 0, green = 0;
+        for (int y = 0; y < 128; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() < 200)
+                    continue;
+                blue += c.blue() > c.red() + 60 && c.blue() > c.green() + 30;
+                green += c.green() > c.red() + 60 && c.green() > c.blue() + 60;
+            }
+        }
+        QVERIFY2(blue > 2000, qPrintable(QString::number(blue)));  // the globe
+        QVERIFY2(green > 800, qPrintable(QString::number(green)));  // the arrows
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(image.pixelColor(64, 64).alpha(), 255);
+    }
+
+    void linkFont()
+    {
+        Form1 w;
+        auto *link = w.findChild<QLabel *>(QStringLiteral("Label7"));
+        QCOMPARE(link->font().families().value(0), QStringLiteral("宋体"));
+        QCOMPARE(link->font().pointSize(), 9);
+        QVERIFY(link->font().underline());
+        QCOMPARE(link->alignment(), Qt::AlignCenter);
+        QCOMPARE(linkColour(link), QColor(0, 0, 255));
+        // Where 宋体 is missing an installed face still draws the Chinese text.
+        QVERIFY(QFontMetrics(link->font()).inFont(QChar(u'电')));
+    }
+
+    // Over the link: red and the crosshair; anywhere else on the tab control: blue and
+    // the default pointer again.
+    void linkLooks_data()
+    {
+        QTest::addColumn<QString>("elsewhere");  // objectName, or "tab row"
+        QTest::newRow("tab page") << "SSTab1Page3";
+        QTest::newRow("tab row") << "tab row";
+        QTest::newRow("picture") << "Image1";
+        QTest::newRow("site name") << "Label12";
+    }
+    void linkLooks()
+    {
+        QFETCH(QString, elsewhere);
+        Form1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *sstab = w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+        auto *link = w.findChild<QLabel *>(QStringLiteral("Label7"));
+        QWidget *other = elsewhere == QLatin1String("tab row") ? sstab->tabBar() : w.findChild<QWidget *>(elsewhere);
+        QVERIFY(other);
+        QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+
+        for (int round = 0; round < 2; ++round) {
+            moveMouse(link, link->rect().center());
+            QCOMPARE(linkColour(link), QColor(255, 0, 0));
+            QCOMPARE(w.cursor().shape(), Qt::CrossCursor);
+            moveMouse(other, QPoint(2, 2));
+            QCOMPARE(linkColour(link), QColor(0, 0, 255));
+            QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+        }
+    }
+
+    void linkClickOpensHome()
+    {
+        Form1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *link = w.findChild<QLabel *>(QStringLiteral("Label7"));
+        m_opened.clear();
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        QCOMPARE(m_opened, QStringList{kHome + QStringLiteral("/")});
+        // Pressing on the link and letting go elsewhere is no click.
+        QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
+        QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(-5, -5));
+        QCOMPARE(m_opened.size(), 1);
+    }
+
+    void textBoxKeepsText_data()
+    {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("CR LF lines") << QStringList{"a$1\r\n", "b$2\r\n"} << "a$1\nb$2\n";
+        QTest::newRow("lone CR and LF") << QStringList{"a\rb\nc"} << "a\nb\nc";
+        QTest::newRow("CR LF split over two appends") << QStringList{"a\r", "\nb"} << "a\nb";
+        QTest::newRow("CR then CR") << QStringList{"a\r", "\rb"} << "a\n\nb";
+    }
+    void textBoxKeepsText()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, shown);
+        TextBox box;
+        box.setText(QStringLiteral("old"));
+        box.setText(QString());
+        for (const QString &p : pieces)
+            box.appendText(p);
+        QCOMPARE(box.text(), pieces.join(QString()));
+        QCOMPARE(box.toPlainText(), shown);
+    }
+
+    void textBoxUserEditUsesCrLf()
+    {
+        TextBox box;
+        box.setText(QStringLiteral("a\rb"));
+        box.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&box, QStringLiteral("c"));
+        QCOMPARE(box.text(), QStringLiteral("a\r\nbc"));
+    }
+
+    void collect_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QList<QByteArray>>("requests");
+
+        const QString b = m_server.base();
+        QTest::newRow("Youku") << "Command1" << 0 << QStringList{"Text2", "Text3"}
+                               << QStringList{reeltest::withBase(reeltest::kYoukuText2, b), reeltest::kYoukuText3}
+                               << reeltest::kYoukuRequests;
+        QTest::newRow("56") << "Command2" << 1 << QStringList{"Text5", "Text6"}
+                            << QStringList{reeltest::k56Text5, reeltest::k56Text6} << reeltest::k56Requests;
+        QTest::newRow("Tudou") << "Command3" << 2 << QStringList{"Text8"} << QStringList{reeltest::kTudouText8}
+                               << QList<QByteArray>{reeltest::kTudouFeed};
+    }
+    void collect()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, tab);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, expected);
+        QFETCH(QList<QByteArray>, requests);
+
+        Form1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.findChild<QTabWidget *>(QStringLiteral("SSTab1"))->setCurrentIndex(tab);
+        QSignalSpy started(&w, &Form1::collectionStarted);
+        QSignalSpy finished(&w, &Form1::collectionFinished);
+        QSignalSpy yielded(&w, &Form1::collectionYielded);
+        auto *button = w.findChild<QPushButton *>(command);
+
+        // Twice in a row: the boxes are emptied first, so they read as after one run.
+        for (int run = 1; run <= 2; ++run) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(!w.isCollecting());
+            QCOMPARE(finished.size(), run);
+            QCOMPARE(finished.last().value(0).toString(), command);
+            for (int i = 0; i < boxes.size(); ++i) {
+                auto *box = w.findChild<TextBox *>(boxes[i]);
+                QCOMPARE(box->text(), expected[i]);
+                QCOMPARE(box->toPlainText(), QString(expected[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            }
+        }
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(yielded.size(), 2 * int(expected[0].count(QStringLiteral("\r\n"))) * (command != "Command3"));
+        QCOMPARE(m_server.targets(), requests + requests);
+    }
+
+    // A click on any "采集" that arrives while a collection yields starts nothing.
+    void secondClickDuringRun_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QList<QByteArray>>("requests");
+
+        const QStringList youku = {reeltest::withBase(reeltest::kYoukuText2, m_server.base()), reeltest::kYoukuText3};
+        const QStringList site56 = {reeltest::k56Text5, reeltest::k56Text6};
+        const QStringList youkuBoxes = {"Text2", "Text3", "Text5", "Text6", "Text8"};
+        const QStringList boxes56 = {"Text5", "Text6", "Text2", "Text3", "Text8"};
+        QTest::newRow("Youku, then Youku again") << "Command1" << "Command1" << youkuBoxes
+                                                 << youku + QStringList{"", "", ""} << reeltest::kYoukuRequests;
+        QTest::newRow("Youku, then 56") << "Command1" << "Command2" << youkuBoxes << youku + QStringList{"", "", ""}
+                                        << reeltest::kYoukuRequests;
+        QTest::newRow("Youku, then Tudou") << "Command1" << "Command3" << youkuBoxes
+                                           << youku + QStringList{"", "", ""} << reeltest::kYoukuRequests;
+        QTest::newRow("56, then 56 again") << "Command2" << "Command2" << boxes56 << site56 + QStringList{"", "", ""}
+                                           << reeltest::k56Requests;
+        QTest::newRow("56, then Youku") << "Command2" << "Command1" << boxes56 << site56 + QStringList{"", "", ""}
+                                        << reeltest::k56Requests;
+    }
+    void secondClickDuringRun()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, expected);
+        QFETCH(QList<QByteArray>, requests);
+
+        Form1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *firstButton = w.findChild<QPushButton *>(first);
+        auto *secondButton = w.findChild<QPushButton *>(second);
+        QSignalSpy started(&w, &Form1::collectionStarted);
+        QSignalSpy finished(&w, &Form1::collectionFinished);
+        // For each click on the second button: had every run started so far finished?
+        QList<bool> secondAfterRuns;
+        connect(secondButton, &QPushButton::clicked, this,
+                [&] { secondAfterRuns << (finished.size() == started.size()); });
+
+        // Waits in the event queue until the first yield lets the window handle input.
+        QMetaObject::invokeMethod(secondButton, "click", Qt::QueuedConnection);
+        firstButton->click();
+
+        QVERIFY2(secondAfterRuns.value(0, true) == false, "the second click came after the run");
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(finished.size(), 1);
+        for (int i = 0; i < boxes.size(); ++i)
+            QCOMPARE(w.findChild<TextBox *>(boxes[i])->text(), expected[i]);
+        QCOMPARE(m_server.targets(), requests);
+    }
+
+private:
+    LoopbackServer m_server;
+    QStringList m_opened;
+};
+
+QTEST_MAIN(TestWindow)
+#include "test_window.moc"
