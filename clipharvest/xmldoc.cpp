@@ -185,7 +185,7 @@ bool XmlDocument::loadXml(const QByteArray &body)
     m_reason.clear();
 
     const QByteArray buffer = toParserEncoding(body);
-    const bool converted = buffer.constData() != body.constData();
+    const bool converted = !buffer.isSharedWith(body);
     const pugi::xml_parse_result r = m_doc->load_buffer(
         buffer.constData(), size_t(buffer.size()), parseOptions,
         converted ? pugi::encoding_utf8 : pugi::encoding_auto);
