@@ -11,6 +11,9 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,6 +38,21 @@ const QColor kGrey(128, 128, 128);
 
 const QString kFlashKeyExample =
     QStringLiteral("n_v19_/c28_/17_/12_/prisonbreak_/1190099261_909_/1199000_/0_/18951673");
+
+// The window's own icon, drawn rather than shipped as a file.
+QIcon drawnIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(kFormColor);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(24);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("采"));
+    return QIcon(pixmap);
+}
 
 QPushButton *button(const QString &name, const QString &caption)
 {
@@ -103,6 +121,7 @@ void Form1::buildWindow()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tarvo电影站视频采集小助手１.4"));
+    setWindowIcon(drawnIcon());
     QFont font(QStringLiteral("SimSun"));
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei")});
     font.setPixelSize(12);

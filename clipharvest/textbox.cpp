@@ -75,17 +75,22 @@ void TextBox::onUserEdit()
     emit editedByUser();
 }
 
+void TextBox::refreshModel() const
+{
+    if (!m_stale)
+        return;
+    if (m_line) {
+        m_model = m_line->text();
+    } else {
+        m_model = m_plain->toPlainText();
+        m_model.replace(u'\n', QStringLiteral("\r\n"));
+    }
+    m_stale = false;
+}
+
 QString TextBox::text() const
 {
-    if (m_stale) {
-        if (m_line) {
-            m_model = m_line->text();
-        } else {
-            m_model = m_plain->toPlainText();
-            m_model.replace(u'\n', QStringLiteral("\r\n"));
-        }
-        m_stale = false;
-    }
+    refreshModel();
     return m_model;
 }
 
@@ -110,11 +115,12 @@ void TextBox::appendText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    const QString current = this->text();
+    refreshModel();
+    const bool wasEmpty = m_model.isEmpty();
     // A CR at the end followed by a LF at the start would join into one break.
-    const bool joinsBreak = current.endsWith(u'\r') && text.startsWith(u'\n');
-    m_model = current + text;
-    if (m_line || current.isEmpty() || joinsBreak) {
+    const bool joinsBreak = m_model.endsWith(u'\r') && text.startsWith(u'\n');
+    m_model.append(text);  // in place: no copy of the whole text per line
+    if (m_line || wasEmpty || joinsBreak) {
         render();
         return;
     }
@@ -129,10 +135,11 @@ void TextBox::prependText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    const QString current = this->text();
-    const bool joinsBreak = text.endsWith(u'\r') && current.startsWith(u'\n');
-    m_model = text + current;
-    if (m_line || current.isEmpty() || joinsBreak) {
+    refreshModel();
+    const bool wasEmpty = m_model.isEmpty();
+    const bool joinsBreak = text.endsWith(u'\r') && m_model.startsWith(u'\n');
+    m_model.prepend(text);
+    if (m_line || wasEmpty || joinsBreak) {
         render();
         return;
     }

@@ -52,6 +52,7 @@ protected:
 private:
     void render();
     void onUserEdit();
+    void refreshModel() const;
 
     Kind m_kind;
     QLineEdit *m_line = nullptr;
