@@ -89,7 +89,7 @@ public:
         if (m_window)
             emit m_window->collectionYielded();
     }
-    bool stopRequested() const override { return !m_window || m_window->isClosing(); }
+    bool stopRequested() const override { return !m_window || m_window->stopRequested(); }
 
 private:
     QPointer<Form1> m_window;
@@ -216,9 +216,10 @@ template <class Work> void Form1::runCollection(const QString &command, Work &&w
 {
     // The window handles input while a collection yields; a second run started from
     // there would empty and mix the boxes of the first.
-    if (m_collecting || m_closing)
+    if (m_collecting)
         return;
     m_collecting = true;
+    m_stopRequested = false;
     QPointer<Form1> self(this);
     emit collectionStarted(command);
     work();
@@ -287,7 +288,8 @@ void Form1::closeEvent(QCloseEvent *event)
 {
     // A collection under way sees this at its next step and ends; the program then
     // leaves its event loop as usual.
-    m_closing = true;
+    if (m_collecting)
+        m_stopRequested = true;
     event->accept();
 }
 

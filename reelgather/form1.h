@@ -27,8 +27,9 @@ public:
     ~Form1() override;
 
     bool isCollecting() const { return m_collecting; }
-    // True once the window has been closed: a running collection stops at its next step.
-    bool isClosing() const { return m_closing; }
+    // True once the window was closed during the current collection, which then stops
+    // at its next step.
+    bool stopRequested() const { return m_stopRequested; }
 
 signals:
     // command is "Command1", "Command2" or "Command3".
@@ -61,7 +62,7 @@ private:
     QLabel *m_link = nullptr;
     QList<QWidget *> m_tabControls[4];
     bool m_collecting = false;
-    bool m_closing = false;
+    bool m_stopRequested = false;
 };
 
 }  // namespace reel

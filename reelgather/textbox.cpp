@@ -1,5 +1,6 @@
 #include "textbox.h"
 
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -50,6 +51,30 @@ void TextBox::appendText(const QString &text)
     if (atBottom)
         bar->setValue(bar->maximum());
     m_updating = false;
+}
+
+// The shown text has one "\n" where the kept text has CR LF, a lone CR or a lone LF, and
+// the same characters elsewhere: walk the kept text to the shown position.
+qsizetype TextBox::keptIndex(int shownPosition) const
+{
+    qsizetype kept = 0;
+    for (int shown = 0; shown < shownPosition && kept < m_text.size(); ++shown) {
+        if (m_text.at(kept) == u'\r' && kept + 1 < m_text.size() && m_text.at(kept + 1) == u'\n')
+            kept += 2;
+        else
+            kept += 1;
+    }
+    return kept;
+}
+
+QMimeData *TextBox::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    const qsizetype from = keptIndex(cursor.selectionStart());
+    const qsizetype to = keptIndex(cursor.selectionEnd());
+    auto *data = new QMimeData;
+    data->setText(m_text.mid(from, to - from));
+    return data;
 }
 
 void TextBox::userEdited()

@@ -17,8 +17,13 @@ public:
     // Adds text to the end without reading the box back: only the new part is shown.
     void appendText(const QString &text);
 
+protected:
+    // A copy or drag of the selection carries the kept text of that stretch, breaks as kept.
+    QMimeData *createMimeDataFromSelection() const override;
+
 private:
     void userEdited();
+    qsizetype keptIndex(int shownPosition) const;
     static QString forDisplay(const QString &text);
 
     QString m_text;

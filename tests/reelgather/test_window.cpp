@@ -7,6 +7,7 @@
 #include <shellopen.h>
 #include <textbox.h>
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -287,6 +288,59 @@ private slots:
         box.moveCursor(QTextCursor::End);
         QTest::keyClicks(&box, QStringLiteral("c"));
         QCOMPARE(box.text(), QStringLiteral("a\r\nbc"));
+    }
+
+    // Copying hands out the kept text of the selected stretch, not the shown breaks.
+    void textBoxCopy_data()
+    {
+        QTest::addColumn<int>("from");  // shown positions
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("copied");
+        // shown: "a$1\nb\nc\nd", kept: "a$1\r\nb\rc\nd"
+        QTest::newRow("everything") << 0 << 9 << "a$1\r\nb\rc\nd";
+        QTest::newRow("across every kind of break") << 2 << 7 << "1\r\nb\rc";
+        QTest::newRow("one break alone") << 3 << 4 << "\r\n";
+        QTest::newRow("last line") << 8 << 9 << "d";
+    }
+    void textBoxCopy()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, copied);
+        TextBox box;
+        box.setText(QStringLiteral("a$1\r\nb\rc\nd"));
+        QTextCursor cursor(box.document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        box.setTextCursor(cursor);
+        QApplication::clipboard()->clear();
+        box.copy();
+        QCOMPARE(QApplication::clipboard()->text(), copied);
+    }
+
+    // Closing the window stops the run under way at its next step; the window itself
+    // stays usable for the next run.
+    void closeStopsTheRunOnly()
+    {
+        Form1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *button = w.findChild<QPushButton *>(QStringLiteral("Command1"));
+        auto *text2 = w.findChild<TextBox *>(QStringLiteral("Text2"));
+        auto *text3 = w.findChild<TextBox *>(QStringLiteral("Text3"));
+        const QString full = reeltest::withBase(reeltest::kYoukuText2, m_server.base());
+
+        QMetaObject::invokeMethod(&w, "close", Qt::QueuedConnection);
+        button->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(text2->text(), full.section(QStringLiteral("\r\n"), 0, 0) + QStringLiteral("\r\n"));
+        QCOMPARE(text3->text(), QString());
+        QCOMPARE(m_server.targets(), reeltest::kYoukuListing);
+
+        w.show();
+        button->click();
+        QCOMPARE(text2->text(), full);
+        QCOMPARE(text3->text(), reeltest::kYoukuText3);
     }
 
     void collect_data()
