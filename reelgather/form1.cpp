@@ -265,18 +265,26 @@ void Form1::Command3Click()
 
 void Form1::Label7MouseMove()
 {
-    QPalette palette = m_link->palette();
-    palette.setColor(QPalette::WindowText, kLinkRed);
-    m_link->setPalette(palette);
-    setCursor(Qt::CrossCursor);
+    setLinkLook(kLinkRed, Qt::CrossCursor);
 }
 
 void Form1::SSTab1MouseMove()
 {
-    QPalette palette = m_link->palette();
-    palette.setColor(QPalette::WindowText, kLinkBlue);
-    m_link->setPalette(palette);
-    unsetCursor();
+    setLinkLook(kLinkBlue, Qt::ArrowCursor);
+}
+
+void Form1::setLinkLook(const QColor &colour, Qt::CursorShape pointer)
+{
+    // Every move over the tab control comes here: change only what differs.
+    if (m_link->palette().color(QPalette::WindowText) != colour) {
+        QPalette palette = m_link->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        m_link->setPalette(palette);
+    }
+    if (pointer == Qt::ArrowCursor)
+        unsetCursor();
+    else if (cursor().shape() != pointer)
+        setCursor(pointer);
 }
 
 void Form1::Label7Click()

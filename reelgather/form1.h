@@ -49,6 +49,7 @@ private:
     void Label7MouseMove();
     void Label7Click();
     void SSTab1MouseMove();
+    void setLinkLook(const QColor &colour, Qt::CursorShape pointer);
 
     void buildCollectorTab(int index, const QString &address, const char *label, const char *text,
                            const char *command, const char *episodeLabel, const char *episodes,
