@@ -102,7 +102,17 @@ bool SampleServer::start(int port, QString *error)
     // library's default would close it after five.
     d->server->set_keep_alive_max_count(1000000);
     d->server->set_keep_alive_timeout(60);
+    // Headers and body leave in separate writes; without this every reply would wait
+    // for the client's delayed acknowledgement.
+    d->server->set_tcp_nodelay(true);
     // Three programs with two clients each, and a browser, may hold connections at once.
+    // Address reuse lets a restarted server take its port back at once; port sharing
+    // (the library's default) would let a second server on a taken port split its
+    // requests with the first one.
+    d->server->set_socket_options([](int sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     d->server->new_task_queue = [] { return new httplib::ThreadPool(24); };
     d->server->Get(".*", [this](const httplib::Request &req, httplib::Response &res) { d->handle(req, res); });
 
