@@ -414,18 +414,17 @@ void Form1::handOff(const QString &text)
 
 void Form1::Command1Click()
 {
-    const auto result = site56::firstExtraction(Text1->text(), false, Geturl);
-    if (!result.message.isEmpty()) {
-        showMessage(this, result.message);
-        return;
-    }
-    Text2->setText(result.count);
-    Text3->setText(result.lines);
+    collect56Album(false);
 }
 
 void Form1::Command4Click()
 {
-    const auto result = site56::firstExtraction(Text1->text(), true, Geturl);
+    collect56Album(true);
+}
+
+void Form1::collect56Album(bool reverse)
+{
+    const auto result = site56::firstExtraction(Text1->text(), reverse, Geturl);
     if (!result.message.isEmpty()) {
         showMessage(this, result.message);
         return;

@@ -184,6 +184,7 @@ private:
     void buildSegmentsTab();
     void connectHandlers();
     void showTab(int index);
+    void collect56Album(bool reverse);
     void join(int n);
     void trim(bool front, bool back);
 
