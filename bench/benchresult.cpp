@@ -1,0 +1,85 @@
+#include "benchresult.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace bench {
+
+void printResult(const QString &target, const QString &figure, const QString &limit, bool pass)
+{
+    std::printf("RESULT\t%s\t%s\t%s\t%s\n", target.toUtf8().constData(), figure.toUtf8().constData(),
+                limit.toUtf8().constData(), pass ? "PASS" : "FAIL");
+    std::fflush(stdout);
+}
+
+bool takeQuickFlag(int &argc, char **argv)
+{
+    bool quick = false;
+    int out = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            quick = true;
+            continue;
+        }
+        argv[out++] = argv[i];
+    }
+    argc = out;
+    return quick;
+}
+
+QString seconds(double s)
+{
+    if (s < 0.1)
+        return QString::number(s * 1000.0, 'f', s < 0.01 ? 2 : 1) + QStringLiteral(" ms");
+    return QString::number(s, 'f', 3) + QStringLiteral(" s");
+}
+
+QString ratio(double r)
+{
+    return QString::number(r, 'f', 2) + QStringLiteral("×");
+}
+
+void printGrowth(const QString &target, double halfSeconds, double fullSeconds, double fullLimitSeconds)
+{
+    const double growth = halfSeconds > 0 ? fullSeconds / halfSeconds : std::numeric_limits<double>::infinity();
+    const bool timed = fullLimitSeconds > 0;
+    const bool pass = (!timed || fullSeconds < fullLimitSeconds) && growth <= kDoublingLimit;
+    const QString limit = QStringLiteral("doubling ≤ ") + ratio(kDoublingLimit);
+    printResult(target, seconds(fullSeconds) + QStringLiteral(", doubling ") + ratio(growth),
+                timed ? QStringLiteral("< ") + seconds(fullLimitSeconds) + QStringLiteral(", ") + limit : limit, pass);
+}
+
+void MinTimeReporter::ReportRuns(const std::vector<Run> &runs)
+{
+    benchmark::ConsoleReporter::ReportRuns(runs);
+    for (const Run &r : runs) {
+        if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0)
+            continue;
+        std::string name = r.run_name.function_name;
+        if (!r.run_name.args.empty())
+            name += "/" + r.run_name.args;
+        const double perIteration = r.real_accumulated_time / double(r.iterations);
+        auto it = m_min.find(name);
+        if (it == m_min.end() || perIteration < it->second)
+            m_min[name] = perIteration;
+    }
+}
+
+double MinTimeReporter::secondsOf(const std::string &nameWithArgs) const
+{
+    auto it = m_min.find(nameWithArgs);
+    return it == m_min.end() ? std::numeric_limits<double>::infinity() : it->second;
+}
+
+bool runBenchmarks(int argc, char **argv, MinTimeReporter &reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return true;
+}
+
+}  // namespace bench

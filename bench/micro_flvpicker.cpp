@@ -1,0 +1,201 @@
+// flvpicker's in-process parts: every site analyzer over one big list page (the
+// cutting must be linear in the page), the decoders, and the list tools' functions
+// on long lists. Growth targets compare the full size with half of it in one run.
+
+#include "analyzers.h"
+#include "ansi.h"
+#include "benchresult.h"
+#include "flvpages.h"
+#include "listtools.h"
+#include "textops.h"
+
+#include <QHash>
+
+#include <benchmark/benchmark.h>
+
+using namespace flv;
+using benchpages::FlvSite;
+
+namespace {
+
+bool g_quick = false;
+
+// The window's boxes as plain values.
+class FakeHost final : public Host {
+public:
+    QByteArray edit1, edit3 = "1";
+    QList<QByteArray> memo1, memo2;
+    QByteArray readEdit1() override { return edit1; }
+    QByteArray readEdit3() override { return edit3; }
+    void writeEdit1(const QByteArray &t) override { edit1 = t; }
+    void writeEdit3(const QByteArray &t) override { edit3 = t; }
+    void clearMemo1() override { memo1.clear(); }
+    void clearMemo2() override { memo2.clear(); }
+    void appendMemo1(const QByteArray &l) override { memo1.append(l); }
+    void appendMemo2(const QByteArray &l) override { memo2.append(l); }
+    void message(const QString &, const QString &) override {}
+    void giveBackAnalyze() override {}
+};
+
+// Always the same page, as a server that answers every address with it.
+class SamePage final : public Fetcher {
+public:
+    explicit SamePage(QByteArray page) : m_page(std::move(page)) {}
+    std::optional<QByteArray> get(const QByteArray &) override { return m_page; }
+
+private:
+    QByteArray m_page;
+};
+
+constexpr int kEntryBytes = 400;  // 10,000 entries make a 4 MB page
+int fullEntries() { return g_quick ? 1000 : 10000; }
+int fullLines() { return g_quick ? 10000 : 100000; }
+
+int siteNumber(FlvSite s)
+{
+    switch (s) {
+    case FlvSite::Youku: return SiteYouku;
+    case FlvSite::SixRoom: return SiteSixRoom;
+    case FlvSite::ShuangTV: return SiteShuangTV;
+    case FlvSite::Tudou: return SiteTudou;
+    case FlvSite::Site56: return Site56;
+    case FlvSite::Sina: return SiteSina;
+    case FlvSite::Oouu: return SiteOouu;
+    }
+    return NoSite;
+}
+
+void BM_Analyzer(benchmark::State &state, FlvSite site)
+{
+    SiteSettings settings = SiteSettings::defaults();
+    const benchpages::BigListPage pages =
+        benchpages::bigListPage(site, int(state.range(0)), kEntryBytes, settings.site56);
+    qsizetype lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FakeHost host;
+        host.edit1 = pages.typedAddress;
+        SamePage list(pages.listPage), episode(pages.episodePage);
+        state.ResumeTiming();
+        RunAnalyzer(siteNumber(site), host, list, episode, settings);
+        lines = host.memo2.size();
+    }
+    state.counters["lines"] = double(lines);
+    state.counters["page_MB"] = double(pages.listPage.size()) / 1e6;
+}
+
+QByteArray utf8Page(int entries)
+{
+    return benchpages::bigListPage(FlvSite::Youku, entries, kEntryBytes, {}).listPage;
+}
+
+void BM_Utf8ToAnsi(benchmark::State &state)
+{
+    const QByteArray page = utf8Page(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Utf8ToAnsi(page));
+}
+
+void BM_FromAnsi(benchmark::State &state)
+{
+    const QByteArray page = Utf8ToAnsi(utf8Page(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FromAnsi(page));
+}
+
+void BM_ReplaceEvery(benchmark::State &state)
+{
+    const QByteArray page = Utf8ToAnsi(utf8Page(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReplaceEvery(page, "V_TITLE", "v-title"));
+}
+
+void BM_MarkerScan(benchmark::State &state)
+{
+    // Every entry found by MarkerPos/TextFrom the way the analyzers walk a page.
+    const QByteArray page = Utf8ToAnsi(utf8Page(int(state.range(0))));
+    const QByteArray marker = "<a rel=\"priv\" href=\"";
+    for (auto _ : state) {
+        qsizetype found = 0;
+        QByteArrayView rest(page);
+        for (qsizetype at; (at = rest.indexOf(marker)) >= 0; ++found)
+            rest = rest.sliced(at + marker.size());
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+QString memoText(int lines)
+{
+    QString text;
+    text.reserve(qsizetype(lines) * 40);
+    for (int n = 1; n <= lines; ++n)
+        text += QStringLiteral("  ") + benchpages::episodeTitle(n) + QStringLiteral("$\"XMTAxNjM0%1\" \r\n").arg(n);
+    return text;
+}
+
+void BM_Tool(benchmark::State &state, int tool)
+{
+    const QString text = memoText(int(state.range(0)));
+    for (auto _ : state) {
+        switch (tool) {
+        case 0: benchmark::DoNotOptimize(SplitLines(text)); break;
+        case 1: benchmark::DoNotOptimize(DeleteInLines(text, QStringLiteral("xmta"))); break;
+        case 2: benchmark::DoNotOptimize(RemoveAllSpaces(text)); break;
+        case 3: benchmark::DoNotOptimize(TrimLines(text)); break;
+        case 4: benchmark::DoNotOptimize(ReplaceInLines(text, QStringLiteral("xmta"), QStringLiteral("YMTA"))); break;
+        case 5: benchmark::DoNotOptimize(ReversedLines(text)); break;
+        }
+    }
+}
+
+const char *const kToolNames[] = {"SplitLines", "DeleteInLines", "RemoveAllSpaces", "TrimLines", "ReplaceInLines",
+                                  "ReversedLines"};
+
+std::string arg(const char *name, int n)
+{
+    return std::string(name) + "/" + std::to_string(n);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    g_quick = bench::takeQuickFlag(argc, argv);
+    const int entries = fullEntries(), lines = fullLines();
+    const int repetitions = g_quick ? 1 : 3;
+
+    for (FlvSite site : benchpages::allFlvSites()) {
+        const std::string name = "BM_Analyzer_" + benchpages::siteName(site).toStdString();
+        benchmark::RegisterBenchmark(name.c_str(), BM_Analyzer, site)
+            ->Arg(entries / 2)->Arg(entries)->Iterations(1)->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
+    }
+    using Fn = void (*)(benchmark::State &);
+    const std::pair<const char *, Fn> decoders[] = {{"BM_Utf8ToAnsi", BM_Utf8ToAnsi}, {"BM_FromAnsi", BM_FromAnsi},
+                                                    {"BM_ReplaceEvery", BM_ReplaceEvery}, {"BM_MarkerScan", BM_MarkerScan}};
+    for (const auto &fn : decoders)
+        benchmark::RegisterBenchmark(fn.first, fn.second)
+            ->Arg(entries / 2)->Arg(entries)->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
+    for (int tool = 0; tool < 6; ++tool)
+        benchmark::RegisterBenchmark((std::string("BM_") + kToolNames[tool]).c_str(), BM_Tool, tool)
+            ->Arg(lines / 2)->Arg(lines)->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
+
+    bench::MinTimeReporter reporter;
+    if (!bench::runBenchmarks(argc, argv, reporter))
+        return 2;
+
+    auto growth = [&](const QString &target, const std::string &bm, int full, double limit) {
+        if (reporter.has(arg(bm.c_str(), full)))
+            bench::printGrowth(target, reporter.secondsOf(arg(bm.c_str(), full / 2)), reporter.secondsOf(arg(bm.c_str(), full)), limit);
+    };
+    const QString pageSize = QStringLiteral("%1 entries, %2 MB page").arg(entries).arg(entries * kEntryBytes / 1e6, 0, 'f', 1);
+    for (FlvSite site : benchpages::allFlvSites())
+        growth(QStringLiteral("T3 flvpicker %1 analyzer, %2").arg(benchpages::siteName(site), pageSize),
+               "BM_Analyzer_" + benchpages::siteName(site).toStdString(), entries, 0);
+    growth(QStringLiteral("T3 flvpicker UTF-8 decoding, ") + pageSize, "BM_Utf8ToAnsi", entries, 0);
+    growth(QStringLiteral("T3 flvpicker GBK decoding, ") + pageSize, "BM_FromAnsi", entries, 0);
+    growth(QStringLiteral("T3 flvpicker ReplaceEvery, ") + pageSize, "BM_ReplaceEvery", entries, 0);
+    for (int tool = 0; tool < 6; ++tool)
+        growth(QStringLiteral("T2 flvpicker core %1, %2 lines").arg(QLatin1String(kToolNames[tool])).arg(lines),
+               std::string("BM_") + kToolNames[tool], lines, bench::kFullSizeLimitSeconds);
+    return 0;
+}
