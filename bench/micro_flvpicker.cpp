@@ -167,7 +167,7 @@ int main(int argc, char **argv)
     for (FlvSite site : benchpages::allFlvSites()) {
         const std::string name = "BM_Analyzer_" + benchpages::siteName(site).toStdString();
         benchmark::RegisterBenchmark(name.c_str(), BM_Analyzer, site)
-            ->Arg(entries / 2)->Arg(entries)->Iterations(1)->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
+            ->Arg(entries / 2)->Arg(entries)->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
     }
     using Fn = void (*)(benchmark::State &);
     const std::pair<const char *, Fn> decoders[] = {{"BM_Utf8ToAnsi", BM_Utf8ToAnsi}, {"BM_FromAnsi", BM_FromAnsi},

@@ -22,7 +22,7 @@ enum class Decode { None, Utf8 };
 // Fetches a list page or feed; on failure tells the user which address failed.
 std::optional<QByteArray> FetchListPage(Host &host, Fetcher &client, const QByteArray &address, Decode decode);
 
-inline bool Occurs(const QByteArray &marker, const QByteArray &text)
+inline bool Occurs(QByteArrayView marker, QByteArrayView text)
 {
     return MarkerPos(marker, text) != 0;
 }

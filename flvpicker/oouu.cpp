@@ -35,11 +35,13 @@ void AnalyzeOouu(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSetti
         if (!list)
             return;
         host.writeEdit1(address);
-        QByteArray page = std::move(*list);
+        const QByteArray pageText = std::move(*list);
+        // Walked as a view, so that no step copies the rest of the text.
+        QByteArrayView page = pageText;
         bool more = false;
         do {
             page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-            const QByteArray link = TextUpTo(page, kLinkEnd);
+            const QByteArray link = TextUpTo(page, kLinkEnd).toByteArray();
             if (const std::optional<QByteArray> episode = idHTTP2.get(link)) {
                 const QByteArray text = Utf8ToAnsi(*episode);
                 const QByteArray title = TextUpTo(TextFrom(text, kTitleStart, kTitleStart.size()), kTitleEnd);

@@ -35,23 +35,24 @@ void AnalyzeShuangTV(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteS
         host.writeEdit1({});
         return;
     }
-    QByteArray page = *fetched;
+    // Walked as a view, so that no step copies the rest of the page.
+    QByteArrayView page = *fetched;
 
-    const QByteArray window = CutText(page, MarkerPos(kAlbumAddressStart, page) + kAlbumAddressStart.size(),
-                                      kAlbumAddressWindow);
-    const QByteArray albumAddress = TextUpTo(window, kAlbumAddressEnd);
+    const QByteArrayView window = CutText(page, MarkerPos(kAlbumAddressStart, page) + kAlbumAddressStart.size(),
+                                          kAlbumAddressWindow);
+    const QByteArray albumAddress = TextUpTo(window, kAlbumAddressEnd).toByteArray();
     page = TextFrom(page, kAlbumTitleStart, kAlbumTitleStart.size());
     page = TextUpTo(page, kBlockEnd);
-    const QByteArray albumTitle = TextUpTo(page, kAlbumTitleEnd);
+    const QByteArray albumTitle = TextUpTo(page, kAlbumTitleEnd).toByteArray();
     host.appendMemo1(albumTitle);
     host.appendMemo2(albumTitle + '$' + albumAddress);
 
     bool more = false;
     do {
         page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-        const QByteArray link = TextUpTo(page, kLinkEnd);
+        const QByteArray link = TextUpTo(page, kLinkEnd).toByteArray();
         page = TextFrom(page, kLinkEnd, kLinkEnd.size());
-        const QByteArray title = TextUpTo(page, kEpisodeTitleEnd);
+        const QByteArray title = TextUpTo(page, kEpisodeTitleEnd).toByteArray();
         page = CutText(page, kAfterTitle, page.size());
         more = Occurs(kEpisodeStart, page);
         host.appendMemo1(title);

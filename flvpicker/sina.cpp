@@ -33,12 +33,14 @@ void AnalyzeSina(Host &host, Fetcher &idHTTP1, Fetcher &, const SiteSettings &)
         if (!list)
             return;
         host.writeEdit1(address);
-        QByteArray page = std::move(*list);
+        const QByteArray pageText = std::move(*list);
+        // Walked as a view, so that no step copies the rest of the text.
+        QByteArrayView page = pageText;
         bool more = false;
         do {
             page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-            const QByteArray value = ReplaceEvery(TextUpTo(page, kValueEnd), kValueHyphen, kValueUid);
-            const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd);
+            const QByteArray value = ReplaceEvery(TextUpTo(page, kValueEnd).toByteArray(), kValueHyphen, kValueUid);
+            const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
             host.appendMemo1(title);
             host.appendMemo2(title + '$' + value);
             more = Occurs(kEpisodeStart, page);

@@ -35,14 +35,16 @@ void Analyze56(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSetting
         std::optional<QByteArray> list = FetchListPage(host, idHTTP1, address, Decode::None);
         if (!list)
             return;
-        QByteArray page = std::move(*list);
+        const QByteArray pageText = std::move(*list);
+        // Walked as a view, so that no step copies the rest of the text.
+        QByteArrayView page = pageText;
         const QByteArray linkPrefix = TextUpTo(address, kLinkPrefixEnd);
         host.writeEdit1(address);
         bool more = false;
         do {
             page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-            const QByteArray link = linkPrefix + TextUpTo(page, kLinkEnd);
-            const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd);
+            const QByteArray link = linkPrefix + TextUpTo(page, kLinkEnd).toByteArray();
+            const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
             host.appendMemo1(title);
             if (const std::optional<QByteArray> episode = idHTTP2.get(link)) {
                 const QByteArray flashId = TextUpTo(TextFrom(*episode, flashStart, flashStart.size()), kFlashIdEnd);

@@ -36,13 +36,15 @@ void AnalyzeSixRoom(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSe
         std::optional<QByteArray> list = FetchListPage(host, idHTTP1, address, Decode::Utf8);
         if (!list)
             return;
-        QByteArray page = std::move(*list);
+        const QByteArray pageText = std::move(*list);
+        // Walked as a view, so that no step copies the rest of the text.
+        QByteArrayView page = pageText;
         bool more = false;
         do {
             page = TextFrom(page, kEpisodeStart, kEpisodeSkip);
-            const QByteArray link = TextUpTo(page, kLinkEnd);
+            const QByteArray link = TextUpTo(page, kLinkEnd).toByteArray();
             page = TextFrom(page, kTitleStart, kTitleStart.size());
-            const QByteArray title = TextUpTo(page, kTitleEnd);
+            const QByteArray title = TextUpTo(page, kTitleEnd).toByteArray();
             page = CutText(page, kAfterTitle, page.size());
             more = Occurs(kEpisodeStart, page);
             host.appendMemo1(title);

@@ -1,5 +1,7 @@
 #include "textops.h"
 
+#include <algorithm>
+
 namespace flv {
 
 qsizetype MarkerPos(const QByteArray &marker, const QByteArray &text)
@@ -24,6 +26,32 @@ QByteArray TextFrom(const QByteArray &text, const QByteArray &marker, qsizetype 
 }
 
 QByteArray TextUpTo(const QByteArray &text, const QByteArray &marker)
+{
+    return CutText(text, 1, MarkerPos(marker, text) - 1);
+}
+
+qsizetype MarkerPos(QByteArrayView marker, QByteArrayView text)
+{
+    if (marker.isEmpty() || text.isEmpty())
+        return 0;
+    return text.indexOf(marker) + 1;
+}
+
+QByteArrayView CutText(QByteArrayView text, qsizetype start, qsizetype count)
+{
+    if (start < 1)
+        start = 1;
+    if (count < 0 || start > text.size())
+        return {};
+    return text.sliced(start - 1, std::min(count, text.size() - (start - 1)));
+}
+
+QByteArrayView TextFrom(QByteArrayView text, QByteArrayView marker, qsizetype skip)
+{
+    return CutText(text, MarkerPos(marker, text) + skip, text.size());
+}
+
+QByteArrayView TextUpTo(QByteArrayView text, QByteArrayView marker)
 {
     return CutText(text, 1, MarkerPos(marker, text) - 1);
 }

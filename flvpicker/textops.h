@@ -4,6 +4,7 @@
 // units. Position 0 means "not found".
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace flv {
 
@@ -20,6 +21,14 @@ QByteArray TextUpTo(const QByteArray &text, const QByteArray &marker);
 // without overlap and without searching the inserted text again. An occurrence
 // never begins at the second byte of a double-byte character.
 QByteArray ReplaceEvery(const QByteArray &text, const QByteArray &oldText, const QByteArray &newText);
+
+// The same cuts on a view, giving a view into the same text: an analyzer walks its
+// page by moving a view, so that every step costs the cut and not a copy of all that
+// is left of the page. The text the view looks at must outlive it.
+qsizetype MarkerPos(QByteArrayView marker, QByteArrayView text);
+QByteArrayView CutText(QByteArrayView text, qsizetype start, qsizetype count);
+QByteArrayView TextFrom(QByteArrayView text, QByteArrayView marker, qsizetype skip);
+QByteArrayView TextUpTo(QByteArrayView text, QByteArrayView marker);
 
 // True for a byte that begins a double-byte character of code page 936.
 inline bool IsLeadByte(char c)

@@ -27,12 +27,14 @@ void AnalyzeTudou(Host &host, Fetcher &idHTTP1, Fetcher &, const SiteSettings &s
     std::optional<QByteArray> fetched = FetchListPage(host, idHTTP1, settings.tudou + kFeedPath + listId, Decode::Utf8);
     if (!fetched)
         return;
-    QByteArray feed = std::move(*fetched);
+    const QByteArray feedText = std::move(*fetched);
+    // Walked as a view, so that no step copies the rest of the text.
+    QByteArrayView feed = feedText;
     bool more = false;
     do {
         feed = TextFrom(feed, kItemStart, kItemStart.size());
-        const QByteArray title = TextUpTo(TextFrom(feed, kTitleStart, kTitleStart.size()), kTitleEnd);
-        const QByteArray id = TextUpTo(TextFrom(feed, kIdStart, kIdStart.size()), kIdEnd);
+        const QByteArray title = TextUpTo(TextFrom(feed, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
+        const QByteArray id = TextUpTo(TextFrom(feed, kIdStart, kIdStart.size()), kIdEnd).toByteArray();
         feed = TextFrom(feed, kItemEnd, kItemEnd.size());
         more = Occurs(kNextItem, feed);
         host.appendMemo2(title + '$' + id);
