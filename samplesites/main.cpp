@@ -54,7 +54,7 @@ bool readNumber(const char *text, int low, int high, int *out)
 int main(int argc, char **argv)
 {
     int port = 0;
-    samplesites::AlbumSpec spec;
+    samplesites::AlbumSpec album;
     QString settingsDir;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
                 return 2;
             }
         } else if (std::strcmp(arg, "--episodes") == 0 && hasValue) {
-            if (!readNumber(argv[++i], 1, 100000, &spec.episodes)) {
+            if (!readNumber(argv[++i], 1, 100000, &album.episodes)) {
                 std::fprintf(stderr, "samplesites: --episodes takes a number from 1 to 100000\n");
                 return 2;
             }
@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     // A reader of our output that goes away must not end us halfway.
     std::signal(SIGPIPE, SIG_IGN);
 
-    samplesites::SampleServer server(spec);
+    samplesites::SampleServer server(album);
     QString error;
     if (!server.start(port, &error)) {
         std::fprintf(stderr, "samplesites: %s\n", error.toLocal8Bit().constData());

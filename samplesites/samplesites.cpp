@@ -177,13 +177,13 @@ QList<const ExpectedRun *> SampleSet::runsOf(const SiteKey &key) const
     return out;
 }
 
-SampleSet buildSampleSet(const QString &serverBase, const AlbumSpec &spec, const QList<SiteKey> &sites)
+SampleSet buildSampleSet(const QString &serverBase, const AlbumSpec &album, const QList<SiteKey> &sites)
 {
     SampleSet set{RouteTable(serverBase), {}, {}};
     for (const gen::SiteGenerator &g : gen::generators()) {
         if (!sites.isEmpty() && !sites.contains(g.key))
             continue;
-        const gen::SiteContext ctx = gen::makeContext(g, serverBase, spec);
+        const gen::SiteContext ctx = gen::makeContext(g, serverBase, album);
         g.routes(ctx, set.routes);
         set.samples.append(g.sample(ctx));
         set.runs.append(g.expected(ctx));
@@ -218,17 +218,17 @@ QList<SiteGenerator> generators()
     return out;
 }
 
-SiteContext makeContext(const SiteGenerator &g, const QString &serverBase, const AlbumSpec &spec)
+SiteContext makeContext(const SiteGenerator &g, const QString &serverBase, const AlbumSpec &album)
 {
     SiteContext ctx;
     ctx.key = g.key;
     ctx.serverBase = serverBase;
     ctx.base = siteBase(serverBase, g.key);
-    ctx.spec = spec;
-    ctx.perPage = spec.perPage > 0 ? spec.perPage : g.ownPageSize;
-    const int n = std::max(1, spec.episodes);
-    ctx.spec.episodes = n;
-    const QList<int> removed = g.removesEpisodes ? ctx.spec.removedEpisodes() : QList<int>();
+    ctx.album = album;
+    ctx.perPage = album.perPage > 0 ? album.perPage : g.ownPageSize;
+    const int n = std::max(1, album.episodes);
+    ctx.album.episodes = n;
+    const QList<int> removed = g.removesEpisodes ? ctx.album.removedEpisodes() : QList<int>();
     ctx.episodes.reserve(n);
     for (int i = 1; i <= n; ++i)
         ctx.episodes.append({i, g.albumName + QStringLiteral(" 第") + episodeNumber(i, n) + QStringLiteral("集"),
@@ -248,11 +248,11 @@ QList<Episode> SiteContext::page(int n) const
 
 QString SiteContext::padding(bool gbkCharset) const
 {
-    if (spec.entryPadding <= 0)
+    if (album.entryPadding <= 0)
         return {};
     const QString unit = QStringLiteral("剧情介绍");
     const int bytesPerUnit = int(unit.size()) * (gbkCharset ? 2 : 3);
-    const int count = (spec.entryPadding + bytesPerUnit - 1) / bytesPerUnit;
+    const int count = (album.entryPadding + bytesPerUnit - 1) / bytesPerUnit;
     return QStringLiteral("<p class=\"intro\">") + unit.repeated(count) + QStringLiteral("</p>");
 }
 

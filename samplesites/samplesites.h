@@ -139,7 +139,7 @@ struct SampleSet {
 };
 
 // `serverBase` is "http://127.0.0.1:PORT/". `sites` empty: every site.
-SampleSet buildSampleSet(const QString &serverBase, const AlbumSpec &spec = AlbumSpec(),
+SampleSet buildSampleSet(const QString &serverBase, const AlbumSpec &album = AlbumSpec(),
                          const QList<SiteKey> &sites = {});
 
 // Base address of one site of one program: serverBase + "<program>/<site>/".

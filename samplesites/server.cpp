@@ -16,7 +16,7 @@
 namespace samplesites {
 
 struct SampleServer::Impl {
-    AlbumSpec spec;
+    AlbumSpec album;
     QList<SiteKey> sites;
     SampleSet set;
     std::unique_ptr<httplib::Server> server;
@@ -73,9 +73,9 @@ struct SampleServer::Impl {
     }
 };
 
-SampleServer::SampleServer(AlbumSpec spec, QList<SiteKey> sites) : d(std::make_unique<Impl>())
+SampleServer::SampleServer(AlbumSpec album, QList<SiteKey> sites) : d(std::make_unique<Impl>())
 {
-    d->spec = std::move(spec);
+    d->album = std::move(album);
     d->sites = std::move(sites);
 }
 
@@ -124,7 +124,7 @@ bool SampleServer::start(int port, QString *error)
     if (bound <= 0)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port));
     d->port = bound;
-    d->set = buildSampleSet(base(), d->spec, d->sites);
+    d->set = buildSampleSet(base(), d->album, d->sites);
     resetCounters();
 
     d->listenEnded = false;

@@ -14,7 +14,7 @@ namespace samplesites {
 class SampleServer {
 public:
     // `sites` empty: every site of every program.
-    explicit SampleServer(AlbumSpec spec = AlbumSpec(), QList<SiteKey> sites = {});
+    explicit SampleServer(AlbumSpec album = AlbumSpec(), QList<SiteKey> sites = {});
     ~SampleServer();
     SampleServer(const SampleServer &) = delete;
     SampleServer &operator=(const SampleServer &) = delete;

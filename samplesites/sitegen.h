@@ -19,14 +19,14 @@ struct SiteContext {
     SiteKey key;
     QString serverBase;  // "http://127.0.0.1:PORT/"
     QString base;        // serverBase + "<program>/<site>/"
-    AlbumSpec spec;
+    AlbumSpec album;
     QList<Episode> episodes;
     int perPage = 1;
 
     int pageCount() const;
     // Episodes shown on list page n (1-based).
     QList<Episode> page(int n) const;
-    // Harmless filler for one list entry, spec.entryPadding bytes or a little more in
+    // Harmless filler for one list entry, album.entryPadding bytes or a little more in
     // the page's charset (gbk: two bytes a character, otherwise three).
     QString padding(bool gbk) const;
 };
@@ -48,7 +48,7 @@ struct SiteGenerator {
 // Every generator, one per program and site.
 QList<SiteGenerator> generators();
 
-SiteContext makeContext(const SiteGenerator &g, const QString &serverBase, const AlbumSpec &spec);
+SiteContext makeContext(const SiteGenerator &g, const QString &serverBase, const AlbumSpec &album);
 
 // Per-site files.
 QList<SiteGenerator> youkuGenerators();

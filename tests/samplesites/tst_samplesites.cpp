@@ -189,9 +189,9 @@ void TestSampleSites::crLfLinesWhereReelgatherSplits()
 
 void TestSampleSites::bigYoukuAlbumForFlvpicker()
 {
-    AlbumSpec spec;
-    spec.episodes = 2000;
-    SampleServer server(spec, {key(Program::Flvpicker, "youku")});
+    AlbumSpec album;
+    album.episodes = 2000;
+    SampleServer server(album, {key(Program::Flvpicker, "youku")});
     QVERIFY(server.start());
     const SampleSet &set = server.sampleSet();
     const SiteSample *sample = set.sample(key(Program::Flvpicker, "youku"));
@@ -224,7 +224,7 @@ void TestSampleSites::bigListPage_data()
     QTest::addColumn<int>("atLeast");
     QTest::addColumn<int>("below");
 
-    // 爽TV站 holds its whole album on one page; the others page by spec.perPage.
+    // 爽TV站 holds its whole album on one page; the others page by album.perPage.
     QTest::newRow("爽TV站 padded to 4 MB") << "shuangtv" << "flvpicker/shuangtv/show.asp?id=88" << QByteArray("<li><a href=\"")
                                            << 360 << 4'000'000 << 4'600'000;
     QTest::newRow("偶偶网 padded to 4 MB") << "oouu" << "flvpicker/oouu/album/55/1.html"
@@ -241,12 +241,12 @@ void TestSampleSites::bigListPage()
     QFETCH(int, padding);
     QFETCH(int, atLeast);
     QFETCH(int, below);
-    AlbumSpec spec;
-    spec.episodes = 10000;
-    spec.perPage = 10000;
-    spec.entryPadding = padding;
+    AlbumSpec album;
+    album.episodes = 10000;
+    album.perPage = 10000;
+    album.entryPadding = padding;
     const QString base = QStringLiteral("http://127.0.0.1:1/");
-    const SampleSet set = buildSampleSet(base, spec, {{Program::Flvpicker, site}});
+    const SampleSet set = buildSampleSet(base, album, {{Program::Flvpicker, site}});
     const Page *page = set.routes.findAddress(base + address);
     QVERIFY(page);
     QCOMPARE(page->body.count(entry), 10000);

@@ -19,6 +19,8 @@ LoopbackServer::LoopbackServer() : m_server(std::make_unique<httplib::Server>())
     // would close it after five requests.
     m_server->set_keep_alive_max_count(100000);
     m_server->set_keep_alive_timeout(30);
+    // Without it every reply waits for the client's delayed acknowledgement.
+    m_server->set_tcp_nodelay(true);
     m_server->Get(".*", [this](const httplib::Request &req, httplib::Response &res) { handle(req, res); });
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
