@@ -3,6 +3,7 @@
 #include "listtools.h"
 
 #include <QTextCursor>
+#include <QTimer>
 
 namespace flv {
 
@@ -41,10 +42,29 @@ void MemoBox::appendLine(const QString &line)
     added += line + QStringLiteral("\r\n");
     m_text += added;
     m_updating = true;
+    holdRepaint();
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(forDisplay(added));
     m_updating = false;
+}
+
+void MemoBox::holdRepaint()
+{
+    if (m_repaintHeld)
+        return;
+    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kRepaintInterval) {
+        // The first line after a quiet spell is shown at once.
+        m_sinceRepaint.start();
+        return;
+    }
+    m_repaintHeld = true;
+    setUpdatesEnabled(false);
+    QTimer::singleShot(kRepaintInterval - int(m_sinceRepaint.elapsed()), this, [this] {
+        m_repaintHeld = false;
+        m_sinceRepaint.start();
+        setUpdatesEnabled(true);  // repaints the box with every line held back
+    });
 }
 
 QStringList MemoBox::lines() const
