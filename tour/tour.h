@@ -1,0 +1,58 @@
+#pragma once
+// The tour: every collector of the three programs, clicked as a user would click it,
+// on the sample sites, with the lines it leaves compared with the lines the sample
+// album should give. Each run starts from a window as it opens, so that one run's
+// boxes never feed the next one except where a command is meant to follow another
+// (the generators after their list command).
+
+#include "samplesites.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tour {
+
+struct Options {
+    // Folder for the screenshots; empty: none are taken.
+    QString screenshotDir;
+    // Programs to visit; empty: all three.
+    QList<samplesites::Program> programs;
+    // The album the sample server serves (and the expected lines are built from).
+    samplesites::AlbumSpec album;
+    // Print every box's lines, not only the verdicts.
+    bool printLines = true;
+    // Receives the tour's report, one line at a time. Empty: standard output.
+    std::function<void(const QString &)> print;
+};
+
+struct RunOutcome {
+    QString id;            // "clipharvest/youku/生成" and the like
+    QStringList problems;  // empty: the run gave its expected lines
+    QString screenshot;    // file written after the run, or empty
+    bool ok() const { return problems.isEmpty(); }
+};
+
+struct Result {
+    QList<RunOutcome> runs;
+    QStringList screenshots;  // every file written, in order
+    QString error;            // set when the tour could not start at all
+    bool ok() const;
+};
+
+// Needs a QApplication. For its duration the process's XDG_CONFIG_HOME and
+// XDG_DATA_HOME point at a private temporary folder holding the three settings files
+// (the user's own settings are never read or written); both are restored afterwards.
+Result runTour(const Options &options);
+
+// Differences between a box as a command left it and the box as expected. Text boxes
+// of the tabbed programs compare their exact text (CR LF included); flvpicker's boxes
+// compare their lines.
+QStringList compareText(const QString &box, const QString &want, const QString &got);
+QStringList compareLines(const QString &box, const QStringList &want, const QStringList &got);
+
+// File name (without folder) of the screenshot of one run: ASCII only.
+QString screenshotName(const samplesites::ExpectedRun &run);
+
+}  // namespace tour
