@@ -13,7 +13,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: tour [--screenshots DIR] [--program NAME]... [--verdicts-only]\n"
+    "usage: tour [--screenshots DIR] [--port N] [--program NAME]... [--verdicts-only]\n"
     "       tour --hold-clipboard TEXT\n"
     "\n"
     "Starts the sample sites on a loopback port, points a private settings folder at\n"
@@ -22,6 +22,7 @@ const char kUsage[] =
     "exits 0 only when every collector gave its expected lines.\n"
     "\n"
     "  --screenshots DIR  write a PNG of each window after its run into DIR\n"
+    "  --port N           serve the sample sites on 127.0.0.1:N (default: a free port)\n"
     "  --program NAME     visit only flvpicker, clipharvest or reelgather (repeatable)\n"
     "  --verdicts-only    print one verdict a run instead of every line\n"
     "  --hold-clipboard TEXT\n"
@@ -56,6 +57,13 @@ int main(int argc, char **argv)
             return 0;
         } else if (std::strcmp(arg, "--screenshots") == 0 && hasValue) {
             options.screenshotDir = QDir(QString::fromLocal8Bit(argv[++i])).absolutePath();
+        } else if (std::strcmp(arg, "--port") == 0 && hasValue) {
+            bool ok = false;
+            options.port = QString::fromLocal8Bit(argv[++i]).toInt(&ok);
+            if (!ok || options.port < 0 || options.port > 65535) {
+                std::fprintf(stderr, "tour: --port takes a number from 0 to 65535\n");
+                return 2;
+            }
         } else if (std::strcmp(arg, "--program") == 0 && hasValue) {
             const auto program = samplesites::programFromName(QString::fromLocal8Bit(argv[++i]));
             if (!program) {

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +184,29 @@ bool showTab(QWidget *window, const QString &caption)
     return false;
 }
 
+// Lets the window show what its boxes hold: a box that batches its repaints (flvpicker's
+// lists do while lines pour in) has its updates off until its next repaint, and would
+// be grabbed blank.
+void settle(QWidget *window)
+{
+    auto held = [window] {
+        if (!window->updatesEnabled())
+            return true;
+        for (QWidget *w : window->findChildren<QWidget *>())
+            if (!w->updatesEnabled())
+                return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QCoreApplication::processEvents();
+    while (held() && waited.elapsed() < 2000) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 class Tour {
 public:
     Tour(const Options &options, const SampleSet &set) : m_options(options), m_set(set) {}
@@ -224,7 +248,7 @@ public:
             window = runFlvpicker(run, *sample, out);
             break;
         case Program::Clipharvest:
-            window = runClipharvest(run, *sample, out, result);
+            window = runClipharvest(run, *sample, out);
             break;
         case Program::Reelgather:
             window = runReelgather(run, *sample, out, result);
@@ -237,6 +261,8 @@ public:
             for (const ExpectedBox &box : run.boxes)
                 check(window.get(), run.key.program, box, out);
             out.screenshot = screenshot(window.get(), screenshotName(run), result);
+            if (out.ok())
+                segmentsTab(window.get(), run, result);
         }
         print(out.ok() ? QStringLiteral("   ok: %1").arg(out.id) : QStringLiteral("   FAILED: %1").arg(out.id));
         for (const QString &p : std::as_const(out.problems))
@@ -282,6 +308,20 @@ private:
         return form;
     }
 
+    // After the full Youku job the segment tools are worth a look: the identifiers sit
+    // in the hand-off box, and joining each two of them shows what the tab is for.
+    void segmentsTab(QWidget *window, const ExpectedRun &run, Result &result)
+    {
+        if (run.key.program != Program::Clipharvest || run.key.site != QLatin1String("youku")
+            || run.command != QStringLiteral("生成") || m_options.screenshotDir.isEmpty())
+            return;
+        if (!showTab(window, QStringLiteral("分集工具")))
+            return;
+        if (QPushButton *join = visibleControl<QPushButton>(window, QStringLiteral("一集分两段")))
+            join->click();
+        screenshot(window, QStringLiteral("clipharvest-segments.png"), result);
+    }
+
     // Clicks the option (if any) and the command on the tab in front.
     bool click(QWidget *window, const QString &command, const QString &option, RunOutcome &out)
     {
@@ -306,8 +346,7 @@ private:
         return true;
     }
 
-    std::unique_ptr<QWidget> runClipharvest(const ExpectedRun &run, const SiteSample &sample, RunOutcome &out,
-                                            Result &result)
+    std::unique_ptr<QWidget> runClipharvest(const ExpectedRun &run, const SiteSample &sample, RunOutcome &out)
     {
         auto form = std::make_unique<Form1>();
         form->show();
@@ -324,14 +363,7 @@ private:
             if (!click(form.get(), run.after, before ? before->option : QString(), out))
                 return form;
         }
-        if (!click(form.get(), run.command, run.option, out))
-            return form;
-        // The hand-off box of the segment tools is worth a look after the full Youku job.
-        if (run.key.site == QLatin1String("youku") && run.command == QStringLiteral("生成")) {
-            if (showTab(form.get(), QStringLiteral("分集工具")))
-                screenshot(form.get(), QStringLiteral("clipharvest-segments.png"), result);
-            showTab(form.get(), sample.label);
-        }
+        click(form.get(), run.command, run.option, out);
         return form;
     }
 
@@ -385,7 +417,7 @@ private:
         if (m_options.screenshotDir.isEmpty())
             return {};
         const QString path = QDir(m_options.screenshotDir).filePath(name);
-        QCoreApplication::processEvents();
+        settle(window);
         if (!window->grab().save(path, "PNG")) {
             print(QStringLiteral("   could not write the screenshot %1").arg(path));
             return {};
@@ -474,7 +506,7 @@ Result runTour(const Options &options)
 
     samplesites::SampleServer server(options.album);
     QString error;
-    if (!server.start(0, &error)) {
+    if (!server.start(options.port, &error)) {
         result.error = QStringLiteral("the sample server did not start: %1").arg(error);
         say(QStringLiteral("tour: ") + result.error);
         return result;

@@ -17,6 +17,9 @@ namespace tour {
 struct Options {
     // Folder for the screenshots; empty: none are taken.
     QString screenshotDir;
+    // Loopback port of the sample server; 0: a free one the system picks. A fixed port
+    // keeps the addresses in the screenshots the same from one run to the next.
+    int port = 0;
     // Programs to visit; empty: all three.
     QList<samplesites::Program> programs;
     // The album the sample server serves (and the expected lines are built from).
