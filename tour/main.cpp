@@ -14,6 +14,7 @@ namespace {
 
 const char kUsage[] =
     "usage: tour [--screenshots DIR] [--port N] [--program NAME]... [--verdicts-only]\n"
+    "            [--palette-png]\n"
     "       tour --hold-clipboard TEXT\n"
     "\n"
     "Starts the sample sites on a loopback port, points a private settings folder at\n"
@@ -25,6 +26,7 @@ const char kUsage[] =
     "  --port N           serve the sample sites on 127.0.0.1:N (default: a free port)\n"
     "  --program NAME     visit only flvpicker, clipharvest or reelgather (repeatable)\n"
     "  --verdicts-only    print one verdict a run instead of every line\n"
+    "  --palette-png      save the screenshots with at most 256 colours (smaller files)\n"
     "  --hold-clipboard TEXT\n"
     "                     put TEXT on the desktop's clipboard and keep it there until\n"
     "                     another program takes the clipboard or this one is stopped\n";
@@ -73,6 +75,8 @@ int main(int argc, char **argv)
             options.programs << *program;
         } else if (std::strcmp(arg, "--verdicts-only") == 0) {
             options.printLines = false;
+        } else if (std::strcmp(arg, "--palette-png") == 0) {
+            options.palettePngs = true;
         } else if (std::strcmp(arg, "--hold-clipboard") == 0 && hasValue) {
             hold = true;
             clipboardText = QString::fromLocal8Bit(argv[++i]);

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -418,7 +419,10 @@ private:
             return {};
         const QString path = QDir(m_options.screenshotDir).filePath(name);
         settle(window);
-        if (!window->grab().save(path, "PNG")) {
+        QImage image = window->grab().toImage();
+        if (m_options.palettePngs)
+            image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        if (!image.save(path, "PNG", 0)) {
             print(QStringLiteral("   could not write the screenshot %1").arg(path));
             return {};
         }

@@ -20,6 +20,9 @@ struct Options {
     // Loopback port of the sample server; 0: a free one the system picks. A fixed port
     // keeps the addresses in the screenshots the same from one run to the next.
     int port = 0;
+    // Save screenshots with a palette of at most 256 colours: a third of the size, for
+    // pictures kept in the repository.
+    bool palettePngs = false;
     // Programs to visit; empty: all three.
     QList<samplesites::Program> programs;
     // The album the sample server serves (and the expected lines are built from).
