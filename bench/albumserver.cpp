@@ -27,6 +27,11 @@ AlbumServer::AlbumServer() : m_server(std::make_unique<httplib::Server>())
             if (it != m_pages.constEnd()) {
                 page = *it;
                 found = true;
+            } else if (m_lookup) {
+                if (std::optional<Page> p = m_lookup(target)) {
+                    page = std::move(*p);
+                    found = true;
+                }
             }
         }
         if (!found) {
@@ -68,6 +73,12 @@ void AlbumServer::addAddress(const QByteArray &address, Page page)
     if (!address.startsWith(b))
         throw std::runtime_error("album server: address outside the server: " + address.toStdString());
     add(address.mid(b.size() - 1), std::move(page));
+}
+
+void AlbumServer::setLookup(std::function<std::optional<Page>(const QByteArray &)> lookup)
+{
+    std::lock_guard lock(m_mutex);
+    m_lookup = std::move(lookup);
 }
 
 QList<AlbumServer::Seen> AlbumServer::seen() const

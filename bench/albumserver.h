@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace httplib {
@@ -39,6 +40,8 @@ public:
     void add(const QByteArray &target, Page page);
     // An absolute address below base().
     void addAddress(const QByteArray &address, Page page);
+    // Asked, under the server's lock, for a target that has no page of its own.
+    void setLookup(std::function<std::optional<Page>(const QByteArray &target)> lookup);
 
     struct Seen {
         QByteArray target;
@@ -56,6 +59,7 @@ private:
     int m_port = 0;
     mutable std::mutex m_mutex;
     QHash<QByteArray, Page> m_pages;
+    std::function<std::optional<Page>(const QByteArray &)> m_lookup;
     QList<Seen> m_seen;
 };
 

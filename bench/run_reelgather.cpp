@@ -1,0 +1,58 @@
+// reelgather's window in a child process, started as the program's main() starts it.
+//   startup           show the window, print "SHOWN" once it is exposed
+//   youku <address>   tab "优酷": the address, then "采集" (Command1) to its end
+// Box texts are reported as SHA-1 sums, "BOX <name> <sum> <lines>".
+
+#include "form1.h"
+#include "runnercommon.h"
+#include "textbox.h"
+
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QPushButton>
+
+using benchrun::say;
+
+namespace {
+
+void box(const char *name, const QString &text)
+{
+    say(QByteArray("BOX ") + name, QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex() + ' '
+                                        + QByteArray::number(text.count(QStringLiteral("\r\n"))));
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    reel::Form1 w;
+    if (!benchrun::showAndWait(w))
+        return 4;
+    say("SHOWN", QByteArray());
+    const QStringList args = app.arguments().mid(1);
+    const QString mode = args.value(0);
+    if (mode == QLatin1String("startup"))
+        return 0;
+    if (mode == QLatin1String("youku") && args.size() == 2) {
+        auto *address = w.findChild<QLineEdit *>(QStringLiteral("Text1"));
+        auto *command = w.findChild<QPushButton *>(QStringLiteral("Command1"));
+        auto *episodes = w.findChild<reel::TextBox *>(QStringLiteral("Text2"));
+        auto *real = w.findChild<reel::TextBox *>(QStringLiteral("Text3"));
+        if (!address || !command || !episodes || !real)
+            return 5;
+        address->setText(args[1]);
+        QElapsedTimer t;
+        t.start();
+        command->click();  // runs the collection to its end
+        if (!benchrun::waitUntil([&] { return !w.isCollecting(); }, 600))
+            return 3;
+        say("WALL", double(t.nsecsElapsed()) / 1e9);
+        box("Text2", episodes->text());
+        box("Text3", real->text());
+        say("RSS", double(benchrun::maxRssKb()));
+        return 0;
+    }
+    std::fprintf(stderr, "usage: %s startup | youku <address>\n", argv[0]);
+    return 2;
+}
