@@ -3,11 +3,14 @@
 // gave its expected lines. See kUsage for the command line.
 #include "tour.h"
 
+#include "../flvpicker/tform1.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -93,5 +96,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const tour::Result result = tour::runTour(options);
+    if (flv::ActiveRuns() > 0) {
+        // A flvpicker run that never ended still waits on its server; nothing may tear
+        // down what its worker holds, so the tour leaves at once.
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     return result.ok() ? 0 : 1;
 }
