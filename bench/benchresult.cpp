@@ -1,6 +1,7 @@
 #include "benchresult.h"
 
 #include <cstdio>
+#include <iostream>
 #include <cstring>
 #include <limits>
 
@@ -8,6 +9,10 @@ namespace bench {
 
 void printResult(const QString &target, const QString &figure, const QString &limit, bool pass)
 {
+    // The benchmark library's report goes through std::cout and may end without a line
+    // break after its colour codes; a result line must start a line of its own.
+    std::cout << std::flush;
+    std::printf("\n");
     std::printf("RESULT\t%s\t%s\t%s\t%s\n", target.toUtf8().constData(), figure.toUtf8().constData(),
                 limit.toUtf8().constData(), pass ? "PASS" : "FAIL");
     std::fflush(stdout);

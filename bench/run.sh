@@ -28,8 +28,8 @@ run() {
         broken=1
     fi
 }
-micro_flags=()
-[[ -n $quick ]] && micro_flags=(--benchmark_min_time=0.05)
+micro_flags=(--benchmark_color=false)
+[[ -n $quick ]] && micro_flags+=(--benchmark_min_time=0.05)
 run "$build/bench/bench_micro_flvpicker" $quick "${micro_flags[@]}"
 run "$build/bench/bench_e2e_flvpicker" $quick
 if [[ -x $build/bench/bench_e2e_tabbed ]]; then
