@@ -49,13 +49,13 @@ Result collect(const Input &in)
         const qsizetype c = channels.empty() ? 0 : qsizetype(channels.front().childNodes().size());
         const xmldom::NodeList titles = doc.getElementsByTagName(titleName);
         const xmldom::NodeList enclosures = doc.selectNodes(enclosurePath);
-        // K is what the channel's node count promises; a feed with fewer titles or
-        // enclosures gives as many items as both lists hold, and the count message
-        // says how many were read rather than promise more than it delivers.
+        // K is what the channel's node count promises, and the count message states
+        // it as the album's own figure; a feed with fewer titles or enclosures gives
+        // as many lines as both lists hold, and nothing is read out of range.
         k = std::max<qsizetype>(c - channelNodesBeforeItems, 0);
-        k = std::min(k, std::max<qsizetype>(qsizetype(titles.size()) - titlesBeforeItems, 0));
-        k = std::min(k, qsizetype(enclosures.size()));
-        for (qsizetype i = 1; i <= k; ++i) {
+        qsizetype items = std::min(k, std::max<qsizetype>(qsizetype(titles.size()) - titlesBeforeItems, 0));
+        items = std::min(items, qsizetype(enclosures.size()));
+        for (qsizetype i = 1; i <= items; ++i) {
             if (in.order == Order::None)
                 break;  // neither order chosen: the lines go nowhere
             const QString title = titles[size_t(i + 1)].text();
