@@ -12,17 +12,16 @@
 #include <QRadioButton>
 #include <QWidget>
 
-#include <atomic>
 #include <memory>
 
 class TForm1;
 
 namespace flv {
-// What a run's worker shares with the window. The form is touched on the window's
-// thread only; the worker reads `gone` to stop as soon as the window is gone.
+// What a run's worker shares with the window. Touched on the window's thread only;
+// the worker merely holds it, so that it can tell that the window is gone.
 struct RunLink {
     QPointer<TForm1> form;
-    std::atomic<bool> gone{false};
+    bool gone = false;
 };
 // Number of runs whose worker has not ended yet, over all windows of the process.
 int ActiveRuns();

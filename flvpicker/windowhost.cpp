@@ -32,31 +32,8 @@ void WindowHost::onWindow(const std::function<void(TForm1 &)> &action)
         Qt::BlockingQueuedConnection);
     if (outcome == Outcome::Gone)
         throw WindowGone{};
-    if (outcome == Outcome::Failed || m_writeFailed->load())
+    if (outcome == Outcome::Failed)
         throw std::runtime_error("window call failed");
-}
-
-void WindowHost::post(std::function<void(TForm1 &)> action)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || m_link->gone.load())
-        throw WindowGone{};
-    if (m_writeFailed->load())
-        throw std::runtime_error("window call failed");
-    // Queued calls to the same object run in the order they were made, after every
-    // call made before them; a call that arrives after the window went is dropped.
-    QMetaObject::invokeMethod(
-        app,
-        [link = m_link, failed = m_writeFailed, action = std::move(action)] {
-            if (link->gone || !link->form)
-                return;
-            try {
-                action(*link->form);
-            } catch (...) {
-                failed->store(true);
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 QByteArray WindowHost::readEdit1()
@@ -75,32 +52,32 @@ QByteArray WindowHost::readEdit3()
 
 void WindowHost::writeEdit1(const QByteArray &text)
 {
-    post([text](TForm1 &f) { f.Edit1->setText(FromAnsi(text)); });
+    onWindow([&](TForm1 &f) { f.Edit1->setText(FromAnsi(text)); });
 }
 
 void WindowHost::writeEdit3(const QByteArray &text)
 {
-    post([text](TForm1 &f) { f.Edit3->setText(FromAnsi(text)); });
+    onWindow([&](TForm1 &f) { f.Edit3->setText(FromAnsi(text)); });
 }
 
 void WindowHost::clearMemo1()
 {
-    post([](TForm1 &f) { f.Memo1->clearText(); });
+    onWindow([](TForm1 &f) { f.Memo1->clearText(); });
 }
 
 void WindowHost::clearMemo2()
 {
-    post([](TForm1 &f) { f.Memo2->clearText(); });
+    onWindow([](TForm1 &f) { f.Memo2->clearText(); });
 }
 
 void WindowHost::appendMemo1(const QByteArray &line)
 {
-    post([line](TForm1 &f) { f.Memo1->appendLine(FromAnsi(line)); });
+    onWindow([&](TForm1 &f) { f.Memo1->appendLine(FromAnsi(line)); });
 }
 
 void WindowHost::appendMemo2(const QByteArray &line)
 {
-    post([line](TForm1 &f) { f.Memo2->appendLine(FromAnsi(line)); });
+    onWindow([&](TForm1 &f) { f.Memo2->appendLine(FromAnsi(line)); });
 }
 
 void WindowHost::message(const QString &text, const QString &caption)
