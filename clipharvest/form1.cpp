@@ -385,6 +385,7 @@ void Form1::setProgressMaximum(int max)
 {
     ProgressBar1->setMaximum(max);
     ProgressBar1->repaint();
+    m_sinceLinePaint.invalidate();  // the first line of the run is painted at once
 }
 
 void Form1::setProgressValue(int value)
@@ -395,6 +396,22 @@ void Form1::setProgressValue(int value)
         Label18->adjustSize();
         Label18->repaint();
     }
+}
+
+void Form1::lineDone(QWidget *box, int done)
+{
+    ProgressBar1->setValue(done);
+    const bool counting = !Label18->text().isEmpty();
+    if (counting)
+        Label18->adjustSize();
+    const bool last = done >= ProgressBar1->maximum();
+    if (!last && m_sinceLinePaint.isValid() && m_sinceLinePaint.elapsed() < kLinePaintInterval)
+        return;
+    m_sinceLinePaint.start();
+    box->repaint();
+    ProgressBar1->repaint();
+    if (counting)
+        Label18->repaint();
 }
 
 void Form1::setLabel18(const QString &caption)
@@ -441,8 +458,7 @@ void Form1::Command2Click()
         setProgressMaximum(m);
     for (int i = 0; i < m; ++i) {
         Text4->appendText(site56::flashKeyLine(parts[i], settings.site56, inetOpenUrl));
-        Text4->repaint();
-        setProgressValue(i + 1);
+        lineDone(Text4, i + 1);
     }
     handOff(cut4(Text4->text(), 1));
 }

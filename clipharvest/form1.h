@@ -11,6 +11,7 @@
 #include "settings.h"
 #include "textbox.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QWidget>
 
@@ -135,6 +136,12 @@ public:
     // Label18 to its caption.
     void setProgressMaximum(int max);
     void setProgressValue(int value);
+    // One line of a per-line command is done: the bar (and Label18, when it counts)
+    // take the new value and the growing box, the bar and the counter are painted.
+    // Painting after every line would cost more than a fetch over a fast link, so
+    // they are painted at most every kLinePaintInterval, and always at the last line.
+    void lineDone(QWidget *box, int done);
+    static constexpr int kLinePaintInterval = 40;  // milliseconds
     // Empties Text12 and sets it to the text (the hand-off to the segment tools).
     void handOff(const QString &text);
     // Sets Label18's caption, sized to its text, and repaints it.
@@ -187,6 +194,8 @@ private:
     void collect56Album(bool reverse);
     void join(int n);
     void trim(bool front, bool back);
+
+    QElapsedTimer m_sinceLinePaint;
 
     template <class W> W *place(int tab, W *w, int left, int top, int width = -1, int height = -1);
 

@@ -1,6 +1,8 @@
 // "优酷": the list collector, the feed collector and the two generators.
 #include "form1.h"
 
+#include <QLabel>
+
 #include "cutting.h"
 #include "ui.h"
 #include "youku.h"
@@ -37,9 +39,8 @@ void runGenerator(Form1 &w, const std::function<QString(const QString &)> &perEn
     progress.started = [&w](int total) { w.setProgressMaximum(total); };
     progress.entryDone = [&w](int done, const QString &line) {
         w.Text24->appendText(line);
-        w.Text24->repaint();
-        w.setLabel18(youku::countCaption(done));
-        w.setProgressValue(done);
+        w.Label18->setText(youku::countCaption(done));
+        w.lineDone(w.Text24, done);
     };
     youku::generate(w.Text22->text(), perEntry, progress);
     w.handOff(cut4(w.Text24->text(), 1));

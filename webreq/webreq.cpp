@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <vector>
 
 namespace webreq {
 
@@ -104,13 +105,52 @@ bool isFetchable(const QString &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// Request objects come and go with every fetch; their curl handles do not. A released
+// handle waits in a small per-thread pool for the next request object, so a run of
+// fetches pays for one handle set-up, not one per page.
+namespace {
+class HandlePool {
+public:
+    ~HandlePool()
+    {
+        for (CURL *c : m_free)
+            curl_easy_cleanup(c);
+    }
+    CURL *take()
+    {
+        if (m_free.empty())
+            return curl_easy_init();
+        CURL *c = m_free.back();
+        m_free.pop_back();
+        return c;
+    }
+    void give(CURL *c)
+    {
+        if (m_free.size() < kKept)
+            m_free.push_back(c);
+        else
+            curl_easy_cleanup(c);
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+    std::vector<CURL *> m_free;
+};
+
+HandlePool &handlePool()
+{
+    thread_local HandlePool pool;
+    return pool;
+}
+}  // namespace
+
 struct XmlHttpRequest::Handle {
     CURL *curl = nullptr;
-    Handle() : curl(curl_easy_init()) {}
+    Handle() : curl(handlePool().take()) {}
     ~Handle()
     {
         if (curl)
-            curl_easy_cleanup(curl);
+            handlePool().give(curl);
     }
     Handle(const Handle &) = delete;
     Handle &operator=(const Handle &) = delete;
