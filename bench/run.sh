@@ -9,7 +9,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 quick=
 [[ "${1:-}" == "--quick" ]] && quick=--quick
-build=build-bench
+build=${BUILD_DIR:-build}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 2
 targets=(bench_micro_flvpicker bench_e2e_flvpicker)
