@@ -10,13 +10,11 @@
 
 namespace flv::detail {
 
-// The page count that Edit3's text stands for: empty or "0" counts as 1, otherwise a
-// whole number (spaces around it and a sign allowed). Nothing for any other text.
-std::optional<int> PageCountOf(const QByteArray &edit3);
-// Writes "1" into Edit3 when its text was empty or "0".
-void SettleEdit3(Host &host, const QByteArray &edit3);
-// Tells the user that the page count must be a whole number.
-void AskForWholeNumber(Host &host);
+// The start of a paging site's run: Edit3 is read once; when it holds no whole number
+// the user is told so and nothing else happens (nullopt). Otherwise the two lists are
+// cleared and Edit3 settled, in the order the site takes them, and the page count given.
+enum class ClearLists { BeforeSettling, AfterSettling };
+std::optional<int> BeginPagedRun(Host &host, ClearLists when);
 
 enum class Decode { None, Utf8 };
 // Fetches a list page or feed; on failure tells the user which address failed.

@@ -9,6 +9,9 @@ const char16_t kRunFaultText[] = u"采集时出错,本次采集已停止.";
 
 namespace detail {
 
+namespace {
+// The page count that Edit3's text stands for: empty or "0" counts as 1, otherwise a
+// whole number (spaces around it and a sign allowed). Nothing for any other text.
 std::optional<int> PageCountOf(const QByteArray &edit3)
 {
     if (edit3.isEmpty() || edit3 == "0")
@@ -20,6 +23,7 @@ std::optional<int> PageCountOf(const QByteArray &edit3)
     return n;
 }
 
+// Writes "1" into Edit3 when its text was empty or "0".
 void SettleEdit3(Host &host, const QByteArray &edit3)
 {
     if (edit3.isEmpty() || edit3 == "0")
@@ -29,6 +33,27 @@ void SettleEdit3(Host &host, const QByteArray &edit3)
 void AskForWholeNumber(Host &host)
 {
     host.message(QString::fromUtf16(kNotWholeNumberText), QString::fromUtf16(kMessageCaption));
+}
+}  // namespace
+
+std::optional<int> BeginPagedRun(Host &host, ClearLists when)
+{
+    const QByteArray edit3 = host.readEdit3();
+    const std::optional<int> pageCount = PageCountOf(edit3);
+    if (!pageCount) {
+        AskForWholeNumber(host);
+        return std::nullopt;
+    }
+    const auto clearLists = [&host] {
+        host.clearMemo1();
+        host.clearMemo2();
+    };
+    if (when == ClearLists::BeforeSettling)
+        clearLists();
+    SettleEdit3(host, edit3);
+    if (when == ClearLists::AfterSettling)
+        clearLists();
+    return pageCount;
 }
 
 std::optional<QByteArray> FetchListPage(Host &host, Fetcher &client, const QByteArray &address, Decode decode)

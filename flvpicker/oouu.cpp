@@ -20,13 +20,9 @@ const char16_t kFailureLine[] = u"此片已经删除!";
 void AnalyzeOouu(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &)
 {
     using namespace detail;
-    const QByteArray edit3 = host.readEdit3();
-    const std::optional<int> pageCount = PageCountOf(edit3);
+    const std::optional<int> pageCount = BeginPagedRun(host, ClearLists::AfterSettling);
     if (!pageCount)
-        return AskForWholeNumber(host);
-    SettleEdit3(host, edit3);
-    host.clearMemo1();
-    host.clearMemo2();
+        return;
 
     const QByteArray typed = host.readEdit1();
     for (int n = 1; n <= *pageCount; ++n) {

@@ -18,13 +18,9 @@ const QByteArray kTitleEnd = "\">";
 void AnalyzeSina(Host &host, Fetcher &idHTTP1, Fetcher &, const SiteSettings &)
 {
     using namespace detail;
-    const QByteArray edit3 = host.readEdit3();
-    const std::optional<int> pageCount = PageCountOf(edit3);
+    const std::optional<int> pageCount = BeginPagedRun(host, ClearLists::AfterSettling);
     if (!pageCount)
-        return AskForWholeNumber(host);
-    SettleEdit3(host, edit3);
-    host.clearMemo1();
-    host.clearMemo2();
+        return;
 
     const QByteArray typed = host.readEdit1();
     for (int n = 1; n <= *pageCount; ++n) {

@@ -22,13 +22,9 @@ const char16_t kFailureLine[] = u"此片已经删除!";
 void AnalyzeSixRoom(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings)
 {
     using namespace detail;
-    const QByteArray edit3 = host.readEdit3();
-    const std::optional<int> pageCount = PageCountOf(edit3);
+    const std::optional<int> pageCount = BeginPagedRun(host, ClearLists::BeforeSettling);
     if (!pageCount)
-        return AskForWholeNumber(host);
-    host.clearMemo1();
-    host.clearMemo2();
-    SettleEdit3(host, edit3);
+        return;
 
     const QByteArray typed = host.readEdit1();
     for (int n = 1; n <= *pageCount; ++n) {

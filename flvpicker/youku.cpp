@@ -21,13 +21,9 @@ const char16_t kFailureLine[] = u"此片已经删除或采集出错!请手动检
 void AnalyzeYouku(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &)
 {
     using namespace detail;
-    const QByteArray edit3 = host.readEdit3();
-    const std::optional<int> pageCount = PageCountOf(edit3);
+    const std::optional<int> pageCount = BeginPagedRun(host, ClearLists::BeforeSettling);
     if (!pageCount)
-        return AskForWholeNumber(host);
-    host.clearMemo1();
-    host.clearMemo2();
-    SettleEdit3(host, edit3);
+        return;
 
     const QByteArray typed = host.readEdit1();
     const std::optional<QByteArray> first = FetchListPage(host, idHTTP1, typed, Decode::Utf8);
