@@ -37,9 +37,9 @@ Album serveAlbum(const SiteKey &key, int episodes, const QString &configDir)
 {
     Album a;
     a.server = std::make_unique<AlbumServer>();
-    samplesites::AlbumSpec spec;
-    spec.episodes = episodes;
-    a.set = samplesites::buildSampleSet(QString::fromLatin1(a.server->base()), spec, {key});
+    samplesites::AlbumSpec album;
+    album.episodes = episodes;
+    a.set = samplesites::buildSampleSet(QString::fromLatin1(a.server->base()), album, {key});
     const samplesites::RouteTable *routes = &a.set.routes;
     a.server->setLookup([routes](const QByteArray &target) -> std::optional<Page> {
         if (const samplesites::Page *p = routes->find(target))
