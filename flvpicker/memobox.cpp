@@ -3,6 +3,7 @@
 #include "listtools.h"
 
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace flv {
@@ -76,8 +77,24 @@ void MemoBox::userEdited()
 {
     if (m_updating)
         return;
-    m_text = toPlainText();
-    m_text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // The raw text, not toPlainText(): that one turns a no-break space the user pasted
+    // into an ASCII space, which the space tools would then remove.
+    const QString raw = document()->toRawText();
+    QString text;
+    text.reserve(raw.size() + raw.size() / 16);
+    for (const QChar c : raw) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xFDD0:  // frame start and end marks of the document
+        case 0xFDD1:
+            text += QStringLiteral("\r\n");
+            break;
+        default:
+            text += c;
+        }
+    }
+    m_text = text;
 }
 
 }  // namespace flv

@@ -50,6 +50,7 @@ private slots:
     void listTools();
     void copyKeepsTheExactText();
     void userEditRebuildsWithCrLf();
+    void pastedNoBreakSpaceIsKept();
     void exitButtonCloses();
     void windowGoneDuringRun();
 };
@@ -414,6 +415,23 @@ void TstWindow::userEditRebuildsWithCrLf()
     w.Memo2->moveCursor(QTextCursor::End);
     QTest::keyClicks(w.Memo2, QStringLiteral("c"));
     QCOMPARE(w.Memo2->text(), QStringLiteral("a\r\nbc"));
+}
+
+void TstWindow::pastedNoBreakSpaceIsKept()
+{
+    // A no-break space pasted from a web page is not an ASCII space: the box keeps it,
+    // "清除所有空格" leaves it, and the copy gives it back.
+    TForm1 w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\u00A0b c\r\n\u00A0d "));
+    w.Memo2->setFocus();
+    w.Memo2->paste();
+    QCOMPARE(w.Memo2->text(), QStringLiteral("a\u00A0b c\r\n\u00A0d "));
+    w.Button3->click();
+    QCOMPARE(w.Memo2->text(), QStringLiteral("a\u00A0bc\r\n\u00A0d"));
+    w.Button7->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\u00A0bc\r\n\u00A0d"));
 }
 
 void TstWindow::exitButtonCloses()
