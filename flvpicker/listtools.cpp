@@ -34,23 +34,36 @@ QString JoinLines(const TextLines &lines)
 
 namespace {
 
-char16_t foldAscii(char16_t c)
+// The code point at i (a surrogate pair read as one) and the number of units it takes.
+char32_t codePointAt(const QString &text, qsizetype i, qsizetype &units)
 {
-    return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c;
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(c, text[i + 1]);
+    }
+    units = 1;
+    return c.unicode();
 }
 
-bool occursAt(const QString &text, qsizetype at, const QString &oldText)
+// The number of units of text that the occurrence of oldText at unit at takes, or 0
+// when oldText does not occur there. Whole characters are compared, every letter with
+// its case folded, so "ｈｄ" also finds "ＨＤ" and "é" finds "É".
+qsizetype occursAt(const QString &text, qsizetype at, const QString &oldText)
 {
-    if (at + oldText.size() > text.size())
-        return false;
-    for (qsizetype j = 0; j < oldText.size(); ++j)
-        if (foldAscii(text[at + j].unicode()) != foldAscii(oldText[j].unicode()))
-            return false;
-    // Half of a surrogate pair at the end would cut a character in two.
-    const qsizetype end = at + oldText.size();
-    if (end < text.size() && text[end].isLowSurrogate() && text[end - 1].isHighSurrogate())
-        return false;
-    return true;
+    qsizetype i = at;
+    for (qsizetype j = 0; j < oldText.size();) {
+        if (i >= text.size())
+            return 0;
+        qsizetype textUnits = 0, oldUnits = 0;
+        const char32_t t = codePointAt(text, i, textUnits);
+        const char32_t o = codePointAt(oldText, j, oldUnits);
+        if (t != o && QChar::toCaseFolded(t) != QChar::toCaseFolded(o))
+            return 0;
+        i += textUnits;
+        j += oldUnits;
+    }
+    return i - at;
 }
 
 }  // namespace
@@ -63,9 +76,9 @@ QString ReplaceEveryText(const QString &text, const QString &oldText, const QStr
     out.reserve(text.size());
     qsizetype i = 0;
     while (i < text.size()) {
-        if (occursAt(text, i, oldText)) {
+        if (const qsizetype found = occursAt(text, i, oldText)) {
             out += newText;
-            i += oldText.size();
+            i += found;
             continue;
         }
         const qsizetype step = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;

@@ -20,7 +20,7 @@ struct TextLines {
 TextLines SplitLines(const QString &text);
 QString JoinLines(const TextLines &lines);
 
-// ReplaceEvery on whole characters: ASCII letter case ignored, left to right, no
+// ReplaceEvery on whole characters: letter case ignored, left to right, no
 // overlap, inserted text not searched again, never starting inside a surrogate pair.
 QString ReplaceEveryText(const QString &text, const QString &oldText, const QString &newText);
 

@@ -336,6 +336,14 @@ void TstWindow::listTools_data()
     QTest::newRow("delete, letter case ignored")
         << QStringLiteral("第1集$xmAB\r\nXMab$2\r\n") << "Button2" << QStringList{"xm", "", ""}
         << QStringLiteral("第1集$AB\r\nab$2\r\n");
+    QTest::newRow("delete, letter case ignored beyond ASCII too")
+        << QStringLiteral("天龙ＨＤ版$ｈｄ\r\nΑβγ Éé\r\n") << "Button2" << QStringList{"ｈｄ", "", ""}
+        << QStringLiteral("天龙版$\r\nΑβγ Éé\r\n");
+    QTest::newRow("replace, Greek and accented letters in any case")
+        << QStringLiteral("Αβγ Éé\r\n") << "Button5" << QStringList{"", "αΒΓ", "x"}
+        << QStringLiteral("x Éé\r\n");
+    QTest::newRow("replace, accented letters in any case")
+        << QStringLiteral("Éé\r\n") << "Button5" << QStringList{"", "é", "e"} << QStringLiteral("ee\r\n");
     QTest::newRow("delete with empty Edit2 changes nothing")
         << QStringLiteral("a b\r\n") << "Button2" << none << QStringLiteral("a b\r\n");
     QTest::newRow("remove all spaces, tabs and full-width spaces stay")
