@@ -22,6 +22,8 @@ const QString kKeyEnd = QStringLiteral(".swf");
 const QString kFailure = QStringLiteral("分析失败，打开地址手动查看－");
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kPerPage = 25;
+// A total beyond this is no album's: taking it would mean fetching pages for days.
+constexpr int kMostVideos = 1000000;
 
 // The text between the first start marker and the first end marker, or nullopt when
 // either is missing or the end comes before the start: such a cut has no extract.
@@ -104,6 +106,10 @@ FirstExtraction firstExtraction(const QString &albumAddress, bool reverse, const
     const int totalNumber = isDecimal(total) ? total.toInt(&ok) : 0;
     if (!ok) {
         result.message = QStringLiteral("专辑第一页上找不到视频总数。");
+        return result;
+    }
+    if (totalNumber > kMostVideos) {
+        result.message = QStringLiteral("专辑第一页上的视频总数大得不可信：") + total;
         return result;
     }
 

@@ -163,6 +163,9 @@ private slots:
         QTest::newRow("no total") << "w29/album-aid-77.html" << "album_nototal.html" << "专辑第一页上找不到视频总数。";
         QTest::newRow("total not a number") << "w29/album-aid-77.html" << "album_badtotal.html"
                                             << "专辑第一页上找不到视频总数。";
+        // Taking such a total would mean fetching list pages for days.
+        QTest::newRow("total beyond any album") << "w29/album-aid-77.html" << "album_hugetotal.html"
+                                                << "专辑第一页上的视频总数大得不可信：99999999";
     }
     void firstExtractionStopsWithAMessage()
     {
