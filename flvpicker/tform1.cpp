@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 const char16_t TForm1::kReadyCaption[] = u"开   始   分   析";
@@ -259,15 +260,22 @@ void TForm1::startRun(int site)
     g_activeRuns.fetch_add(1);
     // Nobody waits for the worker: it owns its share of the clients and of the link,
     // and learns from the link when the window is gone.
-    std::thread([link, list, episode, settings, site]() mutable {
-        {
-            WindowHost host(std::move(link));
-            RunAnalyzer(site, host, *list, *episode, settings);
-        }
-        list.reset();
-        episode.reset();
+    try {
+        std::thread([link, list, episode, settings, site]() mutable {
+            {
+                WindowHost host(std::move(link));
+                RunAnalyzer(site, host, *list, *episode, settings);
+            }
+            list.reset();
+            episode.reset();
+            g_activeRuns.fetch_sub(1);
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread, no run: the button must not stay Running.
         g_activeRuns.fetch_sub(1);
-    }).detach();
+        ShowMessage(this, QString::fromUtf16(kRunFaultText), QString::fromUtf16(kMessageCaption));
+        giveBackAnalyze();
+    }
 }
 
 void TForm1::giveBackAnalyze()
