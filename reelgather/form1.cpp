@@ -1,5 +1,7 @@
 #include "form1.h"
 
+#include <utility>
+
 #include "collectors.h"
 #include "globe.h"
 #include "shellopen.h"
@@ -307,9 +309,12 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::MouseMove) {
             Label7MouseMove();
             return true;  // the link's own move, not one of the tab control under it
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            m_releaseEndsDoubleClick = true;
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton && m_link->rect().contains(mouse->position().toPoint()))
+            const bool second = std::exchange(m_releaseEndsDoubleClick, false);
+            if (!second && mouse->button() == Qt::LeftButton && m_link->rect().contains(mouse->position().toPoint()))
                 Label7Click();
         }
     } else if (event->type() == QEvent::MouseMove) {

@@ -61,6 +61,7 @@ private:
     Settings m_settings;
     QTabWidget *m_tab = nullptr;
     QLabel *m_link = nullptr;
+    bool m_releaseEndsDoubleClick = false;  // a double-click is one click, as on the old toolkit
     QList<QWidget *> m_tabControls[4];
     bool m_collecting = false;
     bool m_stopRequested = false;

@@ -257,6 +257,14 @@ private slots:
         QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
         QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(-5, -5));
         QCOMPARE(m_opened.size(), 1);
+        // A double-click (press, release, double-click press, release) opens the site
+        // once, not twice.
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        QTest::mouseDClick(link, Qt::LeftButton, {}, link->rect().center());
+        QTest::mouseRelease(link, Qt::LeftButton, {}, link->rect().center());
+        QCOMPARE(m_opened.size(), 2);
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        QCOMPARE(m_opened.size(), 3);
     }
 
     void textBoxKeepsText_data()
