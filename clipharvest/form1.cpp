@@ -7,8 +7,11 @@
 #include "site56.h"
 #include "trimmer.h"
 #include "ui.h"
+#include "webreq.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
@@ -19,6 +22,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -113,6 +119,12 @@ Form1::Form1(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowTitleHint
     settings = loadClipSettings();
     buildWindow();
     connectHandlers();
+    // A command fetches synchronously. While the network keeps it waiting the window
+    // still paints and takes its close box, though it takes no other input, as before.
+    webreq::setWaitHook([] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    });
 }
 
 Form1::~Form1() = default;
@@ -336,7 +348,11 @@ void Form1::buildSegmentsTab()
 void Form1::connectHandlers()
 {
     const auto on = [this](QPushButton *b, void (Form1::*handler)()) {
-        connect(b, &QPushButton::clicked, this, handler);
+        connect(b, &QPushButton::clicked, this, [this, handler] {
+            ++m_commandsRunning;
+            (this->*handler)();
+            --m_commandsRunning;
+        });
     };
     on(Command1, &Form1::Command1Click);
     on(Command4, &Form1::Command4Click);
@@ -365,6 +381,18 @@ void Form1::connectHandlers()
     on(Command13, &Form1::Command13Click);
     on(Command21, &Form1::Command21Click);
     on(Command22, &Form1::Command22Click);
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // Closed while a command waits on a server: the command's stack is below us and
+    // may wait for another minute, and nothing it holds needs saving, so the program
+    // ends here.
+    if (m_commandsRunning > 0) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    event->accept();
 }
 
 QList<QWidget *> Form1::tabControls(int tab) const

@@ -181,6 +181,9 @@ public:
     void Command21Click();
     void Command22Click();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildWindow();
     void build56Tab();
@@ -196,6 +199,7 @@ private:
     void trim(bool front, bool back);
 
     QElapsedTimer m_sinceLinePaint;
+    int m_commandsRunning = 0;  // commands clicked and not yet returned
 
     template <class W> W *place(int tab, W *w, int left, int top, int width = -1, int height = -1);
 

@@ -6,6 +6,7 @@
 #include "globe.h"
 #include "shellopen.h"
 #include "textbox.h"
+#include "webreq.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -124,6 +125,14 @@ Form1::Form1(QWidget *parent) : QWidget(parent), m_settings(Settings::load())
                    | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(714, 583);
     setFont(songti());
+    // A fetch blocks the collection until the page is in. While the network keeps it
+    // waiting the window still paints and takes its close box (no other input, as
+    // between yields of the old program); a close abandons the fetch, so the run sees
+    // the stop at its next step instead of after a time-out.
+    webreq::setWaitHook([self = QPointer<Form1>(this)] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return !self || !self->m_stopRequested;
+    });
 
     m_tab = new TabControl(this);
     m_tab->setObjectName(QStringLiteral("SSTab1"));

@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include <QElapsedTimer>
+
 #include <mutex>
 #include <vector>
 
@@ -14,6 +16,9 @@ namespace {
 
 std::mutex g_limitsMutex;
 Limits g_limits;
+
+thread_local WaitHook t_waitHook;
+thread_local bool t_inWaitHook = false;
 
 // One connection cache (and name cache) for every request object of the process:
 // the programs create a request object per fetch, and a run of fetches to one host
@@ -96,6 +101,11 @@ void setLimits(const Limits &l)
     g_limits = l;
 }
 
+void setWaitHook(WaitHook hook)
+{
+    t_waitHook = std::move(hook);
+}
+
 bool isFetchable(const QString &url)
 {
     const QUrl u(url.trimmed(), QUrl::TolerantMode);
@@ -115,6 +125,25 @@ public:
     {
         for (CURL *c : m_free)
             curl_easy_cleanup(c);
+        for (CURLM *m : m_freeMulti)
+            curl_multi_cleanup(m);
+    }
+    // A request drives its transfer on a multi handle of its own, so that a request
+    // made from inside the wait hook never steps the transfer that is waiting.
+    CURLM *takeMulti()
+    {
+        if (m_freeMulti.empty())
+            return curl_multi_init();
+        CURLM *m = m_freeMulti.back();
+        m_freeMulti.pop_back();
+        return m;
+    }
+    void giveMulti(CURLM *m)
+    {
+        if (m_freeMulti.size() < kKept)
+            m_freeMulti.push_back(m);
+        else
+            curl_multi_cleanup(m);
     }
     CURL *take()
     {
@@ -135,6 +164,7 @@ public:
 private:
     static constexpr size_t kKept = 4;
     std::vector<CURL *> m_free;
+    std::vector<CURLM *> m_freeMulti;
 };
 
 HandlePool &handlePool()
@@ -142,6 +172,60 @@ HandlePool &handlePool()
     thread_local HandlePool pool;
     return pool;
 }
+}  // namespace
+
+namespace {
+
+// Runs one transfer to its end on a pooled multi handle, giving the thread's wait hook
+// its turn while the network keeps us waiting. *cancelled tells a request the hook gave up.
+CURLcode perform(CURL *c, bool *cancelled)
+{
+    *cancelled = false;
+    CURLM *m = handlePool().takeMulti();
+    if (!m)
+        return CURLE_OUT_OF_MEMORY;
+    if (curl_multi_add_handle(m, c) != CURLM_OK) {
+        handlePool().giveMulti(m);
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_GOT_NOTHING;  // until curl reports the transfer done
+    bool done = false;
+    QElapsedTimer sinceHook;
+    sinceHook.start();
+    const auto interval = int(waitHookInterval.count());
+    while (!done) {
+        int running = 0;
+        if (curl_multi_perform(m, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg *msg = curl_multi_info_read(m, &queued)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) {
+                result = msg->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0)
+            break;
+        curl_multi_poll(m, nullptr, 0, t_waitHook ? interval : 1000, nullptr);
+        if (t_waitHook && !t_inWaitHook && sinceHook.elapsed() >= interval) {
+            t_inWaitHook = true;
+            const bool goOn = t_waitHook();
+            t_inWaitHook = false;
+            sinceHook.restart();
+            if (!goOn) {
+                *cancelled = true;
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+        }
+    }
+    curl_multi_remove_handle(m, c);
+    handlePool().giveMulti(m);
+    return result;
+}
+
 }  // namespace
 
 struct XmlHttpRequest::Handle {
@@ -218,6 +302,7 @@ bool XmlHttpRequest::send()
     // A reply that delivers nothing for the idle time fails; a slow but live one does not.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(lim.idleTimeout.count() / 1000)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(lim.totalTimeout.count()));
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(lim.maxBodyBytes));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeBody);
@@ -225,11 +310,14 @@ bool XmlHttpRequest::send()
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
     // Accept-Encoding stays unset: the body must arrive exactly as the server sent it.
 
-    const CURLcode rc = curl_easy_perform(c);
+    bool cancelled = false;
+    const CURLcode rc = perform(c, &cancelled);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     if (rc != CURLE_OK) {
         m_body.clear();
-        if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED)
+        if (cancelled)
+            m_error = QStringLiteral("request abandoned");
+        else if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED)
             m_error = QStringLiteral("reply larger than %1 bytes").arg(lim.maxBodyBytes);
         else
             m_error = curlFailure(rc, detail);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,11 +22,22 @@ namespace webreq {
 struct Limits {
     std::chrono::milliseconds connectTimeout{60000};
     std::chrono::milliseconds idleTimeout{60000};  // a reply that sends nothing this long fails
+    // A whole request, however lively, fails after this long: a server that trickles
+    // an endless body must not hold a command for ever.
+    std::chrono::milliseconds totalTimeout{120000};
     qint64 maxBodyBytes = 64LL * 1024 * 1024;
     long maxRedirects = 10;
 };
 Limits limits();
 void setLimits(const Limits &l);
+
+// Called on the sending thread, about every waitHookInterval, while a request on that
+// thread waits for the network. A window installs one to keep painting and to take its
+// close box while a synchronous fetch is under way; returning false abandons the
+// request, which then fails. Each thread has its own hook; the default is none.
+using WaitHook = std::function<bool()>;
+void setWaitHook(WaitHook hook);
+constexpr std::chrono::milliseconds waitHookInterval{50};
 
 // True for an address we are willing to fetch: http or https with a host.
 bool isFetchable(const QString &url);
