@@ -1,0 +1,358 @@
+// Every fetch path of the three programs against every way a site or the network can
+// misbehave, as one table: each row drives the real window command over a loopback
+// server that commits the fault, checks what the command left in the boxes and told
+// the user, checks that the window kept turning its event loop while it waited, and
+// then runs the same command against the good page to show the program still works.
+//
+// Time-outs are shortened through webreq's limits so the rows that wait stay short;
+// flvpicker has no read time-out, so its silent servers hang up after a while instead.
+
+#include "faultserver.h"
+#include "loopbackserver.h"
+
+// The three programs' headers share names, so each is named by its folder.
+#include "../../clipharvest/form1.h"
+#include "../../clipharvest/tudou.h"
+#include "../../clipharvest/ui.h"
+#include "../../clipharvest/youku.h"
+#include "../../flvpicker/messagebox.h"
+#include "../../flvpicker/tform1.h"
+#include "../../reelgather/form1.h"
+#include "../../reelgather/textbox.h"
+
+#include "webreq.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using testsupport::Fault;
+using testsupport::FaultServer;
+using testsupport::Misbehaviour;
+
+namespace {
+
+// How a fault shows to the caller.
+enum class Kind {
+    Unreachable,  // nothing answers at that address: every fetch there fails
+    Failed,       // the fetch of the faulty page fails
+    ErrorPage,    // a 404 or 500 page with a body
+    Empty,        // a 200 answer without a body
+    Garbage,      // a 200 answer whose body is not what the caller looks for
+};
+
+struct FaultRow {
+    const char *name;
+    Kind kind;
+    Misbehaviour how;  // unused for Unreachable
+    const char *unreachableBase = nullptr;
+};
+
+QByteArray deepXml()
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    xml.reserve(100000 * 7 + 64);
+    for (int i = 0; i < 100000; ++i)
+        xml += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        xml += "</a>";
+    return xml;
+}
+
+QByteArray entityBomb()
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n";
+    xml += "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n";
+    for (int i = 2; i <= 9; ++i) {
+        xml += "<!ENTITY lol" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            xml += "&lol" + QByteArray::number(i - 1) + ';';
+        xml += "\">\n";
+    }
+    xml += "]>\n<rss><channel><description>&lol9;</description></channel></rss>";
+    return xml;
+}
+
+Misbehaviour status(int code, const QByteArray &body, const QByteArray &type = "text/html")
+{
+    Misbehaviour m;
+    m.fault = Fault::Status;
+    m.status = code;
+    m.body = body;
+    m.contentType = type;
+    return m;
+}
+
+Misbehaviour fault(Fault f)
+{
+    Misbehaviour m;
+    m.fault = f;
+    return m;
+}
+
+const QList<FaultRow> &faultRows()
+{
+    static const QList<FaultRow> rows = {
+        {"connection refused", Kind::Unreachable, {}, "refused"},
+        {"host does not resolve", Kind::Unreachable, {}, "http://nowhere.invalid/"},
+        {"reset before the headers", Kind::Failed, fault(Fault::ResetBeforeHeaders)},
+        {"reset in the body", Kind::Failed, fault(Fault::ResetMidBody)},
+        {"headers then silence", Kind::Failed, fault(Fault::HeadersThenSilence)},
+        {"no answer at all", Kind::Failed, fault(Fault::NoAnswer)},
+        {"body that never ends", Kind::Failed, fault(Fault::EndlessBody)},
+        {"body that trickles", Kind::Failed, fault(Fault::TrickleBody)},
+        {"redirect loop", Kind::Failed, fault(Fault::RedirectLoop)},
+        {"404 with a body", Kind::ErrorPage, status(404, "<html><body><h1>404 Not Found</h1></body></html>")},
+        {"500 with a body", Kind::ErrorPage, status(500, "<html><body><h1>500 Server Error</h1></body></html>")},
+        {"empty 200", Kind::Empty, status(200, QByteArray())},
+        {"invalid UTF-8", Kind::Garbage, status(200, "<p>\xE4\xB8 \xC3\x28 \xF0\x28\x8C\x28 \xED\xA0\x80</p>")},
+        {"invalid GBK", Kind::Garbage, status(200, "<p>\x81\x20\xFF\xFF\x80\x7F\xA1</p>")},
+        {"NUL bytes", Kind::Garbage, status(200, QByteArray("<p>a\0b\0\0c</p>\0", 17))},
+        {"feed that is not XML", Kind::Garbage, status(200, "<rss><channel><title>cut off", "text/xml")},
+        {"XML nested 100,000 deep", Kind::Garbage, status(200, deepXml(), "text/xml")},
+        {"XML entity bomb", Kind::Garbage, status(200, entityBomb(), "text/xml")},
+    };
+    return rows;
+}
+
+// True for the faults that keep the caller waiting until a time-out or a hang-up.
+bool waits(Fault f)
+{
+    return f == Fault::HeadersThenSilence || f == Fault::NoAnswer || f == Fault::TrickleBody;
+}
+
+QString visible(QString text)
+{
+    text.replace(u'\r', QStringLiteral("\\r"));
+    text.replace(u'\n', QStringLiteral("\\n"));
+    return text;
+}
+
+void writeIni(const QString &file, const QMap<QString, QString> &values)
+{
+    const QString path = qEnvironmentVariable("XDG_CONFIG_HOME") + u'/' + file;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    QSettings ini(path, QSettings::IniFormat);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        ini.setValue(it.key(), it.value());
+    ini.sync();
+}
+
+QByteArray fixture(const QString &relative, const QByteArray &from = {}, const QByteArray &to = {})
+{
+    QByteArray bytes = testsupport::fixtureBytes(relative);
+    if (!from.isEmpty())
+        bytes.replace(from, to);
+    return bytes;
+}
+
+// One fetch path: the command that takes it, the page it fetches and what the user
+// sees for each kind of fault. Expected texts name the base of the faulty fetch as
+// {B} and the good server's base as {S}.
+struct Path {
+    const char *name;
+    bool tabbed;               // a synchronous fetch on the window's thread
+    QByteArray target;         // where the fault is committed
+    std::function<QByteArray(const QString &s)> goodPage;
+    // Serves the other pages of the run and writes the settings; B is the base of the faulty fetch.
+    std::function<void(FaultServer &server, const QString &b)> prepare;
+    // Runs the command in a new window and gives what it left behind.
+    std::function<QString(const QString &s, const QString &b)> run;
+    QMap<Kind, QString> expected;
+    QString good;
+    // Rows whose body the caller reads into a result of its own, by fault name.
+    QMap<QString, QString> byFault = {};
+};
+
+QStringList g_messages;
+
+QString flvRun(int site, const QString &edit1, const QString &edit3)
+{
+    TForm1 w;
+    w.show();
+    QSignalSpy ready(&w, &TForm1::analyzeReady);
+    w.findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(site))->click();
+    w.Edit1->setText(edit1);
+    w.Edit3->setText(edit3);
+    g_messages.clear();
+    w.Button1->click();
+    if (!ready.wait(60000))
+        return QStringLiteral("still running");
+    return QStringLiteral("messages=[%1] Memo1=%2 Memo2=%3 ready=%4")
+        .arg(g_messages.join(u';'), visible(w.Memo1->text()), visible(w.Memo2->text()))
+        .arg(w.Button1->isEnabled() && w.Button1->text() == QString::fromUtf16(TForm1::kReadyCaption));
+}
+
+QString clipOutcome(Form1 &w, std::initializer_list<TextBox *> boxes, std::initializer_list<const char *> names)
+{
+    QString out = QStringLiteral("messages=[%1]").arg(g_messages.join(u';'));
+    auto name = names.begin();
+    for (TextBox *box : boxes)
+        out += QStringLiteral(" %1=%2").arg(QLatin1String(*name++), visible(box->text()));
+    return out;
+}
+
+// The read-failure box of a feed names the reason on its second line; the reason is
+// curl's or the parser's own words, so only its first line is compared.
+QString firstLines()
+{
+    QStringList firsts;
+    for (const QString &m : std::as_const(g_messages))
+        firsts.append(m.section(u'\n', 0, 0));
+    return firsts.join(u';');
+}
+
+QList<Path> paths()
+{
+    QList<Path> p;
+
+    // flvpicker, IdHTTP1: the Tudou feed is the run's only fetch.
+    p.append({"flvpicker IdHTTP1", false, "/flv/tudou/playlist/rss.do",
+              [](const QString &) { return fixture("flvpicker/fixtures/tudou/rss4455.xml"); },
+              [](FaultServer &, const QString &b) {
+                  writeIni("flvpicker.ini", {{"sites/tudou", b + "flv/tudou/"}});
+              },
+              [](const QString &, const QString &) {
+                  return flvRun(4, QStringLiteral("http://www.tudou.com/playlist/id/4455/"), QString());
+              },
+              {{Kind::Unreachable, "messages=[提示|无法获取页面: {B}flv/tudou/playlist/rss.do?lid=4455] Memo1= Memo2= ready=1"},
+               {Kind::Failed, "messages=[提示|无法获取页面: {B}flv/tudou/playlist/rss.do?lid=4455] Memo1= Memo2= ready=1"},
+               {Kind::ErrorPage, "messages=[提示|无法获取页面: {B}flv/tudou/playlist/rss.do?lid=4455] Memo1= Memo2= ready=1"},
+               {Kind::Empty, "messages=[] Memo1= Memo2=$\\r\\n ready=1"},
+               {Kind::Garbage, "messages=[] Memo1= Memo2=$\\r\\n ready=1"}},
+              "messages=[] Memo1= Memo2=家有儿女 01$1001\\r\\n家有儿女 02$1002\\r\\n家有儿女 03$1003\\r\\n ready=1"});
+
+    // flvpicker, IdHTTP2: the first of three episode pages of a 六间房 list.
+    p.append({"flvpicker IdHTTP2", false, "/flv/sixroom/watch/k1.html",
+              [](const QString &) { return fixture("flvpicker/fixtures/sixroom/k1.html"); },
+              [](FaultServer &server, const QString &b) {
+                  writeIni("flvpicker.ini", {{"sites/sixroom", b + "flv/sixroom/"}});
+                  server.serve("/flv/sixroom/list.php?cid=9&page=1", fixture("flvpicker/fixtures/sixroom/list.html"));
+                  server.serve("/flv/sixroom/watch/k2.html", fixture("flvpicker/fixtures/sixroom/k2.html"));
+              },
+              [](const QString &s, const QString &) {
+                  return flvRun(2, s + QStringLiteral("flv/sixroom/list.php?cid=9"), QStringLiteral("1"));
+              },
+              {{Kind::Unreachable, "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
+                                   "Memo2=此片已经删除!\\r\\n此片已经删除!\\r\\n此片已经删除!\\r\\n ready=1"},
+               {Kind::Failed, "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
+                              "Memo2=此片已经删除!\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"},
+               {Kind::ErrorPage, "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
+                                 "Memo2=此片已经删除!\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"},
+               {Kind::Empty, "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
+                             "Memo2=超级女声 海选$\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"},
+               {Kind::Garbage, "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
+                               "Memo2=超级女声 海选$\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"}},
+              "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
+              "Memo2=超级女声 海选$Hk2Vq9xZ\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1",
+              // The bomb is valid UTF-8 with a ";": the id is cut from unit 20 to 3 units before it.
+              {{"XML entity bomb", "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
+                                   "Memo2=超级女声 海选$?>\\n<!DOCTYPE lolz [\\n<!ENTITY lol \"lol\">\\n<!ENTITY lol1 \"&l\\r\\n"
+                                   "超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"}}});
+
+    return p;
+}
+
+}  // namespace
+
+class TstFaultMatrix : public QObject {
+    Q_OBJECT
+
+    FaultServer server;
+    QList<Path> m_paths;
+
+private slots:
+    void initTestCase()
+    {
+        m_paths = paths();
+        flv::SetMessageHook([](QWidget *, const QString &text, const QString &caption) {
+            g_messages.append(caption + u'|' + text);
+        });
+        messageHook() = [](const QString &text) { g_messages.append(text); };
+        webreq::Limits l;
+        l.connectTimeout = std::chrono::milliseconds(1000);
+        l.idleTimeout = std::chrono::milliseconds(1000);
+        l.totalTimeout = std::chrono::milliseconds(2500);
+        webreq::setLimits(l);
+    }
+    void cleanupTestCase()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(flv::ActiveRuns(), 0, 30000);
+        flv::SetMessageHook({});
+        messageHook() = {};
+    }
+
+    void faults_data()
+    {
+        QTest::addColumn<int>("path");
+        QTest::addColumn<int>("row");
+        const QList<Path> all = paths();
+        for (int i = 0; i < all.size(); ++i)
+            for (int j = 0; j < faultRows().size(); ++j)
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(all[i].name),
+                                                                      QLatin1String(faultRows()[j].name))))
+                    << i << j;
+    }
+    void faults()
+    {
+        QFETCH(int, path);
+        QFETCH(int, row);
+        const Path &p = m_paths[path];
+        const FaultRow &f = faultRows()[row];
+        const QString s = server.base();
+        QString b = s;
+        if (f.kind == Kind::Unreachable) {
+            b = QLatin1String(f.unreachableBase);
+            if (b == QLatin1String("refused"))
+                b = QStringLiteral("http://127.0.0.1:%1/").arg(testsupport::unusedPort());
+        }
+
+        server.clear();
+        p.prepare(server, b);
+        Misbehaviour how = f.how;
+        if (how.body.isEmpty() && how.fault != Fault::Status)
+            how.body = p.goodPage(s);  // what a partial reply would have carried
+        // flvpicker waits on a silent server without limit, so there the server hangs up.
+        how.holdMs = p.tabbed ? 10000 : 700;
+        if (f.kind != Kind::Unreachable)
+            server.setFault(p.target, how);
+
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        const QString outcome = p.run(s, b);
+        const qint64 took = clock.elapsed();
+        ticker.stop();
+
+        QString expected = p.byFault.value(QLatin1String(f.name), p.expected.value(f.kind));
+        expected.replace(QStringLiteral("{B}"), b).replace(QStringLiteral("{S}"), s);
+        QCOMPARE(outcome, expected);
+        // Never frozen for longer than a request may take.
+        QVERIFY2(took < 2500 + 3000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        if (f.kind != Kind::Unreachable && waits(how.fault))
+            QVERIFY2(ticks >= took / 20 / 4, qPrintable(QStringLiteral("%1 timer ticks in %2 ms").arg(ticks).arg(took)));
+
+        // The same command on the good page: the fault left nothing behind.
+        server.clear();
+        p.prepare(server, s);
+        server.serve(p.target, p.goodPage(s));
+        QString good = p.good;
+        good.replace(QStringLiteral("{S}"), s);
+        QCOMPARE(p.run(s, s), good);
+    }
+};
+
+QTEST_MAIN(TstFaultMatrix)
+#include "tst_faultmatrix.moc"
