@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -192,24 +193,38 @@ QString flvRun(int site, const QString &edit1, const QString &edit3)
         .arg(w.Button1->isEnabled() && w.Button1->text() == QString::fromUtf16(TForm1::kReadyCaption));
 }
 
-QString clipOutcome(Form1 &w, std::initializer_list<TextBox *> boxes, std::initializer_list<const char *> names)
+// The read-failure box of a feed names the reason on its second line; the reason is
+// curl's or the parser's own words, so only the first line is compared there.
+QString clipOutcome(std::initializer_list<TextBox *> boxes, std::initializer_list<const char *> names,
+                    bool firstLinesOnly = false)
 {
-    QString out = QStringLiteral("messages=[%1]").arg(g_messages.join(u';'));
+    QStringList shown;
+    for (const QString &m : std::as_const(g_messages))
+        shown.append(firstLinesOnly ? m.section(u'\n', 0, 0) : m);
+    QString out = QStringLiteral("messages=[%1]").arg(shown.join(u';'));
     auto name = names.begin();
     for (TextBox *box : boxes)
         out += QStringLiteral(" %1=%2").arg(QLatin1String(*name++), visible(box->text()));
     return out;
 }
 
-// The read-failure box of a feed names the reason on its second line; the reason is
-// curl's or the parser's own words, so only its first line is compared.
-QString firstLines()
+QString listPage1()
 {
-    QStringList firsts;
-    for (const QString &m : std::as_const(g_messages))
-        firsts.append(m.section(u'\n', 0, 0));
-    return firsts.join(u';');
+    return youku::listPageAddress(QStringLiteral("/"), QStringLiteral("903339"), 1);
 }
+QString listPage2()
+{
+    return youku::listPageAddress(QStringLiteral("/"), QStringLiteral("903339"), 2);
+}
+
+QByteArray reelPage(const QString &relative, const QString &base)
+{
+    return fixture(QStringLiteral("reelgather/fixtures/") + relative, "@BASE@", base.toUtf8());
+}
+
+// pugixml's status codes, as the read-failure box shows them.
+constexpr int kNoDocument = 16;
+constexpr int kEndElementMismatch = 14;
 
 QList<Path> paths()
 {
@@ -258,6 +273,165 @@ QList<Path> paths()
               {{"XML entity bomb", "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
                                    "Memo2=超级女声 海选$?>\\n<!DOCTYPE lolz [\\n<!ENTITY lol \"lol\">\\n<!ENTITY lol1 \"&l\\r\\n"
                                    "超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"}}});
+
+    // clipharvest, Getbody (Geturl): the Sina album page the user typed.
+    {
+        const QString failed = "messages=[无法打开专辑页面：{B}a/1215459.html] Text9= Text10=";
+        const QString noCount = "messages=[专辑页面中找不到视频数（“[共”……“个视频]”）。] Text9= Text10=";
+        p.append({"clipharvest Getbody", true, "/a/1215459.html",
+                  [](const QString &) { return fixture("clipharvest/fixtures/sina/album.html"); },
+                  [](FaultServer &server, const QString &) {
+                      writeIni("clipharvest.ini", {{"sites/sina", server.base()}});
+                      server.serve("/a/1215459/1/1.html", fixture("clipharvest/fixtures/sina/list1.html"));
+                      server.serve("/a/1215459/2/1.html", fixture("clipharvest/fixtures/sina/list2.html"));
+                  },
+                  [](const QString &, const QString &b) {
+                      Form1 w;
+                      w.show();
+                      w.Text8->setText(b + QStringLiteral("a/1215459.html"));
+                      w.Text9->setText(QString());
+                      w.Text10->setText(QString());
+                      g_messages.clear();
+                      w.Command6->click();
+                      return clipOutcome({w.Text9, w.Text10}, {"Text9", "Text10"});
+                  },
+                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, failed},
+                   {Kind::ErrorPage, noCount}, {Kind::Garbage, noCount}},
+                  "messages=[] Text9=第一集 开始$1001&uid=77\\r\\n第二集$1002&uid=77\\r\\n第三集（完）$1003\\r\\n "
+                  "Text10=1001&uid=77\\r\\n1002&uid=77\\r\\n1003\\r\\n"});
+    }
+
+    // clipharvest, Geturl1: page 1 of a Youku play list.
+    {
+        const QString noCount = "messages=[第1页中找不到视频数，无法得到页数：{B}" + listPage1().mid(1)
+                                + "] Text22= Text23=";
+        p.append({"clipharvest Geturl1", true, listPage1().toLatin1(),
+                  [](const QString &) { return fixture("clipharvest/fixtures/youku/list1.html"); },
+                  [](FaultServer &server, const QString &b) {
+                      writeIni("clipharvest.ini", {{"sites/youku", b}});
+                      server.serve(listPage2().toLatin1(), fixture("clipharvest/fixtures/youku/list2.html"));
+                  },
+                  [](const QString &, const QString &b) {
+                      Form1 w;
+                      w.show();
+                      w.Text21->setText(b + QStringLiteral("playlist_show/id_903339.html"));
+                      w.Text22->setText(QString());
+                      w.Text23->setText(QString());
+                      g_messages.clear();
+                      w.Command20->click();
+                      return clipOutcome({w.Text22, w.Text23}, {"Text22", "Text23"});
+                  },
+                  {{Kind::Unreachable, noCount}, {Kind::Failed, noCount}, {Kind::Empty, noCount},
+                   {Kind::ErrorPage, noCount}, {Kind::Garbage, noCount}},
+                  "messages=[] Text22=第1集$http://v.youku.com/v_show/id_a.html\\r\\n"
+                  "第2集 $ 特别$http://v.youku.com/v_show/id_b.html\\r\\n第3集$http://v.youku.com/v_show/id_c.html\\r\\n"
+                  "第4集$http://v.youku.com/v_show/id_d.html\\r\\n Text23=共抓取到41个视频"});
+    }
+
+    // clipharvest, the transfer control: a Youku episode page for "生成".
+    {
+        const QString failed = "messages=[] Text24=分析失败，打开地址手动查看－{B}v_show/id_a.html\\r\\n Label18=1个!";
+        p.append({"clipharvest transfer control", true, "/v_show/id_a.html",
+                  [](const QString &) { return fixture("clipharvest/fixtures/youku/episode_a.html"); },
+                  [](FaultServer &, const QString &) {},
+                  [](const QString &, const QString &b) {
+                      Form1 w;
+                      w.show();
+                      w.Text22->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(b));
+                      w.Text24->setText(QString());
+                      g_messages.clear();
+                      w.Command24->setEnabled(true);
+                      w.Command24->click();
+                      return clipOutcome({w.Text24}, {"Text24"}) + QStringLiteral(" Label18=") + w.Label18->text();
+                  },
+                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, failed},
+                   {Kind::ErrorPage, failed}, {Kind::Garbage, failed}},
+                  "messages=[] Text24=\"XMTIzNDU2\"\\r\\n Label18=1个!"});
+    }
+
+    // clipharvest, the Tudou feed request. A body that parses leaves the boxes as
+    // they were; one that does not is a read failure (code -1 for a failed request).
+    {
+        const QString failed = "messages=[错误：读取数据失败-1] Text6=前\\r\\n Text7=前\\r\\n";
+        const QString parsed = "messages=[] Text6=前\\r\\n Text7=前\\r\\n";
+        const QString unparsed = "messages=[错误：读取数据失败%1] Text6=前\\r\\n Text7=前\\r\\n";
+        p.append({"clipharvest Tudou feed", true, "/playlist/rss.do",
+                  [](const QString &) { return fixture("clipharvest/fixtures/tudou/playlist.xml"); },
+                  [](FaultServer &, const QString &b) { writeIni("clipharvest.ini", {{"sites/tudou", b}}); },
+                  [](const QString &, const QString &) {
+                      Form1 w;
+                      w.show();
+                      w.Text5->setText(QStringLiteral("http://www.tudou.com/playlist/id/1608305/"));
+                      w.Text6->setText(QStringLiteral("前\r\n"));
+                      w.Text7->setText(QStringLiteral("前\r\n"));
+                      w.Option1->click();
+                      g_messages.clear();
+                      w.Command5->click();
+                      return clipOutcome({w.Text6, w.Text7}, {"Text6", "Text7"}, true);
+                  },
+                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kNoDocument)},
+                   {Kind::ErrorPage, parsed}, {Kind::Garbage, parsed}},
+                  "messages=[] Text6=前\\r\\n第1集 开始$aBc1\\r\\n第2集 & 续$dEf2\\r\\n第3集 <完>$gHi3\\r\\n "
+                  "Text7=前\\r\\naBc1\\r\\ndEf2\\r\\ngHi3\\r\\n",
+                  {{"feed that is not XML", unparsed.arg(kEndElementMismatch)},
+                   {"NUL bytes", unparsed.arg(kEndElementMismatch)}}});
+    }
+
+    // clipharvest, the Youku feed request ("快速").
+    {
+        const QString failed = "messages=[错误：读取数据失败-1] Text22=旧\\r\\n Text23=";
+        const QString parsed = "messages=[] Text22=旧\\r\\n Text23=共抓取到0个视频";
+        const QString unparsed = "messages=[错误：读取数据失败%1] Text22=旧\\r\\n Text23=";
+        p.append({"clipharvest Youku feed", true, "/playlist/rss/id/903339",
+                  [](const QString &) { return fixture("clipharvest/fixtures/youku/feed.xml"); },
+                  [](FaultServer &, const QString &b) { writeIni("clipharvest.ini", {{"sites/youku", b}}); },
+                  [](const QString &, const QString &b) {
+                      Form1 w;
+                      w.show();
+                      w.Text21->setText(b + QStringLiteral("playlist_show/id_903339.html"));
+                      w.Text22->setText(QStringLiteral("旧\r\n"));
+                      w.Text23->setText(QString());
+                      w.Option3->click();
+                      g_messages.clear();
+                      w.Command27->click();
+                      return clipOutcome({w.Text22, w.Text23}, {"Text22", "Text23"}, true);
+                  },
+                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kNoDocument)},
+                   {Kind::ErrorPage, parsed}, {Kind::Garbage, parsed}},
+                  "messages=[] Text22=旧\\r\\n第1集 x$http://player.youku.com/player.php/sid/XMTEx/v.swf\\r\\n"
+                  "第2集 y$http://player.youku.com/player.php/sid/XMjIy/v.swf\\r\\n"
+                  "第3集 z$http://player.youku.com/player.php/sid/XMzMz/v.swf\\r\\n Text23=共抓取到3个视频",
+                  {{"feed that is not XML", unparsed.arg(kEndElementMismatch)},
+                   {"NUL bytes", unparsed.arg(kEndElementMismatch)}}});
+    }
+
+    // reelgather, getHTTPPage: the first of two episode pages of a Youku play list.
+    {
+        const QString text2 = "Text2=第1集开端${B}reel/v_show/id_XMA1.html\\r\\n第2集$<li>{B}reel/v_show/id_XMA2.html\\r\\n"
+                              "第3集${B}reel/v_show/id_XMA3.html\\r\\n";
+        p.append({"reelgather getHTTPPage", true, "/reel/v_show/id_XMA1.html",
+                  [](const QString &s) { return reelPage("youku/video1.html", s + "reel/"); },
+                  [](FaultServer &server, const QString &b) {
+                      writeIni("reelgather.ini", {});
+                      server.serve("/reel/playlist_show/id_750026_orderby_9_page_1.html",
+                                   reelPage("youku/list1.html", b + "reel/"));
+                      server.serve("/reel/playlist_show/id_750026_orderby_9_page_2.html",
+                                   reelPage("youku/list2.html", b + "reel/"));
+                      server.serve("/reel/v_show/id_XMA3.html", reelPage("youku/video3.html", b + "reel/"));
+                  },
+                  [](const QString &s, const QString &) {
+                      reel::Form1 w;
+                      w.show();
+                      auto box = [&](const char *name) { return w.findChild<reel::TextBox *>(QLatin1String(name)); };
+                      w.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(s + QStringLiteral("reel/playlist_show/id_750026.html"));
+                      w.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+                      return QStringLiteral("Text2=%1 Text3=%2").arg(visible(box("Text2")->text()), visible(box("Text3")->text()));
+                  },
+                  {{Kind::Unreachable, text2 + " Text3="}, {Kind::Failed, text2 + " Text3=第3集$XMTA3\\r\\n"},
+                   {Kind::Empty, text2 + " Text3=第3集$XMTA3\\r\\n"}, {Kind::ErrorPage, text2 + " Text3=第3集$XMTA3\\r\\n"},
+                   {Kind::Garbage, text2 + " Text3=第3集$XMTA3\\r\\n"}},
+                  text2 + " Text3=第1集开端$\tXMTAx\\r\\nvar p=1;第3集$XMTA3\\r\\n"});
+    }
 
     return p;
 }
@@ -326,14 +500,21 @@ private slots:
         if (f.kind != Kind::Unreachable)
             server.setFault(p.target, how);
 
-        int ticks = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
-        ticker.start(20);
+        // The window's event loop must keep turning: the longest time between two
+        // turns is what the user sees as a frozen window.
         QElapsedTimer clock;
+        qint64 lastTurn = 0;
+        qint64 longestFreeze = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            longestFreeze = std::max(longestFreeze, clock.elapsed() - lastTurn);
+            lastTurn = clock.elapsed();
+        });
+        ticker.start(20);
         clock.start();
         const QString outcome = p.run(s, b);
         const qint64 took = clock.elapsed();
+        longestFreeze = std::max(longestFreeze, took - lastTurn);
         ticker.stop();
 
         QString expected = p.byFault.value(QLatin1String(f.name), p.expected.value(f.kind));
@@ -341,15 +522,17 @@ private slots:
         QCOMPARE(outcome, expected);
         // Never frozen for longer than a request may take.
         QVERIFY2(took < 2500 + 3000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        QVERIFY2(longestFreeze < 500, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestFreeze)));
+        // The waits above really waited: the time-out or the hang-up ended them, nothing sooner.
         if (f.kind != Kind::Unreachable && waits(how.fault))
-            QVERIFY2(ticks >= took / 20 / 4, qPrintable(QStringLiteral("%1 timer ticks in %2 ms").arg(ticks).arg(took)));
+            QVERIFY2(took >= 600, qPrintable(QStringLiteral("gave up after %1 ms").arg(took)));
 
         // The same command on the good page: the fault left nothing behind.
         server.clear();
         p.prepare(server, s);
         server.serve(p.target, p.goodPage(s));
         QString good = p.good;
-        good.replace(QStringLiteral("{S}"), s);
+        good.replace(QStringLiteral("{S}"), s).replace(QStringLiteral("{B}"), s);
         QCOMPARE(p.run(s, s), good);
     }
 };
