@@ -1,7 +1,11 @@
+#include "faultserver.h"
 #include "loopbackserver.h"
 #include "webreq.h"
 
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using testsupport::LoopbackServer;
 using testsupport::Reply;
@@ -129,6 +133,68 @@ private slots:
         QString error;
         QVERIFY(!webreq::fetchBody(server.url("never"), &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    void trickleStopsAtTheTotalLimit()
+    {
+        // One byte every 100 ms is never idle, so only the whole request's limit ends it.
+        webreq::Limits l;
+        l.totalTimeout = std::chrono::milliseconds(1500);
+        webreq::setLimits(l);
+        testsupport::FaultServer server;
+        testsupport::Misbehaviour trickle;
+        trickle.fault = testsupport::Fault::TrickleBody;
+        server.setFault("*", trickle);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!webreq::fetchBody(server.url("slow")));
+        QVERIFY2(clock.elapsed() >= 1400 && clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void waitHookTurnsWhileWaiting()
+    {
+        LoopbackServer server;
+        server.hang("/never");
+        server.serveBytes("/other", "other");
+        int turns = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray nested;
+        webreq::setWaitHook([&] {
+            ++turns;
+            // A fetch made from inside the hook (as a window's event may start one)
+            // runs on its own and leaves the waiting one alone.
+            if (turns == 2)
+                nested = webreq::fetchBody(server.url("other")).value_or("failed");
+            return clock.elapsed() < 400;  // then the user closes the window
+        });
+        QString error;
+        const bool ok = webreq::fetchBody(server.url("never"), &error).has_value();
+        webreq::setWaitHook({});
+        QVERIFY(!ok);
+        QCOMPARE(error, QStringLiteral("request abandoned"));
+        QVERIFY2(turns >= 5, qPrintable(QString::number(turns)));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(nested, QByteArray("other"));
+        // The abandoned request left nothing behind for the next one.
+        QCOMPARE(webreq::fetchBody(server.url("other")).value_or("failed"), QByteArray("other"));
+    }
+
+    void waitHookIsPerThread()
+    {
+        LoopbackServer server;
+        server.hang("/never");
+        std::atomic<int> turns{0};
+        webreq::setWaitHook([&] { ++turns; return false; });
+        webreq::Limits l;
+        l.idleTimeout = std::chrono::milliseconds(1000);
+        webreq::setLimits(l);
+        bool failed = false;
+        std::thread other([&] { failed = !webreq::fetchBody(server.url("never")).has_value(); });
+        other.join();
+        webreq::setWaitHook({});
+        QVERIFY(failed);         // by the idle limit, not by this thread's hook
+        QCOMPARE(turns.load(), 0);
     }
 
     void cutConnectionFails()
