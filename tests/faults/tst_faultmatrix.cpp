@@ -520,8 +520,10 @@ private slots:
         QString expected = p.byFault.value(QLatin1String(f.name), p.expected.value(f.kind));
         expected.replace(QStringLiteral("{B}"), b).replace(QStringLiteral("{S}"), s);
         QCOMPARE(outcome, expected);
-        // Never frozen for longer than a request may take.
-        QVERIFY2(took < 2500 + 3000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        // A synchronous fetch gives up within the limits set above. (flvpicker's worker
+        // may wait longer, on a slow name server say, without holding the window.)
+        if (p.tabbed)
+            QVERIFY2(took < 2500 + 3000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
         QVERIFY2(longestFreeze < 500, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestFreeze)));
         // The waits above really waited: the time-out or the hang-up ended them, nothing sooner.
         if (f.kind != Kind::Unreachable && waits(how.fault))
