@@ -10,6 +10,8 @@ struct ScratchRelay {
     bool viaFile = false;  // false: the file failed and the text in memory was used
 };
 
-// Writes text + CR LF to the file at path in UTF-8 (creating its folder and the
-// file, readable by the owner alone) and reads it back.
+// Writes text + CR LF to the file at path in UTF-8 and reads it back. The folder must
+// be the user's own and writable by nobody else (a missing one is made with mode
+// 0700); the file is made with mode 0600. A link, FIFO or anything but a plain file of
+// the user's at the path is neither followed nor written: the text in memory is used.
 ScratchRelay relayThroughScratch(const QString &path, const QString &text);

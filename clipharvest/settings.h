@@ -1,6 +1,8 @@
 #pragma once
 // Settings of the collection assistant, from ${XDG_CONFIG_HOME:-~/.config}/clipharvest.ini.
-// A missing file or key gives the built-in default.
+// A missing file or key gives the built-in default; so does, for every key, a file
+// that is malformed or cannot be read, and, for its key, a [sites] value that is not an
+// absolute http or https address. Each such problem is told once on standard error.
 
 #include <QString>
 

@@ -19,6 +19,9 @@ struct Settings {
     static QString filePath();
     // Missing file, missing key or empty value: the default. A base address without
     // its closing "/" gets one, since every address is built by appending a path.
+    // A malformed or unreadable file gives every default, a value that is not an
+    // absolute http or https address its key's default; each such problem is told
+    // once on standard error.
     static Settings load();
 };
 

@@ -2,6 +2,7 @@
 // they pass their text through.
 #include "form1.h"
 #include "joiner.h"
+#include "scratchfile.h"
 #include "settings.h"
 #include "trimmer.h"
 
@@ -9,7 +10,61 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Opening a FIFO waits for the other end. Should the code under test still be inside
+// after a few seconds, the test stops with a message instead of hanging until CTest's
+// time-out.
+class Watchdog {
+public:
+    Watchdog()
+        : m_thread([this] {
+              std::unique_lock lock(m_mutex);
+              if (!m_cv.wait_for(lock, std::chrono::seconds(10), [this] { return m_done; }))
+                  qFatal("the scratch file's open waited on a FIFO");
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+}  // namespace
 
 class TestClipTools : public QObject {
     Q_OBJECT
@@ -116,6 +171,104 @@ private slots:
         form->Command19Click();
         QCOMPARE(form->Text16->text(), QStringLiteral("a\r\nb\r"));
         QCOMPARE(form->Text12->text(), QStringLiteral("a\r\nb\r"));
+    }
+
+    // What may sit at the scratch file's path, and whether the file is used.
+    void scratchFileSafety_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("viaFile");
+        QTest::newRow("plain file in a private folder") << "private" << true;
+        QTest::newRow("missing folder is made 0700") << "missing folder" << true;
+        QTest::newRow("older file open to others becomes 0600") << "older file" << true;
+        QTest::newRow("symlink to a file outside") << "symlink" << false;
+        QTest::newRow("symlink to a missing file") << "dangling symlink" << false;
+        QTest::newRow("hard link to a file outside") << "hard link" << false;
+        QTest::newRow("world-writable folder") << "world-writable" << false;
+        QTest::newRow("group-writable folder") << "group-writable" << false;
+        QTest::newRow("/tmp itself") << "tmp" << false;
+        QTest::newRow("folder of another user") << "other user" << false;
+        QTest::newRow("FIFO at the path") << "fifo" << false;
+    }
+    void scratchFileSafety()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, viaFile);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(::chmod(QFile::encodeName(tmp.path()).constData(), 0700) == 0);
+        const QString folder = tmp.filePath(QStringLiteral("folder"));
+        QString path = folder + QStringLiteral("/testfile.txt");
+        const QString outside = tmp.filePath(QStringLiteral("outside.txt"));
+        const QByteArray outsideBytes("not to be touched\n");
+        if (kind != QLatin1String("missing folder"))
+            QVERIFY(QDir().mkdir(folder));
+        if (kind == QLatin1String("symlink") || kind == QLatin1String("hard link")) {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(outsideBytes);
+        }
+        if (kind == QLatin1String("symlink") || kind == QLatin1String("dangling symlink"))
+            QVERIFY(QFile::link(outside, path));
+        else if (kind == QLatin1String("hard link"))
+            QVERIFY(::link(QFile::encodeName(outside).constData(), QFile::encodeName(path).constData()) == 0);
+        else if (kind == QLatin1String("older file")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("an older and longer content\r\n");
+            f.close();
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        } else if (kind == QLatin1String("world-writable"))
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        else if (kind == QLatin1String("group-writable"))
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0770) == 0);
+        else if (kind == QLatin1String("tmp")) {
+            if ((modeOf(QStringLiteral("/tmp")) & S_IWOTH) == 0)
+                QSKIP("/tmp is not writable by others here");
+            path = QStringLiteral("/tmp/clipharvest-scratch-test-%1.txt").arg(::getpid());
+            QFile::remove(path);
+        } else if (kind == QLatin1String("other user")) {
+            // Only the superuser can give a folder away.
+            if (::chown(QFile::encodeName(folder).constData(), 65534, 65534) != 0)
+                QSKIP("cannot make a folder of another user here");
+        } else if (kind == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+
+        form->settings.scratch = path;
+        form->Text12->setText(QStringLiteral("A\r\nB\r\nC"));
+        ScratchRelay relay;
+        {
+            const Watchdog watchdog;
+            form->Command8Click();
+            relay = relayThroughScratch(path, QStringLiteral("x"));
+        }
+        QCOMPARE(form->Text11->text(), status(3, 2));
+        QCOMPARE(form->Text13->text(), QStringLiteral("A|B\r\nC\r\n"));
+        QCOMPARE(relay.content, QStringLiteral("x\r\n"));
+        QCOMPARE(relay.viaFile, viaFile);
+
+        const QFileInfo info(path);
+        if (viaFile) {
+            QVERIFY(info.isFile() && !info.isSymLink());
+            QCOMPARE(modeOf(path), 0600);
+            QCOMPARE(readBytes(path), QByteArray("x\r\n"));
+            if (kind == QLatin1String("missing folder"))
+                QCOMPARE(modeOf(folder), 0700);
+        } else if (kind == QLatin1String("symlink") || kind == QLatin1String("hard link")) {
+            QCOMPARE(readBytes(outside), outsideBytes);
+            QCOMPARE(info.isSymLink(), kind == QLatin1String("symlink"));
+            QCOMPARE(readBytes(path), outsideBytes);
+        } else if (kind == QLatin1String("dangling symlink")) {
+            QVERIFY(info.isSymLink());
+            QVERIFY(!QFileInfo::exists(outside));
+        } else if (kind == QLatin1String("fifo")) {
+            struct stat st {};
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        } else {
+            const bool left = info.exists() || info.isSymLink();
+            QFile::remove(path);
+            QVERIFY2(!left, "a scratch file was written into a folder others may write into");
+        }
     }
 
     void reverse_data()
