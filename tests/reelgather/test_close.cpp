@@ -42,7 +42,8 @@ private slots:
         QProcess probe;
         probe.setProgram(QStringLiteral(CLOSEPROBE));
         probe.setArguments({command});
-        probe.setProcessChannelMode(QProcess::SeparateChannels);
+        // The probe's own messages (a sanitizer report among them) belong in this test's output.
+        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         probe.start();
         QVERIFY(probe.waitForStarted());
         if (!probe.waitForFinished(60000)) {

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs when they are missing: with
+# apt-get as root, otherwise it prints the sudo line and fails. scripts/setup.sh and
+# scripts/sanitize.sh both start with it.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config curl
+  qt6-base-dev libgl-dev
+  libcurl4-openssl-dev libpugixml-dev libcpp-httplib-dev libbenchmark-dev
+  fonts-wqy-zenhei
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  if [[ $(id -u) -eq 0 ]]; then
+    echo "setup: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "setup: these packages are missing; install them with:"
+    echo "  sudo apt-get install ${missing[*]}"
+    exit 1
+  fi
+fi
