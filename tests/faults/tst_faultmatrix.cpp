@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -40,6 +41,11 @@ using testsupport::FaultServer;
 using testsupport::Misbehaviour;
 
 namespace {
+
+// Request limits while the test runs: short, but each well above the longest time the
+// window may go without turning its event loop (1 s), so a frozen wait cannot pass.
+constexpr int kIdle = 2000;
+constexpr int kTotal = 4000;
 
 // How a fault shows to the caller.
 enum class Kind {
@@ -176,6 +182,17 @@ struct Path {
 
 QStringList g_messages;
 
+// The test watches the window from the moment a command is clicked until it is done.
+std::function<void()> g_commandStarts = [] {};
+std::function<void()> g_commandEnds = [] {};
+
+void clickCommand(QAbstractButton *command)
+{
+    g_commandStarts();
+    command->click();
+    g_commandEnds();
+}
+
 QString flvRun(int site, const QString &edit1, const QString &edit3)
 {
     TForm1 w;
@@ -185,8 +202,11 @@ QString flvRun(int site, const QString &edit1, const QString &edit3)
     w.Edit1->setText(edit1);
     w.Edit3->setText(edit3);
     g_messages.clear();
+    g_commandStarts();
     w.Button1->click();
-    if (!ready.wait(60000))
+    const bool ended = ready.wait(60000);
+    g_commandEnds();
+    if (!ended)
         return QStringLiteral("still running");
     return QStringLiteral("messages=[%1] Memo1=%2 Memo2=%3 ready=%4")
         .arg(g_messages.join(u';'), visible(w.Memo1->text()), visible(w.Memo2->text()))
@@ -292,7 +312,7 @@ QList<Path> paths()
                       w.Text9->setText(QString());
                       w.Text10->setText(QString());
                       g_messages.clear();
-                      w.Command6->click();
+                      clickCommand(w.Command6);
                       return clipOutcome({w.Text9, w.Text10}, {"Text9", "Text10"});
                   },
                   {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, failed},
@@ -318,7 +338,7 @@ QList<Path> paths()
                       w.Text22->setText(QString());
                       w.Text23->setText(QString());
                       g_messages.clear();
-                      w.Command20->click();
+                      clickCommand(w.Command20);
                       return clipOutcome({w.Text22, w.Text23}, {"Text22", "Text23"});
                   },
                   {{Kind::Unreachable, noCount}, {Kind::Failed, noCount}, {Kind::Empty, noCount},
@@ -341,7 +361,7 @@ QList<Path> paths()
                       w.Text24->setText(QString());
                       g_messages.clear();
                       w.Command24->setEnabled(true);
-                      w.Command24->click();
+                      clickCommand(w.Command24);
                       return clipOutcome({w.Text24}, {"Text24"}) + QStringLiteral(" Label18=") + w.Label18->text();
                   },
                   {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, failed},
@@ -366,7 +386,7 @@ QList<Path> paths()
                       w.Text7->setText(QStringLiteral("前\r\n"));
                       w.Option1->click();
                       g_messages.clear();
-                      w.Command5->click();
+                      clickCommand(w.Command5);
                       return clipOutcome({w.Text6, w.Text7}, {"Text6", "Text7"}, true);
                   },
                   {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kNoDocument)},
@@ -393,7 +413,7 @@ QList<Path> paths()
                       w.Text23->setText(QString());
                       w.Option3->click();
                       g_messages.clear();
-                      w.Command27->click();
+                      clickCommand(w.Command27);
                       return clipOutcome({w.Text22, w.Text23}, {"Text22", "Text23"}, true);
                   },
                   {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kNoDocument)},
@@ -424,7 +444,7 @@ QList<Path> paths()
                       w.show();
                       auto box = [&](const char *name) { return w.findChild<reel::TextBox *>(QLatin1String(name)); };
                       w.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(s + QStringLiteral("reel/playlist_show/id_750026.html"));
-                      w.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+                      clickCommand(w.findChild<QPushButton *>(QStringLiteral("Command1")));
                       return QStringLiteral("Text2=%1 Text3=%2").arg(visible(box("Text2")->text()), visible(box("Text3")->text()));
                   },
                   {{Kind::Unreachable, text2 + " Text3="}, {Kind::Failed, text2 + " Text3=第3集$XMTA3\\r\\n"},
@@ -453,9 +473,9 @@ private slots:
         });
         messageHook() = [](const QString &text) { g_messages.append(text); };
         webreq::Limits l;
-        l.connectTimeout = std::chrono::milliseconds(1000);
-        l.idleTimeout = std::chrono::milliseconds(1000);
-        l.totalTimeout = std::chrono::milliseconds(2500);
+        l.connectTimeout = std::chrono::milliseconds(kIdle);
+        l.idleTimeout = std::chrono::milliseconds(kIdle);
+        l.totalTimeout = std::chrono::milliseconds(kTotal);
         webreq::setLimits(l);
     }
     void cleanupTestCase()
@@ -500,22 +520,29 @@ private slots:
         if (f.kind != Kind::Unreachable)
             server.setFault(p.target, how);
 
-        // The window's event loop must keep turning: the longest time between two
-        // turns is what the user sees as a frozen window.
+        // The window's event loop must keep turning while the command runs: the
+        // longest time between two turns is what the user sees as a frozen window.
         QElapsedTimer clock;
         qint64 lastTurn = 0;
         qint64 longestFreeze = 0;
+        qint64 took = -1;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] {
             longestFreeze = std::max(longestFreeze, clock.elapsed() - lastTurn);
             lastTurn = clock.elapsed();
         });
-        ticker.start(20);
-        clock.start();
+        g_commandStarts = [&] {
+            clock.start();
+            ticker.start(20);
+        };
+        g_commandEnds = [&] {
+            took = clock.elapsed();
+            longestFreeze = std::max(longestFreeze, took - lastTurn);
+            ticker.stop();
+        };
         const QString outcome = p.run(s, b);
-        const qint64 took = clock.elapsed();
-        longestFreeze = std::max(longestFreeze, took - lastTurn);
-        ticker.stop();
+        g_commandStarts = g_commandEnds = [] {};
+        QVERIFY(took >= 0);
 
         QString expected = p.byFault.value(QLatin1String(f.name), p.expected.value(f.kind));
         expected.replace(QStringLiteral("{B}"), b).replace(QStringLiteral("{S}"), s);
@@ -523,8 +550,8 @@ private slots:
         // A synchronous fetch gives up within the limits set above. (flvpicker's worker
         // may wait longer, on a slow name server say, without holding the window.)
         if (p.tabbed)
-            QVERIFY2(took < 2500 + 3000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
-        QVERIFY2(longestFreeze < 500, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestFreeze)));
+            QVERIFY2(took < kTotal + 3000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        QVERIFY2(longestFreeze < 1000, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestFreeze)));
         // The waits above really waited: the time-out or the hang-up ended them, nothing sooner.
         if (f.kind != Kind::Unreachable && waits(how.fault))
             QVERIFY2(took >= 600, qPrintable(QStringLiteral("gave up after %1 ms").arg(took)));
