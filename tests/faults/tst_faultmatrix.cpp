@@ -88,6 +88,12 @@ QByteArray entityBomb()
     return xml;
 }
 
+QByteArray withNuls()
+{
+    static const char bytes[] = "<p>a\0b\0\0c</p>\0";
+    return QByteArray(bytes, sizeof bytes - 1);  // every NUL but the literal's own
+}
+
 Misbehaviour status(int code, const QByteArray &body, const QByteArray &type = "text/html")
 {
     Misbehaviour m;
@@ -122,7 +128,7 @@ const QList<FaultRow> &faultRows()
         {"empty 200", Kind::Empty, status(200, QByteArray())},
         {"invalid UTF-8", Kind::Garbage, status(200, "<p>\xE4\xB8 \xC3\x28 \xF0\x28\x8C\x28 \xED\xA0\x80</p>")},
         {"invalid GBK", Kind::Garbage, status(200, "<p>\x81\x20\xFF\xFF\x80\x7F\xA1</p>")},
-        {"NUL bytes", Kind::Garbage, status(200, QByteArray("<p>a\0b\0\0c</p>\0", 17))},
+        {"NUL bytes", Kind::Garbage, status(200, withNuls())},
         {"feed that is not XML", Kind::Garbage, status(200, "<rss><channel><title>cut off", "text/xml")},
         {"XML nested 100,000 deep", Kind::Garbage, status(200, deepXml(), "text/xml")},
         {"XML entity bomb", Kind::Garbage, status(200, entityBomb(), "text/xml")},
