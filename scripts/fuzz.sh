@@ -69,6 +69,11 @@ jobs=${FUZZ_JOBS:-$((cores < 6 ? cores : 6))}
 # with several episodes, or a feed with several items.
 max_len=${FUZZ_MAX_LEN:-8192}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+# With ASan's default quarantine and 30-frame allocation stacks a target's memory grows
+# by some 30 MB a minute and passes the 2 GB limit within the hour although nothing of
+# ours leaks; a smaller quarantine and two-frame stacks keep it flat. Replaying a
+# crash file gives the full stacks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64:malloc_context_size=2}
 
 # One target's run; its log and time record stay in build-fuzz/ for the summary.
 run_one() {
