@@ -1,0 +1,43 @@
+// clipharvest's page decoder bytes2BSTR and its cutting family cut..cut4.
+// Layout: mode (1 byte: 0 decodes the text with bytes2BSTR, 1 reads it as UTF-8, 2 as
+// raw UTF-16), start offset (4), end offset (4), cut4 count (4), start mark, end mark,
+// then the text.
+
+#include "cutting.h"
+#include "fetch.h"
+#include "fuzzinput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzzin::Input in(data, size);
+    const auto mode = in.number<uint8_t>() % 3;
+    const auto startOffset = in.number<int32_t>();
+    const auto endOffset = in.number<int32_t>();
+    const auto count = in.number<int32_t>();
+    const QByteArray startBytes = in.part();
+    const QByteArray endBytes = in.part();
+    const QByteArray body = in.rest();
+
+    QString text;
+    if (mode == 0) {
+        text = bytes2BSTR(body);
+        FUZZ_CHECK(text.size() <= body.size());
+        bool ascii = true;
+        for (const char c : body)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii)
+            FUZZ_CHECK(text == QString::fromLatin1(body));
+    } else {
+        text = fuzzin::toText(body, mode == 2);
+    }
+    const QString startMark = mode == 0 ? bytes2BSTR(startBytes) : fuzzin::toText(startBytes, mode == 2);
+    const QString endMark = mode == 0 ? bytes2BSTR(endBytes) : fuzzin::toText(endBytes, mode == 2);
+
+    for (auto f : {cut, cut1, cut2, cut3}) {
+        const QString piece = f(text, startMark, startOffset, endMark, endOffset);
+        FUZZ_CHECK(piece.size() <= text.size());
+    }
+    const QString shorter = cut4(text, count);
+    FUZZ_CHECK(count <= 0 ? shorter == text : text.startsWith(shorter));
+    return 0;
+}

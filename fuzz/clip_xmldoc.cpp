@@ -1,0 +1,55 @@
+// clipharvest's XML document layer: arbitrary bytes loaded as a feed, then the
+// accessors the feed collectors use on the result, plus one path taken from the input.
+// Layout: a path (up to the first separator), then the body.
+
+#include "fuzzinput.h"
+#include "xmldoc.h"
+
+namespace {
+
+void readNode(const xmldom::XmlNode &node)
+{
+    node.nodeName();
+    node.text();
+    for (const auto &a : node.attributes()) {
+        (void)a.name;
+        (void)a.value;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzzin::Input in(data, size);
+    const QByteArray path = in.part();
+    const QByteArray body = in.rest();
+
+    xmldom::toParserEncoding(body);
+    xmldom::XmlDocument doc;
+    const bool ok = doc.loadXml(body);
+    FUZZ_CHECK(doc.readyState() == 4);
+    FUZZ_CHECK(ok == (doc.errorCode() == 0));
+    if (!ok) {
+        FUZZ_CHECK(!doc.reason().isEmpty());
+        FUZZ_CHECK(doc.documentElement().isNull());
+        xmldom::readFailureMessage(doc);
+    }
+    readNode(doc.documentElement());
+
+    // As the Tudou and Youku feed steps read a feed.
+    const xmldom::NodeList channels = doc.getElementsByTagName(QStringLiteral("channel"));
+    if (!channels.empty())
+        for (const auto &child : channels.front().childNodes())
+            readNode(child);
+    for (const auto &title : doc.getElementsByTagName(QStringLiteral("title")))
+        title.text();
+    for (const auto &info : doc.selectNodes(QStringLiteral("//channel/item/tudou:info")))
+        info.attributes();
+    for (const auto &enclosure : doc.selectNodes(QStringLiteral("//channel/item/enclosure")))
+        enclosure.attributes();
+
+    for (const auto &node : doc.selectNodes(QString::fromUtf8(path)))
+        readNode(node);
+    return 0;
+}

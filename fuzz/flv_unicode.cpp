@@ -1,0 +1,65 @@
+// flvpicker's decoders (the bit-5 UTF-8 decoder, code page 936 both ways) and its list
+// tools on whole characters.
+// Layout: mode (1 byte: bit 0 picks the list tools, bit 1 reads their texts as raw
+// UTF-16), then for the list tools a find text and a replacement, then the text.
+
+#include "ansi.h"
+#include "fuzzinput.h"
+#include "listtools.h"
+
+namespace {
+
+void decoders(const QByteArray &body)
+{
+    const QByteArray ansi = flv::Utf8ToAnsi(body);
+    bool ascii = true;
+    for (const char c : body)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        FUZZ_CHECK(ansi == body);
+    const QString text = flv::FromAnsi(body);
+    FUZZ_CHECK(text.size() <= body.size());
+    flv::ToAnsi(text);
+    flv::FromAnsi(ansi);
+}
+
+void listTools(fuzzin::Input &in, bool rawUnits)
+{
+    const QString find = fuzzin::toText(in.part(), rawUnits);
+    const QString replacement = fuzzin::toText(in.part(), rawUnits);
+    const QString text = fuzzin::toText(in.rest(), rawUnits);
+
+    const flv::TextLines lines = flv::SplitLines(text);
+    FUZZ_CHECK(lines.lines.size() == lines.breaks.size());
+    FUZZ_CHECK(flv::JoinLines(lines) == text);
+
+    const QString replaced = flv::ReplaceEveryText(text, find, replacement);
+    // Without surrogates every character is one unit, and the result must be QString's
+    // own case-blind replacement.
+    const auto hasSurrogate = [](const QString &s) {
+        for (const QChar c : s)
+            if (c.isSurrogate())
+                return true;
+        return false;
+    };
+    if (!find.isEmpty() && !hasSurrogate(text) && !hasSurrogate(find))
+        FUZZ_CHECK(replaced == QString(text).replace(find, replacement, Qt::CaseInsensitive));
+    flv::DeleteInLines(text, find);
+    FUZZ_CHECK(!flv::RemoveAllSpaces(text).contains(u' '));
+    flv::TrimLines(text);
+    flv::ReplaceInLines(text, find, replacement);
+    FUZZ_CHECK(flv::ReversedLines(text).count(QStringLiteral("\r\n")) == lines.lines.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzzin::Input in(data, size);
+    const auto mode = in.number<uint8_t>();
+    if (mode & 1)
+        listTools(in, (mode & 2) != 0);
+    else
+        decoders(in.rest());
+    return 0;
+}

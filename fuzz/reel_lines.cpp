@@ -1,0 +1,104 @@
+// reelgather's line steps (textcut) and its three collectors run on page texts taken
+// from the input: the fetcher hands out the input's pages in turn and never goes to
+// the network.
+// Layout: mode (1 byte: 0 the line steps, else the collectors), stop (1 byte: the host
+// asks to stop at that yield, 0 never), marker or address, base56, then the text or the
+// pages, separated by 0x1F.
+
+#include "collectors.h"
+#include "fuzzinput.h"
+#include "textcut.h"
+
+#include <QStringList>
+
+namespace {
+
+class Host : public reel::CollectorHost {
+public:
+    explicit Host(int stopAt) : m_stopAt(stopAt) {}
+    void appendEpisode(const QString &text) override
+    {
+        FUZZ_CHECK(!stopRequested());
+        m_episodes += text;
+    }
+    void appendReal(const QString &text) override
+    {
+        FUZZ_CHECK(!stopRequested());
+        m_real += text;
+    }
+    void yield() override { ++m_yields; }
+    bool stopRequested() const override { return m_stopAt > 0 && m_yields >= m_stopAt; }
+
+private:
+    int m_stopAt;
+    int m_yields = 0;
+    QString m_episodes;
+    QString m_real;
+};
+
+// Hands out the pages in order, then the empty text, as a site whose later pages fail.
+class Pages {
+public:
+    explicit Pages(const QStringList &pages, const Host &host) : m_pages(pages), m_host(host) {}
+    reel::PageFetcher fetcher()
+    {
+        return [this](const QString &, const QString &) {
+            FUZZ_CHECK(!m_host.stopRequested());
+            return m_next < m_pages.size() ? m_pages.at(m_next++) : QString();
+        };
+    }
+
+private:
+    QStringList m_pages;
+    const Host &m_host;
+    qsizetype m_next = 0;
+};
+
+void lineSteps(const QString &marker, const QString &text)
+{
+    const QStringList lines = reel::splitLines(text);
+    FUZZ_CHECK(lines.join(reel::kCrLf) == text);
+    for (const QString &line : lines) {
+        if (const auto before = reel::cutBefore(line, marker))
+            FUZZ_CHECK(line.startsWith(*before + marker));
+        if (const auto split = reel::splitAtDollar(line))
+            FUZZ_CHECK(line.startsWith(split->address + u'$' + split->title));
+    }
+    reel::removeAll(text, marker);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzzin::Input in(data, size);
+    const auto mode = in.number<uint8_t>();
+    const int stopAt = in.number<uint8_t>();
+    const QString first = QString::fromUtf8(in.part());
+    const QString base56 = QString::fromUtf8(in.part());
+    if (mode == 0) {
+        lineSteps(first, QString::fromUtf8(in.rest()));
+        return 0;
+    }
+    QStringList pages;
+    const QByteArray rest = in.rest();
+    for (const QByteArray &page : rest.split(fuzzin::kSeparator))
+        pages.append(QString::fromUtf8(page));
+
+    {
+        Host host(stopAt);
+        Pages site(pages, host);
+        reel::collectYouku(first, host, site.fetcher());
+    }
+    {
+        Host host(stopAt);
+        Pages site(pages, host);
+        reel::collect56(first, base56, host, site.fetcher());
+    }
+    {
+        Host host(stopAt);
+        Pages site(pages, host);
+        reel::collectTudou(first, site.fetcher());
+    }
+    return 0;
+}
