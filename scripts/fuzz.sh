@@ -18,28 +18,7 @@ fi
 seconds=$1
 shift
 
-packages=(
-  clang libclang-rt-14-dev cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libcurl4-openssl-dev libpugixml-dev
-)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]})); then
-  if [[ $(id -u) -eq 0 ]]; then
-    echo "fuzz: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  else
-    echo "fuzz: these packages are missing; install them with:"
-    echo "  sudo apt-get install ${missing[*]}"
-    exit 1
-  fi
-fi
+scripts/packages.sh clang libclang-rt-14-dev
 
 # Every target has a seed corpus folder of its name.
 all=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs when they are missing: with
 # apt-get as root, otherwise it prints the sudo line and fails. scripts/setup.sh and
-# scripts/sanitize.sh both start with it.
+# scripts/sanitize.sh both start with it; scripts/fuzz.sh names the extra packages
+# it needs as arguments.
+#   scripts/packages.sh [extra-package...]
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev libpugixml-dev libcpp-httplib-dev libbenchmark-dev
   fonts-wqy-zenhei
+  "$@"
 )
 
 missing=()
