@@ -8,6 +8,7 @@
 # build-fuzz/crashes-<target>/crash-*, leak-*, timeout-* or oom-*. A target with a
 # fuzz/<target>.dict gets its markers as a dictionary. The summary, one
 # line per target, also goes to build-fuzz/summary.txt. Exits 1 when a target broke.
+# FUZZ_BUILD_DIR puts all of it in another folder than build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,7 +56,7 @@ for t in "${targets[@]}"; do
   fi
 done
 
-build=build-fuzz
+build=${FUZZ_BUILD_DIR:-build-fuzz}
 if [[ ! -f $build/build.ninja ]]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DFUZZ=ON -DBUILD_TESTING=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
