@@ -6,9 +6,10 @@
 # fewer). Each grows its own work corpus build-fuzz/corpus-<target>, seeded from the
 # committed fuzz/corpus/<target>, and gets fuzz/<target>.dict as its dictionary when
 # there is one. Whatever breaks a target is saved as build-fuzz/crashes-<target>/
-# crash-*, leak-*, timeout-* or oom-*; slow-unit-* files there are listed but not
-# counted. The summary, one line per target, also goes to build-fuzz/summary.txt.
-# Exits 1 when a target broke. FUZZ_BUILD_DIR puts all of it in another folder.
+# crash-*, leak-*, timeout-* or oom-* (emptied when the target runs again);
+# slow-unit-* files there are listed but not counted. The summary, one line per
+# target, also goes to build-fuzz/summary.txt. Exits 1 when a target broke.
+# FUZZ_BUILD_DIR puts all of it in another folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -80,6 +81,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64:malloc_context_size=2}
 run_one() {
   local t=$1
   local corpus=$build/corpus-$t crashes=$build/crashes-$t
+  # The crash folder tells about this run only; the corpus goes on growing.
+  rm -rf "$crashes"
   mkdir -p "$corpus" "$crashes"
   local dict=()
   [[ -f fuzz/$t.dict ]] && dict=(-dict="fuzz/$t.dict")
