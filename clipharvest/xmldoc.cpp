@@ -83,11 +83,31 @@ QString describe(pugi::xml_parse_status status)
     }
 }
 
-// "第L行第C列：" for a byte offset into the UTF-8 buffer that was parsed.
-QString position(const QByteArray &buffer, qsizetype offset)
+// The buffer as the parser read it. pugixml turns UTF-16, UTF-32 and Latin-1 into
+// UTF-8 before it parses, and the offset of a fault counts bytes of that UTF-8 text,
+// so the place must be looked up there and not in the bytes we handed over. A byte-
+// order mark is kept, as pugixml counts it in front of what it parses.
+QByteArray parsedText(const QByteArray &buffer, pugi::xml_encoding encoding)
 {
-    offset = std::clamp<qsizetype>(offset, 0, buffer.size());
-    const QByteArray before = buffer.left(offset);
+    const char *name = nullptr;
+    switch (encoding) {
+    case pugi::encoding_utf16_le: name = "UTF-16LE"; break;
+    case pugi::encoding_utf16_be: name = "UTF-16BE"; break;
+    case pugi::encoding_utf32_le: name = "UTF-32LE"; break;
+    case pugi::encoding_utf32_be: name = "UTF-32BE"; break;
+    case pugi::encoding_latin1: name = "ISO-8859-1"; break;
+    default: return buffer;
+    }
+    QStringDecoder decoder(name, QStringDecoder::Flag::ConvertInitialBom);
+    return QString(decoder.decode(buffer)).toUtf8();
+}
+
+// "第L行第C列：" for a byte offset into the UTF-8 text that was parsed. Columns count
+// characters (fromUtf8 drops a byte-order mark in front of line 1).
+QString position(const QByteArray &utf8, qsizetype offset)
+{
+    offset = std::clamp<qsizetype>(offset, 0, utf8.size());
+    const QByteArray before = utf8.left(offset);
     const qsizetype line = before.count('\n') + 1;
     const qsizetype lineStart = before.lastIndexOf('\n') + 1;
     const qsizetype column = QString::fromUtf8(before.mid(lineStart)).size() + 1;
@@ -191,7 +211,7 @@ bool XmlDocument::loadXml(const QByteArray &body)
         converted ? pugi::encoding_utf8 : pugi::encoding_auto);
     if (!r) {
         m_errorCode = int(r.status);
-        m_reason = position(buffer, qsizetype(r.offset)) + describe(r.status);
+        m_reason = position(parsedText(buffer, r.encoding), qsizetype(r.offset)) + describe(r.status);
         m_doc->reset();
         return false;
     }

@@ -51,5 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (const auto &node : doc.selectNodes(QString::fromUtf8(path)))
         readNode(node);
+
+    // The same document in UTF-16 with a byte-order mark must read the same, down to
+    // the place a fault is reported at. Bodies that name or imply an encoding of their
+    // own (a declaration, a mark, NUL bytes) or are no UTF-8 are left out, and so is
+    // the empty body: pugixml looks for a mark only in a buffer of 4 bytes or more.
+    const QString asText = QString::fromUtf8(body);
+    if (!body.isEmpty() && !body.startsWith("<?") && !body.startsWith("\xEF\xBB\xBF") && !body.contains('\0')
+        && asText.toUtf8() == body) {
+        QByteArray utf16("\xFF\xFE");
+        for (const QChar c : asText) {
+            utf16.append(char(c.unicode() & 0xFF));
+            utf16.append(char(c.unicode() >> 8));
+        }
+        xmldom::XmlDocument other;
+        FUZZ_CHECK(other.loadXml(utf16) == ok);
+        FUZZ_CHECK(other.errorCode() == doc.errorCode());
+        FUZZ_CHECK(other.reason() == doc.reason());
+        FUZZ_CHECK(other.documentElement().text() == doc.documentElement().text());
+    }
     return 0;
 }

@@ -17,6 +17,14 @@ void decoders(const QByteArray &body)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii)
         FUZZ_CHECK(ansi == body);
+    // Well-formed UTF-8 of characters below U+10000 reads as any decoder reads it (a
+    // leading mark aside, which the stock decoder drops).
+    const QString stock = QString::fromUtf8(body);
+    bool bmp = true;
+    for (const QChar c : stock)
+        bmp = bmp && !c.isSurrogate();
+    if (bmp && !body.isEmpty() && stock.toUtf8() == body && !body.startsWith("\xEF\xBB\xBF"))
+        FUZZ_CHECK(ansi == flv::ToAnsi(stock));
     const QString text = flv::FromAnsi(body);
     FUZZ_CHECK(text.size() <= body.size());
     flv::ToAnsi(text);

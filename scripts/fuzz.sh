@@ -4,10 +4,12 @@
 #   scripts/fuzz.sh SECONDS clip_xmldoc  only the targets named
 # Targets run side by side, as many as there are cores but at most 6 (FUZZ_JOBS sets
 # fewer). Each grows its own work corpus build-fuzz/corpus-<target>, seeded from the
-# committed fuzz/corpus/<target>; whatever breaks a target is saved as
-# build-fuzz/crashes-<target>/crash-*, leak-*, timeout-* or oom-*. A target with a
-# fuzz/<target>.dict gets its markers as a dictionary. The summary, one
-# line per target, also goes to build-fuzz/summary.txt. Exits 1 when a target broke.
+# committed fuzz/corpus/<target>, and gets fuzz/<target>.dict as its dictionary when
+# there is one. Whatever breaks a target is saved as build-fuzz/crashes-<target>/
+# crash-*, leak-*, timeout-* or oom-* (emptied when the target runs again);
+# slow-unit-* files there are listed but not counted. The summary, one line per
+# target, also goes to build-fuzz/summary.txt. Exits 1 when a target broke.
+# FUZZ_BUILD_DIR puts all of it in another folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,7 +36,7 @@ for t in "${targets[@]}"; do
   fi
 done
 
-build=build-fuzz
+build=${FUZZ_BUILD_DIR:-build-fuzz}
 if [[ ! -f $build/build.ninja ]]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DFUZZ=ON -DBUILD_TESTING=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -58,6 +60,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64:malloc_context_size=2}
 run_one() {
   local t=$1
   local corpus=$build/corpus-$t crashes=$build/crashes-$t
+  # The crash folder tells about this run only; the corpus goes on growing.
+  rm -rf "$crashes"
   mkdir -p "$corpus" "$crashes"
   local dict=()
   [[ -f fuzz/$t.dict ]] && dict=(-dict="fuzz/$t.dict")
@@ -87,11 +91,15 @@ for t in "${targets[@]}"; do
   cpu=$(awk -v u="${user:-0}" -v s="${sys:-0}" 'BEGIN { printf "%.0f", u + s }')
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/fuzz-$t.log" | tail -1)
   corpus=$(find "$build/corpus-$t" -type f | wc -l)
-  crashes=$(find "$build/crashes-$t" -type f | wc -l)
+  crashes=$(find "$build/crashes-$t" -type f ! -name 'slow-unit-*' | wc -l)
   printf '%-14s %8.0f %8s %14s %8s %8s\n' "$t" "${wall:-0}" "$cpu" "${execs:-?}" "$corpus" "$crashes" | tee -a "$summary"
   if ((crashes > 0)); then
     failed=1
-    find "$build/crashes-$t" -type f | sed 's/^/  /'
+    find "$build/crashes-$t" -type f ! -name 'slow-unit-*' | sed 's/^/  /'
   fi
+  # A unit that took long but ended before the time-out is kept, not counted: when
+  # the whole machine stalls, every target running reports one at the same moment.
+  # Replaying it tells a slow input from a stall.
+  find "$build/crashes-$t" -type f -name 'slow-unit-*' | sed 's/^/  slow, not counted: /'
 done
 exit "$failed"

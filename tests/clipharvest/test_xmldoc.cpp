@@ -25,6 +25,13 @@ QByteArray encoded(const char *codec, const QString &text)
     return enc.encode(text);
 }
 
+// The text with a byte-order mark, as a feed in UTF-16 or UTF-32 comes.
+QByteArray withBom(const char *codec, const QString &text)
+{
+    QStringEncoder enc(codec, QStringEncoder::Flag::WriteBom);
+    return enc.encode(text);
+}
+
 }  // namespace
 
 class TestXmlDoc : public QObject {
@@ -156,6 +163,23 @@ void TestXmlDoc::parseError_data()
     QTest::newRow("two top elements") << QByteArray("<a/><b/>") << QString();
     QTest::newRow("text at top level") << QByteArray("oops <a/>") << QString();
     QTest::newRow("bad attribute") << QByteArray("<a b=c/>") << QStringLiteral("第1行");
+    // The place is counted in characters whatever the encoding the parser read.
+    const QString faultOnLine3 = QStringLiteral("<a>\n<x>第二行</x>\n<b></a>");
+    QTest::newRow("place in UTF-8") << faultOnLine3.toUtf8() << QStringLiteral("第3行第6列：");
+    QTest::newRow("place in UTF-8 with mark") << withBom("UTF-8", faultOnLine3) << QStringLiteral("第3行第6列：");
+    QTest::newRow("place in UTF-16LE") << withBom("UTF-16LE", faultOnLine3) << QStringLiteral("第3行第6列：");
+    QTest::newRow("place in UTF-16BE") << withBom("UTF-16BE", faultOnLine3) << QStringLiteral("第3行第6列：");
+    QTest::newRow("place in UTF-32LE") << withBom("UTF-32LE", faultOnLine3) << QStringLiteral("第3行第6列：");
+    QTest::newRow("place in UTF-16LE without mark")
+        << encoded("UTF-16LE", QStringLiteral("<?xml version=\"1.0\"?>\n<a><b></a>")) << QStringLiteral("第2行第9列：");
+    QTest::newRow("place on line 1 after a mark") << withBom("UTF-16LE", QStringLiteral("<a b=c/>"))
+                                                  << QStringLiteral("第1行第6列：");
+    QTest::newRow("place on line 1 after a UTF-8 mark") << withBom("UTF-8", QStringLiteral("<a b=c/>"))
+                                                        << QStringLiteral("第1行第6列：");
+    QTest::newRow("place on line 1") << QByteArray("<a b=c/>") << QStringLiteral("第1行第6列：");
+    QTest::newRow("place in Latin-1")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\xe9\xe9\xe9<b></a>")
+        << QStringLiteral("第2行第12列：");
 }
 
 void TestXmlDoc::parseError()
