@@ -12,7 +12,6 @@
 
 // The three programs' headers share names, so each is named by its folder.
 #include "../../clipharvest/form1.h"
-#include "../../clipharvest/tudou.h"
 #include "../../clipharvest/ui.h"
 #include "../../clipharvest/youku.h"
 #include "../../flvpicker/messagebox.h"
@@ -23,8 +22,8 @@
 #include "webreq.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>

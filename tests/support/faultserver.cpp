@@ -129,12 +129,6 @@ QList<QByteArray> FaultServer::targets() const
     return m_targets;
 }
 
-int FaultServer::openConnections() const
-{
-    std::lock_guard lock(m_mutex);
-    return int(m_open.size());
-}
-
 FaultServer::Route FaultServer::routeFor(const QByteArray &target) const
 {
     std::lock_guard lock(m_mutex);

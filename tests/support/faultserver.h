@@ -56,8 +56,6 @@ public:
     void clear();
 
     QList<QByteArray> targets() const;  // every request's target, in order of arrival
-    // Connections that are open right now.
-    int openConnections() const;
 
 private:
     struct Route {
