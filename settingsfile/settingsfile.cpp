@@ -58,3 +58,119 @@ void warnOnce(const QString &line)
 }
 
 }  // namespace settingsfile
+
+#include <QDir>
+#include <QMap>
+
+namespace settingsfile {
+
+namespace {
+struct Overrides {
+    QMutex mutex;
+    QMap<QString, QString> files;                   // program -> file
+    QMap<QString, QMap<QString, QString>> values;   // program -> key -> value
+};
+Overrides &overrides()
+{
+    static Overrides o;
+    return o;
+}
+}  // namespace
+
+QString path(const QString &program)
+{
+    {
+        Overrides &o = overrides();
+        const QMutexLocker lock(&o.mutex);
+        if (const auto it = o.files.constFind(program); it != o.files.cend())
+            return *it;
+    }
+    QString dir = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.config");
+    return dir + QLatin1Char('/') + program + QStringLiteral(".ini");
+}
+
+void setFileOverride(const QString &program, const QString &file)
+{
+    Overrides &o = overrides();
+    const QMutexLocker lock(&o.mutex);
+    o.files.insert(program, file);
+}
+
+void setValueOverride(const QString &program, const QString &key, const QString &value)
+{
+    Overrides &o = overrides();
+    const QMutexLocker lock(&o.mutex);
+    o.values[program].insert(key, value);
+}
+
+void clearOverrides()
+{
+    Overrides &o = overrides();
+    const QMutexLocker lock(&o.mutex);
+    o.files.clear();
+    o.values.clear();
+}
+
+struct Reader::Impl {
+    QString path;
+    QSettings ini;
+    QString fault;
+    QMap<QString, QString> values;
+    explicit Impl(const QString &p) : path(p), ini(p, QSettings::IniFormat) {}
+};
+
+Reader::Reader(const QString &program) : m(new Impl(settingsfile::path(program)))
+{
+    m->fault = fileFault(m->ini);
+    Overrides &o = overrides();
+    const QMutexLocker lock(&o.mutex);
+    m->values = o.values.value(program);
+}
+
+Reader::~Reader()
+{
+    delete m;
+}
+
+QString Reader::filePath() const
+{
+    return m->path;
+}
+
+QString Reader::fault() const
+{
+    return m->fault;
+}
+
+QString Reader::value(const QString &key) const
+{
+    if (const auto it = m->values.constFind(key); it != m->values.cend())
+        return *it;
+    if (!m->fault.isEmpty())
+        return QString();  // QSettings keeps the keys read before the fault; none is trusted
+    return m->ini.value(key).toString();
+}
+
+bool Reader::contains(const QString &key) const
+{
+    return m->values.contains(key) || (m->fault.isEmpty() && m->ini.contains(key));
+}
+
+QStringList Reader::keysOf(const QString &group) const
+{
+    QStringList keys;
+    const QString prefix = group + QLatin1Char('/');
+    if (m->fault.isEmpty()) {
+        for (const QString &k : m->ini.allKeys())
+            if (k.startsWith(prefix))
+                keys.append(k.mid(prefix.size()));
+    }
+    for (auto it = m->values.cbegin(); it != m->values.cend(); ++it)
+        if (it.key().startsWith(prefix) && !keys.contains(it.key().mid(prefix.size())))
+            keys.append(it.key().mid(prefix.size()));
+    return keys;
+}
+
+}  // namespace settingsfile

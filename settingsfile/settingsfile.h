@@ -3,6 +3,7 @@
 // file at all, and telling the user once about each setting that was passed over.
 
 #include <QString>
+#include <QStringList>
 
 class QSettings;
 
@@ -15,5 +16,43 @@ QString fileFault(QSettings &ini);
 // Writes the line to standard error the first time it is given in this process.
 // Settings are read again for every window and run; the user hears of each problem once.
 void warnOnce(const QString &line);
+
+}  // namespace settingsfile
+
+namespace settingsfile {
+
+// Where a program keeps its settings: ${XDG_CONFIG_HOME:-~/.config}/<program>.ini, or
+// the file set with setFileOverride() for that program.
+QString path(const QString &program);
+
+// For the command-line collector: read the settings of a program from another file,
+// and give single keys ("group/key") a value of their own for this process. Both take
+// effect for every settings read that follows; a key override wins over the file.
+void setFileOverride(const QString &program, const QString &file);
+void setValueOverride(const QString &program, const QString &key, const QString &value);
+void clearOverrides();
+
+// A program's settings file opened for reading, with the overrides above in force.
+// value() gives the text of a key ("group/key"), or the empty text where neither an
+// override nor the file has one.
+class Reader {
+public:
+    explicit Reader(const QString &program);
+    ~Reader();
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    QString filePath() const;
+    // fileFault() of the file; the empty text when it is fine or missing.
+    QString fault() const;
+    QString value(const QString &key) const;
+    bool contains(const QString &key) const;
+    // Keys of one group ("markers.youku") that the file or an override names.
+    QStringList keysOf(const QString &group) const;
+
+private:
+    struct Impl;
+    Impl *m;
+};
 
 }  // namespace settingsfile

@@ -79,6 +79,38 @@ size_t writeBody(char *data, size_t size, size_t count, void *userdata)
     return n;
 }
 
+// The one place where curl's codes become our failure kinds.
+Failure failureKind(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OK:
+        return Failure::None;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return Failure::BadAddress;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return Failure::NoHost;
+    case CURLE_COULDNT_CONNECT:
+        return Failure::Refused;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Failure::Timeout;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return Failure::Transport;
+    case CURLE_FILESIZE_EXCEEDED:
+        return Failure::TooLarge;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return Failure::Abandoned;
+    default:
+        return Failure::Other;
+    }
+}
+
 QString curlFailure(CURLcode code, const char *detail)
 {
     QString text = QString::fromUtf8(curl_easy_strerror(code));
@@ -251,6 +283,7 @@ void XmlHttpRequest::open(const QString &method, const QString &url, bool, const
     m_url = url;
     m_body.clear();
     m_error.clear();
+    m_failure = Failure::None;
     m_status = 0;
     m_state = Opened;
 }
@@ -259,18 +292,22 @@ bool XmlHttpRequest::send()
 {
     if (m_state == Uninitialized) {
         m_error = QStringLiteral("send() before open()");
+        m_failure = Failure::Other;
         return false;
     }
     m_body.clear();
+    m_failure = Failure::None;
     m_status = 0;
     m_state = Opened;
 
     if (m_method.compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0) {
         m_error = QStringLiteral("only GET requests are made");
+        m_failure = Failure::Other;
         return false;
     }
     if (!isFetchable(m_url)) {
         m_error = QStringLiteral("not an http or https address: %1").arg(m_url);
+        m_failure = Failure::BadAddress;
         return false;
     }
     // Addresses come from boxes and pages: let QUrl percent-encode spaces and
@@ -283,6 +320,7 @@ bool XmlHttpRequest::send()
     CURL *c = m_handle->curl;
     if (!c) {
         m_error = QStringLiteral("no request handle");
+        m_failure = Failure::Other;
         return false;
     }
     curl_easy_reset(c);
@@ -315,12 +353,16 @@ bool XmlHttpRequest::send()
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     if (rc != CURLE_OK) {
         m_body.clear();
-        if (cancelled)
+        if (cancelled) {
             m_error = QStringLiteral("request abandoned");
-        else if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED)
+            m_failure = Failure::Abandoned;
+        } else if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED) {
             m_error = QStringLiteral("reply larger than %1 bytes").arg(lim.maxBodyBytes);
-        else
+            m_failure = Failure::TooLarge;
+        } else {
             m_error = curlFailure(rc, detail);
+            m_failure = failureKind(rc);
+        }
         return false;
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &m_status);
@@ -338,6 +380,15 @@ std::optional<QByteArray> fetchBody(const QString &url, QString *error)
         return std::nullopt;
     }
     return req.responseBody();
+}
+
+Reply RequestFetcher::get(const QString &address)
+{
+    XmlHttpRequest req;
+    req.open(QStringLiteral("GET"), address, false);
+    if (!req.send())
+        return Reply::failed(req.failure(), QStringLiteral("%1: %2").arg(address, req.errorText()));
+    return Reply::success(req.responseBody(), req.status());
 }
 
 std::optional<QString> TransferControl::openUrl(const QString &url, QString *error) const

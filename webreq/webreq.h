@@ -7,6 +7,8 @@
 // Connections are kept in one process-wide cache, so creating a request object per
 // fetch still reuses the open connection to the same host.
 
+#include "webreq/fetcher.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -68,6 +70,7 @@ public:
     const QByteArray &responseBody() const { return m_body; }
     long status() const { return m_status; }
     QString errorText() const { return m_error; }
+    Failure failure() const { return m_failure; }
 
 private:
     struct Handle;
@@ -76,12 +79,20 @@ private:
     QString m_url;
     QByteArray m_body;
     QString m_error;
+    Failure m_failure = Failure::None;
     long m_status = 0;
     int m_state = Uninitialized;
 };
 
 // Convenience: one request object, one GET. nullopt when the request failed.
 std::optional<QByteArray> fetchBody(const QString &url, QString *error = nullptr);
+
+// The fetcher of the tabbed programs: one request object per get(), every HTTP
+// status accepted (the body of an error page is a result like any other).
+class RequestFetcher final : public Fetcher {
+public:
+    Reply get(const QString &address) override;
+};
 
 // The Internet transfer control (Inet1): OpenURL returns the document as text,
 // decoded from code page 936 as the system's ANSI code page would.
