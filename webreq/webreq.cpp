@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace webreq {
@@ -136,6 +137,13 @@ void setLimits(const Limits &l)
 void setWaitHook(WaitHook hook)
 {
     t_waitHook = std::move(hook);
+}
+
+ScopedWaitHook::ScopedWaitHook(WaitHook hook) : m_previous(std::exchange(t_waitHook, std::move(hook))) {}
+
+ScopedWaitHook::~ScopedWaitHook()
+{
+    t_waitHook = std::move(m_previous);
 }
 
 bool isFetchable(const QString &url)

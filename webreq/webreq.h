@@ -39,6 +39,19 @@ void setLimits(const Limits &l);
 // request, which then fails. Each thread has its own hook; the default is none.
 using WaitHook = std::function<bool()>;
 void setWaitHook(WaitHook hook);
+
+// Installs a wait hook on this thread for as long as it lives, then puts back the one
+// it replaced. A window or a run holds one, so that no hook outlives its owner.
+class ScopedWaitHook {
+public:
+    explicit ScopedWaitHook(WaitHook hook);
+    ~ScopedWaitHook();
+    ScopedWaitHook(const ScopedWaitHook &) = delete;
+    ScopedWaitHook &operator=(const ScopedWaitHook &) = delete;
+
+private:
+    WaitHook m_previous;
+};
 constexpr std::chrono::milliseconds waitHookInterval{50};
 
 // True for an address we are willing to fetch: http or https with a host.
