@@ -150,7 +150,11 @@ QString Reader::value(const QString &key) const
         return *it;
     if (!m->fault.isEmpty())
         return QString();  // QSettings keeps the keys read before the fault; none is trusted
-    return m->ini.value(key).toString();
+    const QVariant v = m->ini.value(key);
+    // An unquoted comma makes QSettings read a list; the user meant the text.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
 }
 
 bool Reader::contains(const QString &key) const
