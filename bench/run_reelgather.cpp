@@ -3,9 +3,9 @@
 //   youku <address>   tab "优酷": the address, then "采集" (Command1) to its end
 // Box texts are reported as SHA-1 sums, "BOX <name> <sum> <lines>".
 
-#include "form1.h"
+#include "reelgather/form1.h"
 #include "runnercommon.h"
-#include "textbox.h"
+#include "reelgather/textbox.h"
 
 #include <QCryptographicHash>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "textbox.h"
+#include "reelgather/textbox.h"
 
 #include <QMimeData>
 #include <QScrollBar>

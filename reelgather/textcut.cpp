@@ -1,4 +1,4 @@
-#include "textcut.h"
+#include "reelgather/textcut.h"
 
 namespace reel {
 

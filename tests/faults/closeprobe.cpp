@@ -6,7 +6,7 @@
 
 #include "../../clipharvest/form1.h"
 #include "../../flvpicker/tform1.h"
-#include "../../reelgather/form1.h"
+#include "reelgather/form1.h"
 
 #include <QApplication>
 #include <QClipboard>

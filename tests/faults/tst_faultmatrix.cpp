@@ -16,8 +16,8 @@
 #include "../../clipharvest/youku.h"
 #include "../../flvpicker/messagebox.h"
 #include "../../flvpicker/tform1.h"
-#include "../../reelgather/form1.h"
-#include "../../reelgather/textbox.h"
+#include "reelgather/form1.h"
+#include "reelgather/textbox.h"
 
 #include "webreq.h"
 

@@ -3,8 +3,8 @@
 // as the run left it and ends with the event loop's status.
 //   reelgather_closeprobe Command1|Command2|-      ("-": close without collecting)
 
-#include <form1.h>
-#include <textbox.h>
+#include "reelgather/form1.h"
+#include "reelgather/textbox.h"
 
 #include <QApplication>
 #include <QPushButton>

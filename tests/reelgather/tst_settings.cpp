@@ -1,7 +1,9 @@
 // Settings come from reelgather.ini in the config directory, defaults where it is silent
 // or wrong; what is wrong is told once on standard error.
 
-#include <settings.h>
+#include "reelgather/settings.h"
+#include "settingsfile/settingsfile.h"
+
 #include <stderrcapture.h>
 
 #include <QDir>
@@ -78,7 +80,7 @@ private slots:
                             + QString::fromUtf8(QTest::currentDataTag())
                                   .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         qputenv("XDG_CONFIG_HOME", dir.toUtf8());
-        const QString path = reel::Settings::filePath();
+        const QString path = settingsfile::path(QStringLiteral("reelgather"));
         QCOMPARE(path, dir + QStringLiteral("/reelgather.ini"));
         QFile::remove(path);
         QDir(path).removeRecursively();
@@ -113,7 +115,7 @@ private slots:
         const QString dir = m_configHome + QStringLiteral("/mended");
         qputenv("XDG_CONFIG_HOME", dir.toUtf8());
         QVERIFY(QDir().mkpath(dir));
-        const QString path = reel::Settings::filePath();
+        const QString path = settingsfile::path(QStringLiteral("reelgather"));
         auto write = [&](const QByteArray &bytes) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -131,4 +133,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestSettings)
-#include "test_settings.moc"
+#include "tst_settings.moc"

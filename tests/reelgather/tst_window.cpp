@@ -3,9 +3,12 @@
 
 #include "fixturesite.h"
 
-#include <form1.h>
-#include <shellopen.h>
-#include <textbox.h>
+#include "slowsite.h"
+
+#include "reelgather/form1.h"
+#include "reelgather/textbox.h"
+#include "uikit/control.h"
+#include "uikit/messagebox.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -56,7 +59,7 @@ private slots:
     void initTestCase()
     {
         reeltest::writeSettings(m_server.base(), kHome);
-        reel::setShellOpenHook([this](const QString &address) {
+        uikit::setShellOpenHook([this](const QString &address) {
             m_opened << address;
             return true;
         });
@@ -78,7 +81,7 @@ private slots:
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
 
-        auto *tab = w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+        auto *tab = uikit::control<QTabWidget>(&w, "SSTab1");
         QVERIFY(tab);
         QCOMPARE(tab->parentWidget(), &w);
         QCOMPARE(tab->geometry(), QRect(8, 8, 697, 561));
@@ -145,8 +148,8 @@ private slots:
         Form1 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto *sstab = w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
-        auto *c = w.findChild<QWidget *>(name);
+        auto *sstab = uikit::control<QTabWidget>(&w, "SSTab1");
+        auto *c = uikit::control<QWidget>(&w, qPrintable(name));
         QVERIFY(c);
         // Placed from the tab control's own corner, tab row included, and not under it.
         QCOMPARE(c->parentWidget(), sstab);
@@ -169,7 +172,7 @@ private slots:
     {
         Form1 w;
         for (const char *name : {"Text2", "Text3", "Text5", "Text6", "Text8"}) {
-            auto *box = w.findChild<TextBox *>(QLatin1String(name));
+            auto *box = uikit::control<TextBox>(&w, name);
             QVERIFY(box);
             QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
             QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -181,7 +184,7 @@ private slots:
     void picture()
     {
         Form1 w;
-        const QImage image = w.findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().toImage();
+        const QImage image = uikit::control<QLabel>(&w, "Image1")->pixmap().toImage();
         QCOMPARE(image.size(), QSize(128, 128));
         int blue = 0, green = 0;
         for (int y = 0; y < 128; ++y) {
@@ -202,7 +205,7 @@ private slots:
     void linkFont()
     {
         Form1 w;
-        auto *link = w.findChild<QLabel *>(QStringLiteral("Label7"));
+        auto *link = uikit::control<QLabel>(&w, "Label7");
         QCOMPARE(link->font().families().value(0), QStringLiteral("宋体"));
         QCOMPARE(link->font().pointSize(), 9);
         QVERIFY(link->font().underline());
@@ -228,9 +231,9 @@ private slots:
         Form1 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto *sstab = w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
-        auto *link = w.findChild<QLabel *>(QStringLiteral("Label7"));
-        QWidget *other = elsewhere == QLatin1String("tab row") ? sstab->tabBar() : w.findChild<QWidget *>(elsewhere);
+        auto *sstab = uikit::control<QTabWidget>(&w, "SSTab1");
+        auto *link = uikit::control<QLabel>(&w, "Label7");
+        QWidget *other = elsewhere == QLatin1String("tab row") ? sstab->tabBar() : uikit::control<QWidget>(&w, qPrintable(elsewhere));
         QVERIFY(other);
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
 
@@ -249,7 +252,7 @@ private slots:
         Form1 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto *link = w.findChild<QLabel *>(QStringLiteral("Label7"));
+        auto *link = uikit::control<QLabel>(&w, "Label7");
         m_opened.clear();
         QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
         QCOMPARE(m_opened, QStringList{kHome + QStringLiteral("/")});
@@ -333,9 +336,9 @@ private slots:
         Form1 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto *button = w.findChild<QPushButton *>(QStringLiteral("Command1"));
-        auto *text2 = w.findChild<TextBox *>(QStringLiteral("Text2"));
-        auto *text3 = w.findChild<TextBox *>(QStringLiteral("Text3"));
+        auto *button = uikit::control<QPushButton>(&w, "Command1");
+        auto *text2 = uikit::control<TextBox>(&w, "Text2");
+        auto *text3 = uikit::control<TextBox>(&w, "Text3");
         const QString full = reeltest::withBase(reeltest::kYoukuText2, m_server.base());
 
         QMetaObject::invokeMethod(&w, "close", Qt::QueuedConnection);
@@ -379,11 +382,11 @@ private slots:
         Form1 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.findChild<QTabWidget *>(QStringLiteral("SSTab1"))->setCurrentIndex(tab);
+        uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(tab);
         QSignalSpy started(&w, &Form1::collectionStarted);
         QSignalSpy finished(&w, &Form1::collectionFinished);
         QSignalSpy yielded(&w, &Form1::collectionYielded);
-        auto *button = w.findChild<QPushButton *>(command);
+        auto *button = uikit::control<QPushButton>(&w, qPrintable(command));
 
         // Twice in a row: the boxes are emptied first, so they read as after one run.
         for (int run = 1; run <= 2; ++run) {
@@ -392,7 +395,7 @@ private slots:
             QCOMPARE(finished.size(), run);
             QCOMPARE(finished.last().value(0).toString(), command);
             for (int i = 0; i < boxes.size(); ++i) {
-                auto *box = w.findChild<TextBox *>(boxes[i]);
+                auto *box = uikit::control<TextBox>(&w, qPrintable(boxes[i]));
                 QCOMPARE(box->text(), expected[i]);
                 QCOMPARE(box->toPlainText(), QString(expected[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
             }
@@ -437,8 +440,8 @@ private slots:
         Form1 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto *firstButton = w.findChild<QPushButton *>(first);
-        auto *secondButton = w.findChild<QPushButton *>(second);
+        auto *firstButton = uikit::control<QPushButton>(&w, qPrintable(first));
+        auto *secondButton = uikit::control<QPushButton>(&w, qPrintable(second));
         QSignalSpy started(&w, &Form1::collectionStarted);
         QSignalSpy finished(&w, &Form1::collectionFinished);
         // For each click on the second button: had every run started so far finished?
@@ -454,7 +457,7 @@ private slots:
         QCOMPARE(started.size(), 1);
         QCOMPARE(finished.size(), 1);
         for (int i = 0; i < boxes.size(); ++i)
-            QCOMPARE(w.findChild<TextBox *>(boxes[i])->text(), expected[i]);
+            QCOMPARE(uikit::control<TextBox>(&w, qPrintable(boxes[i]))->text(), expected[i]);
         QCOMPARE(m_server.targets(), requests);
     }
 
@@ -464,4 +467,4 @@ private:
 };
 
 QTEST_MAIN(TestWindow)
-#include "test_window.moc"
+#include "tst_window.moc"
