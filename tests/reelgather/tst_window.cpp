@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 using reel::Form1;
@@ -405,7 +406,9 @@ private slots:
         QCOMPARE(m_server.targets(), requests + requests);
     }
 
-    // A click on any "采集" that arrives while a collection yields starts nothing.
+    // A click that arrives while a collection yields: on the running command's own
+    // "采集" it starts nothing; on another tab's it runs that collector there, and the
+    // first run then goes on to complete boxes of its own.
     void secondClickDuringRun_data()
     {
         QTest::addColumn<QString>("first");
@@ -413,21 +416,29 @@ private slots:
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QList<QByteArray>>("requests");
+        QTest::addColumn<int>("runs");
 
         const QStringList youku = {reeltest::withBase(reeltest::kYoukuText2, m_server.base()), reeltest::kYoukuText3};
         const QStringList site56 = {reeltest::k56Text5, reeltest::k56Text6};
         const QStringList youkuBoxes = {"Text2", "Text3", "Text5", "Text6", "Text8"};
         const QStringList boxes56 = {"Text5", "Text6", "Text2", "Text3", "Text8"};
+        const QList<QByteArray> youkuEpisodes = reeltest::kYoukuRequests.mid(reeltest::kYoukuListing.size());
+        const QList<QByteArray> episodes56 = reeltest::k56Requests.mid(reeltest::k56Listing.size());
         QTest::newRow("Youku, then Youku again") << "Command1" << "Command1" << youkuBoxes
-                                                 << youku + QStringList{"", "", ""} << reeltest::kYoukuRequests;
-        QTest::newRow("Youku, then 56") << "Command1" << "Command2" << youkuBoxes << youku + QStringList{"", "", ""}
-                                        << reeltest::kYoukuRequests;
+                                                 << youku + QStringList{"", "", ""} << reeltest::kYoukuRequests << 1;
+        // The second runs at the first yield: after the first episode line, before its page.
+        QTest::newRow("Youku, then 56") << "Command1" << "Command2" << youkuBoxes
+                                        << youku + site56 + QStringList{""}
+                                        << reeltest::kYoukuListing + reeltest::k56Requests + youkuEpisodes << 2;
         QTest::newRow("Youku, then Tudou") << "Command1" << "Command3" << youkuBoxes
-                                           << youku + QStringList{"", "", ""} << reeltest::kYoukuRequests;
+                                           << youku + QStringList{"", "", reeltest::kTudouText8}
+                                           << reeltest::kYoukuListing + QList<QByteArray>{reeltest::kTudouFeed}
+                                                  + youkuEpisodes
+                                           << 2;
         QTest::newRow("56, then 56 again") << "Command2" << "Command2" << boxes56 << site56 + QStringList{"", "", ""}
-                                           << reeltest::k56Requests;
-        QTest::newRow("56, then Youku") << "Command2" << "Command1" << boxes56 << site56 + QStringList{"", "", ""}
-                                        << reeltest::k56Requests;
+                                           << reeltest::k56Requests << 1;
+        QTest::newRow("56, then Youku") << "Command2" << "Command1" << boxes56 << site56 + youku + QStringList{""}
+                                        << reeltest::k56Listing + reeltest::kYoukuRequests + episodes56 << 2;
     }
     void secondClickDuringRun()
     {
@@ -436,6 +447,7 @@ private slots:
         QFETCH(QStringList, boxes);
         QFETCH(QStringList, expected);
         QFETCH(QList<QByteArray>, requests);
+        QFETCH(int, runs);
 
         Form1 w;
         w.show();
@@ -454,11 +466,106 @@ private slots:
         firstButton->click();
 
         QVERIFY2(secondAfterRuns.value(0, true) == false, "the second click came after the run");
-        QCOMPARE(started.size(), 1);
-        QCOMPARE(finished.size(), 1);
+        QCOMPARE(started.size(), runs);
+        QCOMPARE(finished.size(), runs);
+        // The second run, where there is one, ends inside the first.
+        QCOMPARE(finished.last().value(0).toString(), first);
+        QVERIFY(!w.isCollecting());
         for (int i = 0; i < boxes.size(); ++i)
             QCOMPARE(uikit::control<TextBox>(&w, qPrintable(boxes[i]))->text(), expected[i]);
         QCOMPARE(m_server.targets(), requests);
+    }
+
+    // A slow episode site: the clicks come while the first run waits for an episode
+    // page. The other tab's "采集" runs at the next yield and completes its boxes; the
+    // first run's own "采集" starts nothing; the first run then completes its boxes.
+    void clickDuringSlowEpisode_data()
+    {
+        QTest::addColumn<QString>("second");  // the other tab's command, or the first's own
+        QTest::addColumn<int>("secondTab");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("56 during Youku") << "Command2" << 1 << 2;
+        QTest::newRow("Tudou during Youku") << "Command3" << 2 << 2;
+        QTest::newRow("Youku during Youku") << "Command1" << 0 << 1;
+    }
+    void clickDuringSlowEpisode()
+    {
+        QFETCH(QString, second);
+        QFETCH(int, secondTab);
+        QFETCH(int, runs);
+
+        reeltest::SlowSite site;
+        const QString b = site.base();
+        site.setDelay(std::chrono::milliseconds(400));
+        site.serve("/playlist_show/id_750026_orderby_9_page_1.html", reeltest::page("youku/list1.html", b), false);
+        site.serve("/playlist_show/id_750026_orderby_9_page_2.html", reeltest::page("youku/list2.html", b), false);
+        site.serve("/v_show/id_XMA1.html", reeltest::page("youku/video1.html", b), true);
+        site.serve("/v_show/id_XMA3.html", reeltest::page("youku/video3.html", b), true);
+        site.serve("/w48/album-p-1_aid-3319826.html", reeltest::page("site56/album1.html", b), false);
+        site.serve("/w48/album-p-2_aid-3319826.html", reeltest::page("site56/album2.html", b), false);
+        for (int i = 1; i <= 3; ++i)
+            site.serve(QStringLiteral("/w48/play_album-aid-3319826_vid-MTE%1.html").arg(i).toLatin1(),
+                       reeltest::page(QStringLiteral("site56/video%1.html").arg(i), b), true);
+        site.serve(reeltest::kTudouFeed, reeltest::page("tudou/feed.xml", b), false);
+
+        Form1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *sstab = uikit::control<QTabWidget>(&w, "SSTab1");
+        uikit::control<QLineEdit>(&w, "Text1")->setText(b + reeltest::kYoukuPath);
+        uikit::control<QLineEdit>(&w, "Text4")->setText(b + reeltest::k56Path);
+        uikit::control<QLineEdit>(&w, "Text7")->setText(b + reeltest::kTudouPath);
+        sstab->setCurrentIndex(0);
+        QStringList events;
+        connect(&w, &Form1::collectionStarted, this, [&](const QString &c) { events << "start " + c; });
+        connect(&w, &Form1::collectionFinished, this, [&](const QString &c) { events << "end " + c; });
+        // While the first episode page is on its way (it is asked for right after the
+        // first yield): the user turns to the other tab and clicks its "采集".
+        bool clicked = false;
+        connect(&w, &Form1::collectionYielded, this, [&] {
+            events << "yield";
+            if (events.size() != 2)
+                return;
+            QTimer::singleShot(100, &w, [&] {
+                clicked = true;
+                events << "click";
+                sstab->setCurrentIndex(secondTab);
+                uikit::control<QPushButton>(&w, qPrintable(second))->click();
+            });
+        });
+        uikit::control<QPushButton>(&w, "Command1")->click();
+        QVERIFY(clicked);
+
+        const QString youku2 = reeltest::withBase(reeltest::kYoukuText2, b);
+        QCOMPARE(uikit::control<TextBox>(&w, "Text2")->text(), youku2);
+        QCOMPARE(uikit::control<TextBox>(&w, "Text3")->text(), reeltest::kYoukuText3);
+        const bool ran56 = second == QLatin1String("Command2");
+        const bool ranTudou = second == QLatin1String("Command3");
+        QCOMPARE(uikit::control<TextBox>(&w, "Text5")->text(), ran56 ? reeltest::k56Text5 : QString());
+        // The window's 56 base address is the other server's: the slow site's stays in
+        // front of each flash address.
+        QCOMPARE(uikit::control<TextBox>(&w, "Text6")->text(),
+                 ran56 ? QString(reeltest::k56Text6).replace(QStringLiteral("$"), QStringLiteral("$") + b) : QString());
+        QCOMPARE(uikit::control<TextBox>(&w, "Text8")->text(), ranTudou ? reeltest::kTudouText8 : QString());
+
+        // The click came during the first episode's fetch (after the first yield) and
+        // was taken at the second yield, after the first episode page was in.
+        QStringList expectedEvents = {"start Command1", "yield", "click"};
+        if (ran56)
+            expectedEvents << "start Command2" << "yield" << "yield" << "yield" << "end Command2";
+        if (ranTudou)
+            expectedEvents << "start Command3" << "end Command3";
+        expectedEvents << "yield" << "yield" << "end Command1";
+        QCOMPARE(events, expectedEvents);
+        QCOMPARE(int(events.filter(QStringLiteral("start")).size()), runs);
+
+        QList<QByteArray> requests = {reeltest::kYoukuListing + QList<QByteArray>{"/v_show/id_XMA1.html"}};
+        if (ran56)
+            requests << reeltest::k56Requests;
+        if (ranTudou)
+            requests << reeltest::kTudouFeed;
+        requests << "/v_show/id_XMA3.html";
+        QCOMPARE(site.targets(), requests);
     }
 
 private:
