@@ -18,7 +18,6 @@ const QString kPageMarkerEnd = QStringLiteral("_aid");
 const QString kListLine = QStringLiteral("<p class=\"videoTitle\">");
 const QString kListDelete = QStringLiteral("<p class=\"videoTitle\"><a href=\"");
 const QString kListToDollar = QStringLiteral("\" title=\"");
-const QString kListCut = QStringLiteral("\">");
 
 // Episode pages.
 const QString kFlashLine = QStringLiteral("<span>flash地址：</span>");
@@ -52,15 +51,7 @@ TwoPassResult collect56(const QString &address, const QString &base56, webreq::F
     site.episode = [&](const QString &listLine) -> std::optional<ListedEpisode> {
         if (!listLine.contains(kListLine))
             return std::nullopt;
-        QString line = listLine;
-        line.remove(kListDelete);
-        line.replace(kListToDollar, QStringLiteral("$"));
-        line.remove(QLatin1Char(' '));
-        std::optional<QString> cut = cutBefore(line, kListCut);
-        if (!cut)
-            return std::nullopt;
-        cut->remove(QLatin1Char('\t'));
-        const std::optional<AddressAndTitle> episode = splitAtDollar(*cut);
+        const std::optional<AddressAndTitle> episode = cutListingLine(listLine, kListDelete, kListToDollar, true);
         if (!episode)
             return std::nullopt;
         return ListedEpisode{episode->title, episode->address, directory + episode->address};
@@ -68,10 +59,7 @@ TwoPassResult collect56(const QString &address, const QString &base56, webreq::F
     site.realAddress = [&](const QString &pageLine) -> std::optional<QString> {
         if (!pageLine.contains(kFlashLine))
             return std::nullopt;
-        QString flash = pageLine;
-        flash.remove(kFlashDelete);
-        flash.replace(kFlashToBreak, kCrLf);
-        flash = removeAll(flash, base56);
+        QString flash = removeAll(cutRealAddress(pageLine, kFlashDelete, kFlashToBreak), base56);
         flash.remove(QLatin1Char(' '));
         return flash;
     };

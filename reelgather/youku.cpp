@@ -16,7 +16,6 @@ const QString kPageMarker = QStringLiteral("_orderby_9_page_");
 const QString kListLine = QStringLiteral("<h3><a rel=");
 const QString kListDelete = QStringLiteral("<h3><a rel=\"priv\" href=\"");
 const QString kListToDollar = QStringLiteral("\" target=\"_blank\" title=\"");
-const QString kListCut = QStringLiteral("\">");
 
 // Episode pages.
 const QString kVideoLine = QStringLiteral("var videoId=");
@@ -37,14 +36,7 @@ TwoPassResult collectYouku(const QString &address, webreq::Fetcher &fetcher, Col
     site.episode = [](const QString &listLine) -> std::optional<ListedEpisode> {
         if (!listLine.contains(kListLine))
             return std::nullopt;
-        QString line = listLine;
-        line.remove(kListDelete);
-        line.replace(kListToDollar, QStringLiteral("$"));
-        line.remove(QLatin1Char(' '));
-        const std::optional<QString> cut = cutBefore(line, kListCut);
-        if (!cut)
-            return std::nullopt;
-        const std::optional<AddressAndTitle> episode = splitAtDollar(*cut);
+        const std::optional<AddressAndTitle> episode = cutListingLine(listLine, kListDelete, kListToDollar, false);
         if (!episode)
             return std::nullopt;
         return ListedEpisode{episode->title, episode->address, episode->address};
@@ -52,10 +44,7 @@ TwoPassResult collectYouku(const QString &address, webreq::Fetcher &fetcher, Col
     site.realAddress = [](const QString &pageLine) -> std::optional<QString> {
         if (!pageLine.contains(kVideoLine))
             return std::nullopt;
-        QString video = pageLine;
-        video.remove(kVideoDelete);
-        video.replace(kVideoToBreak, kCrLf);
-        return video;
+        return cutRealAddress(pageLine, kVideoDelete, kVideoToBreak);
     };
     return collectTwoPass(site, fetcher, host);
 }
