@@ -476,6 +476,42 @@ private slots:
         QCOMPARE(m_server.targets(), requests);
     }
 
+    // Closing the window while a second run goes on inside the first stops both at
+    // their next step; the window then runs again as usual.
+    void closeDuringNestedRun()
+    {
+        Form1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList finishedOrder;
+        connect(&w, &Form1::collectionFinished, this, [&](const QString &c) { finishedOrder << c; });
+        // At the second run's first yield, once its first line is in.
+        bool secondStarted = false, closed = false;
+        connect(&w, &Form1::collectionStarted, this,
+                [&](const QString &c) { secondStarted = secondStarted || c == QLatin1String("Command2"); });
+        connect(&w, &Form1::collectionYielded, this, [&] {
+            if (secondStarted && !std::exchange(closed, true))
+                w.close();
+        });
+        QMetaObject::invokeMethod(uikit::control<QPushButton>(&w, "Command2"), "click", Qt::QueuedConnection);
+        uikit::control<QPushButton>(&w, "Command1")->click();
+
+        auto firstLine = [](const QString &text) { return text.section(QStringLiteral("\r\n"), 0, 0) + "\r\n"; };
+        const QString youku = reeltest::withBase(reeltest::kYoukuText2, m_server.base());
+        QCOMPARE(finishedOrder, (QStringList{"Command2", "Command1"}));
+        QVERIFY(!w.isCollecting());
+        QCOMPARE(uikit::control<TextBox>(&w, "Text2")->text(), firstLine(youku));
+        QCOMPARE(uikit::control<TextBox>(&w, "Text3")->text(), QString());
+        QCOMPARE(uikit::control<TextBox>(&w, "Text5")->text(), firstLine(reeltest::k56Text5));
+        QCOMPARE(uikit::control<TextBox>(&w, "Text6")->text(), QString());
+        QCOMPARE(m_server.targets(), reeltest::kYoukuListing + reeltest::k56Listing);
+
+        w.show();
+        uikit::control<QPushButton>(&w, "Command2")->click();
+        QCOMPARE(uikit::control<TextBox>(&w, "Text5")->text(), reeltest::k56Text5);
+        QCOMPARE(uikit::control<TextBox>(&w, "Text6")->text(), reeltest::k56Text6);
+    }
+
     // A slow episode site: the clicks come while the first run waits for an episode
     // page. The other tab's "采集" runs at the next yield and completes its boxes; the
     // first run's own "采集" starts nothing; the first run then completes its boxes.
