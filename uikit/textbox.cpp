@@ -211,23 +211,7 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent *event) override
     {
-        QMenu *menu = createStandardContextMenu();
-        // The standard actions would copy the display and undo by the display.
-        const auto reroute = [&](const char *name, auto handler, bool enabled) {
-            for (QAction *action : menu->findChildren<QAction *>(QLatin1String(name))) {
-                action->disconnect();
-                action->setEnabled(enabled);
-                QObject::connect(action, &QAction::triggered, m_box, handler);
-            }
-        };
-        const bool editable = !isReadOnly();
-        TextBox *box = m_box;
-        reroute("edit-undo", [box] { box->undo(); }, editable && !box->m_undo.empty());
-        reroute("edit-redo", [box] { box->redo(); }, editable && !box->m_redo.empty());
-        reroute("edit-copy", [box] { box->lineCopy(false); }, hasSelectedText());
-        reroute("edit-cut", [box] { box->lineCopy(true); }, editable && hasSelectedText());
-        reroute("edit-paste", [box] { box->lineInsertByUser(QGuiApplication::clipboard()->text()); },
-                editable && !QGuiApplication::clipboard()->text().isEmpty());
+        QMenu *menu = m_box->createContextMenu();
         menu->exec(event->globalPos());
         delete menu;
     }
@@ -593,6 +577,41 @@ void TextBox::redo()
     emit editedByUser();
 }
 
+QMenu *TextBox::createContextMenu()
+{
+    if (m_plain)
+        return m_plain->createStandardContextMenu();
+    // The line editor's own menu would copy the display and undo by the display, so
+    // the box builds the same menu on its own steps.
+    auto *menu = new QMenu(this);
+    const bool editable = !isReadOnly();
+    const bool selected = m_line->hasSelectedText();
+    const auto add = [&](const char *caption, QKeySequence::StandardKey key, bool enabled, auto handler) {
+        QString text = QCoreApplication::translate("QLineEdit", caption);
+        const QKeySequence shortcut(key);
+        if (!shortcut.isEmpty())
+            text += QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText);
+        QAction *action = menu->addAction(text);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    if (editable) {
+        add("&Undo", QKeySequence::Undo, !m_undo.empty(), [this] { undo(); });
+        add("&Redo", QKeySequence::Redo, !m_redo.empty(), [this] { redo(); });
+        menu->addSeparator();
+        add("Cu&t", QKeySequence::Cut, selected, [this] { lineCopy(true); });
+    }
+    add("&Copy", QKeySequence::Copy, selected, [this] { lineCopy(false); });
+    if (editable) {
+        add("&Paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(),
+            [this] { lineInsertByUser(QGuiApplication::clipboard()->text()); });
+        add("Delete", QKeySequence::UnknownKey, selected, [this] { lineDeleteSelection(); });
+    }
+    menu->addSeparator();
+    add("Select All", QKeySequence::SelectAll, !m_text.isEmpty(), [this] { m_line->selectAll(); });
+    return menu;
+}
+
 // ---- multi-line kind ----
 
 void TextBox::insertShown(const QString &modelText)
@@ -752,6 +771,15 @@ void TextBox::lineInsertByUser(const QString &modelText)
     emit editedByUser();
 }
 
+void TextBox::lineDeleteSelection()
+{
+    if (!m_line->hasSelectedText() || isReadOnly())
+        return;
+    const int from = m_line->selectionStart();
+    lineReplace(from, from + int(m_line->selectedText().size()), QString(), true);
+    emit editedByUser();
+}
+
 void TextBox::lineCopy(bool cut)
 {
     if (!m_line->hasSelectedText())
@@ -759,10 +787,8 @@ void TextBox::lineCopy(bool cut)
     const int from = m_line->selectionStart();
     const int to = from + int(m_line->selectedText().size());
     QGuiApplication::clipboard()->setText(modelText(from, to));
-    if (cut && !isReadOnly()) {
-        lineReplace(from, to, QString(), true);
-        emit editedByUser();
-    }
+    if (cut)
+        lineDeleteSelection();
 }
 
 }  // namespace uikit

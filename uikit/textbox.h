@@ -55,6 +55,7 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QMenu;
 class QMimeData;
 
 namespace uikit {
@@ -138,6 +139,10 @@ public:
     void undo();
     void redo();
 
+    // The menu the editor shows on a right click; the caller owns it. Its commands
+    // work on the model as the keys do.
+    QMenu *createContextMenu();
+
     // The widget that shows the text (a QLineEdit or a QPlainTextEdit). Change its
     // looks freely; change its text only through the box.
     QWidget *editor() const;
@@ -184,6 +189,7 @@ private:
     void lineTextChanged(const QString &shown);
     void lineInsertByUser(const QString &modelText);  // paste, drop
     void lineCopy(bool cut);
+    void lineDeleteSelection();
 
     Kind m_kind;
     detail::MultiLineEditor *m_plain = nullptr;

@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -286,6 +288,51 @@ private slots:
         QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(expected));
         QCOMPARE(visible(b.box->modelText(shownAt(text, from), shownAt(text, to))), visible(expected));
         QCOMPARE(b.box->text(), text);
+    }
+
+    // The editors' context menus: copy carries the model, undo restores the break.
+    void contextMenuCommands_data()
+    {
+        QTest::addColumn<TextBox::Kind>("kind");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("expectedText");
+        QTest::addColumn<QString>("expectedClipboard");
+        for (auto kind : {TextBox::MultiLine, TextBox::OneLine}) {
+            const char *k = kind == TextBox::MultiLine ? "multi-line" : "one-line";
+            QTest::addRow("%s: copy", k) << kind << QStringLiteral("Copy") << QStringLiteral("x\r\ny\r")
+                                         << QStringLiteral("\r\ny");
+            QTest::addRow("%s: cut", k) << kind << QStringLiteral("Cut") << QStringLiteral("x\r")
+                                        << QStringLiteral("\r\ny");
+            QTest::addRow("%s: paste", k) << kind << QStringLiteral("Paste") << QStringLiteral("xP\r")
+                                          << QStringLiteral("P");
+            QTest::addRow("%s: delete, then undo", k) << kind << QStringLiteral("Delete|Undo")
+                                                      << QStringLiteral("x\r\ny\r") << QStringLiteral("P");
+        }
+    }
+
+    void contextMenuCommands()
+    {
+        QFETCH(TextBox::Kind, kind);
+        QFETCH(QString, command);
+        QFETCH(QString, expectedText);
+        QFETCH(QString, expectedClipboard);
+        Box b(kind);
+        b.box->setText(QStringLiteral("x\r\ny\r"));
+        for (const QString &name : command.split(u'|')) {
+            b.select(1, 4);
+            QGuiApplication::clipboard()->setText(QStringLiteral("P"));
+            bool triggered = false;
+            std::unique_ptr<QMenu> menu(b.box->createContextMenu());
+            for (QAction *action : menu->actions()) {
+                if (action->text().remove(u'&').section(u'\t', 0, 0) == name && action->isEnabled()) {
+                    action->trigger();
+                    triggered = true;
+                }
+            }
+            QVERIFY2(triggered, qPrintable(name));
+        }
+        QCOMPARE(visible(b.box->text()), visible(expectedText));
+        QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(expectedClipboard));
     }
 
     void oneLineShowsBreaksAsSpaces()
