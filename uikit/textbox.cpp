@@ -698,13 +698,15 @@ void TextBox::lineReplace(int from, int to, const QString &modelText, bool recor
     m_crlf.replace(from, to, shown.size(), crlf);
     m_cr.replace(from, to, shown.size(), cr);
     m_lf.replace(from, to, shown.size(), lf);
+    // The line editor's own history stays empty: the box keeps the history, and
+    // an insert() would record every character there, for every status line set.
+    QString next = m_shown;
+    next.replace(from, to - from, shown);
     asProgram([&] {
-        m_line->setCursorPosition(from);
-        if (to > from)
-            m_line->setSelection(from, to - from);
-        m_line->insert(shown);
+        m_line->setText(next);
+        m_line->setCursorPosition(from + int(shown.size()));
     });
-    m_shown = m_line->text();
+    m_shown = next;
     if (record) {
         m_undo.push_back(std::move(step));
         m_redo.clear();

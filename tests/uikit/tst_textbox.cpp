@@ -511,6 +511,20 @@ private slots:
         QCOMPARE(b.box->editor()->font().pixelSize(), 23);
     }
 
+    // A palette set on the box reaches the editor, as on the old boxes that were
+    // editors themselves (flvpicker's title list has a white background this way).
+    void paletteOfTheBoxReachesTheEditor_data() { readOnlyBoxTakesNoEdits_data(); }
+
+    void paletteOfTheBoxReachesTheEditor()
+    {
+        QFETCH(TextBox::Kind, kind);
+        Box b(kind);
+        QPalette palette = b.box->palette();
+        palette.setColor(QPalette::Base, QColor(1, 2, 3));
+        b.box->setPalette(palette);
+        QCOMPARE(b.box->editor()->palette().color(QPalette::Base), QColor(1, 2, 3));
+    }
+
     // The shifting position list against a plain one, through many random edits.
     void positionIndexFollowsEdits()
     {
