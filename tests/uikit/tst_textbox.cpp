@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -109,7 +110,11 @@ struct Box {
             QTest::keySequence(keys, QKeySequence::Undo);
         else if (step == QLatin1String("redo"))
             QTest::keySequence(keys, QKeySequence::Redo);
-        else if (step.startsWith(QLatin1String("drop:")))
+        else if (step.startsWith(QLatin1String("ime:"))) {
+            QInputMethodEvent event;
+            event.setCommitString(step.mid(4));
+            QApplication::sendEvent(keys, &event);
+        } else if (step.startsWith(QLatin1String("drop:")))
             drop(step.mid(5));
         else
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
@@ -163,6 +168,10 @@ private slots:
                   {"del", "type:Z"}, QStringLiteral("a\rZ\nb"));
         bothKinds("no-break space, tab and control characters stay", QStringLiteral("a\u00a0b\tc\x01"), 6, 6,
                   {"type:Z"}, QStringLiteral("a\u00a0b\tc\x01Z"));
+        bothKinds("separators Qt makes breaks of stay themselves", QStringLiteral("a\u2029b\uFDD0c\u2028d"), 3, 3,
+                  {"bs", "type:Z"}, QStringLiteral("a\u2029Z\uFDD0c\u2028d"));
+        bothKinds("text from an input method", mixed, 2, 2, {"ime:Z"}, QStringLiteral("a\rZb\nc\r\nd"));
+        bothKinds("text from an input method over every break", mixed, 1, 7, {"ime:Z"}, QStringLiteral("aZd"));
         bothKinds("a space typed before a break goes before it", QStringLiteral("x\r\ny"), 1, 1, {"type: "},
                   QStringLiteral("x \r\ny"));
         bothKinds("a space typed after a break goes after it", QStringLiteral("x\r\ny"), 3, 3, {"type: "},
@@ -232,6 +241,9 @@ private slots:
             shown.replace(QChar::ParagraphSeparator, u'\n');
             QString flat = expected;
             flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+            for (const char16_t separator : {u'\u2029', u'\uFDD0', u'\uFDD1'})
+                flat.replace(QChar(separator), u'\n');
+            // A CR and a LF that meet through an edit show as the two breaks they came as.
             QCOMPARE(visible(shown.remove(u'\n')), visible(flat.remove(u'\n')));
         }
         // A copy of everything then gives the model back.
@@ -263,6 +275,7 @@ private slots:
             {"the closing lone CR", mixed, 8, 9},
             {"a no-break space and a tab", QStringLiteral("x\u00a0\ty"), 1, 3},
             {"a line between two breaks", mixed, 2, 3},
+            {"separators Qt makes breaks of", QStringLiteral("a\u2029b\uFDD0c\uFDD1"), 0, 6},
         };
         for (const auto &row : rows) {
             const QString expected = row.text.mid(row.from, row.to - row.from);
