@@ -425,6 +425,9 @@ void TextBox::appendText(const QString &text)
             else
                 lineReplace(end, end, text, false);
         });
+        // The history's places no longer hold; the line editors drop theirs as well.
+        m_undo.clear();
+        m_redo.clear();
         return;
     }
     const bool atEnd = viewAtEnd();
@@ -452,6 +455,8 @@ void TextBox::prependText(const QString &text)
     const bool joins = text.endsWith(u'\r') && m_text.startsWith(u'\n');
     if (m_line) {
         asProgram([&] { lineReplace(0, joins ? 1 : 0, joins ? text + QLatin1Char('\n') : text, false); });
+        m_undo.clear();
+        m_redo.clear();
         return;
     }
     asProgram([&] {

@@ -403,6 +403,18 @@ private slots:
         b.box->setText(QStringLiteral("second\n"));
         QTest::keySequence(b.box->editor(), QKeySequence::Undo);
         QCOMPARE(visible(b.box->text()), QStringLiteral("second\\n"));
+        // A prepended text: the multi-line editor undoes it as one of its own steps, as
+        // the old boxes did; the one-line box drops its history, whose places moved.
+        // Either way the text stays whole.
+        b.select(7, 7);
+        b.run(QStringLiteral("type:Z"));
+        b.box->prependText(QStringLiteral("\r"));
+        b.run(QStringLiteral("undo"));
+        const QString after = b.box->text();
+        QCOMPARE(visible(after), kind == TextBox::MultiLine ? QStringLiteral("second\\nZ") : QStringLiteral("\\rsecond\\nZ"));
+        b.box->selectAll();
+        QTest::keySequence(b.box->editor(), QKeySequence::Copy);
+        QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(after));
     }
 
     void appendsAndPrependsKeepTheText_data()
