@@ -6,7 +6,7 @@
 #include "runnercommon.h"
 
 #include "reelgather/form1.h"
-#include "reelgather/textbox.h"
+#include "uikit/textbox.h"
 #include "uikit/control.h"
 
 #include <QCryptographicHash>
@@ -39,8 +39,8 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("youku") && args.size() == 2) {
         auto *address = uikit::control<QLineEdit>(&w, "Text1");
         auto *command = uikit::control<QPushButton>(&w, "Command1");
-        auto *episodes = uikit::control<reel::TextBox>(&w, "Text2");
-        auto *real = uikit::control<reel::TextBox>(&w, "Text3");
+        auto *episodes = uikit::control<uikit::TextBox>(&w, "Text2");
+        auto *real = uikit::control<uikit::TextBox>(&w, "Text3");
         if (!address || !command || !episodes || !real)
             return 5;
         address->setText(args[1]);

@@ -2,8 +2,8 @@
 
 #include "reelgather/collectors.h"
 #include "reelgather/globe.h"
-#include "reelgather/textbox.h"
 #include "uikit/messagebox.h"
+#include "uikit/textbox.h"
 
 #include <utility>
 
@@ -110,6 +110,18 @@ template <class W> W *place(QWidget *parent, const char *name, int x, int y, int
     return widget;
 }
 
+// A result box: multi-line, a vertical scroll bar always, lines wrapped at the box's
+// width, and the view kept at the end while a run appends to a box scrolled there.
+TextBox *resultBox(QWidget *parent, const char *name, int x, int y, int w, int h)
+{
+    auto *box = place<TextBox>(parent, name, x, y, w, h);
+    box->setLineWrap(true);
+    box->setScrollBarPolicies(Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOn);
+    box->setTabChangesFocus(true);
+    box->setFollowsEnd(true);
+    return box;
+}
+
 QLabel *label(QWidget *parent, const char *name, int x, int y, int w, int h, const QString &caption)
 {
     auto *l = place<QLabel>(parent, name, x, y, w, h);
@@ -211,11 +223,11 @@ void Form1::buildCollectorTab(int index, const QString &address, const Collector
     controls << t.commandButton;
     controls << (t.episodeLabelBox = label(SSTab1, t.episodeLabel, 24, 68, 65, 17, QStringLiteral("单集地址：")));
     if (t.real) {
-        controls << (t.episodeBox = place<TextBox>(SSTab1, t.episodes, 96, 68, 577, 161));
+        controls << (t.episodeBox = resultBox(SSTab1, t.episodes, 96, 68, 577, 161));
         controls << (*t.realLabelBox = label(SSTab1, t.realLabel, 24, 260, 65, 17, QStringLiteral("真实地址：")));
-        controls << (*t.realBox = place<TextBox>(SSTab1, t.real, 96, 252, 577, 265));
+        controls << (*t.realBox = resultBox(SSTab1, t.real, 96, 252, 577, 265));
     } else {
-        controls << (t.episodeBox = place<TextBox>(SSTab1, t.episodes, 96, 68, 577, 449));
+        controls << (t.episodeBox = resultBox(SSTab1, t.episodes, 96, 68, 577, 449));
     }
 }
 

@@ -18,9 +18,13 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace uikit {
+class TextBox;
+}
+
 namespace reel {
 
-class TextBox;
+using uikit::TextBox;
 
 class Form1 : public QWidget {
     Q_OBJECT

@@ -9,7 +9,7 @@
 #include "../flvpicker/tform1.h"
 #include "reelgather/form1.h"
 #include "uikit/messagebox.h"
-#include "reelgather/textbox.h"
+#include "uikit/textbox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -144,7 +144,7 @@ QString boxText(QWidget *w)
 {
     if (auto *m = qobject_cast<flv::MemoBox *>(w))
         return m->text();
-    if (auto *t = qobject_cast<reel::TextBox *>(w))
+    if (auto *t = qobject_cast<uikit::TextBox *>(w))
         return t->text();
     if (auto *t = qobject_cast<TextBox *>(w))
         return t->text();

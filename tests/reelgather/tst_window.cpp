@@ -6,13 +6,14 @@
 #include "slowsite.h"
 
 #include "reelgather/form1.h"
-#include "reelgather/textbox.h"
 #include "uikit/control.h"
 #include "uikit/messagebox.h"
+#include "uikit/textbox.h"
 
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -20,7 +21,7 @@
 #include <QtTest>
 
 using reel::Form1;
-using reel::TextBox;
+using uikit::TextBox;
 using testsupport::LoopbackServer;
 
 namespace {
@@ -175,9 +176,10 @@ private slots:
         for (const char *name : {"Text2", "Text3", "Text5", "Text6", "Text8"}) {
             auto *box = uikit::control<TextBox>(&w, name);
             QVERIFY(box);
-            QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-            QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-            QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+            QCOMPARE(box->kind(), TextBox::MultiLine);
+            QCOMPARE(box->plainTextEdit()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QCOMPARE(box->plainTextEdit()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QCOMPARE(box->plainTextEdit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
             QVERIFY(!box->isReadOnly());
         }
     }
@@ -290,16 +292,17 @@ private slots:
         for (const QString &p : pieces)
             box.appendText(p);
         QCOMPARE(box.text(), pieces.join(QString()));
-        QCOMPARE(box.toPlainText(), shown);
+        QCOMPARE(box.plainTextEdit()->toPlainText(), shown);
     }
 
-    void textBoxUserEditUsesCrLf()
+    // A user's edit changes only what the user typed: the lone CR before it stays.
+    void textBoxUserEditKeepsBreaks()
     {
         TextBox box;
         box.setText(QStringLiteral("a\rb"));
-        box.moveCursor(QTextCursor::End);
+        box.plainTextEdit()->moveCursor(QTextCursor::End);
         QTest::keyClicks(&box, QStringLiteral("c"));
-        QCOMPARE(box.text(), QStringLiteral("a\r\nbc"));
+        QCOMPARE(box.text(), QStringLiteral("a\rbc"));
     }
 
     // Copying hands out the kept text of the selected stretch, not the shown breaks.
@@ -321,12 +324,12 @@ private slots:
         QFETCH(QString, copied);
         TextBox box;
         box.setText(QStringLiteral("a$1\r\nb\rc\nd"));
-        QTextCursor cursor(box.document());
+        QTextCursor cursor(box.plainTextEdit()->document());
         cursor.setPosition(from);
         cursor.setPosition(to, QTextCursor::KeepAnchor);
-        box.setTextCursor(cursor);
+        box.plainTextEdit()->setTextCursor(cursor);
         QApplication::clipboard()->clear();
-        box.copy();
+        box.plainTextEdit()->copy();
         QCOMPARE(QApplication::clipboard()->text(), copied);
     }
 
@@ -398,7 +401,7 @@ private slots:
             for (int i = 0; i < boxes.size(); ++i) {
                 auto *box = uikit::control<TextBox>(&w, qPrintable(boxes[i]));
                 QCOMPARE(box->text(), expected[i]);
-                QCOMPARE(box->toPlainText(), QString(expected[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                QCOMPARE(box->plainTextEdit()->toPlainText(), QString(expected[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
             }
         }
         QCOMPARE(started.size(), 2);
