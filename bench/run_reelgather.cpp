@@ -3,9 +3,11 @@
 //   youku <address>   tab "优酷": the address, then "采集" (Command1) to its end
 // Box texts are reported as SHA-1 sums, "BOX <name> <sum> <lines>".
 
-#include "form1.h"
 #include "runnercommon.h"
-#include "textbox.h"
+
+#include "reelgather/form1.h"
+#include "uikit/textbox.h"
+#include "uikit/control.h"
 
 #include <QCryptographicHash>
 #include <QLineEdit>
@@ -35,10 +37,10 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("startup"))
         return 0;
     if (mode == QLatin1String("youku") && args.size() == 2) {
-        auto *address = w.findChild<QLineEdit *>(QStringLiteral("Text1"));
-        auto *command = w.findChild<QPushButton *>(QStringLiteral("Command1"));
-        auto *episodes = w.findChild<reel::TextBox *>(QStringLiteral("Text2"));
-        auto *real = w.findChild<reel::TextBox *>(QStringLiteral("Text3"));
+        auto *address = uikit::control<QLineEdit>(&w, "Text1");
+        auto *command = uikit::control<QPushButton>(&w, "Command1");
+        auto *episodes = uikit::control<uikit::TextBox>(&w, "Text2");
+        auto *real = uikit::control<uikit::TextBox>(&w, "Text3");
         if (!address || !command || !episodes || !real)
             return 5;
         address->setText(args[1]);

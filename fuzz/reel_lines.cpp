@@ -1,13 +1,13 @@
 // reelgather's line steps (textcut) and its three collectors run on page texts taken
-// from the input: the fetcher hands out the input's pages in turn and never goes to
-// the network.
+// from the input: the fetcher hands out the input's pages (raw bodies, read in each
+// collector's own character set) in turn and never goes to the network.
 // Layout: mode (1 byte: 0 the line steps, else the collectors), stop (1 byte: the host
 // asks to stop at that yield, 0 never), marker or address, base56, then the text or the
 // pages, separated by 0x1F.
 
-#include "collectors.h"
 #include "fuzzinput.h"
-#include "textcut.h"
+#include "reelgather/collectors.h"
+#include "reelgather/textcut.h"
 
 #include <QStringList>
 
@@ -16,12 +16,12 @@ namespace {
 class Host : public reel::CollectorHost {
 public:
     explicit Host(int stopAt) : m_stopAt(stopAt) {}
-    void appendEpisode(const QString &text) override
+    void appendEpisodeLine(const QString &text) override
     {
         FUZZ_CHECK(!stopRequested());
         m_episodes += text;
     }
-    void appendReal(const QString &text) override
+    void appendRealAddress(const QString &text) override
     {
         FUZZ_CHECK(!stopRequested());
         m_real += text;
@@ -36,20 +36,20 @@ private:
     QString m_real;
 };
 
-// Hands out the pages in order, then the empty text, as a site whose later pages fail.
-class Pages {
+// Hands out the pages in order, then fails, as a site whose later pages fail.
+class Pages final : public webreq::Fetcher {
 public:
-    explicit Pages(const QStringList &pages, const Host &host) : m_pages(pages), m_host(host) {}
-    reel::PageFetcher fetcher()
+    explicit Pages(const QList<QByteArray> &pages, const Host &host) : m_pages(pages), m_host(host) {}
+    webreq::Reply get(const QString &) override
     {
-        return [this](const QString &, const QString &) {
-            FUZZ_CHECK(!m_host.stopRequested());
-            return m_next < m_pages.size() ? m_pages.at(m_next++) : QString();
-        };
+        FUZZ_CHECK(!m_host.stopRequested());
+        if (m_next < m_pages.size())
+            return webreq::Reply::success(m_pages.at(m_next++));
+        return webreq::Reply::failed(webreq::Failure::Refused, QStringLiteral("no more pages"));
     }
 
 private:
-    QStringList m_pages;
+    QList<QByteArray> m_pages;
     const Host &m_host;
     qsizetype m_next = 0;
 };
@@ -80,25 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         lineSteps(first, QString::fromUtf8(in.rest()));
         return 0;
     }
-    QStringList pages;
-    const QByteArray rest = in.rest();
-    for (const QByteArray &page : rest.split(fuzzin::kSeparator))
-        pages.append(QString::fromUtf8(page));
+    const QList<QByteArray> pages = in.rest().split(fuzzin::kSeparator);
 
     {
         Host host(stopAt);
         Pages site(pages, host);
-        reel::collectYouku(first, host, site.fetcher());
+        reel::collectYouku(first, site, host);
     }
     {
         Host host(stopAt);
         Pages site(pages, host);
-        reel::collect56(first, base56, host, site.fetcher());
+        reel::collect56(first, base56, site, host);
     }
     {
         Host host(stopAt);
         Pages site(pages, host);
-        reel::collectTudou(first, site.fetcher());
+        reel::collectTudou(first, site);
     }
     return 0;
 }

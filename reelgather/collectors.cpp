@@ -1,20 +1,84 @@
-#include "collectors.h"
+#include "reelgather/twopass.h"
+
+#include "reelgather/textcut.h"
 
 namespace reel {
 
-QString collectPages(const std::function<QString(qint64 page)> &pageAddress,
-                     const std::function<QString(qint64 page)> &pageMarker, const QString &lng,
-                     const PageFetcher &fetch, const CollectorHost &host)
+namespace {
+
+// Pages 1, 2, 3... fetched in turn and joined, for as long as all text fetched so far
+// names the next page. The whole text is searched, not the last page: a page that
+// failed to load does not end the pass when an earlier page names the one after it.
+QString collectPages(const TwoPassSite &site, webreq::Fetcher &fetcher, const CollectorHost &host,
+                     RunReport &report, bool &firstPageFailed)
 {
     QString collected;
     for (qint64 n = 1; !host.stopRequested(); ++n) {
-        collected += fetch(pageAddress(n), lng);
-        // The whole text is searched, not the last page: a page that failed to load
-        // does not end the pass when an earlier page names the one after it.
-        if (!collected.contains(pageMarker(n + 1)))
+        const PageText page = getHTTPPage(fetcher, site.pageAddress(n), site.charset);
+        if (!page.ok) {
+            report.failedFetches.append(page.reason);
+            firstPageFailed = firstPageFailed || n == 1;
+        }
+        collected += page.text;
+        if (!collected.contains(site.pageMarker(n + 1)))
             break;
     }
     return collected;
+}
+
+}  // namespace
+
+TwoPassResult collectTwoPass(const TwoPassSite &site, webreq::Fetcher &fetcher, CollectorHost &host)
+{
+    TwoPassResult result;
+    bool firstPageFailed = false;
+    const QString collected = collectPages(site, fetcher, host, result, firstPageFailed);
+
+    QList<ListedEpisode> episodes;
+    const QStringList lines = splitLines(collected);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (std::optional<ListedEpisode> e = site.episode(lines.at(i)))
+            episodes.append(std::move(*e));
+    }
+    // Every episode page is known now; a fetcher that reads ahead may start on them.
+    QStringList pageAddresses;
+    for (const ListedEpisode &e : std::as_const(episodes))
+        pageAddresses.append(e.pageAddress);
+    if (!pageAddresses.isEmpty() && !host.stopRequested())
+        fetcher.expect(pageAddresses);
+
+    for (const ListedEpisode &e : std::as_const(episodes)) {
+        if (host.stopRequested())
+            break;
+        const QString line = e.title + QStringLiteral("$") + e.address + kCrLf;
+        result.episodeLines += line;
+        host.appendEpisodeLine(line);
+        host.yield();
+        if (host.stopRequested())
+            break;
+
+        const PageText page = getHTTPPage(fetcher, e.pageAddress, site.charset);
+        if (!page.ok)
+            result.failedFetches.append(page.reason);
+        if (host.stopRequested())
+            break;
+        const QStringList pageLines = splitLines(page.text);
+        for (qsizetype j = 1; j < pageLines.size(); ++j) {
+            if (const std::optional<QString> real = site.realAddress(pageLines.at(j))) {
+                const QString text = e.title + QStringLiteral("$") + *real;
+                result.realAddresses += text;
+                host.appendRealAddress(text);
+            }
+        }
+    }
+
+    if (host.stopRequested())
+        result.outcome = webreq::Outcome::BrokeOff;
+    else if (firstPageFailed)
+        result.outcome = webreq::Outcome::NotStarted;
+    else if (!result.failedFetches.isEmpty())
+        result.outcome = webreq::Outcome::DoneWithFailures;
+    return result;
 }
 
 }  // namespace reel

@@ -1,24 +1,26 @@
 #pragma once
-// The three "采集" commands as plain functions. They read the address the window
-// hands them, fetch through a page fetcher and write through a host: the window
-// (or a test) decides what appending, yielding and stopping mean.
+// The three "采集" commands as plain functions. They take the address the window
+// hands them, fetch through the fetcher they are given and write through a host: the
+// window (or a test, or the command-line collector) decides what appending, yielding
+// and stopping mean, and which fetcher makes the requests.
 
-#include "fetch.h"
+#include "reelgather/fetch.h"
+#include "webreq/outcome.h"
 
 #include <QString>
-
-#include <functional>
+#include <QStringList>
 
 namespace reel {
 
-// What a collector does to the window while it runs.
+// What a two-pass collector does to its caller while it runs.
 class CollectorHost {
 public:
     virtual ~CollectorHost() = default;
-    // Adds text to the end of the episode box (Text2, Text5).
-    virtual void appendEpisode(const QString &text) = 0;
-    // Adds text to the end of the real-address box (Text3, Text6).
-    virtual void appendReal(const QString &text) = 0;
+    // Adds one episode line (title "$" episode page address, CR LF) to the episode list.
+    virtual void appendEpisodeLine(const QString &line) = 0;
+    // Adds what one episode page gave: title "$" and its real addresses, each ending in
+    // the CR LF the page's own text supplied.
+    virtual void appendRealAddress(const QString &text) = 0;
     // Lets the window repaint and handle pending input, once per episode.
     virtual void yield() = 0;
     // True once the run must end: the window is closing or gone. Checked before
@@ -26,25 +28,34 @@ public:
     virtual bool stopRequested() const = 0;
 };
 
-// url and character-set name in, page text (or the empty text) out.
-using PageFetcher = std::function<QString(const QString &url, const QString &lng)>;
+// What a run came to. The collectors show no message in success or failure, so
+// messages stays empty; failedFetches says, for other callers, which pages read as
+// the empty text and why.
+struct RunReport {
+    webreq::Outcome outcome = webreq::Outcome::Done;
+    webreq::Messages messages;
+    QStringList failedFetches;
+};
 
-// Youku play list (Command1): address is Text1.
-void collectYouku(const QString &address, CollectorHost &host, const PageFetcher &fetch = getHTTPPage);
+// The two-pass collectors' lines, as they were handed to the host.
+struct TwoPassResult : RunReport {
+    QString episodeLines;
+    QString realAddresses;
+};
 
-// 56 album (Command2): address is Text4; base56 is the 56 base address, deleted from
-// every flash address.
-void collect56(const QString &address, const QString &base56, CollectorHost &host,
-               const PageFetcher &fetch = getHTTPPage);
+// Youku play list: address is the play list's page address.
+TwoPassResult collectYouku(const QString &address, webreq::Fetcher &fetcher, CollectorHost &host);
 
-// Tudou play list through its feed (Command3): address is Text7; the result is the
-// whole of Text8. An empty address fetches nothing and gives the empty text.
-QString collectTudou(const QString &address, const PageFetcher &fetch = getHTTPPage);
+// 56 album: address is the album's page address; base56 is the 56 base address,
+// deleted from every flash address.
+TwoPassResult collect56(const QString &address, const QString &base56, webreq::Fetcher &fetcher,
+                        CollectorHost &host);
 
-// The listing pass of the two-pass collectors: pages 1, 2, 3... fetched in turn and
-// joined, for as long as all text fetched so far names the next page.
-QString collectPages(const std::function<QString(qint64 page)> &pageAddress,
-                     const std::function<QString(qint64 page)> &pageMarker, const QString &lng,
-                     const PageFetcher &fetch, const CollectorHost &host);
+// Tudou play list through its feed: one line a item (title "$" identifier). An empty
+// address fetches nothing.
+struct TudouResult : RunReport {
+    QString itemLines;
+};
+TudouResult collectTudou(const QString &address, webreq::Fetcher &fetcher);
 
 }  // namespace reel

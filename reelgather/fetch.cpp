@@ -1,23 +1,23 @@
-#include "fetch.h"
+#include "reelgather/fetch.h"
 
-#include <webreq.h>
+#include "webreq/webreq.h"
 
 namespace reel {
 
-QString getHTTPPage(const QString &url, const QString &lng)
+PageText getHTTPPage(webreq::Fetcher &fetcher, const QString &url, const QString &lng)
 {
-    webreq::XmlHttpRequest http;
-    http.open(QStringLiteral("GET"), url, false);
-    if (!http.send())
-        return QString();
-    if (http.readyState() != webreq::XmlHttpRequest::Completed)
-        return QString();
-    return BytesToBstr(http.responseBody(), lng);
+    const webreq::Reply reply = fetcher.get(url);
+    if (!reply.ok)
+        return {false, QString(), reply.reason};
+    std::optional<QString> text = BytesToBstr(reply.body, lng);
+    if (!text)
+        return {false, QString(), QStringLiteral("%1: cannot read the character set %2").arg(url, lng)};
+    return {true, std::move(*text), QString()};
 }
 
-QString BytesToBstr(const QByteArray &body, const QString &Cset)
+std::optional<QString> BytesToBstr(const QByteArray &body, const QString &Cset)
 {
-    return webreq::decode(body, Cset).value_or(QString());
+    return webreq::decode(body, Cset);
 }
 
 }  // namespace reel

@@ -1,19 +1,30 @@
 #pragma once
-// The page fetcher of the movie assistant: one GET per call, the body decoded in the
-// character set the caller names. Every failure reads as the empty text.
+// How the collectors read a page: one get() through the fetcher they are given, the
+// body decoded in the character set the collector names. The fetcher decides how the
+// request is made; this side only decodes.
+
+#include "webreq/fetcher.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace reel {
 
-// The page at url read in the character set lng ("utf-8", "UTF-8" or "GB2312"), or the
-// empty text when the request fails or the reply is incomplete. Error pages (404, 500)
-// come back as text like any other page.
-QString getHTTPPage(const QString &url, const QString &lng);
+// A page as the collectors use it. A page that could not be had reads as the empty
+// text, as the old fetcher gave it; ok and reason let the run's outcome tell it apart
+// from a page that is empty.
+struct PageText {
+    bool ok = false;
+    QString text;
+    QString reason;  // why there is no page, when !ok
+};
 
-// All of body read as text in the character set Cset; the empty text for a character
-// set we cannot read.
-QString BytesToBstr(const QByteArray &body, const QString &Cset);
+// The page at url read in the character set lng ("utf-8", "UTF-8" or "GB2312"). Error
+// pages (404, 500) are pages like any other where the fetcher accepts them.
+PageText getHTTPPage(webreq::Fetcher &fetcher, const QString &url, const QString &lng);
+
+// All of body read as text in the character set Cset; nullopt for a character set we
+// cannot read.
+std::optional<QString> BytesToBstr(const QByteArray &body, const QString &Cset);
 
 }  // namespace reel

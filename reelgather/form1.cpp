@@ -1,12 +1,11 @@
-#include "form1.h"
+#include "reelgather/form1.h"
+
+#include "reelgather/collectors.h"
+#include "reelgather/globe.h"
+#include "uikit/messagebox.h"
+#include "uikit/textbox.h"
 
 #include <utility>
-
-#include "collectors.h"
-#include "globe.h"
-#include "shellopen.h"
-#include "textbox.h"
-#include "webreq.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -66,6 +65,8 @@ public:
     }
 };
 
+}  // namespace
+
 // The window as a collector sees it. The host lives on the stack of the click handler
 // and holds the window and boxes by guarded pointers, so a run can never write into a
 // closed or destroyed window.
@@ -76,21 +77,20 @@ public:
     {
     }
 
-    void appendEpisode(const QString &text) override
+    void appendEpisodeLine(const QString &line) override
     {
         if (!stopRequested() && m_episodes)
-            m_episodes->appendText(text);
+            m_episodes->appendText(line);
     }
-    void appendReal(const QString &text) override
+    void appendRealAddress(const QString &text) override
     {
         if (!stopRequested() && m_real)
             m_real->appendText(text);
     }
     void yield() override
     {
-        QCoreApplication::processEvents();
         if (m_window)
-            emit m_window->collectionYielded();
+            m_window->yieldToWindow();
     }
     bool stopRequested() const override { return !m_window || m_window->stopRequested(); }
 
@@ -100,6 +100,8 @@ private:
     QPointer<TextBox> m_real;
 };
 
+namespace {
+
 template <class W> W *place(QWidget *parent, const char *name, int x, int y, int w, int h)
 {
     auto *widget = new W(parent);
@@ -108,11 +110,49 @@ template <class W> W *place(QWidget *parent, const char *name, int x, int y, int
     return widget;
 }
 
+// A result box: multi-line, a vertical scroll bar always, lines wrapped at the box's
+// width, and the view kept at the end while a run appends to a box scrolled there.
+TextBox *resultBox(QWidget *parent, const char *name, int x, int y, int w, int h)
+{
+    auto *box = place<TextBox>(parent, name, x, y, w, h);
+    box->setLineWrap(true);
+    box->setScrollBarPolicies(Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOn);
+    box->setTabChangesFocus(true);
+    box->setFollowsEnd(true);
+    return box;
+}
+
 QLabel *label(QWidget *parent, const char *name, int x, int y, int w, int h, const QString &caption)
 {
     auto *l = place<QLabel>(parent, name, x, y, w, h);
     l->setText(caption);
     return l;
+}
+
+}  // namespace
+
+// The designer names of one collector tab's controls, and the members they fill.
+struct Form1::CollectorTab {
+    const char *addressLabel, *address, *command, *episodeLabel, *episodes, *realLabel, *real;
+    QLabel *&addressLabelBox;
+    QLineEdit *&addressBox;
+    QPushButton *&commandButton;
+    QLabel *&episodeLabelBox;
+    TextBox *&episodeBox;
+    QLabel **realLabelBox;  // null on the Tudou tab, which has one result box
+    TextBox **realBox;
+};
+
+namespace {
+
+constexpr unsigned bitOf(int command)
+{
+    return 1u << command;
+}
+
+QString commandName(int command)
+{
+    return QStringLiteral("Command%1").arg(command);
 }
 
 }  // namespace
@@ -125,94 +165,87 @@ Form1::Form1(QWidget *parent) : QWidget(parent), m_settings(Settings::load())
                    | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(714, 583);
     setFont(songti());
-    // A fetch blocks the collection until the page is in. While the network keeps it
-    // waiting the window still paints and takes its close box (no other input, as
-    // between yields of the old program); a close abandons the fetch, so the run sees
-    // the stop at its next step instead of after a time-out.
-    webreq::setWaitHook([self = QPointer<Form1>(this)] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return !self || !self->m_stopRequested;
-    });
 
-    m_tab = new TabControl(this);
-    m_tab->setObjectName(QStringLiteral("SSTab1"));
-    m_tab->setGeometry(8, 8, 697, 561);
+    SSTab1 = new TabControl(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setGeometry(8, 8, 697, 561);
     for (const QString &caption :
          {QStringLiteral("优酷"), QStringLiteral("56专辑"), QStringLiteral("豆单助手"), QStringLiteral("关于")}) {
         auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("SSTab1Page%1").arg(m_tab->count()));
-        m_tab->addTab(page, caption);
+        page->setObjectName(QStringLiteral("SSTab1Page%1").arg(SSTab1->count()));
+        SSTab1->addTab(page, caption);
     }
 
     // The controls belong to the tab control itself, not to its pages: their places
     // count from the tab control's corner, tab row included. Switching tabs shows one
     // tab's controls and hides the others'.
-    buildCollectorTab(0, m_settings.youku + QStringLiteral("playlist_show/id_750026.html"), "Label1", "Text1",
-                      "Command1", "Label2", "Text2", "Label3", "Text3");
-    buildCollectorTab(1, m_settings.site56 + QStringLiteral("w48/album-aid-3319826.html"), "Label4", "Text4",
-                      "Command2", "Label5", "Text5", "Label6", "Text6");
-    buildCollectorTab(2, m_settings.tudou + QStringLiteral("playlist/id/2236535/"), "Label9", "Text7",
-                      "Command3", "Label8", "Text8", nullptr, nullptr);
+    buildCollectorTab(0, m_settings.youku + QStringLiteral("playlist_show/id_750026.html"),
+                      {"Label1", "Text1", "Command1", "Label2", "Text2", "Label3", "Text3", Label1, Text1, Command1,
+                       Label2, Text2, &Label3, &Text3});
+    buildCollectorTab(1, m_settings.site56 + QStringLiteral("w48/album-aid-3319826.html"),
+                      {"Label4", "Text4", "Command2", "Label5", "Text5", "Label6", "Text6", Label4, Text4, Command2,
+                       Label5, Text5, &Label6, &Text6});
+    buildCollectorTab(2, m_settings.tudou + QStringLiteral("playlist/id/2236535/"),
+                      {"Label9", "Text7", "Command3", "Label8", "Text8", nullptr, nullptr, Label9, Text7, Command3,
+                       Label8, Text8, nullptr, nullptr});
     buildAboutTab();
 
-    connect(findChild<QPushButton *>(QStringLiteral("Command1")), &QPushButton::clicked, this, &Form1::Command1Click);
-    connect(findChild<QPushButton *>(QStringLiteral("Command2")), &QPushButton::clicked, this, &Form1::Command2Click);
-    connect(findChild<QPushButton *>(QStringLiteral("Command3")), &QPushButton::clicked, this, &Form1::Command3Click);
-    connect(m_tab, &QTabWidget::currentChanged, this, &Form1::showTab);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2Click);
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3Click);
+    connect(SSTab1, &QTabWidget::currentChanged, this, &Form1::showTab);
 
     // Moves over the tab control outside the link restore the link's look: every part
     // of the tab control reports its mouse moves, the link its own.
-    m_tab->setMouseTracking(true);
-    m_tab->installEventFilter(this);
-    for (QWidget *w : m_tab->findChildren<QWidget *>()) {
+    SSTab1->setMouseTracking(true);
+    SSTab1->installEventFilter(this);
+    for (QWidget *w : SSTab1->findChildren<QWidget *>()) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
 
-    m_tab->setCurrentIndex(kStartTab);
+    SSTab1->setCurrentIndex(kStartTab);
     showTab(kStartTab);
 }
 
 Form1::~Form1() = default;
 
-void Form1::buildCollectorTab(int index, const QString &address, const char *label1, const char *text1,
-                              const char *command, const char *episodeLabel, const char *episodes,
-                              const char *realLabel, const char *real)
+void Form1::buildCollectorTab(int index, const QString &address, const CollectorTab &t)
 {
     QList<QWidget *> &controls = m_tabControls[index];
-    controls << label(m_tab, label1, 40, 28, 49, 17, QStringLiteral("地址："));
-    auto *addressBox = place<QLineEdit>(m_tab, text1, 96, 28, 425, 25);
-    addressBox->setText(address);
-    addressBox->setCursorPosition(0);
-    controls << addressBox;
-    auto *button = place<QPushButton>(m_tab, command, 536, 28, 65, 25);
-    button->setText(QStringLiteral("采集"));
-    controls << button;
-    controls << label(m_tab, episodeLabel, 24, 68, 65, 17, QStringLiteral("单集地址："));
-    if (real) {
-        controls << place<TextBox>(m_tab, episodes, 96, 68, 577, 161);
-        controls << label(m_tab, realLabel, 24, 260, 65, 17, QStringLiteral("真实地址："));
-        controls << place<TextBox>(m_tab, real, 96, 252, 577, 265);
+    controls << (t.addressLabelBox = label(SSTab1, t.addressLabel, 40, 28, 49, 17, QStringLiteral("地址：")));
+    t.addressBox = place<QLineEdit>(SSTab1, t.address, 96, 28, 425, 25);
+    t.addressBox->setText(address);
+    t.addressBox->setCursorPosition(0);
+    controls << t.addressBox;
+    t.commandButton = place<QPushButton>(SSTab1, t.command, 536, 28, 65, 25);
+    t.commandButton->setText(QStringLiteral("采集"));
+    controls << t.commandButton;
+    controls << (t.episodeLabelBox = label(SSTab1, t.episodeLabel, 24, 68, 65, 17, QStringLiteral("单集地址：")));
+    if (t.real) {
+        controls << (t.episodeBox = resultBox(SSTab1, t.episodes, 96, 68, 577, 161));
+        controls << (*t.realLabelBox = label(SSTab1, t.realLabel, 24, 260, 65, 17, QStringLiteral("真实地址：")));
+        controls << (*t.realBox = resultBox(SSTab1, t.real, 96, 252, 577, 265));
     } else {
-        controls << place<TextBox>(m_tab, episodes, 96, 68, 577, 449);
+        controls << (t.episodeBox = resultBox(SSTab1, t.episodes, 96, 68, 577, 449));
     }
 }
 
 void Form1::buildAboutTab()
 {
     QList<QWidget *> &controls = m_tabControls[3];
-    auto *image = place<QLabel>(m_tab, "Image1", 312, 152, 128, 128);
-    image->setPixmap(drawGlobePicture());
-    controls << image;
-    controls << label(m_tab, "Label12", 264, 360, 65, 17, QStringLiteral("Kesto电影网"));
+    Image1 = place<QLabel>(SSTab1, "Image1", 312, 152, 128, 128);
+    Image1->setPixmap(drawGlobePicture());
+    controls << Image1;
+    controls << (Label12 = label(SSTab1, "Label12", 264, 360, 65, 17, QStringLiteral("Kesto电影网")));
 
-    m_link = label(m_tab, "Label7", 336, 360, 145, 17, m_settings.home);
-    m_link->setAlignment(Qt::AlignCenter);
-    m_link->setFont(songti(true));
-    QPalette palette = m_link->palette();
+    Label7 = label(SSTab1, "Label7", 336, 360, 145, 17, m_settings.home);
+    Label7->setAlignment(Qt::AlignCenter);
+    Label7->setFont(songti(true));
+    QPalette palette = Label7->palette();
     palette.setColor(QPalette::WindowText, kLinkBlue);
-    m_link->setPalette(palette);
-    controls << m_link;
+    Label7->setPalette(palette);
+    controls << Label7;
 }
 
 void Form1::showTab(int index)
@@ -223,54 +256,92 @@ void Form1::showTab(int index)
     }
 }
 
-template <class Work> void Form1::runCollection(const QString &command, Work &&work)
+template <class Work> void Form1::runCollection(int command, Work &&work)
 {
-    // The window handles input while a collection yields; a second run started from
-    // there would empty and mix the boxes of the first.
-    if (m_collecting)
+    // A second run of the same command would empty and mix the boxes of the first:
+    // its click is ignored. Another command has boxes of its own and runs inside the
+    // yield that took its click, as the old tool's did; a closing window starts none.
+    if ((m_running & bitOf(command)) || (m_running && m_stopRequested))
         return;
-    m_collecting = true;
-    m_stopRequested = false;
+    if (m_running && !m_atYield) {
+        // Reached while a fetch waits: no user input is handled there, but a queued
+        // click is. It waits, like the user's, for the next yield (or the run's end),
+        // so that no run ever begins inside another run's fetch.
+        QMetaObject::invokeMethod(this, [this, command] { clickCommand(command); }, Qt::QueuedConnection);
+        return;
+    }
+    const bool outermost = m_running == 0;
+    if (outermost)
+        m_stopRequested = false;
+    m_running |= bitOf(command);
+    const bool yieldingBefore = std::exchange(m_atYield, false);
     QPointer<Form1> self(this);
-    emit collectionStarted(command);
-    work();
+    emit collectionStarted(commandName(command));
+    {
+        // A fetch blocks the collection until the page is in. While the network keeps
+        // it waiting the window still paints and takes its close box (no other input,
+        // as between yields of the old program); a close abandons the fetch, so the run
+        // sees the stop at its next step instead of after a time-out. The hook ends
+        // with the run.
+        const webreq::ScopedWaitHook waitHook([self] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return !self || !self->m_stopRequested;
+        });
+        work();
+    }
     if (!self)
         return;
-    m_collecting = false;
-    emit collectionFinished(command);
+    m_atYield = yieldingBefore;
+    m_running &= ~bitOf(command);
+    emit collectionFinished(commandName(command));
+}
+
+void Form1::clickCommand(int command)
+{
+    switch (command) {
+    case 1: Command1Click(); break;
+    case 2: Command2Click(); break;
+    case 3: Command3Click(); break;
+    }
+}
+
+void Form1::yieldToWindow()
+{
+    QPointer<Form1> self(this);
+    m_atYield = true;
+    QCoreApplication::processEvents();
+    if (!self)
+        return;
+    m_atYield = false;
+    emit collectionYielded();
 }
 
 void Form1::Command1Click()
 {
-    runCollection(QStringLiteral("Command1"), [this] {
-        auto *text2 = findChild<TextBox *>(QStringLiteral("Text2"));
-        auto *text3 = findChild<TextBox *>(QStringLiteral("Text3"));
-        text2->setText(QString());
-        text3->setText(QString());
-        WindowHost host(this, text2, text3);
-        collectYouku(findChild<QLineEdit *>(QStringLiteral("Text1"))->text(), host);
+    runCollection(1, [this] {
+        Text2->setText(QString());
+        Text3->setText(QString());
+        WindowHost host(this, Text2, Text3);
+        collectYouku(Text1->text(), m_fetcher, host);
     });
 }
 
 void Form1::Command2Click()
 {
-    runCollection(QStringLiteral("Command2"), [this] {
-        auto *text5 = findChild<TextBox *>(QStringLiteral("Text5"));
-        auto *text6 = findChild<TextBox *>(QStringLiteral("Text6"));
-        text5->setText(QString());
-        text6->setText(QString());
-        WindowHost host(this, text5, text6);
-        collect56(findChild<QLineEdit *>(QStringLiteral("Text4"))->text(), m_settings.site56, host);
+    runCollection(2, [this] {
+        Text5->setText(QString());
+        Text6->setText(QString());
+        WindowHost host(this, Text5, Text6);
+        collect56(Text4->text(), m_settings.site56, m_fetcher, host);
     });
 }
 
 void Form1::Command3Click()
 {
-    runCollection(QStringLiteral("Command3"), [this] {
-        auto *text8 = findChild<TextBox *>(QStringLiteral("Text8"));
-        const QString address = findChild<QLineEdit *>(QStringLiteral("Text7"))->text();
-        text8->setText(QString());
-        text8->setText(collectTudou(address));
+    runCollection(3, [this] {
+        const QString address = Text7->text();
+        Text8->setText(QString());
+        Text8->setText(collectTudou(address, m_fetcher).itemLines);
     });
 }
 
@@ -287,10 +358,10 @@ void Form1::SSTab1MouseMove()
 void Form1::setLinkLook(const QColor &colour, Qt::CursorShape pointer)
 {
     // Every move over the tab control comes here: change only what differs.
-    if (m_link->palette().color(QPalette::WindowText) != colour) {
-        QPalette palette = m_link->palette();
+    if (Label7->palette().color(QPalette::WindowText) != colour) {
+        QPalette palette = Label7->palette();
         palette.setColor(QPalette::WindowText, colour);
-        m_link->setPalette(palette);
+        Label7->setPalette(palette);
     }
     if (pointer == Qt::ArrowCursor)
         unsetCursor();
@@ -300,21 +371,21 @@ void Form1::setLinkLook(const QColor &colour, Qt::CursorShape pointer)
 
 void Form1::Label7Click()
 {
-    shellOpen(m_link->text() + QStringLiteral("/"));
+    uikit::shellOpen(Label7->text() + QStringLiteral("/"));
 }
 
 void Form1::closeEvent(QCloseEvent *event)
 {
     // A collection under way sees this at its next step and ends; the program then
     // leaves its event loop as usual.
-    if (m_collecting)
+    if (isCollecting())
         m_stopRequested = true;
     event->accept();
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_link) {
+    if (watched == Label7) {
         if (event->type() == QEvent::MouseMove) {
             Label7MouseMove();
             return true;  // the link's own move, not one of the tab control under it
@@ -323,7 +394,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             const bool second = std::exchange(m_releaseEndsDoubleClick, false);
-            if (!second && mouse->button() == Qt::LeftButton && m_link->rect().contains(mouse->position().toPoint()))
+            if (!second && mouse->button() == Qt::LeftButton && Label7->rect().contains(mouse->position().toPoint()))
                 Label7Click();
         }
     } else if (event->type() == QEvent::MouseMove) {

@@ -1,4 +1,4 @@
-#include "globe.h"
+#include "reelgather/globe.h"
 
 #include <QImage>
 #include <QPainter>

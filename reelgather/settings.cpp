@@ -1,10 +1,7 @@
-#include "settings.h"
+#include "reelgather/settings.h"
 
-#include "settingsfile.h"
-#include "webreq.h"
-
-#include <QDir>
-#include <QSettings>
+#include "settingsfile/settingsfile.h"
+#include "webreq/webreq.h"
 
 namespace reel {
 
@@ -14,28 +11,19 @@ Settings Settings::defaults()
             QStringLiteral("http://www.tudou.com/"), QStringLiteral("http://www.kesto.com")};
 }
 
-QString Settings::filePath()
-{
-    QString dir = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/.config");
-    return dir + QStringLiteral("/reelgather.ini");
-}
-
 Settings Settings::load()
 {
     Settings s = defaults();
-    const QString path = filePath();
-    QSettings ini(path, QSettings::IniFormat);
-    if (const QString fault = settingsfile::fileFault(ini); !fault.isEmpty()) {
-        // QSettings keeps the keys read before the fault; none of them is trusted.
+    const settingsfile::Reader ini(QStringLiteral("reelgather"));
+    const QString path = ini.filePath();
+    // A faulty file gives no value of its own (the reader trusts none of its keys); a
+    // value set as an override still counts.
+    if (const QString fault = ini.fault(); !fault.isEmpty())
         settingsfile::warnOnce(QStringLiteral("reelgather: ignoring %1: %2; using the defaults").arg(path, fault));
-        return s;
-    }
     // The base addresses are fetched and the home address is handed to the desktop to
     // open, so each must be an http or https address with a host.
     auto read = [&](const QString &key, QString &value, bool isBase) {
-        const QString v = ini.value(key).toString().trimmed();
+        const QString v = ini.value(key).trimmed();
         if (v.isEmpty())
             return;
         if (!webreq::isFetchable(v)) {

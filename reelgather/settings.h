@@ -1,6 +1,7 @@
 #pragma once
 // The only settings of the movie assistant: the three video sites' base addresses and
-// the movie site's home address, read from ${XDG_CONFIG_HOME:-~/.config}/reelgather.ini.
+// the movie site's home address, read from the program's settings file
+// (settingsfile::path("reelgather"), overrides included).
 //
 //   [sites]  youku=  site56=  tudou=     (scheme, host and the closing "/")
 //   [about]  home=                      (shown by the link label; "/" is added on click)
@@ -16,7 +17,6 @@ struct Settings {
     QString home;
 
     static Settings defaults();
-    static QString filePath();
     // Missing file, missing key or empty value: the default. A base address without
     // its closing "/" gets one, since every address is built by appending a path.
     // A malformed or unreadable file gives every default, a value that is not an

@@ -1,4 +1,4 @@
-#include "textcut.h"
+#include "reelgather/textcut.h"
 
 namespace reel {
 
@@ -21,6 +21,27 @@ std::optional<AddressAndTitle> splitAtDollar(const QString &line)
     if (parts.size() < 2)
         return std::nullopt;
     return AddressAndTitle{parts.at(0), parts.at(1)};
+}
+
+std::optional<AddressAndTitle> cutListingLine(QString line, const QString &deleteText, const QString &dollarText,
+                                              bool dropTabs)
+{
+    line.remove(deleteText);
+    line.replace(dollarText, QStringLiteral("$"));
+    line.remove(QLatin1Char(' '));
+    std::optional<QString> cut = cutBefore(line, QStringLiteral("\">"));
+    if (!cut)
+        return std::nullopt;
+    if (dropTabs)
+        cut->remove(QLatin1Char('\t'));
+    return splitAtDollar(*cut);
+}
+
+QString cutRealAddress(QString line, const QString &deleteText, const QString &breakText)
+{
+    line.remove(deleteText);
+    line.replace(breakText, kCrLf);
+    return line;
 }
 
 QString removeAll(QString text, const QString &marker)

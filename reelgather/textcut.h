@@ -27,6 +27,17 @@ struct AddressAndTitle {
 };
 std::optional<AddressAndTitle> splitAtDollar(const QString &line);
 
+// A listing line of the two-pass collectors made into address and title: every
+// deleteText deleted, every dollarText replaced by "$", every space deleted, cut before
+// "\">", every tab deleted where dropTabs, then split at "$". nullopt where the cut
+// marker or the "$" is missing.
+std::optional<AddressAndTitle> cutListingLine(QString line, const QString &deleteText, const QString &dollarText,
+                                              bool dropTabs);
+
+// An episode page line made into its real address: every deleteText deleted, every
+// breakText replaced by CR LF.
+QString cutRealAddress(QString line, const QString &deleteText, const QString &breakText);
+
 // Every occurrence removed, left to right; an empty marker removes nothing.
 QString removeAll(QString text, const QString &marker);
 

@@ -1,8 +1,8 @@
 // Tudou play list: one feed, titles from "<item>" + CR LF + "<title>", identifiers
 // from the "tudou:info" element.
 
-#include "collectors.h"
-#include "textcut.h"
+#include "reelgather/collectors.h"
+#include "reelgather/textcut.h"
 
 namespace reel {
 
@@ -26,31 +26,40 @@ const QString kInfoCut = QStringLiteral("\"");
 
 }  // namespace
 
-QString collectTudou(const QString &address, const PageFetcher &fetch)
+TudouResult collectTudou(const QString &address, webreq::Fetcher &fetcher)
 {
-    if (address.isEmpty())
-        return QString();
+    TudouResult result;
+    if (address.isEmpty()) {
+        result.outcome = webreq::Outcome::NotStarted;
+        return result;
+    }
     QString feedAddress = address;
     feedAddress.replace(kListId, kFeedId);
     feedAddress.chop(1);
 
-    QString feed = fetch(feedAddress, kCharset);
+    const PageText page = getHTTPPage(fetcher, feedAddress, kCharset);
+    if (!page.ok) {
+        // The feed reads as the empty text, which holds no line: nothing to go on with.
+        result.failedFetches.append(page.reason);
+        result.outcome = webreq::Outcome::NotStarted;
+        return result;
+    }
+    QString feed = page.text;
     feed.remove(QLatin1Char(' '));
     feed.replace(kItemTitle, kTitleMark);
     feed.remove(kTitleEnd);
 
-    QString text8;
     const QStringList lines = splitLines(feed);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         if (line.contains(kTitleMark))
-            text8 += line.mid(2) + QStringLiteral("$");
+            result.itemLines += line.mid(2) + QStringLiteral("$");
         if (line.contains(kInfoLine)) {
             if (const std::optional<QString> id = cutBefore(removeAll(line, kInfoDelete), kInfoCut))
-                text8 += *id + kCrLf;
+                result.itemLines += *id + kCrLf;
         }
     }
-    return text8;
+    return result;
 }
 
 }  // namespace reel

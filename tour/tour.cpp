@@ -7,9 +7,9 @@
 #include "../clipharvest/ui.h"
 #include "../flvpicker/messagebox.h"
 #include "../flvpicker/tform1.h"
-#include "../reelgather/form1.h"
-#include "../reelgather/shellopen.h"
-#include "../reelgather/textbox.h"
+#include "reelgather/form1.h"
+#include "uikit/messagebox.h"
+#include "uikit/textbox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -94,7 +94,7 @@ public:
         });
         messageHook() = [](const QString &text) { messages().append(text); };
         // No collector opens the browser; should one try, the tour must not.
-        reel::setShellOpenHook([](const QString &address) {
+        uikit::setShellOpenHook([](const QString &address) {
             messages().append(QStringLiteral("open ") + address);
             return true;
         });
@@ -103,7 +103,7 @@ public:
     {
         flv::SetMessageHook({});
         messageHook() = {};
-        reel::setShellOpenHook({});
+        uikit::setShellOpenHook({});
     }
     MessageCatcher(const MessageCatcher &) = delete;
     MessageCatcher &operator=(const MessageCatcher &) = delete;
@@ -144,7 +144,7 @@ QString boxText(QWidget *w)
 {
     if (auto *m = qobject_cast<flv::MemoBox *>(w))
         return m->text();
-    if (auto *t = qobject_cast<reel::TextBox *>(w))
+    if (auto *t = qobject_cast<uikit::TextBox *>(w))
         return t->text();
     if (auto *t = qobject_cast<TextBox *>(w))
         return t->text();

@@ -16,8 +16,8 @@
 #include "../../clipharvest/youku.h"
 #include "../../flvpicker/messagebox.h"
 #include "../../flvpicker/tform1.h"
-#include "../../reelgather/form1.h"
-#include "../../reelgather/textbox.h"
+#include "reelgather/form1.h"
+#include "uikit/textbox.h"
 
 #include "webreq.h"
 
@@ -447,7 +447,7 @@ QList<Path> paths()
                   [](const QString &s, const QString &) {
                       reel::Form1 w;
                       w.show();
-                      auto box = [&](const char *name) { return w.findChild<reel::TextBox *>(QLatin1String(name)); };
+                      auto box = [&](const char *name) { return w.findChild<uikit::TextBox *>(QLatin1String(name)); };
                       w.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(s + QStringLiteral("reel/playlist_show/id_750026.html"));
                       clickCommand(w.findChild<QPushButton *>(QStringLiteral("Command1")));
                       return QStringLiteral("Text2=%1 Text3=%2").arg(visible(box("Text2")->text()), visible(box("Text3")->text()));

@@ -3,20 +3,25 @@
 
 #include "fixturesite.h"
 
-#include <form1.h>
-#include <shellopen.h>
-#include <textbox.h>
+#include "slowsite.h"
+
+#include "reelgather/form1.h"
+#include "uikit/control.h"
+#include "uikit/messagebox.h"
+#include "uikit/textbox.h"
 
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 using reel::Form1;
-using reel::TextBox;
+using uikit::TextBox;
 using testsupport::LoopbackServer;
 
 namespace {
@@ -56,7 +61,7 @@ private slots:
     void initTestCase()
     {
         reeltest::writeSettings(m_server.base(), kHome);
-        reel::setShellOpenHook([this](const QString &address) {
+        uikit::setShellOpenHook([this](const QString &address) {
             m_opened << address;
             return true;
         });
@@ -78,7 +83,7 @@ private slots:
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
 
-        auto *tab = w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+        auto *tab = uikit::control<QTabWidget>(&w, "SSTab1");
         QVERIFY(tab);
         QCOMPARE(tab->parentWidget(), &w);
         QCOMPARE(tab->geometry(), QRect(8, 8, 697, 561));
@@ -145,8 +150,8 @@ private slots:
         Form1 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto *sstab = w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
-        auto *c = w.findChild<QWidget *>(name);
+        auto *sstab = uikit::control<QTabWidget>(&w, "SSTab1");
+        auto *c = uikit::control<QWidget>(&w, qPrintable(name));
         QVERIFY(c);
         // Placed from the tab control's own corner, tab row included, and not under it.
         QCOMPARE(c->parentWidget(), sstab);
@@ -169,11 +174,12 @@ private slots:
     {
         Form1 w;
         for (const char *name : {"Text2", "Text3", "Text5", "Text6", "Text8"}) {
-            auto *box = w.findChild<TextBox *>(QLatin1String(name));
+            auto *box = uikit::control<TextBox>(&w, name);
             QVERIFY(box);
-            QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-            QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-            QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+            QCOMPARE(box->kind(), TextBox::MultiLine);
+            QCOMPARE(box->plainTextEdit()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QCOMPARE(box->plainTextEdit()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QCOMPARE(box->plainTextEdit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
             QVERIFY(!box->isReadOnly());
         }
     }
@@ -181,7 +187,7 @@ private slots:
     void picture()
     {
         Form1 w;
-        const QImage image = w.findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().toImage();
+        const QImage image = uikit::control<QLabel>(&w, "Image1")->pixmap().toImage();
         QCOMPARE(image.size(), QSize(128, 128));
         int blue = 0, green = 0;
         for (int y = 0; y < 128; ++y) {
@@ -202,7 +208,7 @@ private slots:
     void linkFont()
     {
         Form1 w;
-        auto *link = w.findChild<QLabel *>(QStringLiteral("Label7"));
+        auto *link = uikit::control<QLabel>(&w, "Label7");
         QCOMPARE(link->font().families().value(0), QStringLiteral("宋体"));
         QCOMPARE(link->font().pointSize(), 9);
         QVERIFY(link->font().underline());
@@ -228,9 +234,9 @@ private slots:
         Form1 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto *sstab = w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
-        auto *link = w.findChild<QLabel *>(QStringLiteral("Label7"));
-        QWidget *other = elsewhere == QLatin1String("tab row") ? sstab->tabBar() : w.findChild<QWidget *>(elsewhere);
+        auto *sstab = uikit::control<QTabWidget>(&w, "SSTab1");
+        auto *link = uikit::control<QLabel>(&w, "Label7");
+        QWidget *other = elsewhere == QLatin1String("tab row") ? sstab->tabBar() : uikit::control<QWidget>(&w, qPrintable(elsewhere));
         QVERIFY(other);
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
 
@@ -249,7 +255,7 @@ private slots:
         Form1 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto *link = w.findChild<QLabel *>(QStringLiteral("Label7"));
+        auto *link = uikit::control<QLabel>(&w, "Label7");
         m_opened.clear();
         QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
         QCOMPARE(m_opened, QStringList{kHome + QStringLiteral("/")});
@@ -286,16 +292,17 @@ private slots:
         for (const QString &p : pieces)
             box.appendText(p);
         QCOMPARE(box.text(), pieces.join(QString()));
-        QCOMPARE(box.toPlainText(), shown);
+        QCOMPARE(box.plainTextEdit()->toPlainText(), shown);
     }
 
-    void textBoxUserEditUsesCrLf()
+    // A user's edit changes only what the user typed: the lone CR before it stays.
+    void textBoxUserEditKeepsBreaks()
     {
         TextBox box;
         box.setText(QStringLiteral("a\rb"));
-        box.moveCursor(QTextCursor::End);
+        box.plainTextEdit()->moveCursor(QTextCursor::End);
         QTest::keyClicks(&box, QStringLiteral("c"));
-        QCOMPARE(box.text(), QStringLiteral("a\r\nbc"));
+        QCOMPARE(box.text(), QStringLiteral("a\rbc"));
     }
 
     // Copying hands out the kept text of the selected stretch, not the shown breaks.
@@ -317,12 +324,12 @@ private slots:
         QFETCH(QString, copied);
         TextBox box;
         box.setText(QStringLiteral("a$1\r\nb\rc\nd"));
-        QTextCursor cursor(box.document());
+        QTextCursor cursor(box.plainTextEdit()->document());
         cursor.setPosition(from);
         cursor.setPosition(to, QTextCursor::KeepAnchor);
-        box.setTextCursor(cursor);
+        box.plainTextEdit()->setTextCursor(cursor);
         QApplication::clipboard()->clear();
-        box.copy();
+        box.plainTextEdit()->copy();
         QCOMPARE(QApplication::clipboard()->text(), copied);
     }
 
@@ -333,9 +340,9 @@ private slots:
         Form1 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto *button = w.findChild<QPushButton *>(QStringLiteral("Command1"));
-        auto *text2 = w.findChild<TextBox *>(QStringLiteral("Text2"));
-        auto *text3 = w.findChild<TextBox *>(QStringLiteral("Text3"));
+        auto *button = uikit::control<QPushButton>(&w, "Command1");
+        auto *text2 = uikit::control<TextBox>(&w, "Text2");
+        auto *text3 = uikit::control<TextBox>(&w, "Text3");
         const QString full = reeltest::withBase(reeltest::kYoukuText2, m_server.base());
 
         QMetaObject::invokeMethod(&w, "close", Qt::QueuedConnection);
@@ -379,11 +386,11 @@ private slots:
         Form1 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.findChild<QTabWidget *>(QStringLiteral("SSTab1"))->setCurrentIndex(tab);
+        uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(tab);
         QSignalSpy started(&w, &Form1::collectionStarted);
         QSignalSpy finished(&w, &Form1::collectionFinished);
         QSignalSpy yielded(&w, &Form1::collectionYielded);
-        auto *button = w.findChild<QPushButton *>(command);
+        auto *button = uikit::control<QPushButton>(&w, qPrintable(command));
 
         // Twice in a row: the boxes are emptied first, so they read as after one run.
         for (int run = 1; run <= 2; ++run) {
@@ -392,9 +399,9 @@ private slots:
             QCOMPARE(finished.size(), run);
             QCOMPARE(finished.last().value(0).toString(), command);
             for (int i = 0; i < boxes.size(); ++i) {
-                auto *box = w.findChild<TextBox *>(boxes[i]);
+                auto *box = uikit::control<TextBox>(&w, qPrintable(boxes[i]));
                 QCOMPARE(box->text(), expected[i]);
-                QCOMPARE(box->toPlainText(), QString(expected[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                QCOMPARE(box->plainTextEdit()->toPlainText(), QString(expected[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
             }
         }
         QCOMPARE(started.size(), 2);
@@ -402,7 +409,9 @@ private slots:
         QCOMPARE(m_server.targets(), requests + requests);
     }
 
-    // A click on any "采集" that arrives while a collection yields starts nothing.
+    // A click that arrives while a collection yields: on the running command's own
+    // "采集" it starts nothing; on another tab's it runs that collector there, and the
+    // first run then goes on to complete boxes of its own.
     void secondClickDuringRun_data()
     {
         QTest::addColumn<QString>("first");
@@ -410,21 +419,29 @@ private slots:
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QList<QByteArray>>("requests");
+        QTest::addColumn<int>("runs");
 
         const QStringList youku = {reeltest::withBase(reeltest::kYoukuText2, m_server.base()), reeltest::kYoukuText3};
         const QStringList site56 = {reeltest::k56Text5, reeltest::k56Text6};
         const QStringList youkuBoxes = {"Text2", "Text3", "Text5", "Text6", "Text8"};
         const QStringList boxes56 = {"Text5", "Text6", "Text2", "Text3", "Text8"};
+        const QList<QByteArray> youkuEpisodes = reeltest::kYoukuRequests.mid(reeltest::kYoukuListing.size());
+        const QList<QByteArray> episodes56 = reeltest::k56Requests.mid(reeltest::k56Listing.size());
         QTest::newRow("Youku, then Youku again") << "Command1" << "Command1" << youkuBoxes
-                                                 << youku + QStringList{"", "", ""} << reeltest::kYoukuRequests;
-        QTest::newRow("Youku, then 56") << "Command1" << "Command2" << youkuBoxes << youku + QStringList{"", "", ""}
-                                        << reeltest::kYoukuRequests;
+                                                 << youku + QStringList{"", "", ""} << reeltest::kYoukuRequests << 1;
+        // The second runs at the first yield: after the first episode line, before its page.
+        QTest::newRow("Youku, then 56") << "Command1" << "Command2" << youkuBoxes
+                                        << youku + site56 + QStringList{""}
+                                        << reeltest::kYoukuListing + reeltest::k56Requests + youkuEpisodes << 2;
         QTest::newRow("Youku, then Tudou") << "Command1" << "Command3" << youkuBoxes
-                                           << youku + QStringList{"", "", ""} << reeltest::kYoukuRequests;
+                                           << youku + QStringList{"", "", reeltest::kTudouText8}
+                                           << reeltest::kYoukuListing + QList<QByteArray>{reeltest::kTudouFeed}
+                                                  + youkuEpisodes
+                                           << 2;
         QTest::newRow("56, then 56 again") << "Command2" << "Command2" << boxes56 << site56 + QStringList{"", "", ""}
-                                           << reeltest::k56Requests;
-        QTest::newRow("56, then Youku") << "Command2" << "Command1" << boxes56 << site56 + QStringList{"", "", ""}
-                                        << reeltest::k56Requests;
+                                           << reeltest::k56Requests << 1;
+        QTest::newRow("56, then Youku") << "Command2" << "Command1" << boxes56 << site56 + youku + QStringList{""}
+                                        << reeltest::k56Listing + reeltest::kYoukuRequests + episodes56 << 2;
     }
     void secondClickDuringRun()
     {
@@ -433,12 +450,13 @@ private slots:
         QFETCH(QStringList, boxes);
         QFETCH(QStringList, expected);
         QFETCH(QList<QByteArray>, requests);
+        QFETCH(int, runs);
 
         Form1 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto *firstButton = w.findChild<QPushButton *>(first);
-        auto *secondButton = w.findChild<QPushButton *>(second);
+        auto *firstButton = uikit::control<QPushButton>(&w, qPrintable(first));
+        auto *secondButton = uikit::control<QPushButton>(&w, qPrintable(second));
         QSignalSpy started(&w, &Form1::collectionStarted);
         QSignalSpy finished(&w, &Form1::collectionFinished);
         // For each click on the second button: had every run started so far finished?
@@ -451,11 +469,142 @@ private slots:
         firstButton->click();
 
         QVERIFY2(secondAfterRuns.value(0, true) == false, "the second click came after the run");
-        QCOMPARE(started.size(), 1);
-        QCOMPARE(finished.size(), 1);
+        QCOMPARE(started.size(), runs);
+        QCOMPARE(finished.size(), runs);
+        // The second run, where there is one, ends inside the first.
+        QCOMPARE(finished.last().value(0).toString(), first);
+        QVERIFY(!w.isCollecting());
         for (int i = 0; i < boxes.size(); ++i)
-            QCOMPARE(w.findChild<TextBox *>(boxes[i])->text(), expected[i]);
+            QCOMPARE(uikit::control<TextBox>(&w, qPrintable(boxes[i]))->text(), expected[i]);
         QCOMPARE(m_server.targets(), requests);
+    }
+
+    // Closing the window while a second run goes on inside the first stops both at
+    // their next step; the window then runs again as usual.
+    void closeDuringNestedRun()
+    {
+        Form1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList finishedOrder;
+        connect(&w, &Form1::collectionFinished, this, [&](const QString &c) { finishedOrder << c; });
+        // At the second run's first yield, once its first line is in.
+        bool secondStarted = false, closed = false;
+        connect(&w, &Form1::collectionStarted, this,
+                [&](const QString &c) { secondStarted = secondStarted || c == QLatin1String("Command2"); });
+        connect(&w, &Form1::collectionYielded, this, [&] {
+            if (secondStarted && !std::exchange(closed, true))
+                w.close();
+        });
+        QMetaObject::invokeMethod(uikit::control<QPushButton>(&w, "Command2"), "click", Qt::QueuedConnection);
+        uikit::control<QPushButton>(&w, "Command1")->click();
+
+        auto firstLine = [](const QString &text) { return text.section(QStringLiteral("\r\n"), 0, 0) + "\r\n"; };
+        const QString youku = reeltest::withBase(reeltest::kYoukuText2, m_server.base());
+        QCOMPARE(finishedOrder, (QStringList{"Command2", "Command1"}));
+        QVERIFY(!w.isCollecting());
+        QCOMPARE(uikit::control<TextBox>(&w, "Text2")->text(), firstLine(youku));
+        QCOMPARE(uikit::control<TextBox>(&w, "Text3")->text(), QString());
+        QCOMPARE(uikit::control<TextBox>(&w, "Text5")->text(), firstLine(reeltest::k56Text5));
+        QCOMPARE(uikit::control<TextBox>(&w, "Text6")->text(), QString());
+        QCOMPARE(m_server.targets(), reeltest::kYoukuListing + reeltest::k56Listing);
+
+        w.show();
+        uikit::control<QPushButton>(&w, "Command2")->click();
+        QCOMPARE(uikit::control<TextBox>(&w, "Text5")->text(), reeltest::k56Text5);
+        QCOMPARE(uikit::control<TextBox>(&w, "Text6")->text(), reeltest::k56Text6);
+    }
+
+    // A slow episode site: the clicks come while the first run waits for an episode
+    // page. The other tab's "采集" runs at the next yield and completes its boxes; the
+    // first run's own "采集" starts nothing; the first run then completes its boxes.
+    void clickDuringSlowEpisode_data()
+    {
+        QTest::addColumn<QString>("second");  // the other tab's command, or the first's own
+        QTest::addColumn<int>("secondTab");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("56 during Youku") << "Command2" << 1 << 2;
+        QTest::newRow("Tudou during Youku") << "Command3" << 2 << 2;
+        QTest::newRow("Youku during Youku") << "Command1" << 0 << 1;
+    }
+    void clickDuringSlowEpisode()
+    {
+        QFETCH(QString, second);
+        QFETCH(int, secondTab);
+        QFETCH(int, runs);
+
+        reeltest::SlowSite site;
+        const QString b = site.base();
+        site.setDelay(std::chrono::milliseconds(400));
+        site.serve("/playlist_show/id_750026_orderby_9_page_1.html", reeltest::page("youku/list1.html", b), false);
+        site.serve("/playlist_show/id_750026_orderby_9_page_2.html", reeltest::page("youku/list2.html", b), false);
+        site.serve("/v_show/id_XMA1.html", reeltest::page("youku/video1.html", b), true);
+        site.serve("/v_show/id_XMA3.html", reeltest::page("youku/video3.html", b), true);
+        site.serve("/w48/album-p-1_aid-3319826.html", reeltest::page("site56/album1.html", b), false);
+        site.serve("/w48/album-p-2_aid-3319826.html", reeltest::page("site56/album2.html", b), false);
+        for (int i = 1; i <= 3; ++i)
+            site.serve(QStringLiteral("/w48/play_album-aid-3319826_vid-MTE%1.html").arg(i).toLatin1(),
+                       reeltest::page(QStringLiteral("site56/video%1.html").arg(i), b), true);
+        site.serve(reeltest::kTudouFeed, reeltest::page("tudou/feed.xml", b), false);
+
+        Form1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *sstab = uikit::control<QTabWidget>(&w, "SSTab1");
+        uikit::control<QLineEdit>(&w, "Text1")->setText(b + reeltest::kYoukuPath);
+        uikit::control<QLineEdit>(&w, "Text4")->setText(b + reeltest::k56Path);
+        uikit::control<QLineEdit>(&w, "Text7")->setText(b + reeltest::kTudouPath);
+        sstab->setCurrentIndex(0);
+        QStringList events;
+        connect(&w, &Form1::collectionStarted, this, [&](const QString &c) { events << "start " + c; });
+        connect(&w, &Form1::collectionFinished, this, [&](const QString &c) { events << "end " + c; });
+        // While the first episode page is on its way (it is asked for right after the
+        // first yield): the user turns to the other tab and clicks its "采集".
+        bool clicked = false;
+        connect(&w, &Form1::collectionYielded, this, [&] {
+            events << "yield";
+            if (events.size() != 2)
+                return;
+            QTimer::singleShot(100, &w, [&] {
+                clicked = true;
+                events << "click";
+                sstab->setCurrentIndex(secondTab);
+                uikit::control<QPushButton>(&w, qPrintable(second))->click();
+            });
+        });
+        uikit::control<QPushButton>(&w, "Command1")->click();
+        QVERIFY(clicked);
+
+        const QString youku2 = reeltest::withBase(reeltest::kYoukuText2, b);
+        QCOMPARE(uikit::control<TextBox>(&w, "Text2")->text(), youku2);
+        QCOMPARE(uikit::control<TextBox>(&w, "Text3")->text(), reeltest::kYoukuText3);
+        const bool ran56 = second == QLatin1String("Command2");
+        const bool ranTudou = second == QLatin1String("Command3");
+        QCOMPARE(uikit::control<TextBox>(&w, "Text5")->text(), ran56 ? reeltest::k56Text5 : QString());
+        // The window's 56 base address is the other server's: the slow site's stays in
+        // front of each flash address.
+        QCOMPARE(uikit::control<TextBox>(&w, "Text6")->text(),
+                 ran56 ? QString(reeltest::k56Text6).replace(QStringLiteral("$"), QStringLiteral("$") + b) : QString());
+        QCOMPARE(uikit::control<TextBox>(&w, "Text8")->text(), ranTudou ? reeltest::kTudouText8 : QString());
+
+        // The click came during the first episode's fetch (after the first yield) and
+        // was taken at the second yield, after the first episode page was in.
+        QStringList expectedEvents = {"start Command1", "yield", "click"};
+        if (ran56)
+            expectedEvents << "start Command2" << "yield" << "yield" << "yield" << "end Command2";
+        if (ranTudou)
+            expectedEvents << "start Command3" << "end Command3";
+        expectedEvents << "yield" << "yield" << "end Command1";
+        QCOMPARE(events, expectedEvents);
+        QCOMPARE(int(events.filter(QStringLiteral("start")).size()), runs);
+
+        QList<QByteArray> requests = {reeltest::kYoukuListing + QList<QByteArray>{"/v_show/id_XMA1.html"}};
+        if (ran56)
+            requests << reeltest::k56Requests;
+        if (ranTudou)
+            requests << reeltest::kTudouFeed;
+        requests << "/v_show/id_XMA3.html";
+        QCOMPARE(site.targets(), requests);
     }
 
 private:
@@ -464,4 +613,4 @@ private:
 };
 
 QTEST_MAIN(TestWindow)
-#include "test_window.moc"
+#include "tst_window.moc"

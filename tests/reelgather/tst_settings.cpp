@@ -1,7 +1,9 @@
 // Settings come from reelgather.ini in the config directory, defaults where it is silent
 // or wrong; what is wrong is told once on standard error.
 
-#include <settings.h>
+#include "reelgather/settings.h"
+#include "settingsfile/settingsfile.h"
+
 #include <stderrcapture.h>
 
 #include <QDir>
@@ -78,7 +80,7 @@ private slots:
                             + QString::fromUtf8(QTest::currentDataTag())
                                   .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         qputenv("XDG_CONFIG_HOME", dir.toUtf8());
-        const QString path = reel::Settings::filePath();
+        const QString path = settingsfile::path(QStringLiteral("reelgather"));
         QCOMPARE(path, dir + QStringLiteral("/reelgather.ini"));
         QFile::remove(path);
         QDir(path).removeRecursively();
@@ -113,7 +115,7 @@ private slots:
         const QString dir = m_configHome + QStringLiteral("/mended");
         qputenv("XDG_CONFIG_HOME", dir.toUtf8());
         QVERIFY(QDir().mkpath(dir));
-        const QString path = reel::Settings::filePath();
+        const QString path = settingsfile::path(QStringLiteral("reelgather"));
         auto write = [&](const QByteArray &bytes) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -126,9 +128,47 @@ private slots:
         QFile::remove(path);
     }
 
+    // What the command-line collector sets for one run wins over the file, and still
+    // counts where the file is unusable; a file set in its place is read instead.
+    void overrides()
+    {
+        const testsupport::StderrCapture quiet;
+        const QString dir = m_configHome + QStringLiteral("/overrides");
+        qputenv("XDG_CONFIG_HOME", dir.toUtf8());
+        QVERIFY(QDir().mkpath(dir));
+        const QString path = settingsfile::path(QStringLiteral("reelgather"));
+        auto write = [&](const QString &file, const QByteArray &bytes) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        };
+        write(path, "[sites]\nyouku=http://file.test/\ntudou=http://t.test/\n");
+        settingsfile::setValueOverride(QStringLiteral("reelgather"), QStringLiteral("sites/youku"),
+                                       QStringLiteral("http://override.test"));
+        reel::Settings s = reel::Settings::load();
+        QCOMPARE(s.youku, QStringLiteral("http://override.test/"));
+        QCOMPARE(s.tudou, QStringLiteral("http://t.test/"));
+
+        write(path, "[sites]\ntudou=http://t.test/\n[about\n");
+        s = reel::Settings::load();
+        QCOMPARE(s.youku, QStringLiteral("http://override.test/"));
+        QCOMPARE(s.tudou, QStringLiteral("http://www.tudou.com/"));
+
+        const QString other = dir + QStringLiteral("/other.ini");
+        write(other, "[about]\nhome=http://other.test\n");
+        settingsfile::setFileOverride(QStringLiteral("reelgather"), other);
+        s = reel::Settings::load();
+        QCOMPARE(s.home, QStringLiteral("http://other.test"));
+        QCOMPARE(s.youku, QStringLiteral("http://override.test/"));
+        settingsfile::clearOverrides();
+        QCOMPARE(reel::Settings::load().youku, QStringLiteral("http://www.youku.com/"));
+        QFile::remove(path);
+        QFile::remove(other);
+    }
+
 private:
     const QString m_configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
 };
 
 QTEST_GUILESS_MAIN(TestSettings)
-#include "test_settings.moc"
+#include "tst_settings.moc"

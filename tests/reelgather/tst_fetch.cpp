@@ -1,8 +1,10 @@
-// getHTTPPage and BytesToBstr against a real loopback server.
+// getHTTPPage through the window's fetcher and BytesToBstr, against a real loopback
+// server.
 
-#include <fetch.h>
+#include "reelgather/fetch.h"
+#include "webreq/webreq.h"
+
 #include <loopbackserver.h>
-#include <webreq.h>
 
 #include <QStringEncoder>
 #include <QtTest>
@@ -34,33 +36,38 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("lng");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("ok");  // a page, rather than a failure that reads as the empty text
 
         const QString gbPage = QStringLiteral("<html>中文页面：电影</html>\r\n");
-        QTest::newRow("404 body is the text") << m_server.url("missing") << "utf-8" << "<html>页面不存在</html>";
-        QTest::newRow("empty body") << m_server.url("empty") << "utf-8" << "";
-        QTest::newRow("GB2312 page read as GB2312") << m_server.url("gb") << "GB2312" << gbPage;
-        QTest::newRow("UTF-8 page read as utf-8") << m_server.url("utf8") << "utf-8" << "<p>电影</p>\r\n";
-        QTest::newRow("UTF-8 page read as UTF-8") << m_server.url("utf8") << "UTF-8" << "<p>电影</p>\r\n";
+        QTest::newRow("404 body is the text") << m_server.url("missing") << "utf-8" << "<html>页面不存在</html>" << true;
+        QTest::newRow("empty body") << m_server.url("empty") << "utf-8" << "" << true;
+        QTest::newRow("GB2312 page read as GB2312") << m_server.url("gb") << "GB2312" << gbPage << true;
+        QTest::newRow("UTF-8 page read as utf-8") << m_server.url("utf8") << "utf-8" << "<p>电影</p>\r\n" << true;
+        QTest::newRow("UTF-8 page read as UTF-8") << m_server.url("utf8") << "UTF-8" << "<p>电影</p>\r\n" << true;
         QTest::newRow("refused port") << QStringLiteral("http://127.0.0.1:%1/x").arg(testsupport::unusedPort())
-                                      << "utf-8" << "";
-        QTest::newRow("connection cut mid-body") << m_server.url("cut") << "utf-8" << "";
-        QTest::newRow("reply never comes") << m_server.url("hang") << "utf-8" << "";
-        QTest::newRow("unknown character set") << m_server.url("utf8") << "big5-hkscs-x" << "";
-        QTest::newRow("not an address") << "playlist_show/id_1.html" << "utf-8" << "";
-        QTest::newRow("file address") << "file:///etc/hostname" << "utf-8" << "";
+                                      << "utf-8" << "" << false;
+        QTest::newRow("connection cut mid-body") << m_server.url("cut") << "utf-8" << "" << false;
+        QTest::newRow("reply never comes") << m_server.url("hang") << "utf-8" << "" << false;
+        QTest::newRow("unknown character set") << m_server.url("utf8") << "big5-hkscs-x" << "" << false;
+        QTest::newRow("not an address") << "playlist_show/id_1.html" << "utf-8" << "" << false;
+        QTest::newRow("file address") << "file:///etc/hostname" << "utf-8" << "" << false;
     }
     void getHTTPPage()
     {
         QFETCH(QString, url);
         QFETCH(QString, lng);
         QFETCH(QString, expected);
-        QCOMPARE(reel::getHTTPPage(url, lng), expected);
+        QFETCH(bool, ok);
+        const reel::PageText page = reel::getHTTPPage(m_fetcher, url, lng);
+        QCOMPARE(page.text, expected);
+        QCOMPARE(page.ok, ok);
+        QCOMPARE(page.reason.isEmpty(), ok);
     }
 
     // The same GB2312 bytes read in the wrong character set lose their Chinese text.
     void gb2312ReadAsUtf8IsNotIntact()
     {
-        const QString asUtf8 = reel::getHTTPPage(m_server.url("gb"), QStringLiteral("utf-8"));
+        const QString asUtf8 = reel::getHTTPPage(m_fetcher, m_server.url("gb"), QStringLiteral("utf-8")).text;
         QVERIFY(!asUtf8.isEmpty());
         QVERIFY(!asUtf8.contains(QStringLiteral("中文页面")));
         QVERIFY(asUtf8.contains(QChar::ReplacementCharacter));
@@ -71,8 +78,8 @@ private slots:
     {
         m_server.clearRequests();
         const QString ftp = QStringLiteral("ftp://127.0.0.1:%1/utf8").arg(m_server.port());
-        QCOMPARE(reel::getHTTPPage(ftp, QStringLiteral("utf-8")), QString());
-        QCOMPARE(reel::getHTTPPage(m_server.url("utf8"), QStringLiteral("utf-8")), QStringLiteral("<p>电影</p>\r\n"));
+        QCOMPARE(reel::getHTTPPage(m_fetcher, ftp, QStringLiteral("utf-8")).text, QString());
+        QCOMPARE(reel::getHTTPPage(m_fetcher, m_server.url("utf8"), QStringLiteral("utf-8")).text, QStringLiteral("<p>电影</p>\r\n"));
         QCOMPARE(m_server.targets(), QList<QByteArray>{"/utf8"});
     }
 
@@ -95,12 +102,13 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, cset);
         QFETCH(QString, expected);
-        QCOMPARE(reel::BytesToBstr(body, cset), expected);
+        QCOMPARE(reel::BytesToBstr(body, cset).value_or(QString()), expected);
     }
 
 private:
     LoopbackServer m_server;
+    webreq::RequestFetcher m_fetcher;
 };
 
 QTEST_GUILESS_MAIN(TestFetch)
-#include "test_fetch.moc"
+#include "tst_fetch.moc"

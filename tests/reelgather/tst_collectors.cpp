@@ -1,9 +1,10 @@
 // The three collectors over fixture sites on a loopback server, through a host that
-// records what a window would show.
+// records what a window would show, and over fake fetchers for their outcomes.
 
 #include "fixturesite.h"
 
-#include <collectors.h>
+#include "reelgather/collectors.h"
+#include "webreq/webreq.h"
 
 #include <QStringEncoder>
 #include <QtTest>
@@ -21,8 +22,8 @@ struct RecordingHost : reel::CollectorHost {
     std::function<void(RecordingHost &)> onYield;
     bool stop = false;
 
-    void appendEpisode(const QString &text) override { episodes += text; }
-    void appendReal(const QString &text) override { real += text; }
+    void appendEpisodeLine(const QString &text) override { episodes += text; }
+    void appendRealAddress(const QString &text) override { real += text; }
     void yield() override
     {
         ++yields;
@@ -30,6 +31,34 @@ struct RecordingHost : reel::CollectorHost {
             onYield(*this);
     }
     bool stopRequested() const override { return stop; }
+};
+
+// The loopback site through the window's fetcher, except one address, which fails
+// or (with emptyInstead) answers with an empty body. Records every get() and hint.
+class ScriptedFetcher final : public webreq::Fetcher {
+public:
+    ScriptedFetcher(webreq::Fetcher &inner, QString failing, bool emptyInstead)
+        : m_inner(inner), m_failing(std::move(failing)), m_emptyInstead(emptyInstead)
+    {
+    }
+    webreq::Reply get(const QString &address) override
+    {
+        gets << address;
+        if (address == m_failing) {
+            return m_emptyInstead ? webreq::Reply::success(QByteArray())
+                                  : webreq::Reply::failed(webreq::Failure::Refused, QStringLiteral("refused: ") + address);
+        }
+        return m_inner.get(address);
+    }
+    void expect(const QStringList &addresses) override { hints << addresses; }
+
+    QStringList gets;
+    QList<QStringList> hints;
+
+private:
+    webreq::Fetcher &m_inner;
+    QString m_failing;
+    bool m_emptyInstead;
 };
 
 QByteArray gbk(const QString &text)
@@ -69,7 +98,7 @@ private slots:
 
         reeltest::serveYouku(m_server, lfOnly);
         RecordingHost host;
-        reel::collectYouku(m_server.base() + reeltest::kYoukuPath, host);
+        reel::collectYouku(m_server.base() + reeltest::kYoukuPath, m_fetcher, host);
         QCOMPARE(host.episodes, text2);
         QCOMPARE(host.real, text3);
         QCOMPARE(host.yields, int(text2.count(QStringLiteral("\r\n"))));
@@ -107,7 +136,7 @@ private slots:
         reeltest::serve56(m_server, lfOnly);
         m_server.serveBytes("/w48album-p-1_aid-3319826.html", reeltest::page("site56/album1.html", m_server.base()));
         RecordingHost host;
-        reel::collect56(m_server.base() + path, m_server.base(), host);
+        reel::collect56(m_server.base() + path, m_server.base(), m_fetcher, host);
         QCOMPARE(host.episodes, text5);
         QCOMPARE(host.real, text6);
         QCOMPARE(host.yields, int(text5.count(QStringLiteral("\r\n"))));
@@ -144,7 +173,7 @@ private slots:
 
         m_server.serveBytes(reeltest::kTudouFeed, reeltest::page("tudou/" + fixture, m_server.base(), lfOnly));
         const QString address = path == QLatin1String("-") ? QString() : m_server.base() + path;
-        QCOMPARE(reel::collectTudou(address), text8);
+        QCOMPARE(reel::collectTudou(address, m_fetcher).itemLines, text8);
         QCOMPARE(m_server.targets(), requests);
     }
 
@@ -196,9 +225,9 @@ private slots:
 
         RecordingHost host;
         if (youku)
-            reel::collectYouku(m_server.base() + reeltest::kYoukuPath, host);
+            reel::collectYouku(m_server.base() + reeltest::kYoukuPath, m_fetcher, host);
         else
-            reel::collect56(m_server.base() + reeltest::k56Path, m_server.base(), host);
+            reel::collect56(m_server.base() + reeltest::k56Path, m_server.base(), m_fetcher, host);
         QList<QByteArray> expected;
         for (int n : fetched)
             expected << target(n);
@@ -240,15 +269,15 @@ private slots:
         RecordingHost host;
         if (site == QLatin1String("youku")) {
             m_server.serveBytes("/playlist_show/id_750026_orderby_9_page_1.html", text.toUtf8());
-            reel::collectYouku(base + reeltest::kYoukuPath, host);
+            reel::collectYouku(base + reeltest::kYoukuPath, m_fetcher, host);
             QCOMPARE(host.episodes, reeltest::withBase(expected, base));
         } else if (site == QLatin1String("site56")) {
             m_server.serveBytes("/w48/album-p-1_aid-3319826.html", gbk(text));
-            reel::collect56(base + reeltest::k56Path, base, host);
+            reel::collect56(base + reeltest::k56Path, base, m_fetcher, host);
             QCOMPARE(host.episodes, expected);
         } else {
             m_server.serveBytes(reeltest::kTudouFeed, text.toUtf8());
-            QCOMPARE(reel::collectTudou(base + reeltest::kTudouPath), expected);
+            QCOMPARE(reel::collectTudou(base + reeltest::kTudouPath, m_fetcher).itemLines, expected);
         }
     }
 
@@ -275,20 +304,157 @@ private slots:
         RecordingHost host;
         host.onYield = [](RecordingHost &h) { h.stop = true; };
         if (site == QLatin1String("youku"))
-            reel::collectYouku(m_server.base() + reeltest::kYoukuPath, host);
+            reel::collectYouku(m_server.base() + reeltest::kYoukuPath, m_fetcher, host);
         else
-            reel::collect56(m_server.base() + reeltest::k56Path, m_server.base(), host);
+            reel::collect56(m_server.base() + reeltest::k56Path, m_server.base(), m_fetcher, host);
         QCOMPARE(host.yields, 1);
         QCOMPARE(host.episodes, reeltest::withBase(episodes, m_server.base()));
         QCOMPARE(host.real, QString());
         QCOMPARE(m_server.targets(), requests);
     }
 
+    // A page that cannot be had reads as the empty text, so the boxes come out as for
+    // an empty page; the outcome tells a run that never started from one that broke
+    // off or one that finished with pages missing.
+    void outcomes_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("failing");  // path after the base address; empty: none fails; "-": no address
+        QTest::addColumn<bool>("stopAtYield");
+        QTest::addColumn<webreq::Outcome>("outcome");
+        QTest::addColumn<int>("failures");
+
+        const auto done = webreq::Outcome::Done;
+        const auto notStarted = webreq::Outcome::NotStarted;
+        const auto brokeOff = webreq::Outcome::BrokeOff;
+        const auto withFailures = webreq::Outcome::DoneWithFailures;
+        // The fixture's second episode stands behind "<li>": its address is no address,
+        // so that one fetch fails in every Youku run.
+        QTest::newRow("youku: every page") << "youku" << "" << false << withFailures << 1;
+        QTest::newRow("youku: first listing page") << "youku" << "playlist_show/id_750026_orderby_9_page_1.html"
+                                                   << false << notStarted << 1;
+        QTest::newRow("youku: second listing page") << "youku" << "playlist_show/id_750026_orderby_9_page_2.html"
+                                                    << false << withFailures << 2;
+        QTest::newRow("youku: an episode page") << "youku" << "v_show/id_XMA3.html" << false << withFailures << 2;
+        QTest::newRow("youku: stopped at the first yield") << "youku" << "" << true << brokeOff << 0;
+        QTest::newRow("youku: stopped, a listing page failed")
+            << "youku" << "playlist_show/id_750026_orderby_9_page_2.html" << true << brokeOff << 1;
+        QTest::newRow("56: every page") << "site56" << "" << false << done << 0;
+        QTest::newRow("56: first listing page") << "site56" << "w48/album-p-1_aid-3319826.html" << false
+                                                << notStarted << 1;
+        QTest::newRow("56: an episode page") << "site56" << "w48/play_album-aid-3319826_vid-MTE2.html" << false
+                                             << withFailures << 1;
+        QTest::newRow("56: stopped at the first yield") << "site56" << "" << true << brokeOff << 0;
+        QTest::newRow("tudou: the feed") << "tudou" << "" << false << done << 0;
+        QTest::newRow("tudou: feed fails") << "tudou" << "playlist/rss.do?lid=2236535" << false << notStarted << 1;
+        QTest::newRow("tudou: empty address box") << "tudou" << "-" << false << notStarted << 0;
+    }
+    void outcomes()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, failing);
+        QFETCH(bool, stopAtYield);
+        QFETCH(webreq::Outcome, outcome);
+        QFETCH(int, failures);
+
+        reeltest::serveYouku(m_server);
+        reeltest::serve56(m_server);
+        reeltest::serveTudou(m_server);
+        const QString base = m_server.base();
+        const bool noAddress = failing == QLatin1String("-");
+        const QString failingAddress = failing.isEmpty() || noAddress ? QString() : base + failing;
+
+        // The same run twice: once with the page failing, once with it empty.
+        QString boxes[2];
+        for (const bool emptyInstead : {false, true}) {
+            ScriptedFetcher fetcher(m_fetcher, failingAddress, emptyInstead);
+            RecordingHost host;
+            if (stopAtYield)
+                host.onYield = [](RecordingHost &h) { h.stop = true; };
+            reel::RunReport report;
+            if (site == QLatin1String("tudou")) {
+                const reel::TudouResult r =
+                    reel::collectTudou(noAddress ? QString() : base + reeltest::kTudouPath, fetcher);
+                report = r;
+                boxes[emptyInstead] = r.itemLines;
+            } else {
+                const reel::TwoPassResult r = site == QLatin1String("youku")
+                                                  ? reel::collectYouku(base + reeltest::kYoukuPath, fetcher, host)
+                                                  : reel::collect56(base + reeltest::k56Path, base, fetcher, host);
+                QCOMPARE(r.episodeLines, host.episodes);
+                QCOMPARE(r.realAddresses, host.real);
+                report = r;
+                boxes[emptyInstead] = host.episodes + QStringLiteral("|") + host.real;
+            }
+            QVERIFY(report.messages.isEmpty());
+            if (!emptyInstead) {
+                QCOMPARE(report.outcome, outcome);
+                QCOMPARE(report.failedFetches.size(), failures);
+                if (!failingAddress.isEmpty())
+                    QCOMPARE(report.failedFetches.filter(failingAddress).size(), 1);
+            } else if (!failingAddress.isEmpty()) {
+                // An empty page is a page: the run is not marked by it.
+                QVERIFY(report.failedFetches.filter(failingAddress).isEmpty());
+            }
+        }
+        QCOMPARE(boxes[0], boxes[1]);
+        if (outcome == webreq::Outcome::NotStarted)
+            QCOMPARE(boxes[0], site == QLatin1String("tudou") ? QString() : QStringLiteral("|"));
+    }
+
+    // Once the listing is read, every episode page is announced, in the order in which
+    // it is then fetched; the pages fetched stay those of a run without the hint.
+    void episodePagesAnnounced_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QList<QByteArray>>("requests");
+        QTest::addColumn<QStringList>("episodePages");  // after the base address
+        QTest::newRow("youku") << "youku" << reeltest::kYoukuRequests
+                               << QStringList{"{B}v_show/id_XMA1.html", "<li>{B}v_show/id_XMA2.html",
+                                              "{B}v_show/id_XMA3.html"};
+        QTest::newRow("site56") << "site56" << reeltest::k56Requests
+                                << QStringList{"{B}w48/play_album-aid-3319826_vid-MTE1.html",
+                                               "{B}w48/play_album-aid-3319826_vid-MTE2.html",
+                                               "{B}w48/play_album-aid-3319826_vid-MTE3.html"};
+    }
+    void episodePagesAnnounced()
+    {
+        QFETCH(QString, site);
+        QFETCH(QList<QByteArray>, requests);
+        QFETCH(QStringList, episodePages);
+
+        reeltest::serveYouku(m_server);
+        reeltest::serve56(m_server);
+        const QString base = m_server.base();
+        episodePages.replaceInStrings(QStringLiteral("{B}"), base);
+        ScriptedFetcher fetcher(m_fetcher, QString(), false);
+        RecordingHost host;
+        QStringList announcedBeforeFetch;
+        host.onYield = [&](RecordingHost &) {
+            if (announcedBeforeFetch.isEmpty() && !fetcher.hints.isEmpty())
+                announcedBeforeFetch = fetcher.gets;
+        };
+        if (site == QLatin1String("youku"))
+            reel::collectYouku(base + reeltest::kYoukuPath, fetcher, host);
+        else
+            reel::collect56(base + reeltest::k56Path, base, fetcher, host);
+
+        QStringList listing;
+        for (const QByteArray &target : site == QLatin1String("youku") ? reeltest::kYoukuListing : reeltest::k56Listing)
+            listing << base + QString::fromLatin1(target.mid(1));
+        QCOMPARE(fetcher.gets, listing + episodePages);
+        QCOMPARE(m_server.targets(), requests);
+        QCOMPARE(fetcher.hints, QList<QStringList>{episodePages});
+        // Announced when the listing was in, before the first episode page was asked for.
+        QCOMPARE(announcedBeforeFetch, listing);
+    }
+
 private:
     QString kYoukuText2() const { return reeltest::withBase(reeltest::kYoukuText2, m_server.base()); }
 
     LoopbackServer m_server;
+    webreq::RequestFetcher m_fetcher;
 };
 
 QTEST_GUILESS_MAIN(TestCollectors)
-#include "test_collectors.moc"
+#include "tst_collectors.moc"

@@ -1,0 +1,34 @@
+#pragma once
+// The shape the Youku and 56 collectors share: a listing pass over pages 1, 2, 3...,
+// then for each episode line of the listing its line in the episode list, a yield,
+// and its own page, cut for real addresses. Each site supplies its addresses and cuts.
+
+#include "reelgather/collectors.h"
+
+#include <functional>
+#include <optional>
+
+namespace reel {
+
+struct ListedEpisode {
+    QString title;
+    QString address;       // as the episode line shows it
+    QString pageAddress;   // where its page is fetched
+};
+
+struct TwoPassSite {
+    QString charset;
+    std::function<QString(qint64 page)> pageAddress;
+    // Sought in all listing text so far: while it holds the next page's marker, the
+    // pass goes on.
+    std::function<QString(qint64 page)> pageMarker;
+    // A listing line (from line 1) made into an episode, or nullopt for a line that is
+    // none.
+    std::function<std::optional<ListedEpisode>(const QString &line)> episode;
+    // An episode page line (from line 1) made into its real address, or nullopt.
+    std::function<std::optional<QString>(const QString &line)> realAddress;
+};
+
+TwoPassResult collectTwoPass(const TwoPassSite &site, webreq::Fetcher &fetcher, CollectorHost &host);
+
+}  // namespace reel
