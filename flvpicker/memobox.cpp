@@ -1,6 +1,6 @@
-#include "memobox.h"
+#include "flvpicker/memobox.h"
 
-#include "listtools.h"
+#include "flvpicker/listtools.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

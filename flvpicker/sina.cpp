@@ -1,5 +1,5 @@
 // 新浪网: album pages in code page 936; the episode lines come from the pages alone.
-#include "analyzer_common.h"
+#include "flvpicker/analyzer_common.h"
 
 namespace flv {
 
@@ -13,35 +13,41 @@ const QByteArray kValueHyphen = "-";
 const QByteArray kValueUid = "&uid=";
 const QByteArray kTitleStart = "target=\"_blank\" title=\"";
 const QByteArray kTitleEnd = "\">";
+constexpr detail::Charset kCharset = detail::Charset::Gbk;
 }  // namespace
 
-void AnalyzeSina(Host &host, Fetcher &idHTTP1, Fetcher &, const SiteSettings &)
+RunResult AnalyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &, const SiteSettings &)
 {
     using namespace detail;
-    const std::optional<int> pageCount = BeginPagedRun(host, ClearLists::AfterSettling);
+    Run run(host);
+    const std::optional<int> pageCount = BeginPagedRun(run, ClearLists::AfterSettling);
     if (!pageCount)
-        return;
+        return run.stopped();
 
-    const QByteArray typed = host.readEdit1();
-    for (int n = 1; n <= *pageCount; ++n) {
-        const QByteArray address = ReplaceEvery(typed, kPagePart, pagePart(n));
-        std::optional<QByteArray> list = FetchListPage(host, idHTTP1, address, Decode::None);
+    const QByteArray typed = host.readAddress();
+    QList<QByteArray> addresses;
+    for (int n = 1; n <= *pageCount; ++n)
+        addresses.append(ReplaceEvery(typed, kPagePart, pagePart(n)));
+    listClient.expect(PageAddresses(addresses, kCharset));
+
+    for (const QByteArray &address : addresses) {
+        const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
         if (!list)
-            return;
-        host.writeEdit1(address);
-        const QByteArray pageText = std::move(*list);
+            return run.stopped();
+        host.writeAddress(address);
         // Walked as a view, so that no step copies the rest of the text.
-        QByteArrayView page = pageText;
+        QByteArrayView page = *list;
         bool more = false;
         do {
             page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
             const QByteArray value = ReplaceEvery(TextUpTo(page, kValueEnd).toByteArray(), kValueHyphen, kValueUid);
             const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
-            host.appendMemo1(title);
-            host.appendMemo2(title + '$' + value);
+            run.title(title);
+            run.episodeLine(title + '$' + value);
             more = Occurs(kEpisodeStart, page);
         } while (more);
     }
+    return run.finished();
 }
 
 }  // namespace flv

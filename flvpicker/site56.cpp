@@ -1,5 +1,5 @@
 // 56网: album pages in code page 936, then every episode's page for its flash id.
-#include "analyzer_common.h"
+#include "flvpicker/analyzer_common.h"
 
 namespace flv {
 
@@ -15,42 +15,58 @@ const QByteArray kTitleEnd = "\">";
 QByteArray flashMarker(const QByteArray &base) { return "value=\"" + base + "n_"; }
 const QByteArray kFlashIdEnd = ".swf";
 const char16_t kFailureLine[] = u"此片已经删除!";
-}  // namespace
+constexpr detail::Charset kCharset = detail::Charset::Gbk;
 
-void Analyze56(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings)
+QList<detail::Episode> EpisodesOf(const QByteArray &pageText, const QByteArray &linkPrefix)
 {
     using namespace detail;
-    const std::optional<int> pageCount = BeginPagedRun(host, ClearLists::AfterSettling);
-    if (!pageCount)
-        return;
+    QList<Episode> episodes;
+    // Walked as a view, so that no step copies the rest of the text.
+    QByteArrayView page = pageText;
+    do {
+        page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
+        Episode e;
+        e.address = linkPrefix + TextUpTo(page, kLinkEnd).toByteArray();
+        e.title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
+        episodes.append(std::move(e));
+    } while (Occurs(kEpisodeStart, page));
+    return episodes;
+}
+}  // namespace
 
-    const QByteArray typed = host.readEdit1();
+RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings)
+{
+    using namespace detail;
+    Run run(host);
+    const std::optional<int> pageCount = BeginPagedRun(run, ClearLists::AfterSettling);
+    if (!pageCount)
+        return run.stopped();
+
+    const QByteArray typed = host.readAddress();
     const QByteArray flashStart = flashMarker(settings.site56);
-    for (int n = 1; n <= *pageCount; ++n) {
-        const QByteArray address = ReplaceEvery(typed, kPagePart, pagePart(n));
-        std::optional<QByteArray> list = FetchListPage(host, idHTTP1, address, Decode::None);
+    QList<QByteArray> addresses;
+    for (int n = 1; n <= *pageCount; ++n)
+        addresses.append(ReplaceEvery(typed, kPagePart, pagePart(n)));
+    listClient.expect(PageAddresses(addresses, kCharset));
+
+    for (const QByteArray &address : addresses) {
+        const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
         if (!list)
-            return;
-        const QByteArray pageText = std::move(*list);
-        // Walked as a view, so that no step copies the rest of the text.
-        QByteArrayView page = pageText;
-        const QByteArray linkPrefix = TextUpTo(address, kLinkPrefixEnd);
-        host.writeEdit1(address);
-        bool more = false;
-        do {
-            page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-            const QByteArray link = linkPrefix + TextUpTo(page, kLinkEnd).toByteArray();
-            const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
-            host.appendMemo1(title);
-            if (const std::optional<QByteArray> episode = idHTTP2.get(link)) {
+            return run.stopped();
+        const QList<Episode> episodes = EpisodesOf(*list, TextUpTo(address, kLinkPrefixEnd));
+        host.writeAddress(address);
+        ExpectEpisodes(episodeClient, episodes, kCharset);
+        for (const Episode &e : episodes) {
+            run.title(e.title);
+            if (const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset)) {
                 const QByteArray flashId = TextUpTo(TextFrom(*episode, flashStart, flashStart.size()), kFlashIdEnd);
-                host.appendMemo2(title + "$n_" + flashId);
+                run.episodeLine(e.title + "$n_" + flashId);
             } else {
-                host.appendMemo2(Ansi(kFailureLine));
+                run.failureLine(Ansi(kFailureLine));
             }
-            more = Occurs(kEpisodeStart, page);
-        } while (more);
+        }
     }
+    return run.finished();
 }
 
 }  // namespace flv

@@ -1,11 +1,11 @@
-#include "tform1.h"
+#include "flvpicker/tform1.h"
 
-#include "analyzers.h"
-#include "ansi.h"
-#include "listtools.h"
-#include "messagebox.h"
-#include "settings.h"
-#include "windowhost.h"
+#include "flvpicker/analyzers.h"
+#include "flvpicker/ansi.h"
+#include "flvpicker/listtools.h"
+#include "flvpicker/settings.h"
+#include "flvpicker/windowhost.h"
+#include "uikit/messagebox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -96,7 +96,11 @@ TForm1::TForm1(QWidget *parent)
     QFont base(QStringLiteral("MS Sans Serif"));
     base.setPixelSize(11);
     setFont(base);
-    setGeometry(152, 72, 794, 620);
+    // 794 x 620 is the whole window as the old toolkit counted it, its 4-pixel border
+    // and 26-pixel title bar included; what is left is the area the controls fill,
+    // up to x 785 and y 585.
+    move(152, 72);
+    resize(kClientWidth, kClientHeight);
 
     auto memo = [this](const char *name, int x, int y, int w, int h) {
         auto *m = new MemoBox(this);
@@ -265,6 +269,11 @@ void TForm1::startRun(int site)
             {
                 WindowHost host(std::move(link));
                 RunAnalyzer(site, host, *list, *episode, settings);
+                try {
+                    host.giveBackAnalyze();
+                } catch (...) {
+                    // The window is gone: nothing to give back.
+                }
             }
             list.reset();
             episode.reset();
@@ -273,9 +282,14 @@ void TForm1::startRun(int site)
     } catch (const std::system_error &) {
         // No thread, no run: the button must not stay Running.
         g_activeRuns.fetch_sub(1);
-        ShowMessage(this, QString::fromUtf16(kRunFaultText), QString::fromUtf16(kMessageCaption));
+        uikit::showMessage(this, QString::fromUtf16(kRunFaultText), QString::fromUtf16(kMessageCaption));
         giveBackAnalyze();
     }
+}
+
+bool TForm1::isRunning() const
+{
+    return !Button1->isEnabled();
 }
 
 void TForm1::giveBackAnalyze()
@@ -315,7 +329,7 @@ void TForm1::Button6Click()
 void TForm1::Button7Click()
 {
     Memo2->selectAll();
-    QGuiApplication::clipboard()->setText(Memo2->text());
+    uikit::setClipboardText(Memo2->text());
 }
 
 void TForm1::Button8Click()

@@ -3,7 +3,7 @@
 // standard input. The test watching it expects the process to end at once with
 // status 0 although the run still waits on a server that never answers.
 
-#include "tform1.h"
+#include "flvpicker/tform1.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // The four base addresses from flvpicker.ini: defaults where the file is silent or
 // wrong, and what is wrong told once on standard error.
 
-#include "ansi.h"
-#include "settings.h"
+#include "flvpicker/ansi.h"
+#include "flvpicker/settings.h"
 #include "stderrcapture.h"
 
 #include <QDir>
