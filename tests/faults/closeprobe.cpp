@@ -5,7 +5,7 @@
 //   faults_closeprobe flvpicker|clipharvest-sina|clipharvest-feed|clipharvest-generate|reelgather ADDRESS
 
 #include "../../clipharvest/form1.h"
-#include "../../flvpicker/tform1.h"
+#include "flvpicker/tform1.h"
 #include "../../reelgather/form1.h"
 
 #include <QApplication>
@@ -33,8 +33,8 @@ int main(int argc, char *argv[])
         QGuiApplication::clipboard()->setText(address);
         w->show();
         w->findChild<QRadioButton *>(QStringLiteral("RadioButton1"))->click();
-        w->Edit3->setText(QStringLiteral("1"));
-        start = w->Button1;
+        w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->setText(QStringLiteral("1"));
+        start = w->findChild<QPushButton *>(QStringLiteral("Button1"));
         window = std::move(w);
     } else if (program.startsWith("clipharvest")) {
         auto w = std::make_unique<Form1>();
