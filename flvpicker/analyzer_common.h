@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace flv::detail {
@@ -56,7 +57,13 @@ std::optional<int> BeginPagedRun(Run &run, ClearLists when);
 // such a page are percent-encoded in that charset, as a browser does for a link on it.
 enum class Charset { Utf8, Gbk };
 QString PageAddress(const QByteArray &address, Charset charset);
-QStringList PageAddresses(const QList<QByteArray> &addresses, Charset charset);
+
+// Pages 1 to pageCount in order: visit gets each page's address and says whether the
+// run goes on. The list client hears of the pages a batch ahead, so that a large
+// count costs no more than a batch of addresses. False when visit stopped the run.
+bool ForEachPage(webreq::Fetcher &listClient, int pageCount, Charset charset,
+                 const std::function<QByteArray(int page)> &addressOf,
+                 const std::function<bool(const QByteArray &address)> &visit);
 
 // Fetches a list page or feed, decoded from UTF-8 for the UTF-8 sites; on failure
 // tells the user which address failed.

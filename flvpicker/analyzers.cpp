@@ -140,13 +140,25 @@ QString PageAddress(const QByteArray &address, Charset charset)
     return charset == Charset::Utf8 ? Utf8Address(FromAnsi(address)) : PercentEncoded(address);
 }
 
-QStringList PageAddresses(const QList<QByteArray> &addresses, Charset charset)
+bool ForEachPage(webreq::Fetcher &listClient, int pageCount, Charset charset,
+                 const std::function<QByteArray(int page)> &addressOf,
+                 const std::function<bool(const QByteArray &address)> &visit)
 {
-    QStringList out;
-    out.reserve(addresses.size());
-    for (const QByteArray &a : addresses)
-        out.append(PageAddress(a, charset));
-    return out;
+    constexpr int kBatch = 64;
+    QList<QByteArray> batch;
+    for (int n = 1; n <= pageCount; ++n) {
+        if (batch.isEmpty()) {
+            QStringList hint;
+            for (int k = n; k <= pageCount && k < n + kBatch; ++k) {
+                batch.append(addressOf(k));
+                hint.append(PageAddress(batch.back(), charset));
+            }
+            listClient.expect(hint);
+        }
+        if (!visit(batch.takeFirst()))
+            return false;
+    }
+    return true;
 }
 
 void ExpectEpisodes(webreq::Fetcher &client, const QList<Episode> &episodes, Charset charset)

@@ -40,31 +40,29 @@ RunResult AnalyzeOouu(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &
         return run.stopped();
 
     const QByteArray typed = host.readAddress();
-    QList<QByteArray> addresses;
-    for (int n = 1; n <= *pageCount; ++n)
-        addresses.append(ReplaceEvery(typed, kPagePart, pagePart(n)));
-    listClient.expect(PageAddresses(addresses, kCharset));
-
-    for (const QByteArray &address : addresses) {
-        const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
-        if (!list)
-            return run.stopped();
-        host.writeAddress(address);
-        const QList<Episode> episodes = EpisodesOf(*list);
-        ExpectEpisodes(episodeClient, episodes, kCharset);
-        for (const Episode &e : episodes) {
-            if (const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset)) {
-                const QByteArray text = Utf8ToAnsi(*episode);
-                const QByteArray title = TextUpTo(TextFrom(text, kTitleStart, kTitleStart.size()), kTitleEnd);
-                const QByteArray id = TextUpTo(TextFrom(text, kIdStart, kIdStart.size()), kIdEnd);
-                run.title(title);
-                run.episodeLine(title + '$' + id);
-            } else {
-                run.failureLine(Ansi(kFailureLine));
+    const bool complete = ForEachPage(
+        listClient, *pageCount, kCharset, [&](int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); },
+        [&](const QByteArray &address) {
+            const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
+            if (!list)
+                return false;
+            host.writeAddress(address);
+            const QList<Episode> episodes = EpisodesOf(*list);
+            ExpectEpisodes(episodeClient, episodes, kCharset);
+            for (const Episode &e : episodes) {
+                if (const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset)) {
+                    const QByteArray text = Utf8ToAnsi(*episode);
+                    const QByteArray title = TextUpTo(TextFrom(text, kTitleStart, kTitleStart.size()), kTitleEnd);
+                    const QByteArray id = TextUpTo(TextFrom(text, kIdStart, kIdStart.size()), kIdEnd);
+                    run.title(title);
+                    run.episodeLine(title + '$' + id);
+                } else {
+                    run.failureLine(Ansi(kFailureLine));
+                }
             }
-        }
-    }
-    return run.finished();
+            return true;
+        });
+    return complete ? run.finished() : run.stopped();
 }
 
 }  // namespace flv

@@ -25,29 +25,27 @@ RunResult AnalyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &
         return run.stopped();
 
     const QByteArray typed = host.readAddress();
-    QList<QByteArray> addresses;
-    for (int n = 1; n <= *pageCount; ++n)
-        addresses.append(ReplaceEvery(typed, kPagePart, pagePart(n)));
-    listClient.expect(PageAddresses(addresses, kCharset));
-
-    for (const QByteArray &address : addresses) {
-        const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
-        if (!list)
-            return run.stopped();
-        host.writeAddress(address);
-        // Walked as a view, so that no step copies the rest of the text.
-        QByteArrayView page = *list;
-        bool more = false;
-        do {
-            page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-            const QByteArray value = ReplaceEvery(TextUpTo(page, kValueEnd).toByteArray(), kValueHyphen, kValueUid);
-            const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
-            run.title(title);
-            run.episodeLine(title + '$' + value);
-            more = Occurs(kEpisodeStart, page);
-        } while (more);
-    }
-    return run.finished();
+    const bool complete = ForEachPage(
+        listClient, *pageCount, kCharset, [&](int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); },
+        [&](const QByteArray &address) {
+            const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
+            if (!list)
+                return false;
+            host.writeAddress(address);
+            // Walked as a view, so that no step copies the rest of the text.
+            QByteArrayView page = *list;
+            bool more = false;
+            do {
+                page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
+                const QByteArray value = ReplaceEvery(TextUpTo(page, kValueEnd).toByteArray(), kValueHyphen, kValueUid);
+                const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
+                run.title(title);
+                run.episodeLine(title + '$' + value);
+                more = Occurs(kEpisodeStart, page);
+            } while (more);
+            return true;
+        });
+    return complete ? run.finished() : run.stopped();
 }
 
 }  // namespace flv

@@ -44,29 +44,27 @@ RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &ep
 
     const QByteArray typed = host.readAddress();
     const QByteArray flashStart = flashMarker(settings.site56);
-    QList<QByteArray> addresses;
-    for (int n = 1; n <= *pageCount; ++n)
-        addresses.append(ReplaceEvery(typed, kPagePart, pagePart(n)));
-    listClient.expect(PageAddresses(addresses, kCharset));
-
-    for (const QByteArray &address : addresses) {
-        const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
-        if (!list)
-            return run.stopped();
-        const QList<Episode> episodes = EpisodesOf(*list, TextUpTo(address, kLinkPrefixEnd));
-        host.writeAddress(address);
-        ExpectEpisodes(episodeClient, episodes, kCharset);
-        for (const Episode &e : episodes) {
-            run.title(e.title);
-            if (const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset)) {
-                const QByteArray flashId = TextUpTo(TextFrom(*episode, flashStart, flashStart.size()), kFlashIdEnd);
-                run.episodeLine(e.title + "$n_" + flashId);
-            } else {
-                run.failureLine(Ansi(kFailureLine));
+    const bool complete = ForEachPage(
+        listClient, *pageCount, kCharset, [&](int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); },
+        [&](const QByteArray &address) {
+            const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
+            if (!list)
+                return false;
+            const QList<Episode> episodes = EpisodesOf(*list, TextUpTo(address, kLinkPrefixEnd));
+            host.writeAddress(address);
+            ExpectEpisodes(episodeClient, episodes, kCharset);
+            for (const Episode &e : episodes) {
+                run.title(e.title);
+                if (const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset)) {
+                    const QByteArray flashId = TextUpTo(TextFrom(*episode, flashStart, flashStart.size()), kFlashIdEnd);
+                    run.episodeLine(e.title + "$n_" + flashId);
+                } else {
+                    run.failureLine(Ansi(kFailureLine));
+                }
             }
-        }
-    }
-    return run.finished();
+            return true;
+        });
+    return complete ? run.finished() : run.stopped();
 }
 
 }  // namespace flv

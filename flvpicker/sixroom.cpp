@@ -48,30 +48,28 @@ RunResult AnalyzeSixRoom(Host &host, webreq::Fetcher &listClient, webreq::Fetche
         return run.stopped();
 
     const QByteArray typed = host.readAddress();
-    QList<QByteArray> addresses;
-    for (int n = 1; n <= *pageCount; ++n)
-        addresses.append(typed + kPageParameter + QByteArray::number(n));
-    listClient.expect(PageAddresses(addresses, kCharset));
-
-    for (const QByteArray &address : addresses) {
-        const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
-        if (!list)
-            return run.stopped();
-        const QList<Episode> episodes = EpisodesOf(*list, settings.sixroom);
-        ExpectEpisodes(episodeClient, episodes, kCharset);
-        for (const Episode &e : episodes) {
-            run.title(e.title);
-            const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset);
-            if (!episode) {
-                run.failureLine(Ansi(kFailureLine));
-                continue;
+    const bool complete = ForEachPage(
+        listClient, *pageCount, kCharset, [&](int n) { return typed + kPageParameter + QByteArray::number(n); },
+        [&](const QByteArray &address) {
+            const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
+            if (!list)
+                return false;
+            const QList<Episode> episodes = EpisodesOf(*list, settings.sixroom);
+            ExpectEpisodes(episodeClient, episodes, kCharset);
+            for (const Episode &e : episodes) {
+                run.title(e.title);
+                const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset);
+                if (!episode) {
+                    run.failureLine(Ansi(kFailureLine));
+                    continue;
+                }
+                const QByteArray rest = TextFrom(Utf8ToAnsi(*episode), kIdStart, kIdSkip);
+                const QByteArray id = CutText(rest, 1, MarkerPos(kIdEnd, rest) - kIdEndDrop);
+                run.episodeLine(e.title + '$' + id);
             }
-            const QByteArray rest = TextFrom(Utf8ToAnsi(*episode), kIdStart, kIdSkip);
-            const QByteArray id = CutText(rest, 1, MarkerPos(kIdEnd, rest) - kIdEndDrop);
-            run.episodeLine(e.title + '$' + id);
-        }
-    }
-    return run.finished();
+            return true;
+        });
+    return complete ? run.finished() : run.stopped();
 }
 
 }  // namespace flv

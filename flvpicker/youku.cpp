@@ -58,31 +58,32 @@ RunResult AnalyzeYouku(Host &host, webreq::Fetcher &listClient, webreq::Fetcher 
     if (!pageCount)
         return run.stopped();
 
-    QList<QByteArray> addresses;
-    for (int n = 1; n <= *pageCount; ++n)
-        addresses.append(stem + "_orderby_" + sortKey + "_page_" + QByteArray::number(n) + ".html");
-    listClient.expect(PageAddresses(addresses, kCharset));
-
-    for (const QByteArray &address : addresses) {
-        host.writeAddress(address);
-        const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
-        if (!list)
-            return run.stopped();
-        const QList<Episode> episodes = EpisodesOf(*list);
-        ExpectEpisodes(episodeClient, episodes, kCharset);
-        for (const Episode &e : episodes) {
-            run.title(e.title);
-            const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset);
-            if (!episode) {
-                run.failureLine(Ansi(kFailureLine));
-                continue;
+    const auto pageAddress = [&](int n) {
+        return stem + "_orderby_" + sortKey + "_page_" + QByteArray::number(n) + ".html";
+    };
+    const bool complete = ForEachPage(
+        listClient, *pageCount, kCharset, pageAddress,
+        [&](const QByteArray &address) {
+            host.writeAddress(address);
+            const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
+            if (!list)
+                return false;
+            const QList<Episode> episodes = EpisodesOf(*list);
+            ExpectEpisodes(episodeClient, episodes, kCharset);
+            for (const Episode &e : episodes) {
+                run.title(e.title);
+                const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset);
+                if (!episode) {
+                    run.failureLine(Ansi(kFailureLine));
+                    continue;
+                }
+                const QByteArray text = Utf8ToAnsi(*episode);
+                const QByteArray videoId = TextUpTo(TextFrom(text, kVideoIdStart, kVideoIdStart.size()), kVideoIdEnd);
+                run.episodeLine(e.title + '$' + videoId);
             }
-            const QByteArray text = Utf8ToAnsi(*episode);
-            const QByteArray videoId = TextUpTo(TextFrom(text, kVideoIdStart, kVideoIdStart.size()), kVideoIdEnd);
-            run.episodeLine(e.title + '$' + videoId);
-        }
-    }
-    return run.finished();
+            return true;
+        });
+    return complete ? run.finished() : run.stopped();
 }
 
 }  // namespace flv
