@@ -58,12 +58,28 @@ std::optional<int> BeginPagedRun(Run &run, ClearLists when);
 enum class Charset { Utf8, Gbk };
 QString PageAddress(const QByteArray &address, Charset charset);
 
-// Pages 1 to pageCount in order: visit gets each page's address and says whether the
-// run goes on. The list client hears of the pages a batch ahead, so that a large
-// count costs no more than a batch of addresses. False when visit stopped the run.
-bool ForEachPage(webreq::Fetcher &listClient, int pageCount, Charset charset,
-                 const std::function<QByteArray(int page)> &addressOf,
-                 const std::function<bool(const QByteArray &address)> &visit);
+// When a paging site writes a page's address into the address box.
+enum class AddressShown { Never, BeforeFetch, AfterFetch };
+struct PagedSite {
+    ClearLists clearLists;
+    Charset charset;
+    AddressShown shown;
+};
+using PageAddressOf = std::function<QByteArray(int page)>;
+using CollectPage = std::function<void(const QByteArray &address, const QByteArray &page)>;
+
+// Pages 1 to pageCount in order: each fetched with the list client (decoded as the
+// site's charset says), shown in the address box as the site does, and handed to
+// collect. The list client hears of the pages a batch ahead, so that a large count
+// costs no more than a batch of addresses. A failed page stops the run.
+RunResult CollectPages(Run &run, webreq::Fetcher &listClient, const PagedSite &site, int pageCount,
+                       const PageAddressOf &addressOf, const CollectPage &collect);
+
+// The whole run of a site whose page addresses follow from the typed address alone:
+// the page count settled and read, the typed address read, then CollectPages.
+RunResult RunPagedSite(Run &run, webreq::Fetcher &listClient, const PagedSite &site,
+                       const std::function<QByteArray(const QByteArray &typed, int page)> &addressOf,
+                       const CollectPage &collect);
 
 // Fetches a list page or feed, decoded from UTF-8 for the UTF-8 sites; on failure
 // tells the user which address failed.
@@ -78,8 +94,20 @@ struct Episode {
     QByteArray address;
     QByteArray title;
 };
+// The passes of an episode loop over a page: the first always, then one more while
+// the start marker still occurs in what is left. Each pass cuts one episode and moves
+// the view past it; the view looks into the page, so no step copies the rest of it.
+QList<Episode> EpisodePasses(QByteArrayView page, QByteArrayView startMarker,
+                             const std::function<Episode(QByteArrayView &rest)> &pass);
 // Tells the episode client which pages come next, in the order they will be fetched.
 void ExpectEpisodes(webreq::Fetcher &client, const QList<Episode> &episodes, Charset charset);
+
+// The episodes of a list page whose titles come from the list: each title, then the
+// episode page fetched and lineOf's episode line made from its body, or the site's
+// failure line when the fetch failed.
+void CollectEpisodes(Run &run, webreq::Fetcher &episodeClient, const QList<Episode> &episodes, Charset charset,
+                     const char16_t *failureLine,
+                     const std::function<QByteArray(const Episode &episode, const QByteArray &body)> &lineOf);
 
 inline bool Occurs(QByteArrayView marker, QByteArrayView text)
 {

@@ -140,9 +140,8 @@ QString PageAddress(const QByteArray &address, Charset charset)
     return charset == Charset::Utf8 ? Utf8Address(FromAnsi(address)) : PercentEncoded(address);
 }
 
-bool ForEachPage(webreq::Fetcher &listClient, int pageCount, Charset charset,
-                 const std::function<QByteArray(int page)> &addressOf,
-                 const std::function<bool(const QByteArray &address)> &visit)
+RunResult CollectPages(Run &run, webreq::Fetcher &listClient, const PagedSite &site, int pageCount,
+                       const PageAddressOf &addressOf, const CollectPage &collect)
 {
     constexpr int kBatch = 64;
     QList<QByteArray> batch;
@@ -151,14 +150,42 @@ bool ForEachPage(webreq::Fetcher &listClient, int pageCount, Charset charset,
             QStringList hint;
             for (int k = n; k <= pageCount && k < n + kBatch; ++k) {
                 batch.append(addressOf(k));
-                hint.append(PageAddress(batch.back(), charset));
+                hint.append(PageAddress(batch.back(), site.charset));
             }
             listClient.expect(hint);
         }
-        if (!visit(batch.takeFirst()))
-            return false;
+        const QByteArray address = batch.takeFirst();
+        if (site.shown == AddressShown::BeforeFetch)
+            run.host.writeAddress(address);
+        const std::optional<QByteArray> page = FetchListPage(run, listClient, address, site.charset);
+        if (!page)
+            return run.stopped();
+        if (site.shown == AddressShown::AfterFetch)
+            run.host.writeAddress(address);
+        collect(address, *page);
     }
-    return true;
+    return run.finished();
+}
+
+RunResult RunPagedSite(Run &run, webreq::Fetcher &listClient, const PagedSite &site,
+                       const std::function<QByteArray(const QByteArray &typed, int page)> &addressOf,
+                       const CollectPage &collect)
+{
+    const std::optional<int> pageCount = BeginPagedRun(run, site.clearLists);
+    if (!pageCount)
+        return run.stopped();
+    const QByteArray typed = run.host.readAddress();
+    return CollectPages(run, listClient, site, *pageCount, [&](int n) { return addressOf(typed, n); }, collect);
+}
+
+QList<Episode> EpisodePasses(QByteArrayView page, QByteArrayView startMarker,
+                             const std::function<Episode(QByteArrayView &rest)> &pass)
+{
+    QList<Episode> episodes;
+    do
+        episodes.append(pass(page));
+    while (Occurs(startMarker, page));
+    return episodes;
 }
 
 void ExpectEpisodes(webreq::Fetcher &client, const QList<Episode> &episodes, Charset charset)
@@ -168,6 +195,20 @@ void ExpectEpisodes(webreq::Fetcher &client, const QList<Episode> &episodes, Cha
     for (const Episode &e : episodes)
         addresses.append(PageAddress(e.address, charset));
     client.expect(addresses);
+}
+
+void CollectEpisodes(Run &run, webreq::Fetcher &episodeClient, const QList<Episode> &episodes, Charset charset,
+                     const char16_t *failureLine,
+                     const std::function<QByteArray(const Episode &episode, const QByteArray &body)> &lineOf)
+{
+    ExpectEpisodes(episodeClient, episodes, charset);
+    for (const Episode &e : episodes) {
+        run.title(e.title);
+        if (const std::optional<QByteArray> body = FetchEpisodePage(episodeClient, e.address, charset))
+            run.episodeLine(lineOf(e, *body));
+        else
+            run.failureLine(Ansi(failureLine));
+    }
 }
 
 std::optional<QByteArray> FetchListPage(Run &run, webreq::Fetcher &client, const QByteArray &address, Charset charset)

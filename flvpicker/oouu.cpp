@@ -20,14 +20,10 @@ constexpr detail::Charset kCharset = detail::Charset::Utf8;
 QList<detail::Episode> EpisodesOf(const QByteArray &pageText)
 {
     using namespace detail;
-    QList<Episode> episodes;
-    // Walked as a view, so that no step copies the rest of the text.
-    QByteArrayView page = pageText;
-    do {
+    return EpisodePasses(pageText, kEpisodeStart, [](QByteArrayView &page) {
         page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-        episodes.append({TextUpTo(page, kLinkEnd).toByteArray(), {}});
-    } while (Occurs(kEpisodeStart, page));
-    return episodes;
+        return Episode{TextUpTo(page, kLinkEnd).toByteArray(), {}};
+    });
 }
 }  // namespace
 
@@ -35,34 +31,22 @@ RunResult AnalyzeOouu(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &
 {
     using namespace detail;
     Run run(host);
-    const std::optional<int> pageCount = BeginPagedRun(run, ClearLists::AfterSettling);
-    if (!pageCount)
-        return run.stopped();
-
-    const QByteArray typed = host.readAddress();
-    const bool complete = ForEachPage(
-        listClient, *pageCount, kCharset, [&](int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); },
-        [&](const QByteArray &address) {
-            const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
-            if (!list)
-                return false;
-            host.writeAddress(address);
-            const QList<Episode> episodes = EpisodesOf(*list);
-            ExpectEpisodes(episodeClient, episodes, kCharset);
-            for (const Episode &e : episodes) {
-                if (const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset)) {
-                    const QByteArray text = Utf8ToAnsi(*episode);
-                    const QByteArray title = TextUpTo(TextFrom(text, kTitleStart, kTitleStart.size()), kTitleEnd);
-                    const QByteArray id = TextUpTo(TextFrom(text, kIdStart, kIdStart.size()), kIdEnd);
-                    run.title(title);
-                    run.episodeLine(title + '$' + id);
-                } else {
-                    run.failureLine(Ansi(kFailureLine));
-                }
+    const auto pageAddress = [](const QByteArray &typed, int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); };
+    return RunPagedSite(run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
+                        [&](const QByteArray &, const QByteArray &page) {
+        const QList<Episode> episodes = EpisodesOf(page);
+        ExpectEpisodes(episodeClient, episodes, kCharset);
+        for (const Episode &e : episodes) {
+            if (const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset)) {
+                const QByteArray text = Utf8ToAnsi(*episode);
+                const QByteArray title = TextUpTo(TextFrom(text, kTitleStart, kTitleStart.size()), kTitleEnd);
+                run.title(title);
+                run.episodeLine(title + '$' + TextUpTo(TextFrom(text, kIdStart, kIdStart.size()), kIdEnd));
+            } else {
+                run.failureLine(Ansi(kFailureLine));
             }
-            return true;
-        });
-    return complete ? run.finished() : run.stopped();
+        }
+    });
 }
 
 }  // namespace flv

@@ -47,31 +47,22 @@ RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetch
     page = TextUpTo(page, kBlockEnd);
     const QByteArray albumTitle = TextUpTo(page, kAlbumTitleEnd).toByteArray();
 
-    QList<Episode> episodes;
     const QByteArray playBase = settings.shuangtv + kPlayPage;
-    do {
-        page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
+    const QList<Episode> episodes = EpisodePasses(page, kEpisodeStart, [&playBase](QByteArrayView &rest) {
+        rest = TextFrom(rest, kEpisodeStart, kEpisodeStart.size());
         Episode e;
-        e.address = playBase + TextUpTo(page, kLinkEnd).toByteArray();
-        page = TextFrom(page, kLinkEnd, kLinkEnd.size());
-        e.title = TextUpTo(page, kEpisodeTitleEnd).toByteArray();
-        page = CutText(page, kAfterTitle, page.size());
-        episodes.append(std::move(e));
-    } while (Occurs(kEpisodeStart, page));
-    ExpectEpisodes(episodeClient, episodes, kCharset);
+        e.address = playBase + TextUpTo(rest, kLinkEnd).toByteArray();
+        rest = TextFrom(rest, kLinkEnd, kLinkEnd.size());
+        e.title = TextUpTo(rest, kEpisodeTitleEnd).toByteArray();
+        rest = CutText(rest, kAfterTitle, rest.size());
+        return e;
+    });
 
     run.title(albumTitle);
     run.episodeLine(albumTitle + '$' + albumAddress);
-    for (const Episode &e : episodes) {
-        run.title(e.title);
-        const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset);
-        if (!episode) {
-            run.failureLine(Ansi(kFailureLine));
-            continue;
-        }
-        const QByteArray address = TextUpTo(TextFrom(*episode, kAddressStart, kAddressStart.size()), kAddressEnd);
-        run.episodeLine(e.title + '$' + address);
-    }
+    CollectEpisodes(run, episodeClient, episodes, kCharset, kFailureLine, [](const Episode &e, const QByteArray &body) {
+        return e.title + '$' + TextUpTo(TextFrom(body, kAddressStart, kAddressStart.size()), kAddressEnd);
+    });
     return run.finished();
 }
 

@@ -20,32 +20,19 @@ RunResult AnalyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &
 {
     using namespace detail;
     Run run(host);
-    const std::optional<int> pageCount = BeginPagedRun(run, ClearLists::AfterSettling);
-    if (!pageCount)
-        return run.stopped();
-
-    const QByteArray typed = host.readAddress();
-    const bool complete = ForEachPage(
-        listClient, *pageCount, kCharset, [&](int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); },
-        [&](const QByteArray &address) {
-            const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
-            if (!list)
-                return false;
-            host.writeAddress(address);
-            // Walked as a view, so that no step copies the rest of the text.
-            QByteArrayView page = *list;
-            bool more = false;
-            do {
-                page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-                const QByteArray value = ReplaceEvery(TextUpTo(page, kValueEnd).toByteArray(), kValueHyphen, kValueUid);
-                const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
-                run.title(title);
-                run.episodeLine(title + '$' + value);
-                more = Occurs(kEpisodeStart, page);
-            } while (more);
-            return true;
-        });
-    return complete ? run.finished() : run.stopped();
+    const auto pageAddress = [](const QByteArray &typed, int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); };
+    return RunPagedSite(run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
+                        [&](const QByteArray &, const QByteArray &pageText) {
+        // Walked as a view, so that no step copies the rest of the text.
+        QByteArrayView page = pageText;
+        do {
+            page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
+            const QByteArray value = ReplaceEvery(TextUpTo(page, kValueEnd).toByteArray(), kValueHyphen, kValueUid);
+            const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
+            run.title(title);
+            run.episodeLine(title + '$' + value);
+        } while (Occurs(kEpisodeStart, page));
+    });
 }
 
 }  // namespace flv

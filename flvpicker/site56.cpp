@@ -20,17 +20,11 @@ constexpr detail::Charset kCharset = detail::Charset::Gbk;
 QList<detail::Episode> EpisodesOf(const QByteArray &pageText, const QByteArray &linkPrefix)
 {
     using namespace detail;
-    QList<Episode> episodes;
-    // Walked as a view, so that no step copies the rest of the text.
-    QByteArrayView page = pageText;
-    do {
+    return EpisodePasses(pageText, kEpisodeStart, [&linkPrefix](QByteArrayView &page) {
         page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-        Episode e;
-        e.address = linkPrefix + TextUpTo(page, kLinkEnd).toByteArray();
-        e.title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
-        episodes.append(std::move(e));
-    } while (Occurs(kEpisodeStart, page));
-    return episodes;
+        return Episode{linkPrefix + TextUpTo(page, kLinkEnd).toByteArray(),
+                       TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray()};
+    });
 }
 }  // namespace
 
@@ -38,33 +32,15 @@ RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &ep
 {
     using namespace detail;
     Run run(host);
-    const std::optional<int> pageCount = BeginPagedRun(run, ClearLists::AfterSettling);
-    if (!pageCount)
-        return run.stopped();
-
-    const QByteArray typed = host.readAddress();
     const QByteArray flashStart = flashMarker(settings.site56);
-    const bool complete = ForEachPage(
-        listClient, *pageCount, kCharset, [&](int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); },
-        [&](const QByteArray &address) {
-            const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
-            if (!list)
-                return false;
-            const QList<Episode> episodes = EpisodesOf(*list, TextUpTo(address, kLinkPrefixEnd));
-            host.writeAddress(address);
-            ExpectEpisodes(episodeClient, episodes, kCharset);
-            for (const Episode &e : episodes) {
-                run.title(e.title);
-                if (const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset)) {
-                    const QByteArray flashId = TextUpTo(TextFrom(*episode, flashStart, flashStart.size()), kFlashIdEnd);
-                    run.episodeLine(e.title + "$n_" + flashId);
-                } else {
-                    run.failureLine(Ansi(kFailureLine));
-                }
-            }
-            return true;
+    const auto pageAddress = [](const QByteArray &typed, int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); };
+    return RunPagedSite(run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
+                        [&](const QByteArray &address, const QByteArray &page) {
+        CollectEpisodes(run, episodeClient, EpisodesOf(page, TextUpTo(address, kLinkPrefixEnd)), kCharset,
+                        kFailureLine, [&](const Episode &e, const QByteArray &body) {
+            return e.title + "$n_" + TextUpTo(TextFrom(body, flashStart, flashStart.size()), kFlashIdEnd);
         });
-    return complete ? run.finished() : run.stopped();
+    });
 }
 
 }  // namespace flv

@@ -22,19 +22,15 @@ constexpr detail::Charset kCharset = detail::Charset::Utf8;
 QList<detail::Episode> EpisodesOf(const QByteArray &pageText, const QByteArray &base)
 {
     using namespace detail;
-    QList<Episode> episodes;
-    // Walked as a view, so that no step copies the rest of the text.
-    QByteArrayView page = pageText;
-    do {
+    return EpisodePasses(pageText, kEpisodeStart, [&base](QByteArrayView &page) {
         page = TextFrom(page, kEpisodeStart, kEpisodeSkip);
         Episode e;
         e.address = base + TextUpTo(page, kLinkEnd).toByteArray();
         page = TextFrom(page, kTitleStart, kTitleStart.size());
         e.title = TextUpTo(page, kTitleEnd).toByteArray();
         page = CutText(page, kAfterTitle, page.size());
-        episodes.append(std::move(e));
-    } while (Occurs(kEpisodeStart, page));
-    return episodes;
+        return e;
+    });
 }
 }  // namespace
 
@@ -43,33 +39,16 @@ RunResult AnalyzeSixRoom(Host &host, webreq::Fetcher &listClient, webreq::Fetche
 {
     using namespace detail;
     Run run(host);
-    const std::optional<int> pageCount = BeginPagedRun(run, ClearLists::BeforeSettling);
-    if (!pageCount)
-        return run.stopped();
-
-    const QByteArray typed = host.readAddress();
-    const bool complete = ForEachPage(
-        listClient, *pageCount, kCharset, [&](int n) { return typed + kPageParameter + QByteArray::number(n); },
-        [&](const QByteArray &address) {
-            const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
-            if (!list)
-                return false;
-            const QList<Episode> episodes = EpisodesOf(*list, settings.sixroom);
-            ExpectEpisodes(episodeClient, episodes, kCharset);
-            for (const Episode &e : episodes) {
-                run.title(e.title);
-                const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset);
-                if (!episode) {
-                    run.failureLine(Ansi(kFailureLine));
-                    continue;
-                }
-                const QByteArray rest = TextFrom(Utf8ToAnsi(*episode), kIdStart, kIdSkip);
-                const QByteArray id = CutText(rest, 1, MarkerPos(kIdEnd, rest) - kIdEndDrop);
-                run.episodeLine(e.title + '$' + id);
-            }
-            return true;
+    const auto pageAddress = [](const QByteArray &typed, int n) { return typed + kPageParameter + QByteArray::number(n); };
+    // 六间房 leaves the address box as typed.
+    return RunPagedSite(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::Never}, pageAddress,
+                        [&](const QByteArray &, const QByteArray &page) {
+        CollectEpisodes(run, episodeClient, EpisodesOf(page, settings.sixroom), kCharset, kFailureLine,
+                        [](const Episode &e, const QByteArray &body) {
+            const QByteArray rest = TextFrom(Utf8ToAnsi(body), kIdStart, kIdSkip);
+            return e.title + '$' + CutText(rest, 1, MarkerPos(kIdEnd, rest) - kIdEndDrop);
         });
-    return complete ? run.finished() : run.stopped();
+    });
 }
 
 }  // namespace flv

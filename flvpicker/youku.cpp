@@ -22,19 +22,15 @@ constexpr detail::Charset kCharset = detail::Charset::Utf8;
 QList<detail::Episode> EpisodesOf(const QByteArray &pageText)
 {
     using namespace detail;
-    QList<Episode> episodes;
-    // Walked as a view, so that no step copies the rest of the text.
-    QByteArrayView page = pageText;
-    do {
+    return EpisodePasses(pageText, kEpisodeStart, [](QByteArrayView &page) {
         page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
         Episode e;
         e.address = TextUpTo(page, kLinkEnd).toByteArray();
         page = TextFrom(page, kTitleStart, kTitleStart.size());
         e.title = TextUpTo(page, kTitleEnd).toByteArray();
         page = CutText(page, kAfterTitle, page.size());
-        episodes.append(std::move(e));
-    } while (Occurs(kEpisodeStart, page));
-    return episodes;
+        return e;
+    });
 }
 }  // namespace
 
@@ -61,29 +57,14 @@ RunResult AnalyzeYouku(Host &host, webreq::Fetcher &listClient, webreq::Fetcher 
     const auto pageAddress = [&](int n) {
         return stem + "_orderby_" + sortKey + "_page_" + QByteArray::number(n) + ".html";
     };
-    const bool complete = ForEachPage(
-        listClient, *pageCount, kCharset, pageAddress,
-        [&](const QByteArray &address) {
-            host.writeAddress(address);
-            const std::optional<QByteArray> list = FetchListPage(run, listClient, address, kCharset);
-            if (!list)
-                return false;
-            const QList<Episode> episodes = EpisodesOf(*list);
-            ExpectEpisodes(episodeClient, episodes, kCharset);
-            for (const Episode &e : episodes) {
-                run.title(e.title);
-                const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset);
-                if (!episode) {
-                    run.failureLine(Ansi(kFailureLine));
-                    continue;
-                }
-                const QByteArray text = Utf8ToAnsi(*episode);
-                const QByteArray videoId = TextUpTo(TextFrom(text, kVideoIdStart, kVideoIdStart.size()), kVideoIdEnd);
-                run.episodeLine(e.title + '$' + videoId);
-            }
-            return true;
+    return CollectPages(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::BeforeFetch},
+                        *pageCount, pageAddress, [&](const QByteArray &, const QByteArray &page) {
+        CollectEpisodes(run, episodeClient, EpisodesOf(page), kCharset, kFailureLine,
+                        [](const Episode &e, const QByteArray &body) {
+            const QByteArray text = Utf8ToAnsi(body);
+            return e.title + '$' + TextUpTo(TextFrom(text, kVideoIdStart, kVideoIdStart.size()), kVideoIdEnd);
         });
-    return complete ? run.finished() : run.stopped();
+    });
 }
 
 }  // namespace flv
