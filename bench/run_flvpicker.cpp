@@ -40,8 +40,8 @@ int youku(TForm1 &w, const QString &address, const QString &pages)
         return 3;
     const double wall = double(t.nsecsElapsed()) / 1e9;
     say("WALL", wall);
-    say("MEMO1", double(uikit::control<flv::MemoBox>(&w, "Memo1")->lines().size()));
-    const QStringList lines = uikit::control<flv::MemoBox>(&w, "Memo2")->lines();
+    say("MEMO1", double(uikit::control<uikit::TextBox>(&w, "Memo1")->lines().size()));
+    const QStringList lines = uikit::control<uikit::TextBox>(&w, "Memo2")->lines();
     say("MEMO2", double(lines.size()));
     say("FAILED", double(lines.count(QStringLiteral("此片已经删除或采集出错!请手动检查!"))));
     say("LAST", lines.isEmpty() ? QByteArray() : lines.last().toUtf8());
@@ -55,7 +55,7 @@ int tools(TForm1 &w, int lines)
     uikit::control<QLineEdit>(&w, "Edit2")->setText(QStringLiteral("xmta"));
     uikit::control<QLineEdit>(&w, "Edit4")->setText(QStringLiteral("xmta"));
     uikit::control<QLineEdit>(&w, "Edit5")->setText(QStringLiteral("YMTA"));
-    flv::MemoBox *memo2 = uikit::control<flv::MemoBox>(&w, "Memo2");
+    uikit::TextBox *memo2 = uikit::control<uikit::TextBox>(&w, "Memo2");
     const char *const all[] = {"Button2", "Button3", "Button4", "Button5", "Button6"};
     for (int size : {lines / 2, lines}) {
         const QString text = memoText(size);

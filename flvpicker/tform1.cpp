@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFont>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -103,11 +104,11 @@ TForm1::TForm1(QWidget *parent)
     resize(kClientWidth, kClientHeight);
 
     auto memo = [this](const char *name, int x, int y, int w, int h) {
-        auto *m = new MemoBox(this);
+        auto *m = new uikit::TextBox(uikit::TextBox::MultiLine, this);
         m->setObjectName(QLatin1String(name));
         m->setGeometry(x, y, w, h);
-        m->setFrameStyle(QFrame::Box | QFrame::Plain);
-        m->setLineWidth(1);
+        m->plainTextEdit()->setFrameStyle(QFrame::Box | QFrame::Plain);
+        m->plainTextEdit()->setLineWidth(1);
         return m;
     };
     auto edit = [this](const char *name, int x, int y, int w, int h) {
@@ -140,7 +141,7 @@ TForm1::TForm1(QWidget *parent)
 
     Memo1 = memo("Memo1", 4, 104, 269, 481);
     Memo1->setFont(songti(13));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setScrollBarPolicies(Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
     {
         QPalette p = Memo1->palette();
         p.setColor(QPalette::Base, Qt::white);
@@ -148,7 +149,7 @@ TForm1::TForm1(QWidget *parent)
     }
     Memo2 = memo("Memo2", 280, 104, 377, 481);
     Memo2->setFont(songti(13));
-    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo2->setScrollBarPolicies(Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
     Button1 = button("Button1", 205, 68, 220, 25, kReadyCaption);
     Edit1 = edit("Edit1", 90, 40, 551, 19);
     Edit1->setFont(songti(13));
@@ -178,6 +179,7 @@ TForm1::TForm1(QWidget *parent)
     RadioButton4 = radio("RadioButton4", 296, 8, 73, 17, u"土豆网");
     Memo4 = memo("Memo4", 656, 4, 127, 89);
     Memo4->setReadOnly(true);
+    Memo4->plainTextEdit()->setFocusPolicy(Qt::StrongFocus);
     Memo4->setFocusPolicy(Qt::StrongFocus);
     Memo4->setText(QStringLiteral("欢迎使用Zelki牌电影采\r\n集器.\r\n哇哈哈哈.哇哈哈哈...\r\n"));
     RadioButton5 = radio("RadioButton5", 376, 8, 65, 17, u"56网");

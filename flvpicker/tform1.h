@@ -3,7 +3,7 @@
 // one site analyzer on a worker thread, the two lists and the list tools.
 
 #include "flvpicker/httpclient.h"
-#include "flvpicker/memobox.h"
+#include "uikit/textbox.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -80,8 +80,8 @@ private:
 
     // Controls in the order the window declares them; tests reach them by their
     // designer name (uikit::control).
-    flv::MemoBox *Memo1;         // title list
-    flv::MemoBox *Memo2;         // episode-line list
+    uikit::TextBox *Memo1;       // title list
+    uikit::TextBox *Memo2;       // episode-line list
     QPushButton *Button1;        // "开   始   分   析": Analyze
     QLineEdit *Edit1;            // address box
     std::shared_ptr<flv::HttpClient> IdHTTP1;  // fetches list pages and feeds
@@ -102,11 +102,11 @@ private:
     QLabel *Label5;              // "替换成?"
     QPushButton *Button5;        // "开始替换"
     QPushButton *Button6;        // "倒序排列"
-    flv::MemoBox *Memo3;         // hidden work buffer of the reversal
+    uikit::TextBox *Memo3;       // hidden work buffer of the reversal
     QRadioButton *RadioButton3;  // "爽TV站"
     QPushButton *Button7;        // "复   制"
     QRadioButton *RadioButton4;  // "土豆网"
-    flv::MemoBox *Memo4;         // greeting
+    uikit::TextBox *Memo4;       // greeting
     QRadioButton *RadioButton5;  // "56网"
     QPushButton *Button8;        // "退      出"
     QRadioButton *RadioButton6;  // "新浪网"

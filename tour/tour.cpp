@@ -143,7 +143,7 @@ QString shown(QString line)
 
 QString boxText(QWidget *w)
 {
-    if (auto *m = qobject_cast<flv::MemoBox *>(w))
+    if (auto *m = qobject_cast<uikit::TextBox *>(w))
         return m->text();
     if (auto *t = qobject_cast<reel::TextBox *>(w))
         return t->text();
@@ -158,7 +158,7 @@ QString boxText(QWidget *w)
 
 QStringList boxLines(QWidget *w)
 {
-    if (auto *m = qobject_cast<flv::MemoBox *>(w))
+    if (auto *m = qobject_cast<uikit::TextBox *>(w))
         return m->lines();
     return {boxText(w)};
 }

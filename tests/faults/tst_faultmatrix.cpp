@@ -216,8 +216,8 @@ QString flvRun(int site, const QString &edit1, const QString &edit3)
     if (!ended)
         return QStringLiteral("still running");
     return QStringLiteral("messages=[%1] Memo1=%2 Memo2=%3 ready=%4")
-        .arg(g_messages.join(u';'), visible(uikit::control<flv::MemoBox>(&w, "Memo1")->text()),
-             visible(uikit::control<flv::MemoBox>(&w, "Memo2")->text()))
+        .arg(g_messages.join(u';'), visible(uikit::control<uikit::TextBox>(&w, "Memo1")->text()),
+             visible(uikit::control<uikit::TextBox>(&w, "Memo2")->text()))
         .arg(button1->isEnabled() && button1->text() == QString::fromUtf16(TForm1::kReadyCaption));
 }
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 class TstWindow : public QObject {
@@ -51,7 +52,7 @@ private slots:
     void listTools_data();
     void listTools();
     void copyKeepsTheExactText();
-    void userEditRebuildsWithCrLf();
+    void userEditKeepsTheOtherBreaks();
     void pastedNoBreakSpaceIsKept();
     void exitButtonCloses();
     void windowGoneDuringRun();
@@ -106,9 +107,9 @@ void TstWindow::controls_data()
     row("Label3", "QLabel", {17, 76, 136, 13}, QStringLiteral("需要采集多少页?:"), 12);
     row("Edit3", "QLineEdit", {115, 72, 78, 19}, QString());
     row("Button1", "QPushButton", {205, 68, 220, 25}, QStringLiteral("开   始   分   析"));
-    row("Memo1", "flv::MemoBox", {4, 104, 269, 481}, QString(), 13);
-    row("Memo2", "flv::MemoBox", {280, 104, 377, 481}, QString(), 13);
-    row("Memo4", "flv::MemoBox", {656, 4, 127, 89},
+    row("Memo1", "uikit::TextBox", {4, 104, 269, 481}, QString(), 13);
+    row("Memo2", "uikit::TextBox", {280, 104, 377, 481}, QString(), 13);
+    row("Memo4", "uikit::TextBox", {656, 4, 127, 89},
         QStringLiteral("欢迎使用Zelki牌电影采\r\n集器.\r\n哇哈哈哈.哇哈哈哈...\r\n"));
     row("Label2", "QLabel", {673, 108, 88, 13}, QStringLiteral("需要删除的字符:"), 12);
     row("Edit2", "QLineEdit", {667, 123, 110, 19}, QString());
@@ -121,7 +122,7 @@ void TstWindow::controls_data()
     row("Edit5", "QLineEdit", {667, 339, 110, 19}, QString());
     row("Button5", "QPushButton", {699, 364, 75, 25}, QStringLiteral("开始替换"));
     row("Button6", "QPushButton", {702, 440, 75, 25}, QStringLiteral("倒序排列"));
-    row("Memo3", "flv::MemoBox", {24, 488, 185, 89}, QString());
+    row("Memo3", "uikit::TextBox", {24, 488, 185, 89}, QString());
     row("Button7", "QPushButton", {704, 488, 75, 25}, QStringLiteral("复   制"));
     row("Button8", "QPushButton", {696, 544, 89, 41}, QStringLiteral("退      出"));
 }
@@ -147,7 +148,7 @@ void TstWindow::controls()
         text = l->text();
     else if (auto *e = qobject_cast<QLineEdit *>(c))
         text = e->text();
-    else if (auto *m = qobject_cast<flv::MemoBox *>(c))
+    else if (auto *m = qobject_cast<uikit::TextBox *>(c))
         text = m->text();
     QCOMPARE(text, caption);
     if (fontPixels) {
@@ -158,7 +159,7 @@ void TstWindow::controls()
         QCOMPARE(c->font().pixelSize(), 11);
     }
     QCOMPARE(c->isVisible(), name != QStringLiteral("Memo3"));
-    if (auto *m = qobject_cast<flv::MemoBox *>(c))
+    if (auto *m = qobject_cast<uikit::TextBox *>(c))
         QCOMPARE(m->isReadOnly(), name == QStringLiteral("Memo4"));
 }
 
@@ -181,8 +182,8 @@ void TstWindow::windowItself()
     for (QRadioButton *r : w.findChildren<QRadioButton *>())
         QVERIFY(!r->isChecked());
     // The "宋体" boxes draw with an installed CJK font.
-    QVERIFY(QFontInfo(uikit::control<flv::MemoBox>(&w, "Memo2")->font()).family().contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)
-            || QFontInfo(uikit::control<flv::MemoBox>(&w, "Memo2")->font()).family() == QStringLiteral("宋体"));
+    QVERIFY(QFontInfo(uikit::control<uikit::TextBox>(&w, "Memo2")->font()).family().contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)
+            || QFontInfo(uikit::control<uikit::TextBox>(&w, "Memo2")->font()).family() == QStringLiteral("宋体"));
 }
 
 // Every control lies inside the window's client area, and the lists reach down to its
@@ -203,8 +204,8 @@ void TstWindow::controlsFitTheClientArea()
     QCOMPARE(right, 785);
     QCOMPARE(bottom, 585);
     QCOMPARE(client.height() - bottom, 1);
-    auto *memo1 = uikit::control<flv::MemoBox>(&w, "Memo1");
-    auto *memo2 = uikit::control<flv::MemoBox>(&w, "Memo2");
+    auto *memo1 = uikit::control<uikit::TextBox>(&w, "Memo1");
+    auto *memo2 = uikit::control<uikit::TextBox>(&w, "Memo2");
     QCOMPARE(memo1->y() + memo1->height(), bottom);
     QCOMPARE(memo2->y() + memo2->height(), bottom);
 }
@@ -217,7 +218,7 @@ void TstWindow::tabOrder()
                                   "Button5", "Button6", "Memo3", "RadioButton3", "Button7", "RadioButton4",
                                   "Memo4", "RadioButton5", "Button8", "RadioButton6", "RadioButton7"};
     QStringList seen;
-    QWidget *start = uikit::control<flv::MemoBox>(&w, "Memo1");
+    QWidget *start = uikit::control<uikit::TextBox>(&w, "Memo1");
     QWidget *c = start;
     do {
         if (expected.contains(c->objectName()) && !seen.contains(c->objectName()))
@@ -265,12 +266,12 @@ void TstWindow::analyzeWithoutSite()
 {
     TForm1 w;
     w.show();
-    uikit::control<flv::MemoBox>(&w, "Memo2")->setText(QStringLiteral("kept\r\n"));
+    uikit::control<uikit::TextBox>(&w, "Memo2")->setText(QStringLiteral("kept\r\n"));
     uikit::control<QPushButton>(&w, "Button1")->click();
     QTest::qWait(0);
     QCOMPARE(uikit::control<QPushButton>(&w, "Button1")->text(), QStringLiteral("开   始   分   析"));
     QVERIFY(uikit::control<QPushButton>(&w, "Button1")->isEnabled());
-    QCOMPARE(uikit::control<flv::MemoBox>(&w, "Memo2")->text(), QStringLiteral("kept\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(), QStringLiteral("kept\r\n"));
     QCOMPARE(flv::ActiveRuns(), 0);
     QVERIFY(server.requests().isEmpty());
 }
@@ -299,10 +300,10 @@ void TstWindow::runningAndReady()
     QCOMPARE(uikit::control<QPushButton>(&w, "Button1")->text(), QStringLiteral("开   始   分   析"));
     QVERIFY(uikit::control<QPushButton>(&w, "Button1")->isEnabled());
     QCOMPARE(uikit::control<QLineEdit>(&w, "Edit3")->text(), QStringLiteral("1"));
-    QCOMPARE(uikit::control<flv::MemoBox>(&w, "Memo1")->text(), QStringLiteral("天龙八部 第1集\r\n天龙八部 第2集\r\n"));
-    QCOMPARE(uikit::control<flv::MemoBox>(&w, "Memo2")->text(),
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo1")->text(), QStringLiteral("天龙八部 第1集\r\n天龙八部 第2集\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(),
              QStringLiteral("天龙八部 第1集$XMTAxNjU2\r\n此片已经删除或采集出错!请手动检查!\r\n"));
-    QCOMPARE(uikit::control<flv::MemoBox>(&w, "Memo2")->toPlainText(),
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->plainTextEdit()->toPlainText(),
              QStringLiteral("天龙八部 第1集$XMTAxNjU2\n此片已经删除或采集出错!请手动检查!\n"));
     QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), server.url(QStringLiteral("youku/playlist_show_id_51_orderby_2_page_1.html")));
     QVERIFY(messages.isEmpty());
@@ -342,13 +343,13 @@ void TstWindow::messageBoxes()
     QGuiApplication::clipboard()->setText(server.url(address));
     uikit::control<QRadioButton>(&w, siteButton.constData())->click();
     uikit::control<QLineEdit>(&w, "Edit3")->setText(edit3);
-    uikit::control<flv::MemoBox>(&w, "Memo2")->setText(QStringLiteral("old\r\n"));
+    uikit::control<uikit::TextBox>(&w, "Memo2")->setText(QStringLiteral("old\r\n"));
     QVERIFY(runToEnd(w));
     message.replace(QStringLiteral("{{BASE}}"), server.base());
     QCOMPARE(messages, QStringList{message});
     QCOMPARE(owners, QList<QWidget *>{&w});
     QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), edit1After.isEmpty() ? QString() : server.url(edit1After));
-    QCOMPARE(uikit::control<flv::MemoBox>(&w, "Memo2")->text(), memo2After);
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(), memo2After);
     QCOMPARE(uikit::control<QPushButton>(&w, "Button1")->text(), QStringLiteral("开   始   分   析"));
     QVERIFY(uikit::control<QPushButton>(&w, "Button1")->isEnabled());
 }
@@ -411,20 +412,20 @@ void TstWindow::listTools()
 
     TForm1 w;
     w.show();
-    uikit::control<flv::MemoBox>(&w, "Memo1")->setText(QStringLiteral("title\r\n"));
-    uikit::control<flv::MemoBox>(&w, "Memo2")->setText(memo2);
+    uikit::control<uikit::TextBox>(&w, "Memo1")->setText(QStringLiteral("title\r\n"));
+    uikit::control<uikit::TextBox>(&w, "Memo2")->setText(memo2);
     uikit::control<QLineEdit>(&w, "Edit2")->setText(edits[0]);
     uikit::control<QLineEdit>(&w, "Edit4")->setText(edits[1]);
     uikit::control<QLineEdit>(&w, "Edit5")->setText(edits[2]);
     uikit::control<QPushButton>(&w, button.toLatin1().constData())->click();
-    QCOMPARE(uikit::control<flv::MemoBox>(&w, "Memo2")->text(), expected);
-    QCOMPARE(uikit::control<flv::MemoBox>(&w, "Memo1")->text(), QStringLiteral("title\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(), expected);
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo1")->text(), QStringLiteral("title\r\n"));
     if (button == QStringLiteral("Button6")) {
-        QCOMPARE(uikit::control<flv::MemoBox>(&w, "Memo3")->text(), expected);
-        QVERIFY(!uikit::control<flv::MemoBox>(&w, "Memo3")->isVisible());
+        QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo3")->text(), expected);
+        QVERIFY(!uikit::control<uikit::TextBox>(&w, "Memo3")->isVisible());
         // Twice gives back the first order of the lines.
         uikit::control<QPushButton>(&w, "Button6")->click();
-        QCOMPARE(uikit::control<flv::MemoBox>(&w, "Memo2")->lines(), flv::SplitLines(memo2).lines);
+        QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->lines(), flv::SplitLines(memo2).lines);
     }
 }
 
@@ -433,24 +434,30 @@ void TstWindow::copyKeepsTheExactText()
     TForm1 w;
     w.show();
     const QString text = QStringLiteral("a$1\r\nb$2\nc\r");
-    uikit::control<flv::MemoBox>(&w, "Memo2")->setText(text);
+    uikit::control<uikit::TextBox>(&w, "Memo2")->setText(text);
     QGuiApplication::clipboard()->clear();
     uikit::control<QPushButton>(&w, "Button7")->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
-    QVERIFY(uikit::control<flv::MemoBox>(&w, "Memo2")->textCursor().hasSelection());
-    QCOMPARE(uikit::control<flv::MemoBox>(&w, "Memo2")->textCursor().selectedText().size(), uikit::control<flv::MemoBox>(&w, "Memo2")->toPlainText().size());
+    const QPlainTextEdit *shown = uikit::control<uikit::TextBox>(&w, "Memo2")->plainTextEdit();
+    QVERIFY(shown->textCursor().hasSelection());
+    QCOMPARE(shown->textCursor().selectedText().size(), shown->toPlainText().size());
 }
 
-void TstWindow::userEditRebuildsWithCrLf()
+// A user's edit changes only what the user typed: the lone LF before it stays, and
+// Enter makes CR LF.
+void TstWindow::userEditKeepsTheOtherBreaks()
 {
     TForm1 w;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    uikit::control<flv::MemoBox>(&w, "Memo2")->setText(QStringLiteral("a\nb"));
-    uikit::control<flv::MemoBox>(&w, "Memo2")->setFocus();
-    uikit::control<flv::MemoBox>(&w, "Memo2")->moveCursor(QTextCursor::End);
-    QTest::keyClicks(uikit::control<flv::MemoBox>(&w, "Memo2"), QStringLiteral("c"));
-    QCOMPARE(uikit::control<flv::MemoBox>(&w, "Memo2")->text(), QStringLiteral("a\r\nbc"));
+    uikit::TextBox *memo2 = uikit::control<uikit::TextBox>(&w, "Memo2");
+    memo2->setText(QStringLiteral("a\nb\r"));
+    memo2->setFocus();
+    memo2->plainTextEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo2, QStringLiteral("c"));
+    QCOMPARE(memo2->text(), QStringLiteral("a\nb\rc"));
+    QTest::keyClick(memo2, Qt::Key_Return);
+    QCOMPARE(memo2->text(), QStringLiteral("a\nb\rc\r\n"));
 }
 
 void TstWindow::pastedNoBreakSpaceIsKept()
@@ -461,11 +468,11 @@ void TstWindow::pastedNoBreakSpaceIsKept()
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QGuiApplication::clipboard()->setText(QStringLiteral("a\u00A0b c\r\n\u00A0d "));
-    uikit::control<flv::MemoBox>(&w, "Memo2")->setFocus();
-    uikit::control<flv::MemoBox>(&w, "Memo2")->paste();
-    QCOMPARE(uikit::control<flv::MemoBox>(&w, "Memo2")->text(), QStringLiteral("a\u00A0b c\r\n\u00A0d "));
+    uikit::control<uikit::TextBox>(&w, "Memo2")->setFocus();
+    uikit::control<uikit::TextBox>(&w, "Memo2")->plainTextEdit()->paste();
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(), QStringLiteral("a\u00A0b c\r\n\u00A0d "));
     uikit::control<QPushButton>(&w, "Button3")->click();
-    QCOMPARE(uikit::control<flv::MemoBox>(&w, "Memo2")->text(), QStringLiteral("a\u00A0bc\r\n\u00A0d"));
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(), QStringLiteral("a\u00A0bc\r\n\u00A0d"));
     uikit::control<QPushButton>(&w, "Button7")->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\u00A0bc\r\n\u00A0d"));
 }
