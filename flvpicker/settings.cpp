@@ -28,11 +28,6 @@ SiteSettings SiteSettings::defaults()
     return {"http://www.6.cn/", "http://www.shuangtv.net/", "http://www.tudou.com/", "http://www.56.com/"};
 }
 
-QString SiteSettings::filePath()
-{
-    return settingsfile::path(QStringLiteral("flvpicker"));
-}
-
 SiteSettings SiteSettings::load()
 {
     SiteSettings s = defaults();

@@ -18,7 +18,6 @@ struct SiteSettings {
 
     static SiteSettings defaults();
     static SiteSettings load();
-    static QString filePath();
 };
 
 }  // namespace flv

@@ -3,6 +3,7 @@
 
 #include "flvpicker/ansi.h"
 #include "flvpicker/settings.h"
+#include "settingsfile/settingsfile.h"
 #include "stderrcapture.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ class TstSettings : public QObject {
                             + clean.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         qputenv("XDG_CONFIG_HOME", dir.toUtf8());
         QDir().mkpath(dir);
-        return SiteSettings::filePath();
+        return settingsfile::path(QStringLiteral("flvpicker"));
     }
 
 private slots:

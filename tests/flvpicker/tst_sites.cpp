@@ -6,6 +6,7 @@
 #include "flvpicker/httpclient.h"
 #include "flvpicker/settings.h"
 #include "loopbackserver.h"
+#include "settingsfile/settingsfile.h"
 
 #include <QDir>
 #include <QSettings>
@@ -123,29 +124,30 @@ private slots:
     void addressesInThePagesCharset_data();
     void addressesInThePagesCharset();
     void faultInsideRun();
+    void listPagesAnnouncedAhead();
 };
 
 void TstSites::initTestCase()
 {
     // Without a settings file every base address is the site's home page.
-    QFile::remove(SiteSettings::filePath());
+    QFile::remove(settingsfile::path(QStringLiteral("flvpicker")));
     const SiteSettings d = SiteSettings::load();
     QCOMPARE(d.sixroom, QByteArray("http://www.6.cn/"));
     QCOMPARE(d.shuangtv, QByteArray("http://www.shuangtv.net/"));
     QCOMPARE(d.tudou, QByteArray("http://www.tudou.com/"));
     QCOMPARE(d.site56, QByteArray("http://www.56.com/"));
 
-    QDir().mkpath(QFileInfo(SiteSettings::filePath()).absolutePath());
+    QDir().mkpath(QFileInfo(settingsfile::path(QStringLiteral("flvpicker"))).absolutePath());
     {
         // A missing key takes its default too.
-        QSettings partial(SiteSettings::filePath(), QSettings::IniFormat);
+        QSettings partial(settingsfile::path(QStringLiteral("flvpicker")), QSettings::IniFormat);
         partial.setValue(QStringLiteral("sites/tudou"), QStringLiteral("http://127.0.0.1:9/tudou/"));
     }
     const SiteSettings p = SiteSettings::load();
     QCOMPARE(p.tudou, QByteArray("http://127.0.0.1:9/tudou/"));
     QCOMPARE(p.site56, QByteArray("http://www.56.com/"));
 
-    QSettings ini(SiteSettings::filePath(), QSettings::IniFormat);
+    QSettings ini(settingsfile::path(QStringLiteral("flvpicker")), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("sites"));
     ini.setValue(QStringLiteral("sixroom"), server.url(QStringLiteral("sixroom/")));
     ini.setValue(QStringLiteral("shuangtv"), server.url(QStringLiteral("shuangtv/")));
@@ -585,6 +587,55 @@ void TstSites::addressesInThePagesCharset()
     QCOMPARE(server.targets(), want);
     QCOMPARE(decoded(host.memo2), memo2);
     QCOMPARE(host.messages, QStringList());
+}
+
+// A long run announces its list pages a batch at a time and its episode pages once
+// their list page is read, always before it fetches them and in the order it does.
+void TstSites::listPagesAnnouncedAhead()
+{
+    FakeHost host;
+    host.edit1 = "http://s.test/album-aid-9.html";
+    host.edit3 = "130";
+    QStringList listGets, episodeGets;
+    QList<QStringList> listHints, episodeHints;
+    struct Recording final : webreq::Fetcher {
+        QStringList &gets;
+        QList<QStringList> &hints;
+        QByteArray body;
+        Recording(QStringList &g, QList<QStringList> &h, QByteArray b) : gets(g), hints(h), body(std::move(b)) {}
+        webreq::Reply get(const QString &address) override
+        {
+            gets.append(address);
+            return webreq::Reply::success(body);
+        }
+        void expect(const QStringList &addresses) override { hints.append(addresses); }
+    };
+    Recording list(listGets, listHints,
+                   "<p class=\"videoImg\"><a href=\"v_1.html\">title=\"A\">"
+                   "<p class=\"videoImg\"><a href=\"v_2.html\">title=\"B\">");
+    Recording episode(episodeGets, episodeHints, "value=\"http://www.56.com/n_X.swf");
+    const RunResult result = RunAnalyzer(Site56, host, list, episode, SiteSettings::defaults());
+
+    QCOMPARE(int(result.outcome), int(webreq::Outcome::Done));
+    QCOMPARE(listGets.size(), 130);
+    QCOMPARE(listGets.front(), QStringLiteral("http://s.test/album-p-1_aid-9.html"));
+    QCOMPARE(listGets.back(), QStringLiteral("http://s.test/album-p-130_aid-9.html"));
+    QStringList announced;
+    for (const QStringList &hint : listHints) {
+        QVERIFY(!hint.isEmpty());
+        QVERIFY(hint.size() <= 64);
+        announced += hint;
+    }
+    QCOMPARE(announced, listGets);
+    QCOMPARE(listHints.size(), 3);
+    QCOMPARE(episodeHints.size(), 130);
+    announced.clear();
+    for (const QStringList &hint : episodeHints) {
+        QCOMPARE(hint, (QStringList{QStringLiteral("http://s.test/v_1.html"), QStringLiteral("http://s.test/v_2.html")}));
+        announced += hint;
+    }
+    QCOMPARE(announced, episodeGets);
+    QCOMPARE(host.memo2.size(), 260);
 }
 
 // A fault inside a run is told, and the lines so far stand.

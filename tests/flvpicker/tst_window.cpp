@@ -5,6 +5,7 @@
 #include "flvpicker/settings.h"
 #include "flvpicker/tform1.h"
 #include "loopbackserver.h"
+#include "settingsfile/settingsfile.h"
 #include "uikit/control.h"
 #include "uikit/messagebox.h"
 
@@ -60,8 +61,8 @@ private slots:
 
 void TstWindow::initTestCase()
 {
-    QDir().mkpath(QFileInfo(flv::SiteSettings::filePath()).absolutePath());
-    QSettings ini(flv::SiteSettings::filePath(), QSettings::IniFormat);
+    QDir().mkpath(QFileInfo(settingsfile::path(QStringLiteral("flvpicker"))).absolutePath());
+    QSettings ini(settingsfile::path(QStringLiteral("flvpicker")), QSettings::IniFormat);
     ini.setValue(QStringLiteral("sites/shuangtv"), server.url(QStringLiteral("shuangtv/")));
     ini.sync();
     uikit::setMessageHook([this](QWidget *owner, const QString &text, const QString &caption) {
