@@ -32,7 +32,6 @@ public:
     RunResult finished();
     // The run stopped: NotStarted before any line, BrokeOff after.
     RunResult stopped();
-    RunResult &result() { return m_result; }
 
     Host &host;
 
