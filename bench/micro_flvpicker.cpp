@@ -2,12 +2,12 @@
 // cutting must be linear in the page), the decoders, and the list tools' functions
 // on long lists. Growth targets compare the full size with half of it in one run.
 
-#include "analyzers.h"
-#include "ansi.h"
 #include "benchresult.h"
 #include "flvpages.h"
-#include "listtools.h"
-#include "textops.h"
+#include "flvpicker/analyzers.h"
+#include "flvpicker/ansi.h"
+#include "flvpicker/listtools.h"
+#include "flvpicker/textops.h"
 
 #include <QHash>
 
@@ -25,23 +25,22 @@ class FakeHost final : public Host {
 public:
     QByteArray edit1, edit3 = "1";
     QList<QByteArray> memo1, memo2;
-    QByteArray readEdit1() override { return edit1; }
-    QByteArray readEdit3() override { return edit3; }
-    void writeEdit1(const QByteArray &t) override { edit1 = t; }
-    void writeEdit3(const QByteArray &t) override { edit3 = t; }
-    void clearMemo1() override { memo1.clear(); }
-    void clearMemo2() override { memo2.clear(); }
-    void appendMemo1(const QByteArray &l) override { memo1.append(l); }
-    void appendMemo2(const QByteArray &l) override { memo2.append(l); }
+    QByteArray readAddress() override { return edit1; }
+    QByteArray readPageCount() override { return edit3; }
+    void writeAddress(const QByteArray &t) override { edit1 = t; }
+    void writePageCount(const QByteArray &t) override { edit3 = t; }
+    void clearTitles() override { memo1.clear(); }
+    void clearEpisodeLines() override { memo2.clear(); }
+    void appendTitle(const QByteArray &l) override { memo1.append(l); }
+    void appendEpisodeLine(const QByteArray &l) override { memo2.append(l); }
     void message(const QString &, const QString &) override {}
-    void giveBackAnalyze() override {}
 };
 
 // Always the same page, as a server that answers every address with it.
-class SamePage final : public Fetcher {
+class SamePage final : public webreq::Fetcher {
 public:
     explicit SamePage(QByteArray page) : m_page(std::move(page)) {}
-    std::optional<QByteArray> get(const QByteArray &) override { return m_page; }
+    webreq::Reply get(const QString &) override { return webreq::Reply::success(m_page); }
 
 private:
     QByteArray m_page;

@@ -7,8 +7,9 @@
 //   tools <lines>            every list tool on Memo2 holding `lines` lines, each
 //                            clicked on the full list and on half of it
 
+#include "flvpicker/tform1.h"
 #include "runnercommon.h"
-#include "tform1.h"
+#include "uikit/control.h"
 
 #include <QClipboard>
 
@@ -28,52 +29,50 @@ QString memoText(int lines)
 int youku(TForm1 &w, const QString &address, const QString &pages)
 {
     QGuiApplication::clipboard()->setText(address);
-    w.RadioButton1->click();
-    w.Edit3->setText(pages);
+    uikit::control<QRadioButton>(&w, "RadioButton1")->click();
+    uikit::control<QLineEdit>(&w, "Edit3")->setText(pages);
     bool ready = false;
     QObject::connect(&w, &TForm1::analyzeReady, [&] { ready = true; });
     QElapsedTimer t;
     t.start();
-    w.Button1->click();
+    uikit::control<QPushButton>(&w, "Button1")->click();
     if (!benchrun::waitUntil([&] { return ready; }, 600))
         return 3;
     const double wall = double(t.nsecsElapsed()) / 1e9;
     say("WALL", wall);
-    say("MEMO1", double(w.Memo1->lines().size()));
-    const QStringList lines = w.Memo2->lines();
+    say("MEMO1", double(uikit::control<uikit::TextBox>(&w, "Memo1")->lines().size()));
+    const QStringList lines = uikit::control<uikit::TextBox>(&w, "Memo2")->lines();
     say("MEMO2", double(lines.size()));
     say("FAILED", double(lines.count(QStringLiteral("此片已经删除或采集出错!请手动检查!"))));
     say("LAST", lines.isEmpty() ? QByteArray() : lines.last().toUtf8());
-    say("EDIT1", w.Edit1->text().toUtf8());
+    say("EDIT1", uikit::control<QLineEdit>(&w, "Edit1")->text().toUtf8());
     say("RSS", double(benchrun::maxRssKb()));
     return 0;
 }
 
 int tools(TForm1 &w, int lines)
 {
-    w.Edit2->setText(QStringLiteral("xmta"));
-    w.Edit4->setText(QStringLiteral("xmta"));
-    w.Edit5->setText(QStringLiteral("YMTA"));
-    struct Tool {
-        const char *name;
-        QPushButton *button;
-    } const all[] = {{"Button2", w.Button2}, {"Button3", w.Button3}, {"Button4", w.Button4},
-                     {"Button5", w.Button5}, {"Button6", w.Button6}};
+    uikit::control<QLineEdit>(&w, "Edit2")->setText(QStringLiteral("xmta"));
+    uikit::control<QLineEdit>(&w, "Edit4")->setText(QStringLiteral("xmta"));
+    uikit::control<QLineEdit>(&w, "Edit5")->setText(QStringLiteral("YMTA"));
+    uikit::TextBox *memo2 = uikit::control<uikit::TextBox>(&w, "Memo2");
+    const char *const all[] = {"Button2", "Button3", "Button4", "Button5", "Button6"};
     for (int size : {lines / 2, lines}) {
         const QString text = memoText(size);
-        for (const Tool &tool : all) {
+        for (const char *tool : all) {
+            QPushButton *button = uikit::control<QPushButton>(&w, tool);
             double best = 1e9;
             for (int rep = 0; rep < 3; ++rep) {
-                w.Memo2->setText(text);
+                memo2->setText(text);
                 QCoreApplication::processEvents();
                 QElapsedTimer t;
                 t.start();
-                tool.button->click();
+                button->click();
                 // The box is repainted before the user sees the result.
                 QCoreApplication::processEvents();
                 best = std::min(best, double(t.nsecsElapsed()) / 1e9);
             }
-            say(QByteArray("TOOL_") + tool.name + "_" + QByteArray::number(size), best);
+            say(QByteArray("TOOL_") + tool + "_" + QByteArray::number(size), best);
         }
     }
     return 0;

@@ -1,99 +1,283 @@
-#include "analyzer_common.h"
+#include "flvpicker/analyzer_common.h"
+
+#include "flvpicker/address.h"
 
 namespace flv {
 
 const char16_t kMessageCaption[] = u"提示";
 const char16_t kListFetchFailedText[] = u"无法获取页面: ";
 const char16_t kNotWholeNumberText[] = u"需要采集的页数必须是整数,请重新输入!";
+const char16_t kPageCountTooLargeText[] = u"需要采集的页数不能超过1000000,请重新输入!";
 const char16_t kRunFaultText[] = u"采集时出错,本次采集已停止.";
 
 namespace detail {
 
+void Run::clearLists()
+{
+    host.clearTitles();
+    host.clearEpisodeLines();
+}
+
+void Run::title(const QByteArray &line)
+{
+    host.appendTitle(line);
+    m_result.titles.append(line);
+}
+
+void Run::episodeLine(const QByteArray &line)
+{
+    host.appendEpisodeLine(line);
+    m_result.episodeLines.append(line);
+}
+
+void Run::failureLine(const QByteArray &line)
+{
+    episodeLine(line);
+    m_failures = true;
+}
+
+void Run::tell(const QString &text)
+{
+    m_result.messages.add(text);
+    host.message(text, QString::fromUtf16(kMessageCaption));
+}
+
+RunResult Run::finished()
+{
+    m_result.outcome = m_failures ? webreq::Outcome::DoneWithFailures : webreq::Outcome::Done;
+    return m_result;
+}
+
+RunResult Run::stopped()
+{
+    m_result.outcome = anyLines() ? webreq::Outcome::BrokeOff : webreq::Outcome::NotStarted;
+    return m_result;
+}
+
 namespace {
-// The page count that Edit3's text stands for: empty or "0" counts as 1, otherwise a
-// whole number (spaces around it and a sign allowed). Nothing for any other text.
-std::optional<int> PageCountOf(const QByteArray &edit3)
+
+enum class CountReading { Count, NotWhole, TooLarge };
+
+// Reads text as the page-count box's whole number. Digits past what any count needs
+// still make a number: it is a count too large, not text that is no number.
+CountReading ReadCount(const QByteArray &text, int &count)
 {
-    if (edit3.isEmpty() || edit3 == "0")
-        return 1;
-    bool ok = false;
-    const int n = edit3.trimmed().toInt(&ok, 10);
-    if (!ok)
+    if (text.isEmpty() || text == "0") {
+        count = 1;
+        return CountReading::Count;
+    }
+    const QByteArray t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    if (i == t.size())
+        return CountReading::NotWhole;
+    qint64 value = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return CountReading::NotWhole;
+        if (value <= kMostPages)
+            value = value * 10 + (t[i] - '0');
+    }
+    if (negative) {
+        // Any negative count collects nothing, however large.
+        count = value > kMostPages ? -1 : int(-value);
+        return CountReading::Count;
+    }
+    if (value > kMostPages)
+        return CountReading::TooLarge;
+    count = int(value);
+    return CountReading::Count;
+}
+
+// Writes "1" into the page-count box when its text was empty or "0".
+void SettlePageCount(Host &host, const QByteArray &text)
+{
+    if (text.isEmpty() || text == "0")
+        host.writePageCount("1");
+}
+
+std::optional<int> CountOrTell(Run &run, const QByteArray &text)
+{
+    int count = 0;
+    switch (ReadCount(text, count)) {
+    case CountReading::Count:
+        return count;
+    case CountReading::NotWhole:
+        run.tell(QString::fromUtf16(kNotWholeNumberText));
         return std::nullopt;
-    return n;
-}
-
-// Writes "1" into Edit3 when its text was empty or "0".
-void SettleEdit3(Host &host, const QByteArray &edit3)
-{
-    if (edit3.isEmpty() || edit3 == "0")
-        host.writeEdit3("1");
-}
-
-void AskForWholeNumber(Host &host)
-{
-    host.message(QString::fromUtf16(kNotWholeNumberText), QString::fromUtf16(kMessageCaption));
-}
-}  // namespace
-
-std::optional<int> BeginPagedRun(Host &host, ClearLists when)
-{
-    const QByteArray edit3 = host.readEdit3();
-    const std::optional<int> pageCount = PageCountOf(edit3);
-    if (!pageCount) {
-        AskForWholeNumber(host);
+    case CountReading::TooLarge:
+        run.tell(QString::fromUtf16(kPageCountTooLargeText));
         return std::nullopt;
     }
-    const auto clearLists = [&host] {
-        host.clearMemo1();
-        host.clearMemo2();
-    };
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> ReadPageCount(Run &run)
+{
+    return CountOrTell(run, run.host.readPageCount());
+}
+
+std::optional<int> BeginPagedRun(Run &run, ClearLists when)
+{
+    const QByteArray text = run.host.readPageCount();
+    const std::optional<int> pageCount = CountOrTell(run, text);
+    if (!pageCount)
+        return std::nullopt;
     if (when == ClearLists::BeforeSettling)
-        clearLists();
-    SettleEdit3(host, edit3);
+        run.clearLists();
+    SettlePageCount(run.host, text);
     if (when == ClearLists::AfterSettling)
-        clearLists();
+        run.clearLists();
     return pageCount;
 }
 
-std::optional<QByteArray> FetchListPage(Host &host, Fetcher &client, const QByteArray &address, Decode decode)
+QString PageAddress(const QByteArray &address, Charset charset)
 {
-    std::optional<QByteArray> page = client.get(address);
-    if (!page) {
-        host.message(QString::fromUtf16(kListFetchFailedText) + FromAnsi(address),
-                     QString::fromUtf16(kMessageCaption));
+    return charset == Charset::Utf8 ? Utf8Address(FromAnsi(address)) : PercentEncoded(address);
+}
+
+RunResult CollectPages(Run &run, webreq::Fetcher &listClient, const PagedSite &site, int pageCount,
+                       const PageAddressOf &addressOf, const CollectPage &collect)
+{
+    constexpr int kBatch = 64;
+    QList<QByteArray> batch;
+    for (int n = 1; n <= pageCount; ++n) {
+        if (batch.isEmpty()) {
+            QStringList hint;
+            for (int k = n; k <= pageCount && k < n + kBatch; ++k) {
+                batch.append(addressOf(k));
+                hint.append(PageAddress(batch.back(), site.charset));
+            }
+            listClient.expect(hint);
+        }
+        const QByteArray address = batch.takeFirst();
+        if (site.shown == AddressShown::BeforeFetch)
+            run.host.writeAddress(address);
+        const std::optional<QByteArray> page = FetchListPage(run, listClient, address, site.charset);
+        if (!page)
+            return run.stopped();
+        if (site.shown == AddressShown::AfterFetch)
+            run.host.writeAddress(address);
+        collect(address, *page);
+    }
+    return run.finished();
+}
+
+RunResult RunPagedSite(Run &run, webreq::Fetcher &listClient, const PagedSite &site,
+                       const std::function<QByteArray(const QByteArray &typed, int page)> &addressOf,
+                       const CollectPage &collect)
+{
+    const std::optional<int> pageCount = BeginPagedRun(run, site.clearLists);
+    if (!pageCount)
+        return run.stopped();
+    const QByteArray typed = run.host.readAddress();
+    return CollectPages(run, listClient, site, *pageCount, [&](int n) { return addressOf(typed, n); }, collect);
+}
+
+QList<Episode> EpisodePasses(QByteArrayView page, QByteArrayView startMarker,
+                             const std::function<Episode(QByteArrayView &rest)> &pass)
+{
+    QList<Episode> episodes;
+    do
+        episodes.append(pass(page));
+    while (Occurs(startMarker, page));
+    return episodes;
+}
+
+void ExpectEpisodes(webreq::Fetcher &client, const QList<Episode> &episodes, Charset charset)
+{
+    QStringList addresses;
+    addresses.reserve(episodes.size());
+    for (const Episode &e : episodes)
+        addresses.append(PageAddress(e.address, charset));
+    client.expect(addresses);
+}
+
+void CollectEpisodes(Run &run, webreq::Fetcher &episodeClient, const QList<Episode> &episodes, Charset charset,
+                     const char16_t *failureLine,
+                     const std::function<QByteArray(const Episode &episode, const QByteArray &body)> &lineOf)
+{
+    ExpectEpisodes(episodeClient, episodes, charset);
+    for (const Episode &e : episodes) {
+        run.title(e.title);
+        if (const std::optional<QByteArray> body = FetchEpisodePage(episodeClient, e.address, charset))
+            run.episodeLine(lineOf(e, *body));
+        else
+            run.failureLine(Ansi(failureLine));
+    }
+}
+
+std::optional<QByteArray> FetchListPage(Run &run, webreq::Fetcher &client, const QByteArray &address, Charset charset)
+{
+    webreq::Reply reply = client.get(PageAddress(address, charset));
+    if (!reply.ok) {
+        run.tell(QString::fromUtf16(kListFetchFailedText) + FromAnsi(address));
         return std::nullopt;
     }
-    if (decode == Decode::Utf8)
-        return Utf8ToAnsi(*page);
-    return page;
+    if (charset == Charset::Utf8)
+        return Utf8ToAnsi(reply.body);
+    return std::move(reply.body);
+}
+
+std::optional<QByteArray> FetchEpisodePage(webreq::Fetcher &client, const QByteArray &address, Charset charset)
+{
+    webreq::Reply reply = client.get(PageAddress(address, charset));
+    if (!reply.ok)
+        return std::nullopt;
+    return std::move(reply.body);
 }
 
 }  // namespace detail
 
-void RunAnalyzer(int site, Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings)
+RunResult RunAnalyzer(int site, Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                      const SiteSettings &settings)
 {
-    using Analyzer = void (*)(Host &, Fetcher &, Fetcher &, const SiteSettings &);
     static constexpr Analyzer analyzers[] = {nullptr, AnalyzeYouku, AnalyzeSixRoom, AnalyzeShuangTV,
                                              AnalyzeTudou, Analyze56, AnalyzeSina, AnalyzeOouu};
+    RunResult result;
+    result.outcome = webreq::Outcome::NotStarted;
     if (site < 1 || site > 7)
-        return;
+        return result;
+    // What the run appended before it stopped early, seen through the host.
+    struct Counting final : Host {
+        Host &inner;
+        RunResult &seen;
+        Counting(Host &h, RunResult &r) : inner(h), seen(r) {}
+        QByteArray readAddress() override { return inner.readAddress(); }
+        QByteArray readPageCount() override { return inner.readPageCount(); }
+        void writeAddress(const QByteArray &t) override { inner.writeAddress(t); }
+        void writePageCount(const QByteArray &t) override { inner.writePageCount(t); }
+        void clearTitles() override { inner.clearTitles(); }
+        void clearEpisodeLines() override { inner.clearEpisodeLines(); }
+        void appendTitle(const QByteArray &l) override { inner.appendTitle(l); seen.titles.append(l); }
+        void appendEpisodeLine(const QByteArray &l) override { inner.appendEpisodeLine(l); seen.episodeLines.append(l); }
+        void message(const QString &text, const QString &caption) override
+        {
+            inner.message(text, caption);
+            seen.messages.add(text);
+        }
+    } counting(host, result);
+    const auto stoppedEarly = [&result] {
+        result.outcome = result.titles.isEmpty() && result.episodeLines.isEmpty() ? webreq::Outcome::NotStarted
+                                                                                  : webreq::Outcome::BrokeOff;
+        return result;
+    };
     try {
-        analyzers[site](host, idHTTP1, idHTTP2, settings);
+        return analyzers[site](counting, listClient, episodeClient, settings);
     } catch (const WindowGone &) {
-        return;
+        return stoppedEarly();
     } catch (...) {
-        // Whatever broke, the user is told and gets the button back.
+        // Whatever broke, the user is told; the lines so far stand.
         try {
-            host.message(QString::fromUtf16(kRunFaultText), QString::fromUtf16(kMessageCaption));
+            counting.message(QString::fromUtf16(kRunFaultText), QString::fromUtf16(kMessageCaption));
         } catch (...) {
-            return;
         }
     }
-    try {
-        host.giveBackAnalyze();
-    } catch (...) {
-    }
+    return stoppedEarly();
 }
 
 }  // namespace flv

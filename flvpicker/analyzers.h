@@ -1,10 +1,15 @@
 #pragma once
 // The seven site analyzers and the driver that runs one of them as a whole run.
 // An analyzer reads and writes the window only through Host and fetches only
-// through the two Fetchers: idHTTP1 for list pages and feeds, idHTTP2 for episode pages.
+// through the two fetchers: the list client for list pages and feeds (IdHTTP1 in
+// the window), the episode client for episode pages (IdHTTP2).
 
-#include "host.h"
-#include "settings.h"
+#include "flvpicker/host.h"
+#include "flvpicker/settings.h"
+#include "webreq/fetcher.h"
+#include "webreq/outcome.h"
+
+#include <QList>
 
 namespace flv {
 
@@ -19,23 +24,44 @@ enum Site : int {
     SiteOouu = 7,      // 偶偶网
 };
 
-void AnalyzeYouku(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings);
-void AnalyzeSixRoom(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings);
-void AnalyzeShuangTV(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings);
-void AnalyzeTudou(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings);
-void Analyze56(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings);
-void AnalyzeSina(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings);
-void AnalyzeOouu(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings);
+// What a run came to, beside what it did through the host: the lines it appended,
+// the boxes it showed (all with the caption kMessageCaption), and the outcome:
+// NotStarted for a page count that is no count or a failure before any line,
+// BrokeOff for a list page that failed after some lines, DoneWithFailures when
+// failure lines stand in for episodes.
+struct RunResult {
+    webreq::Outcome outcome = webreq::Outcome::Done;
+    webreq::Messages messages;
+    QList<QByteArray> titles;        // code page 936, as appended to the title list
+    QList<QByteArray> episodeLines;  // failure lines included
+};
 
-// One run: the analyzer of the site from its first step to its last, then the
-// Analyze button given back, also after a fault inside the run. A run whose window
-// went away (WindowGone) just stops. Site 0 or an unknown site does nothing.
-void RunAnalyzer(int site, Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings);
+using Analyzer = RunResult (*)(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                               const SiteSettings &settings);
+
+RunResult AnalyzeYouku(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
+RunResult AnalyzeSixRoom(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
+RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
+RunResult AnalyzeTudou(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
+RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
+RunResult AnalyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
+RunResult AnalyzeOouu(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
+
+// One run: the analyzer of the site from its first step to its last. A fault inside
+// the run is told to the user and ends it; a run whose window went away (WindowGone)
+// just stops. Site 0 or an unknown site does nothing and is NotStarted. Giving the
+// Analyze button back is the caller's part, once this returns.
+RunResult RunAnalyzer(int site, Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                      const SiteSettings &settings);
 
 // Texts of the boxes the run may show, all with the caption kMessageCaption.
 extern const char16_t kMessageCaption[];       // "提示"
 extern const char16_t kListFetchFailedText[];  // followed by the address
 extern const char16_t kNotWholeNumberText[];
+extern const char16_t kPageCountTooLargeText[];
 extern const char16_t kRunFaultText[];
+
+// The most pages one run collects; a larger count would fetch for days.
+inline constexpr int kMostPages = 1000000;
 
 }  // namespace flv

@@ -1,4 +1,4 @@
-#include "ansi.h"
+#include "flvpicker/ansi.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

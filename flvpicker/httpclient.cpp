@@ -1,4 +1,6 @@
-#include "httpclient.h"
+#include "flvpicker/httpclient.h"
+
+#include "flvpicker/address.h"
 
 #include <curl/curl.h>
 
@@ -38,14 +40,38 @@ size_t writeBody(char *data, size_t size, size_t count, void *userdata)
     return n;
 }
 
-// The one place where curl's outcome becomes a page or a failed fetch.
-std::optional<QByteArray> outcome(CURLcode code, long status, Sink &sink)
+webreq::Failure failureOf(CURLcode code)
 {
-    if (code != CURLE_OK || sink.tooLarge)
-        return std::nullopt;
+    switch (code) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return webreq::Failure::BadAddress;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return webreq::Failure::NoHost;
+    case CURLE_COULDNT_CONNECT:
+        return webreq::Failure::Refused;
+    case CURLE_OPERATION_TIMEDOUT:
+        return webreq::Failure::Timeout;
+    case CURLE_FILESIZE_EXCEEDED:
+        return webreq::Failure::TooLarge;
+    default:
+        return webreq::Failure::Transport;
+    }
+}
+
+// The one place where curl's outcome becomes a page or a failed fetch.
+webreq::Reply outcome(CURLcode code, long status, Sink &sink, const QString &address)
+{
+    if (sink.tooLarge)
+        return webreq::Reply::failed(webreq::Failure::TooLarge, QStringLiteral("%1: the body is too large").arg(address));
+    if (code != CURLE_OK)
+        return webreq::Reply::failed(failureOf(code),
+                                     QStringLiteral("%1: %2").arg(address, QString::fromUtf8(curl_easy_strerror(code))),
+                                     status);
     if (status < 200 || status > 299)
-        return std::nullopt;
-    return std::move(sink.body);
+        return webreq::Reply::failed(webreq::Failure::Status, QStringLiteral("%1: HTTP status %2").arg(address).arg(status),
+                                     status);
+    return webreq::Reply::success(std::move(sink.body), status);
 }
 
 }  // namespace
@@ -90,20 +116,7 @@ HttpClient &HttpClient::operator=(HttpClient &&) noexcept = default;
 
 QByteArray HttpClient::EncodeAddress(const QByteArray &address)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(address.size());
-    for (char c : address) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b >= 0x7F) {
-            out.append('%');
-            out.append(hex[b >> 4]);
-            out.append(hex[b & 0x0F]);
-        } else {
-            out.append(c);
-        }
-    }
-    return out;
+    return PercentEncodedBytes(address);
 }
 
 bool HttpClient::IsFetchableScheme(const QByteArray &address)
@@ -112,13 +125,14 @@ bool HttpClient::IsFetchableScheme(const QByteArray &address)
     return lower.startsWith("http://") || lower.startsWith("https://");
 }
 
-std::optional<QByteArray> HttpClient::get(const QByteArray &address)
+webreq::Reply HttpClient::get(const QString &address)
 {
     if (!m_handle || !m_handle->easy)
-        return std::nullopt;
-    const QByteArray url = EncodeAddress(address);
+        return webreq::Reply::failed(webreq::Failure::Other, QStringLiteral("no HTTP client"));
+    const QByteArray url = EncodeAddress(address.toUtf8());
     if (!IsFetchableScheme(url))
-        return std::nullopt;
+        return webreq::Reply::failed(webreq::Failure::BadAddress,
+                                     QStringLiteral("%1: not an http or https address").arg(address));
     CURL *h = m_handle->easy.get();
     Sink sink;
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
@@ -127,7 +141,7 @@ std::optional<QByteArray> HttpClient::get(const QByteArray &address)
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
-    return outcome(code, status, sink);
+    return outcome(code, status, sink, address);
 }
 
 }  // namespace flv

@@ -1,4 +1,4 @@
-#include "listtools.h"
+#include "flvpicker/listtools.h"
 
 namespace flv {
 

@@ -1,4 +1,4 @@
-#include "tform1.h"
+#include "flvpicker/tform1.h"
 
 #include <QApplication>
 

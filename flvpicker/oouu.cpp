@@ -1,6 +1,6 @@
 // 偶偶网: album pages in UTF-8, then every episode's page for its title and id.
-// The title comes from the episode page, so a failed episode adds nothing to Memo1.
-#include "analyzer_common.h"
+// The title comes from the episode page, so a failed episode adds no title.
+#include "flvpicker/analyzer_common.h"
 
 namespace flv {
 
@@ -15,41 +15,38 @@ const QByteArray kTitleEnd = "</h1>";
 const QByteArray kIdStart = "\"flashvars\",\"id=";
 const QByteArray kIdEnd = "\"";
 const char16_t kFailureLine[] = u"此片已经删除!";
-}  // namespace
+constexpr detail::Charset kCharset = detail::Charset::Utf8;
 
-void AnalyzeOouu(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &)
+QList<detail::Episode> EpisodesOf(const QByteArray &pageText)
 {
     using namespace detail;
-    const std::optional<int> pageCount = BeginPagedRun(host, ClearLists::AfterSettling);
-    if (!pageCount)
-        return;
+    return EpisodePasses(pageText, kEpisodeStart, [](QByteArrayView &page) {
+        page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
+        return Episode{TextUpTo(page, kLinkEnd).toByteArray(), {}};
+    });
+}
+}  // namespace
 
-    const QByteArray typed = host.readEdit1();
-    for (int n = 1; n <= *pageCount; ++n) {
-        const QByteArray address = ReplaceEvery(typed, kPagePart, pagePart(n));
-        std::optional<QByteArray> list = FetchListPage(host, idHTTP1, address, Decode::Utf8);
-        if (!list)
-            return;
-        host.writeEdit1(address);
-        const QByteArray pageText = std::move(*list);
-        // Walked as a view, so that no step copies the rest of the text.
-        QByteArrayView page = pageText;
-        bool more = false;
-        do {
-            page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-            const QByteArray link = TextUpTo(page, kLinkEnd).toByteArray();
-            if (const std::optional<QByteArray> episode = idHTTP2.get(link)) {
+RunResult AnalyzeOouu(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &)
+{
+    using namespace detail;
+    Run run(host);
+    const auto pageAddress = [](const QByteArray &typed, int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); };
+    return RunPagedSite(run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
+                        [&](const QByteArray &, const QByteArray &page) {
+        const QList<Episode> episodes = EpisodesOf(page);
+        ExpectEpisodes(episodeClient, episodes, kCharset);
+        for (const Episode &e : episodes) {
+            if (const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset)) {
                 const QByteArray text = Utf8ToAnsi(*episode);
                 const QByteArray title = TextUpTo(TextFrom(text, kTitleStart, kTitleStart.size()), kTitleEnd);
-                const QByteArray id = TextUpTo(TextFrom(text, kIdStart, kIdStart.size()), kIdEnd);
-                host.appendMemo1(title);
-                host.appendMemo2(title + '$' + id);
+                run.title(title);
+                run.episodeLine(title + '$' + TextUpTo(TextFrom(text, kIdStart, kIdStart.size()), kIdEnd));
             } else {
-                host.appendMemo2(Ansi(kFailureLine));
+                run.failureLine(Ansi(kFailureLine));
             }
-            more = Occurs(kEpisodeStart, page);
-        } while (more);
-    }
+        }
+    });
 }
 
 }  // namespace flv

@@ -1,11 +1,9 @@
-#include "settings.h"
+#include "flvpicker/settings.h"
 
-#include "ansi.h"
-#include "httpclient.h"
-#include "settingsfile.h"
+#include "flvpicker/ansi.h"
+#include "flvpicker/httpclient.h"
+#include "settingsfile/settingsfile.h"
 
-#include <QDir>
-#include <QSettings>
 #include <QUrl>
 
 namespace flv {
@@ -30,27 +28,17 @@ SiteSettings SiteSettings::defaults()
     return {"http://www.6.cn/", "http://www.shuangtv.net/", "http://www.tudou.com/", "http://www.56.com/"};
 }
 
-QString SiteSettings::filePath()
-{
-    QString dir = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/.config");
-    return dir + QStringLiteral("/flvpicker.ini");
-}
-
 SiteSettings SiteSettings::load()
 {
     SiteSettings s = defaults();
-    const QString path = filePath();
-    QSettings ini(path, QSettings::IniFormat);
-    if (const QString fault = settingsfile::fileFault(ini); !fault.isEmpty()) {
-        // QSettings keeps the keys read before the fault; none of them is trusted.
+    const settingsfile::Reader ini(QStringLiteral("flvpicker"));
+    const QString path = ini.filePath();
+    if (const QString fault = ini.fault(); !fault.isEmpty()) {
         settingsfile::warnOnce(QStringLiteral("flvpicker: ignoring %1: %2; using the defaults").arg(path, fault));
         return s;
     }
-    ini.beginGroup(QStringLiteral("sites"));
     auto read = [&](const char *key, QByteArray &value) {
-        const QString v = ini.value(QLatin1String(key)).toString();
+        const QString v = ini.value(QStringLiteral("sites/") + QLatin1String(key));
         if (v.isEmpty())
             return;
         const QByteArray ansi = ToAnsi(v);

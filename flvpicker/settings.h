@@ -1,8 +1,9 @@
 #pragma once
-// The four site base addresses, read from ${XDG_CONFIG_HOME:-~/.config}/flvpicker.ini,
-// group [sites]. A missing file or key takes the site's real home address; so does every
-// key of a file that is malformed or cannot be read, and a value that is not an absolute
-// http or https address. Each such problem is told once on standard error.
+// The four site base addresses, read from the program's settings file
+// (settingsfile::path("flvpicker") with its overrides), group [sites]. A missing file
+// or key takes the site's real home address; so does every key of a file that is
+// malformed or cannot be read, and a value that is not an absolute http or https
+// address. Each such problem is told once on standard error.
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +18,6 @@ struct SiteSettings {
 
     static SiteSettings defaults();
     static SiteSettings load();
-    static QString filePath();
 };
 
 }  // namespace flv

@@ -1,6 +1,6 @@
 // 爽TV站: one album page in code page 936; the album's own pair first, then every
 // episode's play page for its address.
-#include "analyzer_common.h"
+#include "flvpicker/analyzer_common.h"
 
 namespace flv {
 
@@ -21,22 +21,24 @@ const QByteArray kAddressStart = "url =\"";
 const QByteArray kAddressEnd = "\";";
 const char16_t kFailureLine[] = u"此片已经删除或采集出错!请手动检查!";
 const char16_t kPageFailedText[] = u"出错,请重新复制网址!";
+constexpr detail::Charset kCharset = detail::Charset::Gbk;
 }  // namespace
 
-void AnalyzeShuangTV(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings)
+RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                          const SiteSettings &settings)
 {
     using namespace detail;
-    host.clearMemo1();
-    host.clearMemo2();
-    const QByteArray typed = host.readEdit1();
-    const std::optional<QByteArray> fetched = idHTTP1.get(typed);
-    if (!fetched) {
-        host.message(QString::fromUtf16(kPageFailedText), QString::fromUtf16(kMessageCaption));
-        host.writeEdit1({});
-        return;
+    Run run(host);
+    run.clearLists();
+    const QByteArray typed = host.readAddress();
+    const webreq::Reply fetched = listClient.get(PageAddress(typed, kCharset));
+    if (!fetched.ok) {
+        run.tell(QString::fromUtf16(kPageFailedText));
+        host.writeAddress({});
+        return run.stopped();
     }
     // Walked as a view, so that no step copies the rest of the page.
-    QByteArrayView page = *fetched;
+    QByteArrayView page = fetched.body;
 
     const QByteArrayView window = CutText(page, MarkerPos(kAlbumAddressStart, page) + kAlbumAddressStart.size(),
                                           kAlbumAddressWindow);
@@ -44,26 +46,24 @@ void AnalyzeShuangTV(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteS
     page = TextFrom(page, kAlbumTitleStart, kAlbumTitleStart.size());
     page = TextUpTo(page, kBlockEnd);
     const QByteArray albumTitle = TextUpTo(page, kAlbumTitleEnd).toByteArray();
-    host.appendMemo1(albumTitle);
-    host.appendMemo2(albumTitle + '$' + albumAddress);
 
-    bool more = false;
-    do {
-        page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-        const QByteArray link = TextUpTo(page, kLinkEnd).toByteArray();
-        page = TextFrom(page, kLinkEnd, kLinkEnd.size());
-        const QByteArray title = TextUpTo(page, kEpisodeTitleEnd).toByteArray();
-        page = CutText(page, kAfterTitle, page.size());
-        more = Occurs(kEpisodeStart, page);
-        host.appendMemo1(title);
-        const std::optional<QByteArray> episode = idHTTP2.get(settings.shuangtv + kPlayPage + link);
-        if (!episode) {
-            host.appendMemo2(Ansi(kFailureLine));
-            continue;
-        }
-        const QByteArray address = TextUpTo(TextFrom(*episode, kAddressStart, kAddressStart.size()), kAddressEnd);
-        host.appendMemo2(title + '$' + address);
-    } while (more);
+    const QByteArray playBase = settings.shuangtv + kPlayPage;
+    const QList<Episode> episodes = EpisodePasses(page, kEpisodeStart, [&playBase](QByteArrayView &rest) {
+        rest = TextFrom(rest, kEpisodeStart, kEpisodeStart.size());
+        Episode e;
+        e.address = playBase + TextUpTo(rest, kLinkEnd).toByteArray();
+        rest = TextFrom(rest, kLinkEnd, kLinkEnd.size());
+        e.title = TextUpTo(rest, kEpisodeTitleEnd).toByteArray();
+        rest = CutText(rest, kAfterTitle, rest.size());
+        return e;
+    });
+
+    run.title(albumTitle);
+    run.episodeLine(albumTitle + '$' + albumAddress);
+    CollectEpisodes(run, episodeClient, episodes, kCharset, kFailureLine, [](const Episode &e, const QByteArray &body) {
+        return e.title + '$' + TextUpTo(TextFrom(body, kAddressStart, kAddressStart.size()), kAddressEnd);
+    });
+    return run.finished();
 }
 
 }  // namespace flv

@@ -1,5 +1,5 @@
 // 新浪网: album pages in code page 936; the episode lines come from the pages alone.
-#include "analyzer_common.h"
+#include "flvpicker/analyzer_common.h"
 
 namespace flv {
 
@@ -13,35 +13,26 @@ const QByteArray kValueHyphen = "-";
 const QByteArray kValueUid = "&uid=";
 const QByteArray kTitleStart = "target=\"_blank\" title=\"";
 const QByteArray kTitleEnd = "\">";
+constexpr detail::Charset kCharset = detail::Charset::Gbk;
 }  // namespace
 
-void AnalyzeSina(Host &host, Fetcher &idHTTP1, Fetcher &, const SiteSettings &)
+RunResult AnalyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &, const SiteSettings &)
 {
     using namespace detail;
-    const std::optional<int> pageCount = BeginPagedRun(host, ClearLists::AfterSettling);
-    if (!pageCount)
-        return;
-
-    const QByteArray typed = host.readEdit1();
-    for (int n = 1; n <= *pageCount; ++n) {
-        const QByteArray address = ReplaceEvery(typed, kPagePart, pagePart(n));
-        std::optional<QByteArray> list = FetchListPage(host, idHTTP1, address, Decode::None);
-        if (!list)
-            return;
-        host.writeEdit1(address);
-        const QByteArray pageText = std::move(*list);
+    Run run(host);
+    const auto pageAddress = [](const QByteArray &typed, int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); };
+    return RunPagedSite(run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
+                        [&](const QByteArray &, const QByteArray &pageText) {
         // Walked as a view, so that no step copies the rest of the text.
         QByteArrayView page = pageText;
-        bool more = false;
         do {
             page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
             const QByteArray value = ReplaceEvery(TextUpTo(page, kValueEnd).toByteArray(), kValueHyphen, kValueUid);
             const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
-            host.appendMemo1(title);
-            host.appendMemo2(title + '$' + value);
-            more = Occurs(kEpisodeStart, page);
-        } while (more);
-    }
+            run.title(title);
+            run.episodeLine(title + '$' + value);
+        } while (Occurs(kEpisodeStart, page));
+    });
 }
 
 }  // namespace flv

@@ -1,5 +1,5 @@
 // 56网: album pages in code page 936, then every episode's page for its flash id.
-#include "analyzer_common.h"
+#include "flvpicker/analyzer_common.h"
 
 namespace flv {
 
@@ -15,42 +15,32 @@ const QByteArray kTitleEnd = "\">";
 QByteArray flashMarker(const QByteArray &base) { return "value=\"" + base + "n_"; }
 const QByteArray kFlashIdEnd = ".swf";
 const char16_t kFailureLine[] = u"此片已经删除!";
-}  // namespace
+constexpr detail::Charset kCharset = detail::Charset::Gbk;
 
-void Analyze56(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings)
+QList<detail::Episode> EpisodesOf(const QByteArray &pageText, const QByteArray &linkPrefix)
 {
     using namespace detail;
-    const std::optional<int> pageCount = BeginPagedRun(host, ClearLists::AfterSettling);
-    if (!pageCount)
-        return;
+    return EpisodePasses(pageText, kEpisodeStart, [&linkPrefix](QByteArrayView &page) {
+        page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
+        return Episode{linkPrefix + TextUpTo(page, kLinkEnd).toByteArray(),
+                       TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray()};
+    });
+}
+}  // namespace
 
-    const QByteArray typed = host.readEdit1();
+RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings)
+{
+    using namespace detail;
+    Run run(host);
     const QByteArray flashStart = flashMarker(settings.site56);
-    for (int n = 1; n <= *pageCount; ++n) {
-        const QByteArray address = ReplaceEvery(typed, kPagePart, pagePart(n));
-        std::optional<QByteArray> list = FetchListPage(host, idHTTP1, address, Decode::None);
-        if (!list)
-            return;
-        const QByteArray pageText = std::move(*list);
-        // Walked as a view, so that no step copies the rest of the text.
-        QByteArrayView page = pageText;
-        const QByteArray linkPrefix = TextUpTo(address, kLinkPrefixEnd);
-        host.writeEdit1(address);
-        bool more = false;
-        do {
-            page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-            const QByteArray link = linkPrefix + TextUpTo(page, kLinkEnd).toByteArray();
-            const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
-            host.appendMemo1(title);
-            if (const std::optional<QByteArray> episode = idHTTP2.get(link)) {
-                const QByteArray flashId = TextUpTo(TextFrom(*episode, flashStart, flashStart.size()), kFlashIdEnd);
-                host.appendMemo2(title + "$n_" + flashId);
-            } else {
-                host.appendMemo2(Ansi(kFailureLine));
-            }
-            more = Occurs(kEpisodeStart, page);
-        } while (more);
-    }
+    const auto pageAddress = [](const QByteArray &typed, int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); };
+    return RunPagedSite(run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
+                        [&](const QByteArray &address, const QByteArray &page) {
+        CollectEpisodes(run, episodeClient, EpisodesOf(page, TextUpTo(address, kLinkPrefixEnd)), kCharset,
+                        kFailureLine, [&](const Episode &e, const QByteArray &body) {
+            return e.title + "$n_" + TextUpTo(TextFrom(body, flashStart, flashStart.size()), kFlashIdEnd);
+        });
+    });
 }
 
 }  // namespace flv

@@ -1,5 +1,5 @@
 // 六间房: list pages by "&page=", then every episode's page for its id.
-#include "analyzer_common.h"
+#include "flvpicker/analyzer_common.h"
 
 namespace flv {
 
@@ -17,43 +17,38 @@ constexpr qsizetype kIdSkip = 20;       // the marker, a space and the opening q
 const QByteArray kIdEnd = ";";
 constexpr qsizetype kIdEndDrop = 3;     // the id ends two units before the ";"
 const char16_t kFailureLine[] = u"此片已经删除!";
-}  // namespace
+constexpr detail::Charset kCharset = detail::Charset::Utf8;
 
-void AnalyzeSixRoom(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &settings)
+QList<detail::Episode> EpisodesOf(const QByteArray &pageText, const QByteArray &base)
 {
     using namespace detail;
-    const std::optional<int> pageCount = BeginPagedRun(host, ClearLists::BeforeSettling);
-    if (!pageCount)
-        return;
+    return EpisodePasses(pageText, kEpisodeStart, [&base](QByteArrayView &page) {
+        page = TextFrom(page, kEpisodeStart, kEpisodeSkip);
+        Episode e;
+        e.address = base + TextUpTo(page, kLinkEnd).toByteArray();
+        page = TextFrom(page, kTitleStart, kTitleStart.size());
+        e.title = TextUpTo(page, kTitleEnd).toByteArray();
+        page = CutText(page, kAfterTitle, page.size());
+        return e;
+    });
+}
+}  // namespace
 
-    const QByteArray typed = host.readEdit1();
-    for (int n = 1; n <= *pageCount; ++n) {
-        const QByteArray address = typed + kPageParameter + QByteArray::number(n);
-        std::optional<QByteArray> list = FetchListPage(host, idHTTP1, address, Decode::Utf8);
-        if (!list)
-            return;
-        const QByteArray pageText = std::move(*list);
-        // Walked as a view, so that no step copies the rest of the text.
-        QByteArrayView page = pageText;
-        bool more = false;
-        do {
-            page = TextFrom(page, kEpisodeStart, kEpisodeSkip);
-            const QByteArray link = TextUpTo(page, kLinkEnd).toByteArray();
-            page = TextFrom(page, kTitleStart, kTitleStart.size());
-            const QByteArray title = TextUpTo(page, kTitleEnd).toByteArray();
-            page = CutText(page, kAfterTitle, page.size());
-            more = Occurs(kEpisodeStart, page);
-            host.appendMemo1(title);
-            const std::optional<QByteArray> episode = idHTTP2.get(settings.sixroom + link);
-            if (!episode) {
-                host.appendMemo2(Ansi(kFailureLine));
-                continue;
-            }
-            const QByteArray rest = TextFrom(Utf8ToAnsi(*episode), kIdStart, kIdSkip);
-            const QByteArray id = CutText(rest, 1, MarkerPos(kIdEnd, rest) - kIdEndDrop);
-            host.appendMemo2(title + '$' + id);
-        } while (more);
-    }
+RunResult AnalyzeSixRoom(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                         const SiteSettings &settings)
+{
+    using namespace detail;
+    Run run(host);
+    const auto pageAddress = [](const QByteArray &typed, int n) { return typed + kPageParameter + QByteArray::number(n); };
+    // 六间房 leaves the address box as typed.
+    return RunPagedSite(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::Never}, pageAddress,
+                        [&](const QByteArray &, const QByteArray &page) {
+        CollectEpisodes(run, episodeClient, EpisodesOf(page, settings.sixroom), kCharset, kFailureLine,
+                        [](const Episode &e, const QByteArray &body) {
+            const QByteArray rest = TextFrom(Utf8ToAnsi(body), kIdStart, kIdSkip);
+            return e.title + '$' + CutText(rest, 1, MarkerPos(kIdEnd, rest) - kIdEndDrop);
+        });
+    });
 }
 
 }  // namespace flv

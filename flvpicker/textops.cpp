@@ -1,4 +1,4 @@
-#include "textops.h"
+#include "flvpicker/textops.h"
 
 #include <algorithm>
 

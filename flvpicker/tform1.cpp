@@ -1,16 +1,17 @@
-#include "tform1.h"
+#include "flvpicker/tform1.h"
 
-#include "analyzers.h"
-#include "ansi.h"
-#include "listtools.h"
-#include "messagebox.h"
-#include "settings.h"
-#include "windowhost.h"
+#include "flvpicker/analyzers.h"
+#include "flvpicker/ansi.h"
+#include "flvpicker/listtools.h"
+#include "flvpicker/settings.h"
+#include "flvpicker/windowhost.h"
+#include "uikit/messagebox.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFont>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -96,14 +97,18 @@ TForm1::TForm1(QWidget *parent)
     QFont base(QStringLiteral("MS Sans Serif"));
     base.setPixelSize(11);
     setFont(base);
-    setGeometry(152, 72, 794, 620);
+    // 794 x 620 is the whole window as the old toolkit counted it, its 4-pixel border
+    // and 26-pixel title bar included; what is left is the area the controls fill,
+    // up to x 785 and y 585.
+    move(152, 72);
+    resize(kClientWidth, kClientHeight);
 
     auto memo = [this](const char *name, int x, int y, int w, int h) {
-        auto *m = new MemoBox(this);
+        auto *m = new uikit::TextBox(uikit::TextBox::MultiLine, this);
         m->setObjectName(QLatin1String(name));
         m->setGeometry(x, y, w, h);
-        m->setFrameStyle(QFrame::Box | QFrame::Plain);
-        m->setLineWidth(1);
+        m->plainTextEdit()->setFrameStyle(QFrame::Box | QFrame::Plain);
+        m->plainTextEdit()->setLineWidth(1);
         return m;
     };
     auto edit = [this](const char *name, int x, int y, int w, int h) {
@@ -136,7 +141,7 @@ TForm1::TForm1(QWidget *parent)
 
     Memo1 = memo("Memo1", 4, 104, 269, 481);
     Memo1->setFont(songti(13));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setScrollBarPolicies(Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
     {
         QPalette p = Memo1->palette();
         p.setColor(QPalette::Base, Qt::white);
@@ -144,7 +149,7 @@ TForm1::TForm1(QWidget *parent)
     }
     Memo2 = memo("Memo2", 280, 104, 377, 481);
     Memo2->setFont(songti(13));
-    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo2->setScrollBarPolicies(Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
     Button1 = button("Button1", 205, 68, 220, 25, kReadyCaption);
     Edit1 = edit("Edit1", 90, 40, 551, 19);
     Edit1->setFont(songti(13));
@@ -174,6 +179,7 @@ TForm1::TForm1(QWidget *parent)
     RadioButton4 = radio("RadioButton4", 296, 8, 73, 17, u"土豆网");
     Memo4 = memo("Memo4", 656, 4, 127, 89);
     Memo4->setReadOnly(true);
+    Memo4->plainTextEdit()->setFocusPolicy(Qt::StrongFocus);
     Memo4->setFocusPolicy(Qt::StrongFocus);
     Memo4->setText(QStringLiteral("欢迎使用Zelki牌电影采\r\n集器.\r\n哇哈哈哈.哇哈哈哈...\r\n"));
     RadioButton5 = radio("RadioButton5", 376, 8, 65, 17, u"56网");
@@ -265,6 +271,11 @@ void TForm1::startRun(int site)
             {
                 WindowHost host(std::move(link));
                 RunAnalyzer(site, host, *list, *episode, settings);
+                try {
+                    host.giveBackAnalyze();
+                } catch (...) {
+                    // The window is gone: nothing to give back.
+                }
             }
             list.reset();
             episode.reset();
@@ -273,9 +284,14 @@ void TForm1::startRun(int site)
     } catch (const std::system_error &) {
         // No thread, no run: the button must not stay Running.
         g_activeRuns.fetch_sub(1);
-        ShowMessage(this, QString::fromUtf16(kRunFaultText), QString::fromUtf16(kMessageCaption));
+        uikit::showMessage(this, QString::fromUtf16(kRunFaultText), QString::fromUtf16(kMessageCaption));
         giveBackAnalyze();
     }
+}
+
+bool TForm1::isRunning() const
+{
+    return !Button1->isEnabled();
 }
 
 void TForm1::giveBackAnalyze()
@@ -315,7 +331,7 @@ void TForm1::Button6Click()
 void TForm1::Button7Click()
 {
     Memo2->selectAll();
-    QGuiApplication::clipboard()->setText(Memo2->text());
+    uikit::setClipboardText(Memo2->text());
 }
 
 void TForm1::Button8Click()

@@ -2,8 +2,8 @@
 // The window of the FLV assistant: the site selector, the Analyze button that runs
 // one site analyzer on a worker thread, the two lists and the list tools.
 
-#include "httpclient.h"
-#include "memobox.h"
+#include "flvpicker/httpclient.h"
+#include "uikit/textbox.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +25,7 @@ struct RunLink {
 };
 // Number of runs whose worker has not ended yet, over all windows of the process.
 int ActiveRuns();
+class WindowHost;
 }  // namespace flv
 
 class TForm1 : public QWidget {
@@ -33,49 +34,17 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // Controls in the order the window declares them.
-    flv::MemoBox *Memo1;
-    flv::MemoBox *Memo2;
-    QPushButton *Button1;
-    QLineEdit *Edit1;
-    std::shared_ptr<flv::HttpClient> IdHTTP1;
-    std::shared_ptr<flv::HttpClient> IdHTTP2;
-    QLabel *Label1;
-    QRadioButton *RadioButton1;
-    QRadioButton *RadioButton2;
-    QLineEdit *Edit2;
-    QLabel *Label2;
-    QLineEdit *Edit3;
-    QLabel *Label3;
-    QPushButton *Button2;
-    QPushButton *Button3;
-    QPushButton *Button4;
-    QLabel *Label4;
-    QLineEdit *Edit4;
-    QLineEdit *Edit5;
-    QLabel *Label5;
-    QPushButton *Button5;
-    QPushButton *Button6;
-    flv::MemoBox *Memo3;
-    QRadioButton *RadioButton3;
-    QPushButton *Button7;
-    QRadioButton *RadioButton4;
-    flv::MemoBox *Memo4;
-    QRadioButton *RadioButton5;
-    QPushButton *Button8;
-    QRadioButton *RadioButton6;
-    QRadioButton *RadioButton7;
-
     // 0 until a site is chosen, then 1 to 7.
     int siteNumber() const { return m_site; }
-    // The Analyze button is Running from its click until the run gives it back.
-    bool isRunning() const { return !Button1->isEnabled(); }
+    // The Analyze button is Running from its click until the run's worker ends.
+    bool isRunning() const;
+
+    // The area inside the window's frame.
+    static constexpr int kClientWidth = 786;
+    static constexpr int kClientHeight = 586;
 
     static const char16_t kReadyCaption[];    // "开   始   分   析"
     static const char16_t kRunningCaption[];  // "正在采集,请慢慢等候.."
-
-    // Called on the window's thread when a run gives the Analyze button back.
-    void giveBackAnalyze();
 
 signals:
     // The Analyze button is Ready again after a run.
@@ -102,8 +71,46 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    friend class flv::WindowHost;
+
     void selectSite(int site);
     void startRun(int site);
+    // Back to Ready once the run's worker is done, however it ended.
+    void giveBackAnalyze();
+
+    // Controls in the order the window declares them; tests reach them by their
+    // designer name (uikit::control).
+    uikit::TextBox *Memo1;       // title list
+    uikit::TextBox *Memo2;       // episode-line list
+    QPushButton *Button1;        // "开   始   分   析": Analyze
+    QLineEdit *Edit1;            // address box
+    std::shared_ptr<flv::HttpClient> IdHTTP1;  // fetches list pages and feeds
+    std::shared_ptr<flv::HttpClient> IdHTTP2;  // fetches episode pages
+    QLabel *Label1;              // "专辑地址:"
+    QRadioButton *RadioButton1;  // "优酷网"
+    QRadioButton *RadioButton2;  // "六间房"
+    QLineEdit *Edit2;            // text to delete
+    QLabel *Label2;              // "需要删除的字符:"
+    QLineEdit *Edit3;            // page-count box
+    QLabel *Label3;              // "需要采集多少页?:"
+    QPushButton *Button2;        // "删  除"
+    QPushButton *Button3;        // "清除所有空格"
+    QPushButton *Button4;        // "只清除两边空格"
+    QLabel *Label4;              // "文字替换"
+    QLineEdit *Edit4;            // text to find
+    QLineEdit *Edit5;            // replacement text
+    QLabel *Label5;              // "替换成?"
+    QPushButton *Button5;        // "开始替换"
+    QPushButton *Button6;        // "倒序排列"
+    uikit::TextBox *Memo3;       // hidden work buffer of the reversal
+    QRadioButton *RadioButton3;  // "爽TV站"
+    QPushButton *Button7;        // "复   制"
+    QRadioButton *RadioButton4;  // "土豆网"
+    uikit::TextBox *Memo4;       // greeting
+    QRadioButton *RadioButton5;  // "56网"
+    QPushButton *Button8;        // "退      出"
+    QRadioButton *RadioButton6;  // "新浪网"
+    QRadioButton *RadioButton7;  // "偶偶网"
 
     int m_site = 0;
     std::shared_ptr<flv::RunLink> m_link;

@@ -1,5 +1,5 @@
-// 土豆网: one play-list feed; every item gives an episode line, Memo1 stays empty.
-#include "analyzer_common.h"
+// 土豆网: one play-list feed; every item gives an episode line, the title list stays empty.
+#include "flvpicker/analyzer_common.h"
 
 namespace flv {
 
@@ -17,19 +17,19 @@ const QByteArray kItemEnd = "</item>";
 const QByteArray kNextItem = "<title>";
 }  // namespace
 
-void AnalyzeTudou(Host &host, Fetcher &idHTTP1, Fetcher &, const SiteSettings &settings)
+RunResult AnalyzeTudou(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &, const SiteSettings &settings)
 {
     using namespace detail;
-    host.clearMemo1();
-    host.clearMemo2();
-    const QByteArray typed = host.readEdit1();
+    Run run(host);
+    run.clearLists();
+    const QByteArray typed = host.readAddress();
     const QByteArray listId = TextUpTo(TextFrom(typed, kListIdStart, kListIdStart.size()), kListIdEnd);
-    std::optional<QByteArray> fetched = FetchListPage(host, idHTTP1, settings.tudou + kFeedPath + listId, Decode::Utf8);
+    const std::optional<QByteArray> fetched =
+        FetchListPage(run, listClient, settings.tudou + kFeedPath + listId, Charset::Utf8);
     if (!fetched)
-        return;
-    const QByteArray feedText = std::move(*fetched);
+        return run.stopped();
     // Walked as a view, so that no step copies the rest of the text.
-    QByteArrayView feed = feedText;
+    QByteArrayView feed = *fetched;
     bool more = false;
     do {
         feed = TextFrom(feed, kItemStart, kItemStart.size());
@@ -37,8 +37,9 @@ void AnalyzeTudou(Host &host, Fetcher &idHTTP1, Fetcher &, const SiteSettings &s
         const QByteArray id = TextUpTo(TextFrom(feed, kIdStart, kIdStart.size()), kIdEnd).toByteArray();
         feed = TextFrom(feed, kItemEnd, kItemEnd.size());
         more = Occurs(kNextItem, feed);
-        host.appendMemo2(title + '$' + id);
+        run.episodeLine(title + '$' + id);
     } while (more);
+    return run.finished();
 }
 
 }  // namespace flv

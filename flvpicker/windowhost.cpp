@@ -1,7 +1,7 @@
-#include "windowhost.h"
+#include "flvpicker/windowhost.h"
 
-#include "ansi.h"
-#include "messagebox.h"
+#include "flvpicker/ansi.h"
+#include "uikit/messagebox.h"
 
 #include <QCoreApplication>
 
@@ -36,53 +36,53 @@ void WindowHost::onWindow(const std::function<void(TForm1 &)> &action)
         throw std::runtime_error("window call failed");
 }
 
-QByteArray WindowHost::readEdit1()
+QByteArray WindowHost::readAddress()
 {
     QByteArray text;
     onWindow([&](TForm1 &f) { text = ToAnsi(f.Edit1->text()); });
     return text;
 }
 
-QByteArray WindowHost::readEdit3()
+QByteArray WindowHost::readPageCount()
 {
     QByteArray text;
     onWindow([&](TForm1 &f) { text = ToAnsi(f.Edit3->text()); });
     return text;
 }
 
-void WindowHost::writeEdit1(const QByteArray &text)
+void WindowHost::writeAddress(const QByteArray &text)
 {
     onWindow([&](TForm1 &f) { f.Edit1->setText(FromAnsi(text)); });
 }
 
-void WindowHost::writeEdit3(const QByteArray &text)
+void WindowHost::writePageCount(const QByteArray &text)
 {
     onWindow([&](TForm1 &f) { f.Edit3->setText(FromAnsi(text)); });
 }
 
-void WindowHost::clearMemo1()
+void WindowHost::clearTitles()
 {
     onWindow([](TForm1 &f) { f.Memo1->clearText(); });
 }
 
-void WindowHost::clearMemo2()
+void WindowHost::clearEpisodeLines()
 {
     onWindow([](TForm1 &f) { f.Memo2->clearText(); });
 }
 
-void WindowHost::appendMemo1(const QByteArray &line)
+void WindowHost::appendTitle(const QByteArray &line)
 {
     onWindow([&](TForm1 &f) { f.Memo1->appendLine(FromAnsi(line)); });
 }
 
-void WindowHost::appendMemo2(const QByteArray &line)
+void WindowHost::appendEpisodeLine(const QByteArray &line)
 {
     onWindow([&](TForm1 &f) { f.Memo2->appendLine(FromAnsi(line)); });
 }
 
 void WindowHost::message(const QString &text, const QString &caption)
 {
-    onWindow([&](TForm1 &f) { ShowMessage(&f, text, caption); });
+    onWindow([&](TForm1 &f) { uikit::showMessage(&f, text, caption); });
 }
 
 void WindowHost::giveBackAnalyze()

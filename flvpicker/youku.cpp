@@ -1,5 +1,5 @@
 // 优酷网: a play list's pages, then every episode's page for its video id.
-#include "analyzer_common.h"
+#include "flvpicker/analyzer_common.h"
 
 namespace flv {
 
@@ -16,51 +16,55 @@ constexpr qsizetype kAfterTitle = 50;  // the title and what follows it up to un
 const QByteArray kVideoIdStart = "fo.addVariable(\"VideoIDS\",";
 const QByteArray kVideoIdEnd = ");";
 const char16_t kFailureLine[] = u"此片已经删除或采集出错!请手动检查!";
-}  // namespace
+constexpr detail::Charset kCharset = detail::Charset::Utf8;
 
-void AnalyzeYouku(Host &host, Fetcher &idHTTP1, Fetcher &idHTTP2, const SiteSettings &)
+// Every pass of the episode loop over one list page; the first is always made.
+QList<detail::Episode> EpisodesOf(const QByteArray &pageText)
 {
     using namespace detail;
-    const std::optional<int> pageCount = BeginPagedRun(host, ClearLists::BeforeSettling);
-    if (!pageCount)
-        return;
+    return EpisodePasses(pageText, kEpisodeStart, [](QByteArrayView &page) {
+        page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
+        Episode e;
+        e.address = TextUpTo(page, kLinkEnd).toByteArray();
+        page = TextFrom(page, kTitleStart, kTitleStart.size());
+        e.title = TextUpTo(page, kTitleEnd).toByteArray();
+        page = CutText(page, kAfterTitle, page.size());
+        return e;
+    });
+}
+}  // namespace
 
-    const QByteArray typed = host.readEdit1();
-    const std::optional<QByteArray> first = FetchListPage(host, idHTTP1, typed, Decode::Utf8);
+RunResult AnalyzeYouku(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &)
+{
+    using namespace detail;
+    Run run(host);
+    // The count is checked before anything happens, and read for the run only once the
+    // first page is in, so that a count typed meanwhile is the one collected.
+    if (!BeginPagedRun(run, ClearLists::BeforeSettling))
+        return run.stopped();
+
+    const QByteArray typed = host.readAddress();
+    const std::optional<QByteArray> first = FetchListPage(run, listClient, typed, kCharset);
     if (!first)
-        return;
+        return run.stopped();
     const QByteArray sortText = TextFrom(*first, kPageOneLink, kPageOneLink.size());
     const QByteArray sortKey = CutText(sortText, MarkerPos(kSortKey, sortText) + kSortKey.size(), 1);
     const QByteArray stem = TextUpTo(typed, kStemEnd);
+    const std::optional<int> pageCount = ReadPageCount(run);
+    if (!pageCount)
+        return run.stopped();
 
-    for (int n = 1; n <= *pageCount; ++n) {
-        const QByteArray address = stem + "_orderby_" + sortKey + "_page_" + QByteArray::number(n) + ".html";
-        host.writeEdit1(address);
-        std::optional<QByteArray> list = FetchListPage(host, idHTTP1, address, Decode::Utf8);
-        if (!list)
-            return;
-        const QByteArray pageText = std::move(*list);
-        // Walked as a view, so that no step copies the rest of the text.
-        QByteArrayView page = pageText;
-        bool more = false;
-        do {
-            page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-            const QByteArray link = TextUpTo(page, kLinkEnd).toByteArray();
-            page = TextFrom(page, kTitleStart, kTitleStart.size());
-            const QByteArray title = TextUpTo(page, kTitleEnd).toByteArray();
-            page = CutText(page, kAfterTitle, page.size());
-            more = Occurs(kEpisodeStart, page);
-            host.appendMemo1(title);
-            const std::optional<QByteArray> episode = idHTTP2.get(link);
-            if (!episode) {
-                host.appendMemo2(Ansi(kFailureLine));
-                continue;
-            }
-            const QByteArray text = Utf8ToAnsi(*episode);
-            const QByteArray videoId = TextUpTo(TextFrom(text, kVideoIdStart, kVideoIdStart.size()), kVideoIdEnd);
-            host.appendMemo2(title + '$' + videoId);
-        } while (more);
-    }
+    const auto pageAddress = [&](int n) {
+        return stem + "_orderby_" + sortKey + "_page_" + QByteArray::number(n) + ".html";
+    };
+    return CollectPages(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::BeforeFetch},
+                        *pageCount, pageAddress, [&](const QByteArray &, const QByteArray &page) {
+        CollectEpisodes(run, episodeClient, EpisodesOf(page), kCharset, kFailureLine,
+                        [](const Episode &e, const QByteArray &body) {
+            const QByteArray text = Utf8ToAnsi(body);
+            return e.title + '$' + TextUpTo(TextFrom(text, kVideoIdStart, kVideoIdStart.size()), kVideoIdEnd);
+        });
+    });
 }
 
 }  // namespace flv

@@ -3,7 +3,7 @@
 // Layout: start (8 bytes), count (8), skip (4), marker, new text, then the text.
 
 #include "fuzzinput.h"
-#include "textops.h"
+#include "flvpicker/textops.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

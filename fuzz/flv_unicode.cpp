@@ -3,9 +3,9 @@
 // Layout: mode (1 byte: bit 0 picks the list tools, bit 1 reads their texts as raw
 // UTF-16), then for the list tools a find text and a replacement, then the text.
 
-#include "ansi.h"
+#include "flvpicker/ansi.h"
 #include "fuzzinput.h"
-#include "listtools.h"
+#include "flvpicker/listtools.h"
 
 namespace {
 

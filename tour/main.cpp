@@ -3,7 +3,7 @@
 // gave its expected lines. See kUsage for the command line.
 #include "tour.h"
 
-#include "../flvpicker/tform1.h"
+#include "flvpicker/tform1.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,9 +5,9 @@
 // The three windows. The program folders share file names, so each is named by its folder.
 #include "../clipharvest/form1.h"
 #include "../clipharvest/ui.h"
-#include "../flvpicker/messagebox.h"
-#include "../flvpicker/tform1.h"
+#include "flvpicker/tform1.h"
 #include "reelgather/form1.h"
+#include "uikit/control.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
 
@@ -89,7 +89,7 @@ class MessageCatcher {
 public:
     MessageCatcher()
     {
-        flv::SetMessageHook([](QWidget *, const QString &text, const QString &caption) {
+        uikit::setMessageHook([](QWidget *, const QString &text, const QString &caption) {
             messages().append(caption + QStringLiteral(": ") + text);
         });
         messageHook() = [](const QString &text) { messages().append(text); };
@@ -101,7 +101,7 @@ public:
     }
     ~MessageCatcher()
     {
-        flv::SetMessageHook({});
+        uikit::setMessageHook({});
         messageHook() = {};
         uikit::setShellOpenHook({});
     }
@@ -142,7 +142,7 @@ QString shown(QString line)
 
 QString boxText(QWidget *w)
 {
-    if (auto *m = qobject_cast<flv::MemoBox *>(w))
+    if (auto *m = qobject_cast<uikit::TextBox *>(w))
         return m->text();
     if (auto *t = qobject_cast<uikit::TextBox *>(w))
         return t->text();
@@ -157,7 +157,7 @@ QString boxText(QWidget *w)
 
 QStringList boxLines(QWidget *w)
 {
-    if (auto *m = qobject_cast<flv::MemoBox *>(w))
+    if (auto *m = qobject_cast<uikit::TextBox *>(w))
         return m->lines();
     return {boxText(w)};
 }
@@ -284,10 +284,10 @@ private:
             return form;
         }
         site->click();
-        if (form->Edit1->text() != sample.sampleAddress)
-            out.problems << QStringLiteral("the address box holds \"%1\" after the site was picked").arg(form->Edit1->text());
+        if (uikit::control<QLineEdit>(form.get(), "Edit1")->text() != sample.sampleAddress)
+            out.problems << QStringLiteral("the address box holds \"%1\" after the site was picked").arg(uikit::control<QLineEdit>(form.get(), "Edit1")->text());
         if (!run.pageCount.isEmpty())
-            form->Edit3->setText(run.pageCount);
+            uikit::control<QLineEdit>(form.get(), "Edit3")->setText(run.pageCount);
 
         QEventLoop loop;
         QObject::connect(form.get(), &TForm1::analyzeReady, &loop, &QEventLoop::quit);

@@ -14,9 +14,10 @@
 #include "../../clipharvest/form1.h"
 #include "../../clipharvest/ui.h"
 #include "../../clipharvest/youku.h"
-#include "../../flvpicker/messagebox.h"
-#include "../../flvpicker/tform1.h"
+#include "flvpicker/tform1.h"
 #include "reelgather/form1.h"
+#include "uikit/control.h"
+#include "uikit/messagebox.h"
 #include "uikit/textbox.h"
 
 #include "webreq.h"
@@ -203,19 +204,21 @@ QString flvRun(int site, const QString &edit1, const QString &edit3)
     TForm1 w;
     w.show();
     QSignalSpy ready(&w, &TForm1::analyzeReady);
-    w.findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(site))->click();
-    w.Edit1->setText(edit1);
-    w.Edit3->setText(edit3);
+    uikit::control<QRadioButton>(&w, QByteArray("RadioButton").append(QByteArray::number(site)).constData())->click();
+    uikit::control<QLineEdit>(&w, "Edit1")->setText(edit1);
+    uikit::control<QLineEdit>(&w, "Edit3")->setText(edit3);
     g_messages.clear();
     g_commandStarts();
-    w.Button1->click();
+    QPushButton *button1 = uikit::control<QPushButton>(&w, "Button1");
+    button1->click();
     const bool ended = ready.wait(60000);
     g_commandEnds();
     if (!ended)
         return QStringLiteral("still running");
     return QStringLiteral("messages=[%1] Memo1=%2 Memo2=%3 ready=%4")
-        .arg(g_messages.join(u';'), visible(w.Memo1->text()), visible(w.Memo2->text()))
-        .arg(w.Button1->isEnabled() && w.Button1->text() == QString::fromUtf16(TForm1::kReadyCaption));
+        .arg(g_messages.join(u';'), visible(uikit::control<uikit::TextBox>(&w, "Memo1")->text()),
+             visible(uikit::control<uikit::TextBox>(&w, "Memo2")->text()))
+        .arg(button1->isEnabled() && button1->text() == QString::fromUtf16(TForm1::kReadyCaption));
 }
 
 // The read-failure box of a feed names the reason on its second line; the reason is
@@ -473,7 +476,7 @@ private slots:
     void initTestCase()
     {
         m_paths = paths();
-        flv::SetMessageHook([](QWidget *, const QString &text, const QString &caption) {
+        uikit::setMessageHook([](QWidget *, const QString &text, const QString &caption) {
             g_messages.append(caption + u'|' + text);
         });
         messageHook() = [](const QString &text) { g_messages.append(text); };
@@ -486,7 +489,7 @@ private slots:
     void cleanupTestCase()
     {
         QTRY_COMPARE_WITH_TIMEOUT(flv::ActiveRuns(), 0, 30000);
-        flv::SetMessageHook({});
+        uikit::setMessageHook({});
         messageHook() = {};
     }
 

@@ -1,7 +1,6 @@
 // IdHTTP1 and IdHTTP2 against a real loopback server.
 
-#include "ansi.h"
-#include "httpclient.h"
+#include "flvpicker/httpclient.h"
 #include "loopbackserver.h"
 
 #include <QTemporaryFile>
@@ -12,7 +11,7 @@ using namespace flv;
 class TstHttp : public QObject {
     Q_OBJECT
     testsupport::LoopbackServer server;
-    QByteArray url(const char *path) const { return server.url(QLatin1String(path)).toLatin1(); }
+    QString url(const char *path) const { return server.url(QString::fromUtf8(path)); }
 
 private slots:
     void init()
@@ -35,7 +34,10 @@ void TstHttp::headersSent()
 {
     server.serveBytes("/page.html", "hello");
     HttpClient client;
-    QCOMPARE(client.get(url("page.html")), std::optional<QByteArray>("hello"));
+    const webreq::Reply reply = client.get(url("page.html"));
+    QVERIFY(reply.ok);
+    QCOMPARE(reply.body, QByteArray("hello"));
+    QCOMPARE(reply.status, 200L);
     const QList<testsupport::SeenRequest> seen = server.requests();
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].method, QByteArray("GET"));
@@ -54,9 +56,9 @@ void TstHttp::cookiesPerClient()
     server.serveWithCookie("/login", "ok", "sid=abc123; Path=/");
     server.serveBytes("/next", "next");
     HttpClient first, second;
-    QVERIFY(first.get(url("login")));
-    QVERIFY(first.get(url("next")));
-    QVERIFY(second.get(url("next")));
+    QVERIFY(first.get(url("login")).ok);
+    QVERIFY(first.get(url("next")).ok);
+    QVERIFY(second.get(url("next")).ok);
     const QList<testsupport::SeenRequest> seen = server.requests();
     QCOMPARE(seen.size(), 3);
     QCOMPARE(seen[1].cookie, QByteArray("sid=abc123"));
@@ -68,12 +70,14 @@ void TstHttp::outcomes_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("fetched");
-    QTest::newRow("200") << 200 << QByteArray("page") << true;
-    QTest::newRow("empty 200 is the empty text") << 200 << QByteArray() << true;
-    QTest::newRow("204") << 204 << QByteArray() << true;
-    QTest::newRow("302 is not followed") << 302 << QByteArray() << false;
-    QTest::newRow("404") << 404 << QByteArray("missing") << false;
-    QTest::newRow("500") << 500 << QByteArray("broken") << false;
+    QTest::addColumn<int>("failure");  // webreq::Failure
+    const int none = int(webreq::Failure::None), status = int(webreq::Failure::Status);
+    QTest::newRow("200") << 200 << QByteArray("page") << true << none;
+    QTest::newRow("empty 200 is the empty text") << 200 << QByteArray() << true << none;
+    QTest::newRow("204") << 204 << QByteArray() << true << none;
+    QTest::newRow("302 is not followed") << 302 << QByteArray() << false << status;
+    QTest::newRow("404") << 404 << QByteArray("missing") << false << status;
+    QTest::newRow("500") << 500 << QByteArray("broken") << false << status;
 }
 
 void TstHttp::outcomes()
@@ -81,6 +85,7 @@ void TstHttp::outcomes()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(bool, fetched);
+    QFETCH(int, failure);
     if (status == 302) {
         server.serveRedirect("/p", "/target");
         server.serveBytes("/target", "moved here");
@@ -88,49 +93,62 @@ void TstHttp::outcomes()
         server.serveStatus("/p", status, body);
     }
     HttpClient client;
-    const std::optional<QByteArray> got = client.get(url("p"));
-    QCOMPARE(got.has_value(), fetched);
+    const webreq::Reply got = client.get(url("p"));
+    QCOMPARE(got.ok, fetched);
     if (fetched)
-        QCOMPARE(*got, body);
+        QCOMPARE(got.body, body);
+    QCOMPARE(int(got.failure), failure);
+    QCOMPARE(got.status, long(status));
+    QCOMPARE(got.reason.isEmpty(), fetched);
     QCOMPARE(server.targets(), QList<QByteArray>{"/p"});
 }
 
 void TstHttp::refusedAddresses_data()
 {
-    QTest::addColumn<QByteArray>("address");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("ftp") << QByteArray("ftp://127.0.0.1/x");
-    QTest::newRow("relative") << QByteArray("/youku/x.html");
-    QTest::newRow("no host") << QByteArray("http://");
-    QTest::newRow("nobody listening") << QByteArray("http://127.0.0.1:1/x.html");
-    QTest::newRow("cut connection") << QByteArray("cut");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("failure");  // webreq::Failure
+    QTest::newRow("empty") << QString() << int(webreq::Failure::BadAddress);
+    QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/x") << int(webreq::Failure::BadAddress);
+    QTest::newRow("relative") << QStringLiteral("/youku/x.html") << int(webreq::Failure::BadAddress);
+    QTest::newRow("no host") << QStringLiteral("http://") << int(webreq::Failure::BadAddress);
+    QTest::newRow("nobody listening") << QStringLiteral("http://127.0.0.1:1/x.html") << int(webreq::Failure::Refused);
+    QTest::newRow("cut connection") << QStringLiteral("cut") << int(webreq::Failure::Transport);
 }
 
 void TstHttp::refusedAddresses()
 {
-    QFETCH(QByteArray, address);
-    if (address == "cut") {
+    QFETCH(QString, address);
+    QFETCH(int, failure);
+    if (address == QStringLiteral("cut")) {
         server.cut("/cut");
         address = url("cut");
     }
     HttpClient client;
-    QVERIFY(!client.get(address).has_value());
+    const webreq::Reply reply = client.get(address);
+    QVERIFY(!reply.ok);
+    QCOMPARE(int(reply.failure), failure);
+    QVERIFY(!reply.reason.isEmpty());
 }
 
 void TstHttp::addressEncoded()
 {
-    server.serveBytes("/a%20b/%D6%D0.html", "ok");
+    // The analyzer hands over an address already encoded in its page's charset; the
+    // client keeps its percent signs and encodes what is left outside printable ASCII
+    // as UTF-8.
+    server.serveBytes("/a%20b/%D6%D0.html", "gbk");
+    server.serveBytes("/a%20b/%E4%B8%AD.html", "utf-8");
     HttpClient client;
-    QCOMPARE(client.get(url("a b/") + Ansi(u"中") + ".html"), std::optional<QByteArray>("ok"));
-    QCOMPARE(server.targets(), QList<QByteArray>{"/a%20b/%D6%D0.html"});
+    QCOMPARE(client.get(url("a b/%D6%D0.html")).body, QByteArray("gbk"));
+    QCOMPARE(client.get(url("a b/中.html")).body, QByteArray("utf-8"));
+    QCOMPARE(server.targets(), (QList<QByteArray>{"/a%20b/%D6%D0.html", "/a%20b/%E4%B8%AD.html"}));
 
     // A local file is never read, whatever the page links to.
     QTemporaryFile file;
     QVERIFY(file.open());
     file.write("secret");
     file.flush();
-    QVERIFY(!client.get("file://" + file.fileName().toLocal8Bit()).has_value());
-    QVERIFY(!client.get("FILE://" + file.fileName().toLocal8Bit()).has_value());
+    QVERIFY(!client.get(QStringLiteral("file://") + file.fileName()).ok);
+    QVERIFY(!client.get(QStringLiteral("FILE://") + file.fileName()).ok);
 }
 
 void TstHttp::oneConnectionKeptAlive()
@@ -138,9 +156,9 @@ void TstHttp::oneConnectionKeptAlive()
     server.serveBytes("/1", "one");
     server.serveBytes("/2", "two");
     HttpClient client;
-    QVERIFY(client.get(url("1")));
-    QVERIFY(client.get(url("2")));
-    QVERIFY(client.get(url("1")));
+    QVERIFY(client.get(url("1")).ok);
+    QVERIFY(client.get(url("2")).ok);
+    QVERIFY(client.get(url("1")).ok);
     QCOMPARE(server.requests().size(), 3);
     QCOMPARE(server.connectionCount(), 1);
 }
@@ -152,10 +170,14 @@ void TstHttp::oversizedBody()
     big.chunked = true;  // no length announced: the limit must hold while receiving
     server.route("/big", big);
     HttpClient client;
-    QVERIFY(!client.get(url("big")).has_value());
+    const webreq::Reply big2 = client.get(url("big"));
+    QVERIFY(!big2.ok);
+    QCOMPARE(int(big2.failure), int(webreq::Failure::TooLarge));
     // The client is still usable afterwards.
     server.serveBytes("/small", "small");
-    QCOMPARE(client.get(url("small")), std::optional<QByteArray>("small"));
+    const webreq::Reply small = client.get(url("small"));
+    QVERIFY(small.ok);
+    QCOMPARE(small.body, QByteArray("small"));
 }
 
 QTEST_GUILESS_MAIN(TstHttp)

@@ -1,8 +1,9 @@
 // The four base addresses from flvpicker.ini: defaults where the file is silent or
 // wrong, and what is wrong told once on standard error.
 
-#include "ansi.h"
-#include "settings.h"
+#include "flvpicker/ansi.h"
+#include "flvpicker/settings.h"
+#include "settingsfile/settingsfile.h"
 #include "stderrcapture.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ class TstSettings : public QObject {
                             + clean.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         qputenv("XDG_CONFIG_HOME", dir.toUtf8());
         QDir().mkpath(dir);
-        return SiteSettings::filePath();
+        return settingsfile::path(QStringLiteral("flvpicker"));
     }
 
 private slots:

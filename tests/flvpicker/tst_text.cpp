@@ -1,7 +1,7 @@
 // The cutting operations and the UTF-8 decoder, one table each.
 
-#include "ansi.h"
-#include "textops.h"
+#include "flvpicker/ansi.h"
+#include "flvpicker/textops.h"
 
 #include <QtTest>
 

@@ -1,17 +1,20 @@
 // The window with real widgets: its controls, the site selector, the Analyze button
 // with a real run against a loopback server, the message boxes and the list tools.
 
-#include "listtools.h"
+#include "flvpicker/listtools.h"
+#include "flvpicker/settings.h"
+#include "flvpicker/tform1.h"
 #include "loopbackserver.h"
-#include "messagebox.h"
-#include "settings.h"
-#include "tform1.h"
+#include "settingsfile/settingsfile.h"
+#include "uikit/control.h"
+#include "uikit/messagebox.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 class TstWindow : public QObject {
@@ -29,7 +32,7 @@ class TstWindow : public QObject {
     bool runToEnd(TForm1 &w)
     {
         QSignalSpy ready(&w, &TForm1::analyzeReady);
-        w.Button1->click();
+        uikit::control<QPushButton>(&w, "Button1")->click();
         return ready.count() == 1 || ready.wait(30000);
     }
 
@@ -40,6 +43,7 @@ private slots:
     void controls_data();
     void controls();
     void windowItself();
+    void controlsFitTheClientArea();
     void tabOrder();
     void siteSelection();
     void analyzeWithoutSite();
@@ -49,7 +53,7 @@ private slots:
     void listTools_data();
     void listTools();
     void copyKeepsTheExactText();
-    void userEditRebuildsWithCrLf();
+    void userEditKeepsTheOtherBreaks();
     void pastedNoBreakSpaceIsKept();
     void exitButtonCloses();
     void windowGoneDuringRun();
@@ -57,11 +61,11 @@ private slots:
 
 void TstWindow::initTestCase()
 {
-    QDir().mkpath(QFileInfo(flv::SiteSettings::filePath()).absolutePath());
-    QSettings ini(flv::SiteSettings::filePath(), QSettings::IniFormat);
+    QDir().mkpath(QFileInfo(settingsfile::path(QStringLiteral("flvpicker"))).absolutePath());
+    QSettings ini(settingsfile::path(QStringLiteral("flvpicker")), QSettings::IniFormat);
     ini.setValue(QStringLiteral("sites/shuangtv"), server.url(QStringLiteral("shuangtv/")));
     ini.sync();
-    flv::SetMessageHook([this](QWidget *owner, const QString &text, const QString &caption) {
+    uikit::setMessageHook([this](QWidget *owner, const QString &text, const QString &caption) {
         messages.append(caption + u'|' + text);
         owners.append(owner);
     });
@@ -78,7 +82,7 @@ void TstWindow::cleanup()
 void TstWindow::cleanupTestCase()
 {
     QTRY_COMPARE(flv::ActiveRuns(), 0);
-    flv::SetMessageHook({});
+    uikit::setMessageHook({});
 }
 
 void TstWindow::controls_data()
@@ -104,9 +108,9 @@ void TstWindow::controls_data()
     row("Label3", "QLabel", {17, 76, 136, 13}, QStringLiteral("需要采集多少页?:"), 12);
     row("Edit3", "QLineEdit", {115, 72, 78, 19}, QString());
     row("Button1", "QPushButton", {205, 68, 220, 25}, QStringLiteral("开   始   分   析"));
-    row("Memo1", "flv::MemoBox", {4, 104, 269, 481}, QString(), 13);
-    row("Memo2", "flv::MemoBox", {280, 104, 377, 481}, QString(), 13);
-    row("Memo4", "flv::MemoBox", {656, 4, 127, 89},
+    row("Memo1", "uikit::TextBox", {4, 104, 269, 481}, QString(), 13);
+    row("Memo2", "uikit::TextBox", {280, 104, 377, 481}, QString(), 13);
+    row("Memo4", "uikit::TextBox", {656, 4, 127, 89},
         QStringLiteral("欢迎使用Zelki牌电影采\r\n集器.\r\n哇哈哈哈.哇哈哈哈...\r\n"));
     row("Label2", "QLabel", {673, 108, 88, 13}, QStringLiteral("需要删除的字符:"), 12);
     row("Edit2", "QLineEdit", {667, 123, 110, 19}, QString());
@@ -119,7 +123,7 @@ void TstWindow::controls_data()
     row("Edit5", "QLineEdit", {667, 339, 110, 19}, QString());
     row("Button5", "QPushButton", {699, 364, 75, 25}, QStringLiteral("开始替换"));
     row("Button6", "QPushButton", {702, 440, 75, 25}, QStringLiteral("倒序排列"));
-    row("Memo3", "flv::MemoBox", {24, 488, 185, 89}, QString());
+    row("Memo3", "uikit::TextBox", {24, 488, 185, 89}, QString());
     row("Button7", "QPushButton", {704, 488, 75, 25}, QStringLiteral("复   制"));
     row("Button8", "QPushButton", {696, 544, 89, 41}, QStringLiteral("退      出"));
 }
@@ -134,7 +138,7 @@ void TstWindow::controls()
 
     TForm1 w;
     w.show();
-    QWidget *c = w.findChild<QWidget *>(name);
+    QWidget *c = uikit::control(&w, name.toLatin1().constData());
     QVERIFY(c);
     QCOMPARE(QString::fromLatin1(c->metaObject()->className()), kind);
     QCOMPARE(c->geometry(), place);
@@ -145,7 +149,7 @@ void TstWindow::controls()
         text = l->text();
     else if (auto *e = qobject_cast<QLineEdit *>(c))
         text = e->text();
-    else if (auto *m = qobject_cast<flv::MemoBox *>(c))
+    else if (auto *m = qobject_cast<uikit::TextBox *>(c))
         text = m->text();
     QCOMPARE(text, caption);
     if (fontPixels) {
@@ -156,7 +160,7 @@ void TstWindow::controls()
         QCOMPARE(c->font().pixelSize(), 11);
     }
     QCOMPARE(c->isVisible(), name != QStringLiteral("Memo3"));
-    if (auto *m = qobject_cast<flv::MemoBox *>(c))
+    if (auto *m = qobject_cast<uikit::TextBox *>(c))
         QCOMPARE(m->isReadOnly(), name == QStringLiteral("Memo4"));
 }
 
@@ -166,7 +170,10 @@ void TstWindow::windowItself()
     w.show();
     QCOMPARE(w.objectName(), QStringLiteral("Form1"));
     QCOMPARE(w.windowTitle(), QStringLiteral("doveduz"));
-    QCOMPARE(w.geometry(), QRect(152, 72, 794, 620));
+    // 794 x 620 counted the frame: a 4-pixel border and a 26-pixel title bar.
+    QCOMPARE(w.pos(), QPoint(152, 72));
+    QCOMPARE(w.size(), QSize(794 - 2 * 4, 620 - 26 - 2 * 4));
+    QCOMPARE(w.size(), QSize(786, 586));
     const Qt::WindowFlags f = w.windowFlags();
     QVERIFY(f & Qt::WindowCloseButtonHint);
     QVERIFY(f & Qt::WindowSystemMenuHint);
@@ -176,8 +183,32 @@ void TstWindow::windowItself()
     for (QRadioButton *r : w.findChildren<QRadioButton *>())
         QVERIFY(!r->isChecked());
     // The "宋体" boxes draw with an installed CJK font.
-    QVERIFY(QFontInfo(w.Memo2->font()).family().contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)
-            || QFontInfo(w.Memo2->font()).family() == QStringLiteral("宋体"));
+    QVERIFY(QFontInfo(uikit::control<uikit::TextBox>(&w, "Memo2")->font()).family().contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)
+            || QFontInfo(uikit::control<uikit::TextBox>(&w, "Memo2")->font()).family() == QStringLiteral("宋体"));
+}
+
+// Every control lies inside the window's client area, and the lists reach down to its
+// bottom edge: no blank strip is left under them.
+void TstWindow::controlsFitTheClientArea()
+{
+    TForm1 w;
+    w.show();
+    const QRect client = w.rect();
+    QCOMPARE(client, QRect(0, 0, 786, 586));
+    int right = 0, bottom = 0;
+    for (QWidget *c : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        QVERIFY2(client.contains(c->geometry()), qPrintable(c->objectName()));
+        right = std::max(right, c->x() + c->width());
+        bottom = std::max(bottom, c->y() + c->height());
+    }
+    // The controls end at 785 and 585, one pixel short of the frame as before.
+    QCOMPARE(right, 785);
+    QCOMPARE(bottom, 585);
+    QCOMPARE(client.height() - bottom, 1);
+    auto *memo1 = uikit::control<uikit::TextBox>(&w, "Memo1");
+    auto *memo2 = uikit::control<uikit::TextBox>(&w, "Memo2");
+    QCOMPARE(memo1->y() + memo1->height(), bottom);
+    QCOMPARE(memo2->y() + memo2->height(), bottom);
 }
 
 void TstWindow::tabOrder()
@@ -188,7 +219,7 @@ void TstWindow::tabOrder()
                                   "Button5", "Button6", "Memo3", "RadioButton3", "Button7", "RadioButton4",
                                   "Memo4", "RadioButton5", "Button8", "RadioButton6", "RadioButton7"};
     QStringList seen;
-    QWidget *start = w.Memo1;
+    QWidget *start = uikit::control<uikit::TextBox>(&w, "Memo1");
     QWidget *c = start;
     do {
         if (expected.contains(c->objectName()) && !seen.contains(c->objectName()))
@@ -203,45 +234,45 @@ void TstWindow::siteSelection()
     TForm1 w;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.Edit1->setText(QStringLiteral("old text"));
+    uikit::control<QLineEdit>(&w, "Edit1")->setText(QStringLiteral("old text"));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("http://v.youku.com/playlist_show_id_1.html"));
-    w.RadioButton1->click();
+    uikit::control<QRadioButton>(&w, "RadioButton1")->click();
     QCOMPARE(w.siteNumber(), 1);
-    QCOMPARE(w.Edit1->text(), QStringLiteral("http://v.youku.com/playlist_show_id_1.html"));
-    QTRY_COMPARE(QApplication::focusWidget(), w.Edit2);
+    QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), QStringLiteral("http://v.youku.com/playlist_show_id_1.html"));
+    QTRY_COMPARE(QApplication::focusWidget(), uikit::control<QLineEdit>(&w, "Edit2"));
 
     // The selected site again: no second paste.
-    w.Edit1->setText(QStringLiteral("typed"));
+    uikit::control<QLineEdit>(&w, "Edit1")->setText(QStringLiteral("typed"));
     QGuiApplication::clipboard()->setText(QStringLiteral("http://other/"));
-    w.RadioButton1->click();
-    QCOMPARE(w.Edit1->text(), QStringLiteral("typed"));
+    uikit::control<QRadioButton>(&w, "RadioButton1")->click();
+    QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), QStringLiteral("typed"));
 
     // Another site pastes; only the first line of a multi-line clipboard fits the box.
     QGuiApplication::clipboard()->setText(QStringLiteral("http://www.56.com/w/album-aid-1.html\r\nsecond line"));
-    w.Edit3->setFocus();
-    w.RadioButton5->click();
+    uikit::control<QLineEdit>(&w, "Edit3")->setFocus();
+    uikit::control<QRadioButton>(&w, "RadioButton5")->click();
     QCOMPARE(w.siteNumber(), 5);
-    QCOMPARE(w.Edit1->text(), QStringLiteral("http://www.56.com/w/album-aid-1.html"));
-    QTRY_COMPARE(QApplication::focusWidget(), w.Edit2);
+    QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), QStringLiteral("http://www.56.com/w/album-aid-1.html"));
+    QTRY_COMPARE(QApplication::focusWidget(), uikit::control<QLineEdit>(&w, "Edit2"));
 
     // Nothing on the clipboard: the box stays empty.
     QGuiApplication::clipboard()->clear();
-    w.RadioButton7->click();
+    uikit::control<QRadioButton>(&w, "RadioButton7")->click();
     QCOMPARE(w.siteNumber(), 7);
-    QCOMPARE(w.Edit1->text(), QString());
+    QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), QString());
 }
 
 void TstWindow::analyzeWithoutSite()
 {
     TForm1 w;
     w.show();
-    w.Memo2->setText(QStringLiteral("kept\r\n"));
-    w.Button1->click();
+    uikit::control<uikit::TextBox>(&w, "Memo2")->setText(QStringLiteral("kept\r\n"));
+    uikit::control<QPushButton>(&w, "Button1")->click();
     QTest::qWait(0);
-    QCOMPARE(w.Button1->text(), QStringLiteral("开   始   分   析"));
-    QVERIFY(w.Button1->isEnabled());
-    QCOMPARE(w.Memo2->text(), QStringLiteral("kept\r\n"));
+    QCOMPARE(uikit::control<QPushButton>(&w, "Button1")->text(), QStringLiteral("开   始   分   析"));
+    QVERIFY(uikit::control<QPushButton>(&w, "Button1")->isEnabled());
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(), QStringLiteral("kept\r\n"));
     QCOMPARE(flv::ActiveRuns(), 0);
     QVERIFY(server.requests().isEmpty());
 }
@@ -256,26 +287,26 @@ void TstWindow::runningAndReady()
     TForm1 w;
     w.show();
     QGuiApplication::clipboard()->setText(server.url(QStringLiteral("youku/playlist_show_id_51.html")));
-    w.RadioButton1->click();
+    uikit::control<QRadioButton>(&w, "RadioButton1")->click();
     QSignalSpy ready(&w, &TForm1::analyzeReady);
-    w.Button1->click();
+    uikit::control<QPushButton>(&w, "Button1")->click();
     // The click returns at once; the run cannot give the button back before the
     // window's thread handles its calls.
-    QCOMPARE(w.Button1->text(), QStringLiteral("正在采集,请慢慢等候.."));
-    QVERIFY(!w.Button1->isEnabled());
+    QCOMPARE(uikit::control<QPushButton>(&w, "Button1")->text(), QStringLiteral("正在采集,请慢慢等候.."));
+    QVERIFY(!uikit::control<QPushButton>(&w, "Button1")->isEnabled());
     QVERIFY(w.isRunning());
-    QVERIFY(w.Button2->isEnabled());
-    QVERIFY(w.RadioButton2->isEnabled());
+    QVERIFY(uikit::control<QPushButton>(&w, "Button2")->isEnabled());
+    QVERIFY(uikit::control<QRadioButton>(&w, "RadioButton2")->isEnabled());
     QVERIFY(ready.wait(30000));
-    QCOMPARE(w.Button1->text(), QStringLiteral("开   始   分   析"));
-    QVERIFY(w.Button1->isEnabled());
-    QCOMPARE(w.Edit3->text(), QStringLiteral("1"));
-    QCOMPARE(w.Memo1->text(), QStringLiteral("天龙八部 第1集\r\n天龙八部 第2集\r\n"));
-    QCOMPARE(w.Memo2->text(),
+    QCOMPARE(uikit::control<QPushButton>(&w, "Button1")->text(), QStringLiteral("开   始   分   析"));
+    QVERIFY(uikit::control<QPushButton>(&w, "Button1")->isEnabled());
+    QCOMPARE(uikit::control<QLineEdit>(&w, "Edit3")->text(), QStringLiteral("1"));
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo1")->text(), QStringLiteral("天龙八部 第1集\r\n天龙八部 第2集\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(),
              QStringLiteral("天龙八部 第1集$XMTAxNjU2\r\n此片已经删除或采集出错!请手动检查!\r\n"));
-    QCOMPARE(w.Memo2->toPlainText(),
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->plainTextEdit()->toPlainText(),
              QStringLiteral("天龙八部 第1集$XMTAxNjU2\n此片已经删除或采集出错!请手动检查!\n"));
-    QCOMPARE(w.Edit1->text(), server.url(QStringLiteral("youku/playlist_show_id_51_orderby_2_page_1.html")));
+    QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), server.url(QStringLiteral("youku/playlist_show_id_51_orderby_2_page_1.html")));
     QVERIFY(messages.isEmpty());
 }
 
@@ -309,20 +340,19 @@ void TstWindow::messageBoxes()
 
     TForm1 w;
     w.show();
-    QRadioButton *buttons[] = {w.RadioButton1, w.RadioButton2, w.RadioButton3, w.RadioButton4,
-                               w.RadioButton5, w.RadioButton6, w.RadioButton7};
+    const QByteArray siteButton = "RadioButton" + QByteArray::number(site);
     QGuiApplication::clipboard()->setText(server.url(address));
-    buttons[site - 1]->click();
-    w.Edit3->setText(edit3);
-    w.Memo2->setText(QStringLiteral("old\r\n"));
+    uikit::control<QRadioButton>(&w, siteButton.constData())->click();
+    uikit::control<QLineEdit>(&w, "Edit3")->setText(edit3);
+    uikit::control<uikit::TextBox>(&w, "Memo2")->setText(QStringLiteral("old\r\n"));
     QVERIFY(runToEnd(w));
     message.replace(QStringLiteral("{{BASE}}"), server.base());
     QCOMPARE(messages, QStringList{message});
     QCOMPARE(owners, QList<QWidget *>{&w});
-    QCOMPARE(w.Edit1->text(), edit1After.isEmpty() ? QString() : server.url(edit1After));
-    QCOMPARE(w.Memo2->text(), memo2After);
-    QCOMPARE(w.Button1->text(), QStringLiteral("开   始   分   析"));
-    QVERIFY(w.Button1->isEnabled());
+    QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), edit1After.isEmpty() ? QString() : server.url(edit1After));
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(), memo2After);
+    QCOMPARE(uikit::control<QPushButton>(&w, "Button1")->text(), QStringLiteral("开   始   分   析"));
+    QVERIFY(uikit::control<QPushButton>(&w, "Button1")->isEnabled());
 }
 
 void TstWindow::listTools_data()
@@ -383,20 +413,20 @@ void TstWindow::listTools()
 
     TForm1 w;
     w.show();
-    w.Memo1->setText(QStringLiteral("title\r\n"));
-    w.Memo2->setText(memo2);
-    w.Edit2->setText(edits[0]);
-    w.Edit4->setText(edits[1]);
-    w.Edit5->setText(edits[2]);
-    w.findChild<QPushButton *>(button)->click();
-    QCOMPARE(w.Memo2->text(), expected);
-    QCOMPARE(w.Memo1->text(), QStringLiteral("title\r\n"));
+    uikit::control<uikit::TextBox>(&w, "Memo1")->setText(QStringLiteral("title\r\n"));
+    uikit::control<uikit::TextBox>(&w, "Memo2")->setText(memo2);
+    uikit::control<QLineEdit>(&w, "Edit2")->setText(edits[0]);
+    uikit::control<QLineEdit>(&w, "Edit4")->setText(edits[1]);
+    uikit::control<QLineEdit>(&w, "Edit5")->setText(edits[2]);
+    uikit::control<QPushButton>(&w, button.toLatin1().constData())->click();
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(), expected);
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo1")->text(), QStringLiteral("title\r\n"));
     if (button == QStringLiteral("Button6")) {
-        QCOMPARE(w.Memo3->text(), expected);
-        QVERIFY(!w.Memo3->isVisible());
+        QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo3")->text(), expected);
+        QVERIFY(!uikit::control<uikit::TextBox>(&w, "Memo3")->isVisible());
         // Twice gives back the first order of the lines.
-        w.Button6->click();
-        QCOMPARE(w.Memo2->lines(), flv::SplitLines(memo2).lines);
+        uikit::control<QPushButton>(&w, "Button6")->click();
+        QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->lines(), flv::SplitLines(memo2).lines);
     }
 }
 
@@ -405,24 +435,30 @@ void TstWindow::copyKeepsTheExactText()
     TForm1 w;
     w.show();
     const QString text = QStringLiteral("a$1\r\nb$2\nc\r");
-    w.Memo2->setText(text);
+    uikit::control<uikit::TextBox>(&w, "Memo2")->setText(text);
     QGuiApplication::clipboard()->clear();
-    w.Button7->click();
+    uikit::control<QPushButton>(&w, "Button7")->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
-    QVERIFY(w.Memo2->textCursor().hasSelection());
-    QCOMPARE(w.Memo2->textCursor().selectedText().size(), w.Memo2->toPlainText().size());
+    const QPlainTextEdit *shown = uikit::control<uikit::TextBox>(&w, "Memo2")->plainTextEdit();
+    QVERIFY(shown->textCursor().hasSelection());
+    QCOMPARE(shown->textCursor().selectedText().size(), shown->toPlainText().size());
 }
 
-void TstWindow::userEditRebuildsWithCrLf()
+// A user's edit changes only what the user typed: the lone LF before it stays, and
+// Enter makes CR LF.
+void TstWindow::userEditKeepsTheOtherBreaks()
 {
     TForm1 w;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.Memo2->setText(QStringLiteral("a\nb"));
-    w.Memo2->setFocus();
-    w.Memo2->moveCursor(QTextCursor::End);
-    QTest::keyClicks(w.Memo2, QStringLiteral("c"));
-    QCOMPARE(w.Memo2->text(), QStringLiteral("a\r\nbc"));
+    uikit::TextBox *memo2 = uikit::control<uikit::TextBox>(&w, "Memo2");
+    memo2->setText(QStringLiteral("a\nb\r"));
+    memo2->setFocus();
+    memo2->plainTextEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo2, QStringLiteral("c"));
+    QCOMPARE(memo2->text(), QStringLiteral("a\nb\rc"));
+    QTest::keyClick(memo2, Qt::Key_Return);
+    QCOMPARE(memo2->text(), QStringLiteral("a\nb\rc\r\n"));
 }
 
 void TstWindow::pastedNoBreakSpaceIsKept()
@@ -433,12 +469,12 @@ void TstWindow::pastedNoBreakSpaceIsKept()
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QGuiApplication::clipboard()->setText(QStringLiteral("a\u00A0b c\r\n\u00A0d "));
-    w.Memo2->setFocus();
-    w.Memo2->paste();
-    QCOMPARE(w.Memo2->text(), QStringLiteral("a\u00A0b c\r\n\u00A0d "));
-    w.Button3->click();
-    QCOMPARE(w.Memo2->text(), QStringLiteral("a\u00A0bc\r\n\u00A0d"));
-    w.Button7->click();
+    uikit::control<uikit::TextBox>(&w, "Memo2")->setFocus();
+    uikit::control<uikit::TextBox>(&w, "Memo2")->plainTextEdit()->paste();
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(), QStringLiteral("a\u00A0b c\r\n\u00A0d "));
+    uikit::control<QPushButton>(&w, "Button3")->click();
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(), QStringLiteral("a\u00A0bc\r\n\u00A0d"));
+    uikit::control<QPushButton>(&w, "Button7")->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\u00A0bc\r\n\u00A0d"));
 }
 
@@ -447,7 +483,7 @@ void TstWindow::exitButtonCloses()
     TForm1 w;
     w.show();
     QVERIFY(w.isVisible());
-    w.Button8->click();
+    uikit::control<QPushButton>(&w, "Button8")->click();
     QVERIFY(!w.isVisible());
 }
 
@@ -459,8 +495,8 @@ void TstWindow::windowGoneDuringRun()
         TForm1 w;
         w.show();
         QGuiApplication::clipboard()->setText(hung->url(QStringLiteral("youku/hang.html")));
-        w.RadioButton1->click();
-        w.Button1->click();
+        uikit::control<QRadioButton>(&w, "RadioButton1")->click();
+        uikit::control<QPushButton>(&w, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!hung->requests().isEmpty(), 30000);
         QCOMPARE(flv::ActiveRuns(), 1);
     }
