@@ -355,7 +355,6 @@ struct Engine::Impl {
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &t.sink);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, t.detail);
         curl_easy_setopt(c, CURLOPT_PRIVATE, &t);
-        if (qEnvironmentVariableIsSet("WEBREQ_VERBOSE")) curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
         // Accept-Encoding stays unset: the body must arrive exactly as the server sent it.
         if (!config.userAgent.isEmpty())
             curl_easy_setopt(c, CURLOPT_USERAGENT, config.userAgent.constData());

@@ -70,6 +70,10 @@ private slots:
     void flvpickerAddressBytes();
     void flvpickerOneConnection();
 
+    // The tabbed programs' configuration over several connections.
+    void tabbedOutcomes_data();
+    void tabbedOutcomes();
+
     void sameRepliesInOrder_data();
     void sameRepliesInOrder();
     void outOfOrderGet();
@@ -213,6 +217,58 @@ void TstEngine::flvpickerOneConnection()
     Engine other = Engine::flvpicker();
     QVERIFY(other.get(server.url("1")).ok);
     QCOMPARE(server.connectionCount(), 2);
+}
+
+void TstEngine::tabbedOutcomes_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<long>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("200") << QByteArray("/page") << true << 200L << QByteArray("page");
+    QTest::newRow("redirect followed") << QByteArray("/old") << true << 200L << QByteArray("page");
+    QTest::newRow("404 page is a body") << QByteArray("/missing") << true << 404L << QByteArray("missing");
+    QTest::newRow("500 page is a body") << QByteArray("/broken") << true << 500L << QByteArray("broken");
+    QTest::newRow("empty 200") << QByteArray("/empty") << true << 200L << QByteArray();
+    QTest::newRow("redirect loop") << QByteArray("/loop") << false << 302L << QByteArray();
+    QTest::newRow("redirect to a file") << QByteArray("/tofile") << false << 302L << QByteArray();
+}
+
+void TstEngine::tabbedOutcomes()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(bool, ok);
+    QFETCH(long, status);
+    QFETCH(QByteArray, body);
+    testsupport::LoopbackServer server;
+    server.serveBytes("/page", "page");
+    server.serveRedirect("/old", server.url("page").toUtf8());
+    server.serveStatus("/missing", 404, "missing");
+    server.serveStatus("/broken", 500, "broken");
+    server.serveBytes("/empty", QByteArray());
+    server.serveRedirect("/loop", server.url("loop").toUtf8());
+    server.serveRedirect("/tofile", "file:///etc/passwd");
+    Engine engine = Engine::tabbed(NetworkSettings{4, 2, 0});
+    const QString address = server.url(QString::fromLatin1(target));
+    engine.expect({address, server.url("page"), server.url("page")});
+    const webreq::Reply r = engine.get(address);
+    QCOMPARE(r.ok, ok);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.body, body);
+    QCOMPARE(r.attempts, 1);
+    if (!ok)
+        QVERIFY(r.reason.startsWith(address + QStringLiteral(": ")));
+    if (target == "/loop")
+        QCOMPARE(server.targets().count("/loop"), 11);  // the first request and ten redirects
+    // No header of ours, and the neighbours fetched ahead arrive as they were announced.
+    QCOMPARE(engine.get(server.url("page")).body, QByteArray("page"));
+    QCOMPARE(engine.get(server.url("page")).body, QByteArray("page"));
+    for (const testsupport::SeenRequest &seen : server.requests()) {
+        QVERIFY(!seen.headers.contains("accept-encoding"));
+        QVERIFY(!seen.headers.contains("content-type"));
+        QVERIFY(!seen.headers.contains("cookie"));
+        QCOMPARE(seen.headers.value("accept"), QByteArray("*/*"));  // curl's own, as ever
+    }
 }
 
 void TstEngine::sameRepliesInOrder_data()
