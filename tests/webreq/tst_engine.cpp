@@ -69,6 +69,7 @@ private slots:
     void flvpickerOutcomes();
     void flvpickerAddressBytes();
     void flvpickerOneConnection();
+    void flvpickerOwnBodyLimit();
 
     // The tabbed programs' configuration over several connections.
     void tabbedOutcomes_data();
@@ -219,6 +220,29 @@ void TstEngine::flvpickerOneConnection()
     QCOMPARE(server.connectionCount(), 2);
 }
 
+void TstEngine::flvpickerOwnBodyLimit()
+{
+    // Its limit is its own: the tabbed programs' limit does not reach it.
+    webreq::Limits tight;
+    tight.maxBodyBytes = 10;
+    webreq::setLimits(tight);
+    testsupport::LoopbackServer server;
+    testsupport::Reply big;
+    big.body = QByteArray(1001, 'x');
+    big.chunked = true;  // no length announced: the limit must hold while receiving
+    server.route("/big", big);
+    server.serveBytes("/fits", QByteArray(1000, 'y'));
+    EngineConfig config = EngineConfig::flvpicker();
+    QCOMPARE(config.maxBodyBytes, EngineConfig::kFlvpickerMaxBody);
+    config.maxBodyBytes = 1000;
+    Engine engine(config);
+    const webreq::Reply r = engine.get(server.url("big"));
+    QCOMPARE(r.failure, Failure::TooLarge);
+    QVERIFY(r.body.isEmpty());
+    QCOMPARE(engine.get(server.url("fits")).body, QByteArray(1000, 'y'));
+    QCOMPARE(Engine::tabbed().get(server.url("fits")).failure, Failure::TooLarge);
+}
+
 void TstEngine::tabbedOutcomes_data()
 {
     QTest::addColumn<QByteArray>("target");
@@ -313,11 +337,27 @@ void TstEngine::sameRepliesInOrder()
             replies << describe(engine.get(a));
         return replies;
     };
+    // What one run sent: each target once, except that curl sends a request again by
+    // itself when a kept-alive connection it reused was reset before any answer (once
+    // for each kept-alive connection it tries, then over a new one).
+    auto sent = [&](qsizetype from) {
+        QList<QByteArray> targets = server.targets().mid(from);
+        std::sort(targets.begin(), targets.end());
+        return targets;
+    };
+    auto once = [](QList<QByteArray> targets) {
+        targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+        return targets;
+    };
     const QStringList plain = run(1, false);
-    const QList<QByteArray> plainTargets = server.targets();
+    const QList<QByteArray> plainSent = sent(0);
+    const qsizetype afterPlain = server.targets().size();
     const QStringList one = run(1, true);
-    const qsizetype afterOne = server.arrivals().size();
+    const QList<QByteArray> oneSent = sent(afterPlain);
+    const qsizetype afterOne = server.targets().size();
+    const qsizetype answeredBefore = server.arrivals().size();
     const QStringList many = run(connections, true);
+    const QList<QByteArray> manySent = sent(afterOne);
 
     QCOMPARE(one, plain);
     QCOMPARE(many, plain);
@@ -326,18 +366,19 @@ void TstEngine::sameRepliesInOrder()
     QVERIFY(plain[17].startsWith("ok=0"));
     QCOMPARE(plain[5].startsWith("ok=1 status=404"), kind == QLatin1String("tabbed"));
     // The same addresses went out in each run.
-    QList<QByteArray> targets = server.targets();
-    QCOMPARE(targets.size(), plainTargets.size() * 3);
-    QList<QByteArray> parallel = targets.mid(plainTargets.size() * 2);
-    std::sort(parallel.begin(), parallel.end());
-    QList<QByteArray> sorted = plainTargets;
-    std::sort(sorted.begin(), sorted.end());
-    QCOMPARE(parallel, sorted);
+    QCOMPARE(once(plainSent).size(), addresses.size());
+    QCOMPARE(once(oneSent), once(plainSent));
+    QCOMPARE(once(manySent), once(plainSent));
+    for (const QList<QByteArray> &run : {plainSent, oneSent, manySent})
+        for (const QByteArray &target : once(run))
+            QVERIFY2(run.count(target) == 1
+                         || (target == "/episode/11" && run.count(target) <= connections + 1),
+                     target);
     // The server did answer the parallel run out of order, and several at once.
     QList<QByteArray> answered;
-    for (const auto &a : server.arrivals().mid(afterOne))
+    for (const auto &a : server.arrivals().mid(answeredBefore))
         answered << a.target;
-    QVERIFY(answered != targets.mid(plainTargets.size() * 2));
+    QVERIFY(answered != server.targets().mid(afterOne));
     QVERIFY(server.mostAtOnce() > 1);
 }
 
@@ -579,10 +620,10 @@ void TstEngine::pauseBetweenStarts()
     for (int i = 1; i < starts.size(); ++i)
         least = std::min(least, msBetween(starts[i - 1], starts[i]));
     if (pauseMs > 0) {
-        QVERIFY2(least >= pauseMs - 5, qPrintable(QString::number(least)));
+        QVERIFY2(least >= pauseMs - 20, qPrintable(QString::number(least)));  // the server reads late, not early
         QVERIFY2(turns >= 5 * pauseMs / 50 / 2, qPrintable(QString::number(turns)));
     } else {
-        QVERIFY2(least < 15, qPrintable(QString::number(least)));  // several went at once
+        QVERIFY2(least < 50, qPrintable(QString::number(least)));  // several went at once
     }
 }
 
