@@ -78,6 +78,7 @@ private slots:
     void sameRepliesInOrder_data();
     void sameRepliesInOrder();
     void outOfOrderGet();
+    void announcedAgain();
     void atMostNInFlight_data();
     void atMostNInFlight();
     void nextRequestSentBeforeGetReturns_data();
@@ -89,6 +90,7 @@ private slots:
     void notRetriedWithoutAServer();
     void pauseBetweenStarts_data();
     void pauseBetweenStarts();
+    void pauseIsPerHost();
 
     void abandonParallelRun();
     void abandonDuringRetryWait();
@@ -403,6 +405,35 @@ void TstEngine::outOfOrderGet()
     QCOMPARE(server.targets(), (QList<QByteArray>{"/a", "/b", "/x", "/c", "/d", "/c"}));
 }
 
+void TstEngine::announcedAgain()
+{
+    PacedServer server;
+    PacedReply r;
+    r.body = "page";
+    r.delayMs = 10;
+    server.route("*", r);
+    Engine engine = Engine::tabbed(NetworkSettings{2, 0, 0});
+    engine.expect({server.url("a"), server.url("b"), server.url("c")});
+    QVERIFY(engine.get(server.url("a")).ok);
+    // Announced again from where the caller is: what travels already is kept.
+    engine.expect({server.url("b"), server.url("c"), server.url("d")});
+    QVERIFY(engine.get(server.url("b")).ok);
+    // A new list that does not begin with the announced ones replaces them.
+    engine.expect({server.url("x"), server.url("y")});
+    QVERIFY(engine.get(server.url("x")).ok);
+    QVERIFY(engine.get(server.url("y")).ok);
+    QList<QByteArray> targets = server.targets();
+    QCOMPARE(targets.count("/b"), 1);
+    QVERIFY(targets.count("/c") <= 1);  // fetched ahead, perhaps, but once at most
+    QVERIFY(targets.count("/d") <= 1);
+    QCOMPARE(targets.count("/x"), 1);
+    QCOMPARE(targets.count("/y"), 1);
+    // Nothing of the old list was started after the new one came.
+    const qsizetype firstX = targets.indexOf("/x");
+    for (qsizetype i = firstX; i < targets.size(); ++i)
+        QVERIFY2(targets[i] == "/x" || targets[i] == "/y", targets[i]);
+}
+
 void TstEngine::atMostNInFlight_data()
 {
     QTest::addColumn<int>("connections");
@@ -625,6 +656,40 @@ void TstEngine::pauseBetweenStarts()
     } else {
         QVERIFY2(least < 50, qPrintable(QString::number(least)));  // several went at once
     }
+}
+
+void TstEngine::pauseIsPerHost()
+{
+    PacedServer server;
+    PacedReply r;
+    r.body = "page";
+    server.route("*", r);
+    // One server under two host names: two hosts as far as the pause goes.
+    QStringList addresses;
+    for (int i = 0; i < 4; ++i) {
+        addresses << QStringLiteral("http://127.0.0.1:%1/n%2").arg(server.port()).arg(i);
+        addresses << QStringLiteral("http://localhost:%1/l%2").arg(server.port()).arg(i);
+    }
+    Engine engine = Engine::tabbed(NetworkSettings{2, 0, 200});
+    engine.expect(addresses);
+    for (const QString &a : addresses)
+        QVERIFY(engine.get(a).ok);
+    const auto arrivals = server.arrivals();
+    QCOMPARE(arrivals.size(), addresses.size());
+    QList<Clock::time_point> numeric, named;
+    for (const auto &a : arrivals)
+        (a.target.startsWith("/n") ? numeric : named) << a.arrived;
+    std::sort(numeric.begin(), numeric.end());
+    std::sort(named.begin(), named.end());
+    for (const auto *starts : {&numeric, &named}) {
+        QCOMPARE(starts->size(), 4);
+        for (int i = 1; i < starts->size(); ++i)
+            QVERIFY2(msBetween(starts->at(i - 1), starts->at(i)) >= 180,
+                     qPrintable(QString::number(msBetween(starts->at(i - 1), starts->at(i)))));
+    }
+    // The two hosts did not wait for each other.
+    const qint64 apart = std::abs(msBetween(numeric.first(), named.first()));
+    QVERIFY2(apart < 100, qPrintable(QString::number(apart)));
 }
 
 void TstEngine::abandonParallelRun()
