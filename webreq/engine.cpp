@@ -253,7 +253,10 @@ struct Engine::Impl {
         config.network.retries = std::clamp(config.network.retries, 0, NetworkSettings::kMaxRetries);
         config.network.pauseMs = std::clamp(config.network.pauseMs, 0, NetworkSettings::kMaxPauseMs);
         multi = curl_multi_init();
-        if (!config.sharedCache) {
+        // The cookie store lives in the engine's own share, so that every handle of the
+        // engine sees it. A handle takes one share only, so an engine that keeps cookies
+        // keeps its own connections.
+        if (!config.sharedCache || config.cookies) {
             share = curl_share_init();
             curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
             curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
@@ -309,6 +312,10 @@ struct Engine::Impl {
     {
         if (!c)
             return;
+        // Nothing of the finished transfer stays reachable from the idle handle.
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(c, CURLOPT_PRIVATE, nullptr);
         if (spare.size() <= size_t(config.network.connections))
             spare.push_back(c);
         else
@@ -329,9 +336,11 @@ struct Engine::Impl {
 
     void configure(Transfer &t, CURL *c) const
     {
+        // No curl_easy_reset: a handle only ever serves this engine, whose configuration
+        // never changes, and every option that differs between requests is set below.
+        // (A reset also loses the cookie engine's pending file list without freeing it.)
         const Limits lim = limits();
-        curl_easy_reset(c);
-        curl_easy_setopt(c, CURLOPT_SHARE, config.sharedCache ? SharedCache::instance().handle() : share);
+        curl_easy_setopt(c, CURLOPT_SHARE, share ? share : SharedCache::instance().handle());
         curl_easy_setopt(c, CURLOPT_URL, t.url.constData());
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -361,7 +370,7 @@ struct Engine::Impl {
         if (headers)
             curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
         if (config.cookies)
-            curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // the in-memory store, kept in our share
+            curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // switches the cookie engine on
         if (config.noProxy)
             curl_easy_setopt(c, CURLOPT_PROXY, "");
         if (config.http11)

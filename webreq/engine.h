@@ -51,7 +51,8 @@ struct EngineConfig {
     Addresses addresses = Addresses::Text;
     QList<QByteArray> headers;  // "Name: value", sent with every request
     QByteArray userAgent;       // empty: no User-Agent header
-    bool cookies = false;       // an in-memory cookie store of this engine alone
+    bool cookies = false;       // an in-memory cookie store of this engine alone (and then
+                                // its own connections too, whatever sharedCache says)
     bool followRedirects = true;
     bool anyStatus = true;      // false: only 2xx is a body, others fail with Failure::Status
     // true: the connect, idle and total limits of webreq::limits(), read as each request
