@@ -96,6 +96,8 @@ public:
     // addresses are forgotten, and this get() fails with Failure::Abandoned. The engine
     // stays usable. A get() made on this engine while it already waits (from inside the
     // wait hook) fails at once with Failure::Other.
+    // An announced address asked for out of order drops the ones announced before it,
+    // unfetched; one never announced is fetched at once, and the announced ones wait.
     Reply get(const QString &address) override;
     // Replaces the announced addresses. Transfers already made for a run of the old
     // ones that the new list begins with are kept; the rest are dropped unfetched.
