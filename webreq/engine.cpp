@@ -28,6 +28,10 @@ Limits g_limits;
 
 thread_local WaitHook t_waitHook;
 thread_local bool t_inWaitHook = false;
+// When the hook last had its turn on this thread. Kept across fetches: in a run of
+// replies that each take less than the interval, the window still paints about every
+// interval, while the next request is on its way.
+thread_local std::optional<Clock::time_point> t_lastTurn;
 
 void initCurl()
 {
@@ -518,8 +522,8 @@ struct Engine::Impl {
     bool waitForFront()
     {
         Transfer &front = *queue.front();
-        QElapsedTimer sinceHook;
-        sinceHook.start();
+        if (!t_lastTurn)
+            t_lastTurn = Clock::now();
         const int interval = int(waitHookInterval.count());
         while (front.state != Transfer::State::Done) {
             pump();
@@ -527,17 +531,18 @@ struct Engine::Impl {
             if (front.state == Transfer::State::Done)
                 break;
             if (!ended) {
-                int wait = t_waitHook ? interval : 1000;
+                const bool hook = t_waitHook && !t_inWaitHook;
+                int wait = hook ? std::clamp(interval - elapsedMs(*t_lastTurn, Clock::now()), 0, interval) : 1000;
                 if (const std::optional<int> next = untilNextStart())
                     wait = std::min(wait, *next);
                 if (running > 0 || wait > 0)
                     curl_multi_poll(multi, nullptr, 0, wait, nullptr);
             }
-            if (t_waitHook && !t_inWaitHook && sinceHook.elapsed() >= interval) {
+            if (t_waitHook && !t_inWaitHook && elapsedMs(*t_lastTurn, Clock::now()) >= interval) {
                 t_inWaitHook = true;
                 const bool goOn = t_waitHook();
                 t_inWaitHook = false;
-                sinceHook.restart();
+                t_lastTurn = Clock::now();
                 if (!goOn)
                     return false;
             }

@@ -92,6 +92,7 @@ private slots:
     void pauseBetweenStarts();
     void pauseIsPerHost();
 
+    void waitHookTurnsInARunOfQuickReplies();
     void abandonParallelRun();
     void abandonDuringRetryWait();
     void nestedGetOnTheWaitingEngine();
@@ -690,6 +691,34 @@ void TstEngine::pauseIsPerHost()
     // The two hosts did not wait for each other.
     const qint64 apart = std::abs(msBetween(numeric.first(), named.first()));
     QVERIFY2(apart < 100, qPrintable(QString::number(apart)));
+}
+
+void TstEngine::waitHookTurnsInARunOfQuickReplies()
+{
+    // Each reply takes less than the hook's interval; the window must still paint
+    // about every interval of the run.
+    PacedServer server;
+    PacedReply r;
+    r.body = "page";
+    r.delayMs = 20;
+    server.route("*", r);
+    QStringList addresses;
+    for (int i = 0; i < 30; ++i)
+        addresses << server.url(QStringLiteral("q%1").arg(i));
+    int turns = 0;
+    webreq::ScopedWaitHook hook([&] {
+        ++turns;
+        return true;
+    });
+    Engine engine = Engine::tabbed();
+    engine.expect(addresses);
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString &a : addresses)
+        QVERIFY(engine.get(a).ok);
+    const qint64 expected = clock.elapsed() / webreq::waitHookInterval.count();
+    QVERIFY2(turns >= expected / 2 && turns <= expected + 1,
+             qPrintable(QStringLiteral("%1 turns in %2 ms").arg(turns).arg(clock.elapsed())));
 }
 
 void TstEngine::abandonParallelRun()
