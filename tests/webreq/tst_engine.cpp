@@ -776,6 +776,10 @@ void TstEngine::abandonDuringRetryWait()
     QCOMPARE(r.failure, Failure::Abandoned);
     QCOMPARE(server.attempts("/r"), 2);  // the second wait, of 1 s, was cut short
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    server.route("/ok", PacedReply{PacedReply::Kind::Body, 200, "ok", 0, -1});
+    const webreq::Reply after = engine.get(server.url("ok"));
+    QCOMPARE(after.body, QByteArray("ok"));
+    QCOMPARE(server.attempts("/r"), 2);  // the abandoned fetch is not tried again later
 }
 
 void TstEngine::nestedGetOnTheWaitingEngine()
