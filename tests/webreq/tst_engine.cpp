@@ -835,6 +835,8 @@ void TstEngine::networkSettings_data()
                                << QByteArray("network/pause in %1: not a whole number from 0 to 10000; using 0");
     QTest::newRow("pause text") << QByteArray("[network]\npause=slow\n") << 1 << 2 << 0
                                 << QByteArray("network/pause in %1: not a whole number from 0 to 10000; using 0");
+    QTest::newRow("malformed file") << QByteArray("[network]\nconnections=4\n[sites\nx=1\n") << 1 << 2 << 0
+                                    << QByteArray("%1: not a valid settings file; using the defaults");
 }
 
 void TstEngine::networkSettings()
