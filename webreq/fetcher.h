@@ -33,6 +33,7 @@ struct Reply {
     long status = 0;  // the HTTP status, where an answer came
     Failure failure = Failure::None;
     QString reason;   // for people: what went wrong, with the address where it helps
+    int attempts = 0; // requests sent for it, retries included (0: refused before sending)
 
     static Reply success(QByteArray body, long status = 200)
     {

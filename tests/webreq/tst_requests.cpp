@@ -288,4 +288,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestWebreq)
-#include "test_webreq.moc"
+#include "tst_requests.moc"

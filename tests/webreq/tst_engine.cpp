@@ -1,0 +1,880 @@
+// The fetch engine against loopback servers: both configurations, fetching ahead over
+// one and several connections, retries, the pause, abandoning, and [network].
+
+#include "loopbackserver.h"
+#include "pacedserver.h"
+#include "stderrcapture.h"
+
+#include "settingsfile/settingsfile.h"
+#include "webreq/engine.h"
+#include "webreq/webreq.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <chrono>
+#include <thread>
+
+using testsupport::PacedReply;
+using testsupport::PacedServer;
+using webreq::Engine;
+using webreq::EngineConfig;
+using webreq::Failure;
+using webreq::NetworkSettings;
+using Clock = std::chrono::steady_clock;
+
+Q_DECLARE_METATYPE(webreq::Failure)
+Q_DECLARE_METATYPE(PacedReply::Kind)
+
+namespace {
+
+qint64 msBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
+}
+
+EngineConfig preset(const QString &name, const NetworkSettings &n)
+{
+    return name == QLatin1String("flvpicker") ? EngineConfig::flvpicker(n) : EngineConfig::tabbed(n);
+}
+
+// What a caller can see of a reply.
+QString describe(const webreq::Reply &r)
+{
+    return QStringLiteral("ok=%1 status=%2 failure=%3 body=%4")
+        .arg(r.ok)
+        .arg(r.status)
+        .arg(int(r.failure))
+        .arg(QString::fromLatin1(r.body));
+}
+
+}  // namespace
+
+class TstEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { webreq::setLimits(webreq::Limits{}); }
+    void cleanup()
+    {
+        webreq::setWaitHook({});
+        settingsfile::clearOverrides();
+    }
+
+    // flvpicker's configuration, as its HTTP client has always behaved.
+    void flvpickerHeaders();
+    void flvpickerCookiesPerEngine();
+    void flvpickerOutcomes_data();
+    void flvpickerOutcomes();
+    void flvpickerAddressBytes();
+    void flvpickerOneConnection();
+    void flvpickerOwnBodyLimit();
+
+    // The tabbed programs' configuration over several connections.
+    void tabbedOutcomes_data();
+    void tabbedOutcomes();
+
+    void sameRepliesInOrder_data();
+    void sameRepliesInOrder();
+    void outOfOrderGet();
+    void announcedAgain();
+    void atMostNInFlight_data();
+    void atMostNInFlight();
+    void nextRequestSentBeforeGetReturns_data();
+    void nextRequestSentBeforeGetReturns();
+
+    void retries_data();
+    void retries();
+    void notRetriedWithoutAServer_data();
+    void notRetriedWithoutAServer();
+    void pauseBetweenStarts_data();
+    void pauseBetweenStarts();
+    void pauseIsPerHost();
+
+    void waitHookTurnsInARunOfQuickReplies();
+    void abandonParallelRun();
+    void abandonDuringRetryWait();
+    void nestedGetOnTheWaitingEngine();
+
+    void networkSettings_data();
+    void networkSettings();
+    void networkSettingsOverride();
+};
+
+void TstEngine::flvpickerHeaders()
+{
+    testsupport::LoopbackServer server;
+    server.serveBytes("/page.html", "hello");
+    Engine engine = Engine::flvpicker();
+    const webreq::Reply r = engine.get(server.url("page.html"));
+    QVERIFY2(r.ok, qPrintable(r.reason));
+    QCOMPARE(r.body, QByteArray("hello"));
+    const auto seen = server.requests();
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].method, QByteArray("GET"));
+    QMap<QByteArray, QByteArray> headers;
+    for (auto it = seen[0].headers.cbegin(); it != seen[0].headers.cend(); ++it)
+        if (!it.key().startsWith("remote_") && !it.key().startsWith("local_"))
+            headers.insert(it.key(), it.value());
+    QCOMPARE(headers.keys(), (QList<QByteArray>{"accept", "content-type", "host", "user-agent"}));
+    QCOMPARE(headers.value("user-agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+    QCOMPARE(headers.value("accept"), QByteArray("text/html, */*"));
+    QCOMPARE(headers.value("content-type"), QByteArray("text/html"));
+}
+
+void TstEngine::flvpickerCookiesPerEngine()
+{
+    testsupport::LoopbackServer server;
+    server.serveWithCookie("/login", "ok", "sid=abc123; Path=/");
+    server.serveBytes("/next", "next");
+    // Several connections of one engine still share its one cookie store.
+    Engine first = Engine::flvpicker(NetworkSettings{4, 0, 0});
+    Engine second = Engine::flvpicker();
+    QVERIFY(first.get(server.url("login")).ok);
+    first.expect({server.url("next"), server.url("next")});
+    QVERIFY(first.get(server.url("next")).ok);
+    QVERIFY(first.get(server.url("next")).ok);
+    QVERIFY(second.get(server.url("next")).ok);
+    const auto seen = server.requests();
+    QCOMPARE(seen.size(), 4);
+    QCOMPARE(seen[1].cookie, QByteArray("sid=abc123"));
+    QCOMPARE(seen[2].cookie, QByteArray("sid=abc123"));
+    QCOMPARE(seen[3].cookie, QByteArray());
+    // The tabbed kind keeps none.
+    Engine tabbed = Engine::tabbed();
+    QVERIFY(tabbed.get(server.url("login")).ok);
+    QVERIFY(tabbed.get(server.url("next")).ok);
+    QCOMPARE(server.requests().last().cookie, QByteArray());
+}
+
+void TstEngine::flvpickerOutcomes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("200") << 200 << QByteArray("page") << true;
+    QTest::newRow("empty 200 is the empty text") << 200 << QByteArray() << true;
+    QTest::newRow("204") << 204 << QByteArray() << true;
+    QTest::newRow("302 is not followed") << 302 << QByteArray() << false;
+    QTest::newRow("404") << 404 << QByteArray("missing") << false;
+    QTest::newRow("500") << 500 << QByteArray("broken") << false;
+}
+
+void TstEngine::flvpickerOutcomes()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, fetched);
+    testsupport::LoopbackServer server;
+    if (status == 302) {
+        server.serveRedirect("/p", "/target");
+        server.serveBytes("/target", "moved here");
+    } else {
+        server.serveStatus("/p", status, body);
+    }
+    Engine engine = Engine::flvpicker();
+    const webreq::Reply got = engine.get(server.url("p"));
+    QCOMPARE(got.ok, fetched);
+    QCOMPARE(got.status, long(status));
+    if (fetched) {
+        QCOMPARE(got.body, body);
+        QVERIFY(!got.body.isNull() || body.isEmpty());
+    } else {
+        QCOMPARE(got.failure, Failure::Status);
+        QVERIFY(got.body.isEmpty());
+        QVERIFY(got.reason.contains(QString::number(status)));
+    }
+    QCOMPARE(server.targets(), QList<QByteArray>{"/p"});
+    QCOMPARE(got.attempts, 1);
+}
+
+void TstEngine::flvpickerAddressBytes()
+{
+    testsupport::LoopbackServer server;
+    server.serveBytes("/a%20b/%D6%D0.html", "ok");
+    Engine engine = Engine::flvpicker();
+    // "中" in GBK, one character a byte.
+    QCOMPARE(engine.get(server.url("a b/") + QString::fromLatin1("\xD6\xD0.html")).body, QByteArray("ok"));
+    QCOMPARE(server.targets(), QList<QByteArray>{"/a%20b/%D6%D0.html"});
+    for (const char *refused : {"", "ftp://127.0.0.1/x", "/youku/x.html", "http://", "file:///etc/passwd",
+                                "FILE:///etc/passwd"}) {
+        const webreq::Reply r = engine.get(QString::fromLatin1(refused));
+        QVERIFY2(!r.ok, refused);
+        QCOMPARE(r.failure, Failure::BadAddress);
+        QCOMPARE(r.attempts, 0);
+    }
+}
+
+void TstEngine::flvpickerOneConnection()
+{
+    testsupport::LoopbackServer server;
+    server.serveBytes("/1", "one");
+    server.serveBytes("/2", "two");
+    Engine engine = Engine::flvpicker();
+    QVERIFY(engine.get(server.url("1")).ok);
+    QVERIFY(engine.get(server.url("2")).ok);
+    QVERIFY(engine.get(server.url("1")).ok);
+    QCOMPARE(server.requests().size(), 3);
+    QCOMPARE(server.connectionCount(), 1);
+    // Its own connection: another engine opens one of its own.
+    Engine other = Engine::flvpicker();
+    QVERIFY(other.get(server.url("1")).ok);
+    QCOMPARE(server.connectionCount(), 2);
+}
+
+void TstEngine::flvpickerOwnBodyLimit()
+{
+    // Its limit is its own: the tabbed programs' limit does not reach it.
+    webreq::Limits tight;
+    tight.maxBodyBytes = 10;
+    webreq::setLimits(tight);
+    testsupport::LoopbackServer server;
+    testsupport::Reply big;
+    big.body = QByteArray(1001, 'x');
+    big.chunked = true;  // no length announced: the limit must hold while receiving
+    server.route("/big", big);
+    server.serveBytes("/fits", QByteArray(1000, 'y'));
+    EngineConfig config = EngineConfig::flvpicker();
+    QCOMPARE(config.maxBodyBytes, EngineConfig::kFlvpickerMaxBody);
+    config.maxBodyBytes = 1000;
+    Engine engine(config);
+    const webreq::Reply r = engine.get(server.url("big"));
+    QCOMPARE(r.failure, Failure::TooLarge);
+    QVERIFY(r.body.isEmpty());
+    QCOMPARE(engine.get(server.url("fits")).body, QByteArray(1000, 'y'));
+    QCOMPARE(Engine::tabbed().get(server.url("fits")).failure, Failure::TooLarge);
+}
+
+void TstEngine::tabbedOutcomes_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<long>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("200") << QByteArray("/page") << true << 200L << QByteArray("page");
+    QTest::newRow("redirect followed") << QByteArray("/old") << true << 200L << QByteArray("page");
+    QTest::newRow("404 page is a body") << QByteArray("/missing") << true << 404L << QByteArray("missing");
+    QTest::newRow("500 page is a body") << QByteArray("/broken") << true << 500L << QByteArray("broken");
+    QTest::newRow("empty 200") << QByteArray("/empty") << true << 200L << QByteArray();
+    QTest::newRow("redirect loop") << QByteArray("/loop") << false << 302L << QByteArray();
+    QTest::newRow("redirect to a file") << QByteArray("/tofile") << false << 302L << QByteArray();
+}
+
+void TstEngine::tabbedOutcomes()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(bool, ok);
+    QFETCH(long, status);
+    QFETCH(QByteArray, body);
+    testsupport::LoopbackServer server;
+    server.serveBytes("/page", "page");
+    server.serveRedirect("/old", server.url("page").toUtf8());
+    server.serveStatus("/missing", 404, "missing");
+    server.serveStatus("/broken", 500, "broken");
+    server.serveBytes("/empty", QByteArray());
+    server.serveRedirect("/loop", server.url("loop").toUtf8());
+    server.serveRedirect("/tofile", "file:///etc/passwd");
+    Engine engine = Engine::tabbed(NetworkSettings{4, 2, 0});
+    const QString address = server.url(QString::fromLatin1(target));
+    engine.expect({address, server.url("page"), server.url("page")});
+    const webreq::Reply r = engine.get(address);
+    QCOMPARE(r.ok, ok);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.body, body);
+    QCOMPARE(r.attempts, 1);
+    if (!ok)
+        QVERIFY(r.reason.startsWith(address + QStringLiteral(": ")));
+    if (target == "/loop")
+        QCOMPARE(server.targets().count("/loop"), 11);  // the first request and ten redirects
+    // No header of ours, and the neighbours fetched ahead arrive as they were announced.
+    QCOMPARE(engine.get(server.url("page")).body, QByteArray("page"));
+    QCOMPARE(engine.get(server.url("page")).body, QByteArray("page"));
+    for (const testsupport::SeenRequest &seen : server.requests()) {
+        QVERIFY(!seen.headers.contains("accept-encoding"));
+        QVERIFY(!seen.headers.contains("content-type"));
+        QVERIFY(!seen.headers.contains("cookie"));
+        QCOMPARE(seen.headers.value("accept"), QByteArray("*/*"));  // curl's own, as ever
+    }
+}
+
+void TstEngine::sameRepliesInOrder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("connections");
+    QTest::newRow("tabbed, 4") << "tabbed" << 4;
+    QTest::newRow("tabbed, 8") << "tabbed" << 8;
+    QTest::newRow("flvpicker, 4") << "flvpicker" << 4;
+}
+
+void TstEngine::sameRepliesInOrder()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, connections);
+    PacedServer server;
+    QRandomGenerator random(20261221);
+    QStringList addresses;
+    for (int i = 0; i < 24; ++i) {
+        const QByteArray target = "/episode/" + QByteArray::number(i);
+        PacedReply reply;
+        reply.body = "page " + QByteArray::number(i);
+        reply.delayMs = random.bounded(5, 60);
+        if (i == 5) {
+            reply.status = 404;  // a body for the tabbed kind, a failure for flvpicker's
+            reply.body = "gone";
+        } else if (i == 11) {
+            reply.kind = PacedReply::Kind::Reset;
+        } else if (i == 17) {
+            reply.kind = PacedReply::Kind::CloseMidBody;
+        }
+        server.route(target, reply);
+        addresses << server.url(QString::fromLatin1(target.mid(1)));
+    }
+
+    auto run = [&](int n, bool announce) {
+        Engine engine(preset(kind, NetworkSettings{n, 0, 0}));
+        if (announce)
+            engine.expect(addresses);
+        QStringList replies;
+        for (const QString &a : addresses)
+            replies << describe(engine.get(a));
+        return replies;
+    };
+    // What one run sent: each target once, except that curl sends a request again by
+    // itself when a kept-alive connection it reused was reset before any answer (once
+    // for each kept-alive connection it tries, then over a new one).
+    auto sent = [&](qsizetype from) {
+        QList<QByteArray> targets = server.targets().mid(from);
+        std::sort(targets.begin(), targets.end());
+        return targets;
+    };
+    auto once = [](QList<QByteArray> targets) {
+        targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+        return targets;
+    };
+    const QStringList plain = run(1, false);
+    const QList<QByteArray> plainSent = sent(0);
+    const qsizetype afterPlain = server.targets().size();
+    const QStringList one = run(1, true);
+    const QList<QByteArray> oneSent = sent(afterPlain);
+    const qsizetype afterOne = server.targets().size();
+    const qsizetype answeredBefore = server.arrivals().size();
+    const QStringList many = run(connections, true);
+    const QList<QByteArray> manySent = sent(afterOne);
+
+    QCOMPARE(one, plain);
+    QCOMPARE(many, plain);
+    QVERIFY(plain[0].startsWith("ok=1 status=200"));
+    QVERIFY(plain[11].startsWith("ok=0"));
+    QVERIFY(plain[17].startsWith("ok=0"));
+    QCOMPARE(plain[5].startsWith("ok=1 status=404"), kind == QLatin1String("tabbed"));
+    // The same addresses went out in each run.
+    QCOMPARE(once(plainSent).size(), addresses.size());
+    QCOMPARE(once(oneSent), once(plainSent));
+    QCOMPARE(once(manySent), once(plainSent));
+    for (const QList<QByteArray> &run : {plainSent, oneSent, manySent})
+        for (const QByteArray &target : once(run))
+            QVERIFY2(run.count(target) == 1
+                         || (target == "/episode/11" && run.count(target) <= connections + 1),
+                     target);
+    // The server did answer the parallel run out of order, and several at once.
+    QList<QByteArray> answered;
+    for (const auto &a : server.arrivals().mid(answeredBefore))
+        answered << a.target;
+    QVERIFY(answered != server.targets().mid(afterOne));
+    QVERIFY(server.mostAtOnce() > 1);
+}
+
+void TstEngine::outOfOrderGet()
+{
+    PacedServer server;
+    for (const char *t : {"/a", "/b", "/c", "/d", "/x"}) {
+        PacedReply r;
+        r.body = QByteArray(t).mid(1);
+        r.delayMs = 20;
+        server.route(t, r);
+    }
+    Engine engine = Engine::tabbed(NetworkSettings{1, 0, 0});
+    engine.expect({server.url("a"), server.url("b"), server.url("c"), server.url("d")});
+    QCOMPARE(engine.get(server.url("a")).body, QByteArray("a"));
+    // Not announced: fetched at once; the announced ones stay queued.
+    QCOMPARE(engine.get(server.url("x")).body, QByteArray("x"));
+    QCOMPARE(engine.get(server.url("b")).body, QByteArray("b"));
+    // Out of order: "c" is dropped unfetched.
+    QCOMPARE(engine.get(server.url("d")).body, QByteArray("d"));
+    QCOMPARE(engine.get(server.url("c")).body, QByteArray("c"));
+    QCOMPARE(server.targets(), (QList<QByteArray>{"/a", "/b", "/x", "/c", "/d", "/c"}));
+}
+
+void TstEngine::announcedAgain()
+{
+    PacedServer server;
+    PacedReply r;
+    r.body = "page";
+    r.delayMs = 10;
+    server.route("*", r);
+    Engine engine = Engine::tabbed(NetworkSettings{2, 0, 0});
+    engine.expect({server.url("a"), server.url("b"), server.url("c")});
+    QVERIFY(engine.get(server.url("a")).ok);
+    // Announced again from where the caller is: what travels already is kept.
+    engine.expect({server.url("b"), server.url("c"), server.url("d")});
+    QVERIFY(engine.get(server.url("b")).ok);
+    // A new list that does not begin with the announced ones replaces them.
+    engine.expect({server.url("x"), server.url("y")});
+    QVERIFY(engine.get(server.url("x")).ok);
+    QVERIFY(engine.get(server.url("y")).ok);
+    QList<QByteArray> targets = server.targets();
+    QCOMPARE(targets.count("/b"), 1);
+    QVERIFY(targets.count("/c") <= 1);  // fetched ahead, perhaps, but once at most
+    QVERIFY(targets.count("/d") <= 1);
+    QCOMPARE(targets.count("/x"), 1);
+    QCOMPARE(targets.count("/y"), 1);
+    QCOMPARE(targets.size(), 4 + targets.count("/c") + targets.count("/d"));
+}
+
+void TstEngine::atMostNInFlight_data()
+{
+    QTest::addColumn<int>("connections");
+    for (int n : {1, 2, 4, 8})
+        QTest::addRow("%d", n) << n;
+}
+
+void TstEngine::atMostNInFlight()
+{
+    QFETCH(int, connections);
+    PacedServer server;
+    PacedReply slow;
+    slow.body = "page";
+    slow.delayMs = 60;
+    server.route("*", slow);
+    QStringList addresses;
+    for (int i = 0; i < 3 * connections + 2; ++i)
+        addresses << server.url(QStringLiteral("p%1").arg(i));
+    Engine engine = Engine::tabbed(NetworkSettings{connections, 0, 0});
+    engine.expect(addresses);
+    for (const QString &a : addresses)
+        QVERIFY(engine.get(a).ok);
+    QCOMPARE(server.mostAtOnce(), connections);
+    QCOMPARE(server.targets().size(), addresses.size());
+}
+
+void TstEngine::nextRequestSentBeforeGetReturns_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("announce");
+    QTest::newRow("tabbed") << "tabbed" << true;
+    QTest::newRow("flvpicker") << "flvpicker" << true;
+    QTest::newRow("not announced, not sent") << "tabbed" << false;
+}
+
+void TstEngine::nextRequestSentBeforeGetReturns()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, announce);
+    PacedServer server;
+    PacedReply r;
+    r.body = "page";
+    r.delayMs = 20;
+    server.route("*", r);
+    QStringList addresses;
+    for (int i = 0; i < 5; ++i)
+        addresses << server.url(QStringLiteral("e%1").arg(i));
+    Engine engine(preset(kind, NetworkSettings{1, 0, 0}));
+    if (announce)
+        engine.expect(addresses);
+    QList<Clock::time_point> returned;
+    for (const QString &a : addresses) {
+        QVERIFY(engine.get(a).ok);
+        returned << Clock::now();
+        // The caller paints what it got, without driving the network.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    const auto arrivals = server.arrivals();
+    QCOMPARE(arrivals.size(), addresses.size());
+    for (int i = 1; i < addresses.size(); ++i) {
+        // The server reads a request a moment after it was sent; what tells the two
+        // apart is whether it came while the caller was still busy with the reply before.
+        const bool before = msBetween(returned[i - 1], arrivals[i].arrived) < 30;
+        QVERIFY2(before == announce, qPrintable(QStringLiteral("request %1 arrived %2 ms after get() %3 returned")
+                                                    .arg(i)
+                                                    .arg(msBetween(returned[i - 1], arrivals[i].arrived))
+                                                    .arg(i - 1)));
+        // Never two at once over one connection.
+        QVERIFY(arrivals[i].arrived >= arrivals[i - 1].answered);
+    }
+    QCOMPARE(server.mostAtOnce(), 1);
+}
+
+void TstEngine::retries_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<PacedReply::Kind>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("faultyAttempts");
+    QTest::addColumn<int>("retries");
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<Failure>("failure");
+    using K = PacedReply::Kind;
+    QTest::newRow("reset") << "tabbed" << K::Reset << 200 << -1 << 2 << 3 << Failure::Transport;
+    QTest::newRow("closed mid-reply") << "tabbed" << K::CloseMidBody << 200 << -1 << 2 << 3 << Failure::Transport;
+    QTest::newRow("empty reply") << "tabbed" << K::Empty << 200 << -1 << 2 << 3 << Failure::Transport;
+    QTest::newRow("flvpicker, reset") << "flvpicker" << K::Reset << 200 << -1 << 2 << 3 << Failure::Transport;
+    QTest::newRow("reset once, then the page") << "tabbed" << K::Reset << 200 << 1 << 2 << 2 << Failure::None;
+    QTest::newRow("empty twice, then the page") << "flvpicker" << K::Empty << 200 << 2 << 2 << 3 << Failure::None;
+    QTest::newRow("no retries") << "tabbed" << K::Reset << 200 << -1 << 0 << 1 << Failure::Transport;
+    QTest::newRow("one retry") << "tabbed" << K::Empty << 200 << -1 << 1 << 2 << Failure::Transport;
+    QTest::newRow("404 is an answer") << "tabbed" << K::Body << 404 << -1 << 2 << 1 << Failure::None;
+    QTest::newRow("500 is an answer") << "tabbed" << K::Body << 500 << -1 << 2 << 1 << Failure::None;
+    QTest::newRow("flvpicker, 404") << "flvpicker" << K::Body << 404 << -1 << 2 << 1 << Failure::Status;
+    QTest::newRow("flvpicker, 500") << "flvpicker" << K::Body << 500 << -1 << 2 << 1 << Failure::Status;
+    QTest::newRow("time-out") << "tabbed" << K::Hang << 200 << -1 << 2 << 1 << Failure::Timeout;
+    QTest::newRow("oversize") << "tabbed" << K::Body << 200 << -1 << 2 << 1 << Failure::TooLarge;
+}
+
+void TstEngine::retries()
+{
+    QFETCH(QString, kind);
+    QFETCH(PacedReply::Kind, fault);
+    QFETCH(int, status);
+    QFETCH(int, faultyAttempts);
+    QFETCH(int, retries);
+    QFETCH(int, attempts);
+    QFETCH(Failure, failure);
+    webreq::Limits limits;
+    limits.totalTimeout = std::chrono::milliseconds(400);
+    limits.maxBodyBytes = 1000;
+    webreq::setLimits(limits);
+    PacedServer server;
+    PacedReply reply;
+    reply.kind = fault;
+    reply.status = status;
+    reply.body = QTest::currentDataTag() == QByteArray("oversize") ? QByteArray(1001, 'x') : QByteArray(200, 'p');
+    reply.faultyAttempts = faultyAttempts;
+    server.route("/e", reply);
+    // The neighbour lives on a server of its own: curl sends a request again by itself
+    // when a kept-alive connection it reused turns out dead, and that is no retry of ours.
+    PacedServer neighbour;
+    neighbour.route("/other", PacedReply{});
+
+    int turns = 0;
+    webreq::ScopedWaitHook hook([&] {
+        ++turns;
+        return true;
+    });
+    Engine engine(preset(kind, NetworkSettings{1, retries, 0}));
+    // An announced neighbour does not change the count.
+    engine.expect({server.url("e"), neighbour.url("other")});
+    const webreq::Reply r = engine.get(server.url("e"));
+    QCOMPARE(server.attempts("/e"), attempts);
+    QCOMPARE(r.attempts, attempts);
+    QCOMPARE(r.failure, failure);
+    QCOMPARE(r.ok, failure == Failure::None);
+    if (r.ok)
+        QCOMPARE(r.body, reply.body);
+    // The attempts came 0.5 s, then 1 s apart, and the hook kept its turns meanwhile.
+    const auto arrivals = server.arrivals();
+    QCOMPARE(arrivals.size(), fault == PacedReply::Kind::Hang ? 0 : attempts);  // a hang is never answered
+    const qint64 expectedGaps[] = {500, 1000, 2000};
+    for (int i = 1; i < attempts; ++i) {
+        const qint64 gap = msBetween(arrivals[i - 1].answered, arrivals[i].arrived);
+        QVERIFY2(gap >= expectedGaps[i - 1] - 10 && gap < expectedGaps[i - 1] + 400, qPrintable(QString::number(gap)));
+    }
+    if (attempts > 1)
+        QVERIFY2(turns >= 8, qPrintable(QString::number(turns)));
+    QVERIFY(engine.get(neighbour.url("other")).ok);
+}
+
+void TstEngine::notRetriedWithoutAServer_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<int>("attempts");
+    QTest::newRow("refused") << QStringLiteral("http://127.0.0.1:%1/x").arg(testsupport::unusedPort())
+                             << Failure::Refused << 1;
+    QTest::newRow("no such host") << QStringLiteral("http://no-such-host.invalid/x") << Failure::NoHost << 1;
+    QTest::newRow("refused scheme") << QStringLiteral("ftp://127.0.0.1/x") << Failure::BadAddress << 0;
+}
+
+void TstEngine::notRetriedWithoutAServer()
+{
+    QFETCH(QString, address);
+    QFETCH(Failure, failure);
+    QFETCH(int, attempts);
+    for (const QString &kind : {QStringLiteral("tabbed"), QStringLiteral("flvpicker")}) {
+        Engine engine(preset(kind, NetworkSettings{1, 5, 0}));
+        const webreq::Reply r = engine.get(address);
+        QCOMPARE(r.failure, failure);
+        QCOMPARE(r.attempts, attempts);
+        QVERIFY(r.reason.startsWith(address));
+    }
+}
+
+void TstEngine::pauseBetweenStarts_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("pauseMs");
+    QTest::newRow("1 connection, 150 ms") << 1 << 150;
+    QTest::newRow("4 connections, 150 ms") << 4 << 150;
+    QTest::newRow("4 connections, no pause") << 4 << 0;
+}
+
+void TstEngine::pauseBetweenStarts()
+{
+    QFETCH(int, connections);
+    QFETCH(int, pauseMs);
+    PacedServer server;
+    PacedReply r;
+    r.body = "page";
+    r.delayMs = 20;
+    server.route("*", r);
+    QStringList addresses;
+    for (int i = 0; i < 6; ++i)
+        addresses << server.url(QStringLiteral("p%1").arg(i));
+    int turns = 0;
+    webreq::ScopedWaitHook hook([&] {
+        ++turns;
+        return true;
+    });
+    Engine engine = Engine::tabbed(NetworkSettings{connections, 0, pauseMs});
+    engine.expect(addresses);
+    for (const QString &a : addresses)
+        QVERIFY(engine.get(a).ok);
+    const auto arrivals = server.arrivals();
+    QCOMPARE(arrivals.size(), addresses.size());
+    QList<Clock::time_point> starts;
+    for (const auto &a : arrivals)
+        starts << a.arrived;
+    std::sort(starts.begin(), starts.end());
+    qint64 least = 1000000;
+    for (int i = 1; i < starts.size(); ++i)
+        least = std::min(least, msBetween(starts[i - 1], starts[i]));
+    if (pauseMs > 0) {
+        QVERIFY2(least >= pauseMs - 20, qPrintable(QString::number(least)));  // the server reads late, not early
+        QVERIFY2(turns >= 5 * pauseMs / 50 / 2, qPrintable(QString::number(turns)));
+    } else {
+        QVERIFY2(least < 50, qPrintable(QString::number(least)));  // several went at once
+    }
+}
+
+void TstEngine::pauseIsPerHost()
+{
+    PacedServer server;
+    PacedReply r;
+    r.body = "page";
+    server.route("*", r);
+    // One server under two host names: two hosts as far as the pause goes.
+    QStringList addresses;
+    for (int i = 0; i < 4; ++i) {
+        addresses << QStringLiteral("http://127.0.0.1:%1/n%2").arg(server.port()).arg(i);
+        addresses << QStringLiteral("http://localhost:%1/l%2").arg(server.port()).arg(i);
+    }
+    Engine engine = Engine::tabbed(NetworkSettings{2, 0, 200});
+    engine.expect(addresses);
+    for (const QString &a : addresses)
+        QVERIFY(engine.get(a).ok);
+    const auto arrivals = server.arrivals();
+    QCOMPARE(arrivals.size(), addresses.size());
+    QList<Clock::time_point> numeric, named;
+    for (const auto &a : arrivals)
+        (a.target.startsWith("/n") ? numeric : named) << a.arrived;
+    std::sort(numeric.begin(), numeric.end());
+    std::sort(named.begin(), named.end());
+    for (const auto *starts : {&numeric, &named}) {
+        QCOMPARE(starts->size(), 4);
+        for (int i = 1; i < starts->size(); ++i)
+            QVERIFY2(msBetween(starts->at(i - 1), starts->at(i)) >= 180,
+                     qPrintable(QString::number(msBetween(starts->at(i - 1), starts->at(i)))));
+    }
+    // The two hosts did not wait for each other.
+    const qint64 apart = std::abs(msBetween(numeric.first(), named.first()));
+    QVERIFY2(apart < 100, qPrintable(QString::number(apart)));
+}
+
+void TstEngine::waitHookTurnsInARunOfQuickReplies()
+{
+    // Each reply takes less than the hook's interval; the window must still paint
+    // about every interval of the run.
+    PacedServer server;
+    PacedReply r;
+    r.body = "page";
+    r.delayMs = 20;
+    server.route("*", r);
+    QStringList addresses;
+    for (int i = 0; i < 30; ++i)
+        addresses << server.url(QStringLiteral("q%1").arg(i));
+    int turns = 0;
+    webreq::ScopedWaitHook hook([&] {
+        ++turns;
+        return true;
+    });
+    Engine engine = Engine::tabbed();
+    engine.expect(addresses);
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString &a : addresses)
+        QVERIFY(engine.get(a).ok);
+    const qint64 expected = clock.elapsed() / webreq::waitHookInterval.count();
+    QVERIFY2(turns >= expected / 2 && turns <= expected + 1,
+             qPrintable(QStringLiteral("%1 turns in %2 ms").arg(turns).arg(clock.elapsed())));
+}
+
+void TstEngine::abandonParallelRun()
+{
+    PacedServer server;
+    PacedReply hang;
+    hang.kind = PacedReply::Kind::Hang;
+    server.route("*", hang);
+    PacedReply page;
+    page.body = "after";
+    server.route("/after", page);
+    QStringList addresses;
+    for (int i = 0; i < 12; ++i)
+        addresses << server.url(QStringLiteral("h%1").arg(i));
+    Engine engine = Engine::tabbed(NetworkSettings{4, 2, 0});
+    engine.expect(addresses);
+    QElapsedTimer clock;
+    clock.start();
+    int turns = 0;
+    webreq::Reply r;
+    {
+        webreq::ScopedWaitHook hook([&] {
+            ++turns;
+            return clock.elapsed() < 300;  // then the window closes
+        });
+        r = engine.get(addresses[0]);
+    }
+    QCOMPARE(r.failure, Failure::Abandoned);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(turns >= 4, qPrintable(QString::number(turns)));
+    QCOMPARE(server.mostAtOnce(), 4);
+    // Nothing of the run is left: the next fetch has a free connection at once, and
+    // the announced addresses are forgotten.
+    const webreq::Reply after = engine.get(server.url("after"));
+    QVERIFY2(after.ok, qPrintable(after.reason));
+    QCOMPARE(after.body, QByteArray("after"));
+    QCOMPARE(server.targets().size(), 5);
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TstEngine::abandonDuringRetryWait()
+{
+    PacedServer server;
+    PacedReply reset;
+    reset.kind = PacedReply::Kind::Reset;
+    server.route("/r", reset);
+    Engine engine = Engine::flvpicker(NetworkSettings{1, 5, 0});
+    QElapsedTimer clock;
+    clock.start();
+    webreq::Reply r;
+    {
+        webreq::ScopedWaitHook hook([&] { return clock.elapsed() < 700; });
+        r = engine.get(server.url("r"));
+    }
+    QCOMPARE(r.failure, Failure::Abandoned);
+    QCOMPARE(server.attempts("/r"), 2);  // the second wait, of 1 s, was cut short
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    server.route("/ok", PacedReply{PacedReply::Kind::Body, 200, "ok", 0, -1});
+    const webreq::Reply after = engine.get(server.url("ok"));
+    QCOMPARE(after.body, QByteArray("ok"));
+    QCOMPARE(server.attempts("/r"), 2);  // the abandoned fetch is not tried again later
+}
+
+void TstEngine::nestedGetOnTheWaitingEngine()
+{
+    PacedServer server;
+    PacedReply slow;
+    slow.body = "slow";
+    slow.delayMs = 200;
+    server.route("/slow", slow);
+    server.route("/quick", PacedReply{PacedReply::Kind::Body, 200, "quick", 0, -1});
+    Engine engine = Engine::tabbed();
+    webreq::Reply nested;
+    QByteArray other;
+    bool once = false;
+    webreq::ScopedWaitHook hook([&] {
+        if (!once) {
+            once = true;
+            nested = engine.get(server.url("quick"));
+            other = webreq::fetchBody(server.url("quick")).value_or("failed");
+        }
+        return true;
+    });
+    const webreq::Reply r = engine.get(server.url("slow"));
+    QCOMPARE(r.body, QByteArray("slow"));
+    QVERIFY(once);
+    QCOMPARE(nested.failure, Failure::Other);
+    QCOMPARE(other, QByteArray("quick"));
+}
+
+void TstEngine::networkSettings_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("retries");
+    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<QByteArray>("message");
+    const QByteArray none;
+    QTest::newRow("no section") << QByteArray("[sites]\nyouku=http://y.example/\n") << 1 << 2 << 0 << none;
+    QTest::newRow("empty values") << QByteArray("[network]\nconnections=\nretries=\npause=\n") << 1 << 2 << 0 << none;
+    QTest::newRow("all set") << QByteArray("[network]\nconnections=4\nretries=0\npause=250\n") << 4 << 0 << 250 << none;
+    QTest::newRow("the limits") << QByteArray("[network]\nconnections=8\nretries=5\npause=10000\n") << 8 << 5 << 10000
+                                << none;
+    QTest::newRow("connections 0") << QByteArray("[network]\nconnections=0\nretries=3\n") << 1 << 3 << 0
+                                   << QByteArray("network/connections in %1: not a whole number from 1 to 8; using 1");
+    QTest::newRow("connections 9") << QByteArray("[network]\nconnections=9\n") << 1 << 2 << 0
+                                   << QByteArray("network/connections in %1: not a whole number from 1 to 8; using 1");
+    QTest::newRow("connections text") << QByteArray("[network]\nconnections=four\npause=20\n") << 1 << 2 << 20
+                                      << QByteArray("network/connections in %1: not a whole number from 1 to 8; using 1");
+    QTest::newRow("retries 6") << QByteArray("[network]\nretries=6\n") << 1 << 2 << 0
+                               << QByteArray("network/retries in %1: not a whole number from 0 to 5; using 2");
+    QTest::newRow("retries -1") << QByteArray("[network]\nretries=-1\nconnections=2\n") << 2 << 2 << 0
+                                << QByteArray("network/retries in %1: not a whole number from 0 to 5; using 2");
+    QTest::newRow("pause 10001") << QByteArray("[network]\npause=10001\n") << 1 << 2 << 0
+                                 << QByteArray("network/pause in %1: not a whole number from 0 to 10000; using 0");
+    QTest::newRow("pause 1.5") << QByteArray("[network]\npause=1.5\n") << 1 << 2 << 0
+                               << QByteArray("network/pause in %1: not a whole number from 0 to 10000; using 0");
+    QTest::newRow("pause text") << QByteArray("[network]\npause=slow\n") << 1 << 2 << 0
+                                << QByteArray("network/pause in %1: not a whole number from 0 to 10000; using 0");
+    QTest::newRow("malformed file") << QByteArray("[network]\nconnections=4\n[sites\nx=1\n") << 1 << 2 << 0
+                                    << QByteArray("%1: not a valid settings file; using the defaults");
+}
+
+void TstEngine::networkSettings()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(int, connections);
+    QFETCH(int, retries);
+    QFETCH(int, pauseMs);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("enginetest.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(section);
+    file.close();
+    settingsfile::setFileOverride(QStringLiteral("enginetest"), path);
+
+    testsupport::StderrCapture capture;
+    const NetworkSettings first = webreq::readNetworkSettings(QStringLiteral("enginetest"));
+    const NetworkSettings again = webreq::readNetworkSettings(QStringLiteral("enginetest"));
+    const QList<QByteArray> lines = capture.linesStartingWith("enginetest:");
+    QCOMPARE(first, (NetworkSettings{connections, retries, pauseMs}));
+    QCOMPARE(again, first);
+    if (message.isEmpty()) {
+        QCOMPARE(lines, QList<QByteArray>{});
+    } else {
+        QCOMPARE(lines, QList<QByteArray>{"enginetest: ignoring " + message.replace("%1", path.toLocal8Bit())});
+    }
+}
+
+void TstEngine::networkSettingsOverride()
+{
+    settingsfile::setFileOverride(QStringLiteral("enginetest"), QStringLiteral("/nonexistent/enginetest.ini"));
+    settingsfile::setValueOverride(QStringLiteral("enginetest"), QStringLiteral("network/connections"),
+                                   QStringLiteral("6"));
+    settingsfile::setValueOverride(QStringLiteral("enginetest"), QStringLiteral("network/pause"), QStringLiteral("75"));
+    QCOMPARE(webreq::readNetworkSettings(QStringLiteral("enginetest")), (NetworkSettings{6, 2, 75}));
+}
+
+QTEST_GUILESS_MAIN(TstEngine)
+#include "tst_engine.moc"

@@ -1,0 +1,658 @@
+#include "webreq/engine.h"
+
+#include "webreq/webreq.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace webreq {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::mutex g_limitsMutex;
+Limits g_limits;
+
+thread_local WaitHook t_waitHook;
+thread_local bool t_inWaitHook = false;
+// When the hook last had its turn on this thread. Kept across fetches: in a run of
+// replies that each take less than the interval, the window still paints about every
+// interval, while the next request is on its way.
+thread_local std::optional<Clock::time_point> t_lastTurn;
+
+void initCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// One connection cache (and name cache) for every engine of the tabbed kind in the
+// process: the programs create a request object per fetch, and a run of fetches to one
+// host must still travel over one connection.
+class SharedCache {
+public:
+    static SharedCache &instance()
+    {
+        static SharedCache *cache = new SharedCache;  // see the destructor
+        return *cache;
+    }
+    CURLSH *handle() const { return m_share; }
+
+private:
+    SharedCache()
+    {
+        initCurl();
+        m_share = curl_share_init();
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &SharedCache::lock);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &SharedCache::unlock);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    // Never destroyed: engines may still be alive in static and thread-local
+    // destructors, and the process is ending anyway.
+    ~SharedCache() = default;
+
+    static void lock(CURL *, curl_lock_data data, curl_lock_access, void *self)
+    {
+        static_cast<SharedCache *>(self)->m_locks[data % kLocks].lock();
+    }
+    static void unlock(CURL *, curl_lock_data data, void *self)
+    {
+        static_cast<SharedCache *>(self)->m_locks[data % kLocks].unlock();
+    }
+
+    static constexpr int kLocks = CURL_LOCK_DATA_LAST;
+    CURLSH *m_share = nullptr;
+    std::mutex m_locks[kLocks];
+};
+
+struct Sink {
+    QByteArray *body = nullptr;
+    qint64 max = 0;
+    bool overflow = false;
+};
+
+size_t writeBody(char *data, size_t size, size_t count, void *userdata)
+{
+    auto *sink = static_cast<Sink *>(userdata);
+    const size_t n = size * count;
+    if (sink->body->size() + qint64(n) > sink->max) {
+        sink->overflow = true;
+        return 0;  // makes curl stop with a write error
+    }
+    sink->body->append(data, qsizetype(n));
+    return n;
+}
+
+// The one place where curl's codes become our failure kinds.
+Failure failureKind(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OK:
+        return Failure::None;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return Failure::BadAddress;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return Failure::NoHost;
+    case CURLE_COULDNT_CONNECT:
+        return Failure::Refused;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Failure::Timeout;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return Failure::Transport;
+    case CURLE_FILESIZE_EXCEEDED:
+        return Failure::TooLarge;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return Failure::Abandoned;
+    default:
+        return Failure::Other;
+    }
+}
+
+QString curlFailure(CURLcode code, const char *detail)
+{
+    QString text = QString::fromUtf8(curl_easy_strerror(code));
+    if (detail && *detail)
+        text += QStringLiteral(": ") + QString::fromUtf8(detail);
+    return text;
+}
+
+// Bytes up to space and from DEL up percent-encoded as they are; everything else,
+// "%" included, left alone (an address cut from a page may be encoded already).
+QByteArray encodeBytes(const QByteArray &address)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(address.size());
+    for (char c : address) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b >= 0x7F) {
+            out.append('%');
+            out.append(hex[b >> 4]);
+            out.append(hex[b & 0x0F]);
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+// The wait before attempt number `attempt` (2 for the first retry): 0.5 s, then
+// twice as long each time.
+milliseconds retryDelay(int attempt)
+{
+    return milliseconds(500) * (1 << std::clamp(attempt - 2, 0, 10));
+}
+
+int elapsedMs(Clock::time_point from, Clock::time_point to)
+{
+    return int(std::chrono::duration_cast<milliseconds>(to - from).count());
+}
+
+}  // namespace
+
+Limits limits()
+{
+    std::lock_guard lock(g_limitsMutex);
+    return g_limits;
+}
+
+void setLimits(const Limits &l)
+{
+    std::lock_guard lock(g_limitsMutex);
+    g_limits = l;
+}
+
+void setWaitHook(WaitHook hook)
+{
+    t_waitHook = std::move(hook);
+}
+
+ScopedWaitHook::ScopedWaitHook(WaitHook hook) : m_previous(std::exchange(t_waitHook, std::move(hook))) {}
+
+ScopedWaitHook::~ScopedWaitHook()
+{
+    t_waitHook = std::move(m_previous);
+}
+
+EngineConfig EngineConfig::tabbed(const NetworkSettings &network)
+{
+    EngineConfig c;
+    c.network = network;
+    return c;
+}
+
+EngineConfig EngineConfig::flvpicker(const NetworkSettings &network)
+{
+    EngineConfig c;
+    c.addresses = Addresses::Bytes;
+    c.headers = {"Accept: text/html, */*", "Content-Type: text/html"};
+    c.userAgent = "Mozilla/3.0 (compatible; Indy Library)";
+    c.cookies = true;
+    c.followRedirects = false;
+    c.anyStatus = false;
+    c.timeLimits = false;
+    c.maxBodyBytes = kFlvpickerMaxBody;
+    c.sharedCache = false;
+    c.noProxy = true;
+    c.http11 = true;
+    c.network = network;
+    return c;
+}
+
+// One address on its way: announced by expect(), or asked for by get().
+struct Transfer {
+    enum class State { Waiting, Running, Done };
+    QString address;
+    QByteArray url;  // as sent
+    QString host;
+    State state = State::Waiting;
+    Clock::time_point notBefore{};  // a retry's earliest start
+    int attempts = 0;
+    CURL *easy = nullptr;
+    QByteArray body;
+    Sink sink;
+    char detail[CURL_ERROR_SIZE] = {};
+    Reply reply;
+    QString text;  // the failure's text without the address
+};
+
+struct Engine::Impl {
+    EngineConfig config;
+    CURLM *multi = nullptr;
+    CURLSH *share = nullptr;  // this engine's own cookies and names, when not shared
+    curl_slist *headers = nullptr;
+    std::vector<CURL *> spare;
+    // The transfer get() waits for at the front, then the announced addresses in order.
+    std::deque<std::unique_ptr<Transfer>> queue;
+    QHash<QString, Clock::time_point> lastStart;  // per host, for the pause
+    int running = 0;
+    bool busy = false;
+
+    explicit Impl(const EngineConfig &c) : config(c)
+    {
+        initCurl();
+        config.network.connections = std::clamp(config.network.connections, 1, NetworkSettings::kMaxConnections);
+        config.network.retries = std::clamp(config.network.retries, 0, NetworkSettings::kMaxRetries);
+        config.network.pauseMs = std::clamp(config.network.pauseMs, 0, NetworkSettings::kMaxPauseMs);
+        multi = curl_multi_init();
+        // The cookie store lives in the engine's own share, so that every handle of the
+        // engine sees it. A handle takes one share only, so an engine that keeps cookies
+        // keeps its own connections.
+        if (!config.sharedCache || config.cookies) {
+            share = curl_share_init();
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        }
+        for (const QByteArray &h : config.headers)
+            headers = curl_slist_append(headers, h.constData());
+    }
+    ~Impl()
+    {
+        for (auto &t : queue)
+            stop(*t);
+        for (CURL *c : spare)
+            curl_easy_cleanup(c);
+        if (multi)
+            curl_multi_cleanup(multi);
+        if (share)
+            curl_share_cleanup(share);
+        curl_slist_free_all(headers);
+    }
+    Impl(const Impl &) = delete;
+    Impl &operator=(const Impl &) = delete;
+
+    // Only the first few announced addresses may travel ahead, so that a slow reply at
+    // the front holds at most this many finished bodies behind it.
+    size_t window() const { return size_t(2 * config.network.connections); }
+
+    std::unique_ptr<Transfer> make(const QString &address) const
+    {
+        auto t = std::make_unique<Transfer>();
+        t->address = address;
+        QString checked;
+        if (config.addresses == EngineConfig::Addresses::Bytes) {
+            t->url = encodeBytes(address.toLatin1());
+            checked = QString::fromLatin1(t->url);
+        } else {
+            checked = address.trimmed();
+            // Addresses come from boxes and pages: QUrl percent-encodes spaces and
+            // characters outside ASCII (as UTF-8, like the browser's request object).
+            if (isFetchable(checked))
+                t->url = QUrl(checked, QUrl::TolerantMode).toEncoded();
+        }
+        if (!isFetchable(checked) || t->url.isEmpty()) {
+            t->state = Transfer::State::Done;
+            t->text = QStringLiteral("not an http or https address: %1").arg(address);
+            t->reply = Reply::failed(Failure::BadAddress, t->text);
+            return t;
+        }
+        t->host = QUrl::fromEncoded(t->url).host().toLower();
+        return t;
+    }
+
+    void release(CURL *c)
+    {
+        if (!c)
+            return;
+        // Nothing of the finished transfer stays reachable from the idle handle.
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(c, CURLOPT_PRIVATE, nullptr);
+        if (spare.size() <= size_t(config.network.connections))
+            spare.push_back(c);
+        else
+            curl_easy_cleanup(c);
+    }
+
+    // Takes a running transfer off the wire, unfinished.
+    void stop(Transfer &t)
+    {
+        if (t.state != Transfer::State::Running)
+            return;
+        curl_multi_remove_handle(multi, t.easy);
+        curl_easy_cleanup(t.easy);  // its connection may be half-way through a reply
+        t.easy = nullptr;
+        --running;
+        t.state = Transfer::State::Waiting;
+    }
+
+    void configure(Transfer &t, CURL *c) const
+    {
+        // No curl_easy_reset: a handle only ever serves this engine, whose configuration
+        // never changes, and every option that differs between requests is set below.
+        // (A reset also loses the cookie engine's pending file list without freeing it.)
+        const Limits lim = limits();
+        curl_easy_setopt(c, CURLOPT_SHARE, share ? share : SharedCache::instance().handle());
+        curl_easy_setopt(c, CURLOPT_URL, t.url.constData());
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, config.followRedirects ? 1L : 0L);
+        curl_easy_setopt(c, CURLOPT_MAXREDIRS, lim.maxRedirects);
+        if (config.timeLimits) {
+            curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(lim.connectTimeout.count()));
+            // A reply that delivers nothing for the idle time fails; a slow but live one does not.
+            curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(lim.idleTimeout.count() / 1000)));
+            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(lim.totalTimeout.count()));
+        }
+        const qint64 maxBody = config.maxBodyBytes > 0 ? config.maxBodyBytes : lim.maxBodyBytes;
+        t.body.clear();
+        t.sink = Sink{&t.body, maxBody, false};
+        t.detail[0] = '\0';
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBody));
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeBody);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &t.sink);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, t.detail);
+        curl_easy_setopt(c, CURLOPT_PRIVATE, &t);
+        // Accept-Encoding stays unset: the body must arrive exactly as the server sent it.
+        if (!config.userAgent.isEmpty())
+            curl_easy_setopt(c, CURLOPT_USERAGENT, config.userAgent.constData());
+        if (headers)
+            curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+        if (config.cookies)
+            curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // switches the cookie engine on
+        if (config.noProxy)
+            curl_easy_setopt(c, CURLOPT_PROXY, "");
+        if (config.http11)
+            curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    }
+
+    void start(Transfer &t, Clock::time_point now)
+    {
+        CURL *c = nullptr;
+        if (!spare.empty()) {
+            c = spare.back();
+            spare.pop_back();
+        } else {
+            c = curl_easy_init();
+        }
+        if (!c || !multi) {
+            release(c);
+            done(t, Reply::failed(Failure::Other, QString()), QStringLiteral("no request handle"));
+            return;
+        }
+        configure(t, c);
+        if (curl_multi_add_handle(multi, c) != CURLM_OK) {
+            release(c);
+            done(t, Reply::failed(Failure::Other, QString()), QStringLiteral("the request could not be started"));
+            return;
+        }
+        t.easy = c;
+        t.state = Transfer::State::Running;
+        ++t.attempts;
+        ++running;
+        lastStart.insert(t.host, now);
+    }
+
+    void done(Transfer &t, Reply reply, const QString &text)
+    {
+        t.state = Transfer::State::Done;
+        t.text = text;
+        t.reply = std::move(reply);
+        t.reply.attempts = t.attempts;
+        if (!t.reply.ok)
+            t.reply.reason = text;
+    }
+
+    // When the transfer may start as far as its retry wait and the host's pause go.
+    Clock::time_point earliestStart(const Transfer &t) const
+    {
+        Clock::time_point at = t.notBefore;
+        if (config.network.pauseMs > 0) {
+            const auto last = lastStart.constFind(t.host);
+            if (last != lastStart.cend())
+                at = std::max(at, *last + milliseconds(config.network.pauseMs));
+        }
+        return at;
+    }
+
+    // Starts what may start now: front first, within the window, up to the connections.
+    void pump()
+    {
+        const Clock::time_point now = Clock::now();
+        const size_t n = std::min(queue.size(), window());
+        for (size_t i = 0; i < n && running < config.network.connections; ++i) {
+            Transfer &t = *queue[i];
+            if (t.state == Transfer::State::Waiting && earliestStart(t) <= now)
+                start(t, now);
+        }
+    }
+
+    // How long until pump() may start something that waits for its time; nullopt when
+    // nothing waits for a time, or every connection is busy.
+    std::optional<int> untilNextStart() const
+    {
+        if (running >= config.network.connections)
+            return std::nullopt;
+        std::optional<Clock::time_point> next;
+        const size_t n = std::min(queue.size(), window());
+        for (size_t i = 0; i < n; ++i) {
+            const Transfer &t = *queue[i];
+            if (t.state != Transfer::State::Waiting)
+                continue;
+            const Clock::time_point at = earliestStart(t);
+            if (!next || at < *next)
+                next = at;
+        }
+        if (!next)
+            return std::nullopt;
+        return std::max(0, elapsedMs(Clock::now(), *next) + 1);
+    }
+
+    void finish(Transfer &t, CURLcode code)
+    {
+        curl_multi_remove_handle(multi, t.easy);
+        --running;
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        const bool overflow = t.sink.overflow;
+        const QString detail = curlFailure(code, t.detail);
+        release(std::exchange(t.easy, nullptr));
+        if (code == CURLE_OK) {
+            if (!config.anyStatus && (status < 200 || status > 299)) {
+                done(t, Reply::failed(Failure::Status, QString(), status), QStringLiteral("HTTP status %1").arg(status));
+                return;
+            }
+            done(t, Reply::success(std::exchange(t.body, QByteArray()), status), QString());
+            return;
+        }
+        t.body.clear();
+        if (overflow || code == CURLE_FILESIZE_EXCEEDED) {
+            done(t, Reply::failed(Failure::TooLarge, QString(), status),
+                 QStringLiteral("reply larger than %1 bytes").arg(t.sink.max));
+            return;
+        }
+        const Failure kind = failureKind(code);
+        // Only a connection that broke is worth another go: a refusal, a missing host,
+        // a time-out or an answer would come out the same, and would only multiply
+        // the time a dead site costs.
+        if (kind == Failure::Transport && t.attempts <= config.network.retries) {
+            t.state = Transfer::State::Waiting;
+            t.notBefore = Clock::now() + retryDelay(t.attempts + 1);
+            return;
+        }
+        done(t, Reply::failed(kind, QString(), status), detail);
+    }
+
+    // Steps every transfer once; true when one of them ended.
+    bool step()
+    {
+        int still = 0;
+        curl_multi_perform(multi, &still);
+        bool ended = false;
+        int queued = 0;
+        while (CURLMsg *msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg != CURLMSG_DONE)
+                continue;
+            Transfer *t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char **>(&t));
+            if (t && t->easy == msg->easy_handle) {
+                finish(*t, msg->data.result);
+                ended = true;
+            }
+        }
+        return ended;
+    }
+
+    // Runs the engine until the front transfer is done. False when the wait hook gave up.
+    bool waitForFront()
+    {
+        Transfer &front = *queue.front();
+        if (!t_lastTurn)
+            t_lastTurn = Clock::now();
+        const int interval = int(waitHookInterval.count());
+        while (front.state != Transfer::State::Done) {
+            pump();
+            const bool ended = step();
+            if (front.state == Transfer::State::Done)
+                break;
+            if (!ended) {
+                const bool hook = t_waitHook && !t_inWaitHook;
+                int wait = hook ? std::clamp(interval - elapsedMs(*t_lastTurn, Clock::now()), 0, interval) : 1000;
+                if (const std::optional<int> next = untilNextStart())
+                    wait = std::min(wait, *next);
+                if (running > 0 || wait > 0)
+                    curl_multi_poll(multi, nullptr, 0, wait, nullptr);
+            }
+            if (t_waitHook && !t_inWaitHook && elapsedMs(*t_lastTurn, Clock::now()) >= interval) {
+                t_inWaitHook = true;
+                const bool goOn = t_waitHook();
+                t_inWaitHook = false;
+                t_lastTurn = Clock::now();
+                if (!goOn)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Starts what may start and steps it until its request is on the wire, so that it
+    // travels while the caller works on the reply it has. Bounded: a connection still
+    // being set up goes on in the next wait.
+    void sendAhead()
+    {
+        pump();
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            step();
+            bool unsent = false;
+            for (const auto &t : queue) {
+                if (t->state != Transfer::State::Running)
+                    continue;
+                long sent = 0;
+                curl_easy_getinfo(t->easy, CURLINFO_REQUEST_SIZE, &sent);
+                unsent = unsent || sent == 0;
+            }
+            if (!unsent || clock.elapsed() >= 5)
+                return;
+            curl_multi_poll(multi, nullptr, 0, 1, nullptr);
+        }
+    }
+
+    void abandonAll()
+    {
+        for (auto &t : queue)
+            stop(*t);
+        queue.clear();
+    }
+};
+
+Engine::Engine(const EngineConfig &config) : m(std::make_unique<Impl>(config)) {}
+Engine::~Engine() = default;
+Engine::Engine(Engine &&) noexcept = default;
+Engine &Engine::operator=(Engine &&) noexcept = default;
+
+const EngineConfig &Engine::config() const
+{
+    static const EngineConfig none;
+    return m ? m->config : none;
+}
+
+Reply Engine::get(const QString &address)
+{
+    QString text;
+    Reply r = fetch(address, &text);
+    if (!r.ok)
+        r.reason = QStringLiteral("%1: %2").arg(address, text);
+    return r;
+}
+
+Reply Engine::fetch(const QString &address, QString *text)
+{
+    auto fail = [&](Failure why, const QString &what) {
+        *text = what;
+        return Reply::failed(why, what);
+    };
+    if (!m)
+        return fail(Failure::Other, QStringLiteral("no fetch engine"));
+    if (m->busy)
+        return fail(Failure::Other, QStringLiteral("fetch made while the same fetcher waits"));
+    m->busy = true;
+    struct Unbusy {
+        bool &b;
+        ~Unbusy() { b = false; }
+    } unbusy{m->busy};
+
+    auto &queue = m->queue;
+    const auto it = std::find_if(queue.begin(), queue.end(), [&](const auto &t) { return t->address == address; });
+    if (it != queue.end()) {
+        // Asked out of order: what was announced before it will not be asked for.
+        for (auto drop = queue.begin(); drop != it; ++drop)
+            m->stop(**drop);
+        queue.erase(queue.begin(), it);
+    } else {
+        queue.push_front(m->make(address));
+    }
+    if (!m->waitForFront()) {
+        m->abandonAll();
+        return fail(Failure::Abandoned, QStringLiteral("request abandoned"));
+    }
+    std::unique_ptr<Transfer> front = std::move(queue.front());
+    queue.pop_front();
+    m->sendAhead();
+    *text = front->text;
+    return std::move(front->reply);
+}
+
+void Engine::expect(const QStringList &addresses)
+{
+    if (!m || m->busy)
+        return;
+    auto &queue = m->queue;
+    size_t keep = 0;
+    while (keep < queue.size() && keep < size_t(addresses.size()) && queue[keep]->address == addresses[qsizetype(keep)])
+        ++keep;
+    for (size_t i = keep; i < queue.size(); ++i)
+        m->stop(*queue[i]);
+    queue.erase(queue.begin() + qsizetype(keep), queue.end());
+    for (qsizetype i = qsizetype(keep); i < addresses.size(); ++i)
+        queue.push_back(m->make(addresses[i]));
+    m->sendAhead();
+}
+
+}  // namespace webreq

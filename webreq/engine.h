@@ -1,0 +1,117 @@
+#pragma once
+// The one HTTP engine of the three programs. Every fetch of every program goes through
+// an Engine: its configuration says which headers go out, whether cookies are kept,
+// redirects followed and error statuses accepted; the engine owns the schemes allowed,
+// the size limit, the connection pool, the mapping of transport errors to failures,
+// the retries, the pause between requests and the waits with their wait hook.
+//
+// An engine fetches ahead: after expect(), up to `connections` of the announced
+// addresses travel at once, and with one connection the next request is sent before
+// get() hands back the reply before it, so that the caller's work on a reply overlaps
+// the next round trip. All of it happens on the caller's thread, inside get().
+
+#include "webreq/fetcher.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace webreq {
+
+// The [network] section of a program's settings file.
+struct NetworkSettings {
+    int connections = 1;  // 1..8: transfers of one engine in flight at once
+    int retries = 2;      // 0..5: further attempts after a transport failure
+    int pauseMs = 0;      // 0..10000: least time between the starts of two requests to one host
+
+    static constexpr int kMaxConnections = 8;
+    static constexpr int kMaxRetries = 5;
+    static constexpr int kMaxPauseMs = 10000;
+
+    bool operator==(const NetworkSettings &) const = default;
+};
+
+// Reads [network] connections, retries and pause from the program's settings file
+// (with its command-line overrides). A missing key takes its default silently; a value
+// out of range or not a whole number takes the key's default and is told once on
+// standard error.
+NetworkSettings readNetworkSettings(const QString &program);
+
+struct EngineConfig {
+    enum class Addresses {
+        Text,   // an address as typed or cut from a page: spaces and characters outside
+                // ASCII are percent-encoded as UTF-8
+        Bytes,  // each character is one byte (Latin-1) of an address in the page's own
+                // code page; bytes up to space and from 0x7F up are percent-encoded as
+                // they are, so GBK addresses reach the server as a browser sends them
+    };
+    Addresses addresses = Addresses::Text;
+    QList<QByteArray> headers;  // "Name: value", sent with every request
+    QByteArray userAgent;       // empty: no User-Agent header
+    bool cookies = false;       // an in-memory cookie store of this engine alone (and then
+                                // its own connections too, whatever sharedCache says)
+    bool followRedirects = true;
+    bool anyStatus = true;      // false: only 2xx is a body, others fail with Failure::Status
+    // true: the connect, idle and total limits of webreq::limits(), read as each request
+    // starts; false: no time-out of ours at all (a fetch waits for the server).
+    bool timeLimits = true;
+    // 0: webreq::limits().maxBodyBytes, read as each request starts.
+    qint64 maxBodyBytes = 0;
+    // true: connections and resolved names in the process-wide cache that every engine
+    // of this kind uses; false: this engine's own connections, kept alive while it lives.
+    bool sharedCache = true;
+    bool noProxy = false;       // true: connect directly whatever the environment says
+    bool http11 = false;        // true: always HTTP/1.1
+    NetworkSettings network;
+
+    // The tabbed programs' request object: no header of ours, redirects followed up to
+    // limits().maxRedirects, every status a body, the limits of webreq::limits(), the
+    // shared connection and name cache.
+    static EngineConfig tabbed(const NetworkSettings &network = {});
+    // flvpicker's HTTP client: its three headers over HTTP/1.1, its own cookie store and
+    // kept-alive connection, no proxy, no redirects, 2xx only, no read time-out, and a
+    // body limit of its own.
+    static EngineConfig flvpicker(const NetworkSettings &network = {});
+    static constexpr qint64 kFlvpickerMaxBody = qint64(64) * 1024 * 1024;
+};
+
+class Engine final : public Fetcher {
+public:
+    explicit Engine(const EngineConfig &config = EngineConfig::tabbed());
+    ~Engine() override;
+    Engine(Engine &&) noexcept;
+    Engine &operator=(Engine &&) noexcept;
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+    static Engine tabbed(const NetworkSettings &network = {}) { return Engine(EngineConfig::tabbed(network)); }
+    static Engine flvpicker(const NetworkSettings &network = {}) { return Engine(EngineConfig::flvpicker(network)); }
+
+    // Blocks until the reply is in or the fetch failed (after its retries). While it
+    // waits, the thread's wait hook has its turn about every waitHookInterval; when the
+    // hook returns false every transfer of this engine is abandoned, the announced
+    // addresses are forgotten, and this get() fails with Failure::Abandoned. The engine
+    // stays usable. A get() made on this engine while it already waits (from inside the
+    // wait hook) fails at once with Failure::Other.
+    // An announced address asked for out of order drops the ones announced before it,
+    // unfetched; one never announced is fetched at once, and the announced ones wait.
+    Reply get(const QString &address) override;
+    // Replaces the announced addresses. Transfers already made for a run of the old
+    // ones that the new list begins with are kept; the rest are dropped unfetched.
+    void expect(const QStringList &addresses) override;
+
+    const EngineConfig &config() const;
+
+private:
+    friend class XmlHttpRequest;
+    // get() with the failure's own text (without the address) for the request object.
+    Reply fetch(const QString &address, QString *text);
+
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+}  // namespace webreq
