@@ -86,6 +86,8 @@ Command command(const char *name, const char16_t *tab, const char16_t *caption, 
     c.boxes = std::move(boxes);
     c.options = std::move(options);
     c.failureMarks = {kOpenByHand};
+    c.fetches = input == Input::Address || c.name.endsWith(QStringLiteral("56-keys"))
+                || c.name.endsWith(QStringLiteral("youku-keys"));
     c.run = std::move(run);
     return c;
 }
@@ -131,6 +133,7 @@ Result keys56(const Arguments &args, Context &ctx)
         ctx.progress.episodeDone();
     }
     r.text = args.box == QStringLiteral("handoff") ? cut4(text4, 1) : text4;
+    r.lines = text4;
     return r;
 }
 
@@ -233,6 +236,7 @@ Result generateYouku(const Arguments &args, Context &ctx, const std::function<QS
     } catch (const StopGenerating &) {
     }
     Result r;
+    r.lines = text24;
     if (args.box == QStringLiteral("handoff"))
         r.text = cut4(text24, 1);
     else if (args.box == QStringLiteral("count"))

@@ -42,6 +42,9 @@ struct Arguments {
 // What a run came to.
 struct Result {
     QString text;  // the text the box holds at the end
+    // The run's episode lines, whose failure lines make the outcome whichever box is
+    // written; null: the text above.
+    QString lines;
     webreq::Outcome outcome = webreq::Outcome::Done;
     webreq::Messages messages;  // in the window's own words
     bool badInput = false;      // the core refused the input itself (a marker missing...)
@@ -63,6 +66,9 @@ struct Command {
     QList<Box> boxes;
     QStringList options;       // the command's own options, without their dashes
     QStringList failureMarks;  // a line starting with one of these is a failure line
+    // Whether the command fetches: only then are failure lines its own (a list tool
+    // merely carries the lines it was given).
+    bool fetches = true;
     std::function<Result(const Arguments &, Context &)> run;
 
     const Box *box(const QString &role) const

@@ -123,6 +123,7 @@ Result analyze(int site, const Arguments &args, Context &ctx, bool titles)
 
     Result r;
     r.text = titles ? host.memo1 : host.memo2;
+    r.lines = host.memo2;
     r.messages = host.messages;
     // The analyzers report only through their messages today; read the outcome from
     // them until they return one.
@@ -168,6 +169,8 @@ Command listTool(const char *name, const char16_t *caption, QStringList options,
     c.input = Input::StandardInput;
     c.boxes = {{QStringLiteral("lines"), QStringLiteral("Memo2")}};
     c.options = std::move(options);
+    c.failureMarks = kFailureLines;
+    c.fetches = false;
     c.run = [change](const Arguments &args, Context &) {
         Result r;
         r.text = change(args);
@@ -180,7 +183,6 @@ Command listTool(const char *name, const char16_t *caption, QStringList options,
 
 QList<Command> flvpickerCommands()
 {
-    using flv::Site;
     return {
         analyzer("youku", flv::SiteYouku, u"优酷网", true),
         analyzer("6room", flv::SiteSixRoom, u"六间房", true),

@@ -255,5 +255,5 @@ int main(int argc, char *argv[])
         say(m);
     if (result.badInput)
         return ExitBadInput;
-    return exitStatus(webreq::worse(result.outcome, outcomeOfLines(*command, result.text)));
+    return exitStatus(webreq::worse(result.outcome, outcomeOfLines(*command, result.lines.isNull() ? result.text : result.lines)));
 }

@@ -26,7 +26,7 @@ const Command *findCommand(const QString &name)
 
 webreq::Outcome outcomeOfLines(const Command &command, const QString &text)
 {
-    if (command.failureMarks.isEmpty())
+    if (!command.fetches || command.failureMarks.isEmpty())
         return webreq::Outcome::Done;
     QString normal = text;
     normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
