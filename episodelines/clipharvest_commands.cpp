@@ -131,6 +131,7 @@ Result keys56(const Arguments &args, Context &ctx)
             break;  // the page of this line was abandoned, not missing
         text4 += line;
         ctx.progress.episodeDone();
+        ctx.gathered.set(args.box == QStringLiteral("handoff") ? cut4(text4, 1) : text4);
     }
     r.text = args.box == QStringLiteral("handoff") ? cut4(text4, 1) : text4;
     r.lines = text4;
@@ -228,6 +229,12 @@ Result generateYouku(const Arguments &args, Context &ctx, const std::function<QS
         text24 += line;
         done = n;
         ctx.progress.episodeDone();
+        if (args.box == QStringLiteral("handoff"))
+            ctx.gathered.set(cut4(text24, 1));
+        else if (args.box == QStringLiteral("count"))
+            ctx.gathered.set(youku::countCaption(done));
+        else
+            ctx.gathered.set(text24);
     };
     try {
         // youku::generateLine fetches its page itself today; the stop reaches it

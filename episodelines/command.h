@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <mutex>
 
 namespace episodelines {
 
@@ -50,10 +51,31 @@ struct Result {
     bool badInput = false;      // the core refused the input itself (a marker missing...)
 };
 
+// The text the written box holds so far, for a run stopped while a core cannot be
+// interrupted (a fetch without a way to abandon it): the main thread then writes this.
+class Gathered {
+public:
+    void set(const QString &text)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_text = text;
+    }
+    QString text() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QString m_text;
+};
+
 // What a run may use while it runs.
 struct Context {
     RunFetcher &fetcher;
     Progress &progress;
+    Gathered &gathered;
     bool stopped() const;  // SIGINT or SIGTERM came
 };
 

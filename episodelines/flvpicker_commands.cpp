@@ -26,8 +26,8 @@ const QString kPageFailed = QStringLiteral("出错,请重新复制网址!");  //
 // The boxes of one run, kept as the memos keep their text: each line followed by CR LF.
 class LineHost final : public flv::Host {
 public:
-    LineHost(const QByteArray &edit1, const QByteArray &edit3, Context &ctx)
-        : m_edit1(edit1), m_edit3(edit3), m_ctx(ctx)
+    LineHost(const QByteArray &edit1, const QByteArray &edit3, bool titles, Context &ctx)
+        : m_edit1(edit1), m_edit3(edit3), m_titles(titles), m_ctx(ctx)
     {
     }
 
@@ -35,8 +35,16 @@ public:
     QByteArray readEdit3() override { return m_edit3; }
     void writeEdit1(const QByteArray &text) override { m_edit1 = text; }
     void writeEdit3(const QByteArray &text) override { m_edit3 = text; }
-    void clearMemo1() override { memo1.clear(); }
-    void clearMemo2() override { memo2.clear(); }
+    void clearMemo1() override
+    {
+        memo1.clear();
+        publish();
+    }
+    void clearMemo2() override
+    {
+        memo2.clear();
+        publish();
+    }
     void appendMemo1(const QByteArray &line) override { append(memo1, line); }
     void appendMemo2(const QByteArray &line) override
     {
@@ -59,15 +67,21 @@ private:
         if (!memo.isEmpty() && !memo.endsWith(u'\n') && !memo.endsWith(u'\r'))
             memo += QStringLiteral("\r\n");
         memo += flv::FromAnsi(line) + QStringLiteral("\r\n");
+        publish();
     }
+
+    void publish() { m_ctx.gathered.set(m_titles ? memo1 : memo2); }
 
     QByteArray m_edit1;
     QByteArray m_edit3;
+    bool m_titles;
     Context &m_ctx;
 };
 
 // flvpicker's own client (its own cookies, 2xx only, no redirects), counted and stopped
-// like the run's fetcher. The analyzers take flv::Fetcher today, not webreq::Fetcher.
+// like the run's fetcher. The analyzers take flv::Fetcher today, not webreq::Fetcher,
+// and a fetch under way cannot be abandoned: main() writes what was gathered when a
+// stopped run does not come back.
 class RunClient final : public flv::Fetcher {
 public:
     explicit RunClient(Context &ctx) : m_ctx(ctx) {}
@@ -116,7 +130,7 @@ flv::SiteSettings loadSettings()
 
 Result analyze(int site, const Arguments &args, Context &ctx, bool titles)
 {
-    LineHost host(flv::ToAnsi(args.address), flv::ToAnsi(args.pages), ctx);
+    LineHost host(flv::ToAnsi(args.address), flv::ToAnsi(args.pages), titles, ctx);
     RunClient list(ctx);
     RunClient episodes(ctx);
     flv::RunAnalyzer(site, host, list, episodes, loadSettings());

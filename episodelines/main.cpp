@@ -17,12 +17,23 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 using namespace episodelines;
 
 namespace {
+
+// How long a stopped run may take to come back before what it gathered is written
+// without it: as long as a window may take to close.
+constexpr qint64 kStopGraceMs = 2000;
 
 void say(const QString &line)
 {
@@ -236,14 +247,53 @@ int main(int argc, char *argv[])
     installStopHandlers();
     Progress progress(terminal::stderrIsTerminal() && !p.isSet(QStringLiteral("quiet")));
     RunFetcher fetcher(requestFetcher(), progress);
-    Context ctx{fetcher, progress};
+    Gathered gathered;
+    Context ctx{fetcher, progress, gathered};
     Result result;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    // The run goes on a thread of its own so that a stop is kept even where a core
+    // sits in a fetch that cannot be abandoned.
+    std::thread worker([&] {
+        Result r;
+        try {
+            // Collectors that fetch without the run's fetcher still wait through
+            // webreq; the hook ends such a wait once a stop came.
+            webreq::ScopedWaitHook hook([] { return stopSignal() == 0; });
+            r = command->run(args, ctx);
+        } catch (...) {
+            r.outcome = webreq::Outcome::BrokeOff;
+            r.messages.add(QStringLiteral("episodelines: the run failed part-way"));
+            r.text = gathered.text();
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        result = std::move(r);
+        done = true;
+        finished.notify_all();
+    });
     {
-        // Collectors that fetch without the run's fetcher still wait through webreq;
-        // the hook ends such a wait once a stop came.
-        webreq::ScopedWaitHook hook([] { return stopSignal() == 0; });
-        result = command->run(args, ctx);
+        std::unique_lock<std::mutex> lock(mutex);
+        QElapsedTimer sinceStop;
+        while (!done) {
+            finished.wait_for(lock, std::chrono::milliseconds(50));
+            if (done || stopSignal() == 0)
+                continue;
+            if (!sinceStop.isValid())
+                sinceStop.start();
+            else if (sinceStop.elapsed() > kStopGraceMs)
+                break;
+        }
+        if (!done) {
+            lock.unlock();
+            progress.finish();
+            writeOut(render(gathered.text(), format, p.isSet(QStringLiteral("lf")),
+                            [command](const QString &line) { return command->isFailureLine(line); }));
+            // The worker is still inside a fetch; ending the process is the only way out.
+            std::_Exit(exitStatusForSignal(stopSignal()));
+        }
     }
+    worker.join();
     progress.finish();
 
     const auto isFailure = [command](const QString &line) { return command->isFailureLine(line); };

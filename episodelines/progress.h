@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <atomic>
 #include <cstdio>
 
 namespace episodelines {
@@ -28,7 +29,7 @@ public:
 private:
     void draw(bool force);
 
-    bool m_enabled;
+    std::atomic<bool> m_enabled;
     std::FILE *m_out;
     bool m_drawn = false;
     int m_pages = 0;

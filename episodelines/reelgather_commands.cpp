@@ -19,13 +19,20 @@ const QString kProgram = QStringLiteral("reelgather");
 
 class BoxHost final : public reel::CollectorHost {
 public:
-    explicit BoxHost(Context &ctx) : m_ctx(ctx) {}
+    BoxHost(bool realBox, Context &ctx) : m_realBox(realBox), m_ctx(ctx) {}
     void appendEpisode(const QString &text) override
     {
         episodes += text;
         m_ctx.progress.episodeDone();
+        if (!m_realBox)
+            m_ctx.gathered.set(episodes);
     }
-    void appendReal(const QString &text) override { real += text; }
+    void appendReal(const QString &text) override
+    {
+        real += text;
+        if (m_realBox)
+            m_ctx.gathered.set(real);
+    }
     void yield() override {}
     bool stopRequested() const override { return m_ctx.stopped(); }
 
@@ -33,6 +40,7 @@ public:
     QString real;
 
 private:
+    bool m_realBox;
     Context &m_ctx;
 };
 
@@ -113,14 +121,14 @@ QList<Command> reelgatherCommands()
         collector("youku", u"优酷",
                   {{QStringLiteral("lines"), QStringLiteral("Text2")}, {QStringLiteral("real"), QStringLiteral("Text3")}},
                   [](const Arguments &args, Context &ctx) {
-                      BoxHost host(ctx);
+                      BoxHost host(args.box == QStringLiteral("real"), ctx);
                       reel::collectYouku(args.address, host, pages(ctx));
                       return twoBoxes(args, ctx, host);
                   }),
         collector("56", u"56专辑",
                   {{QStringLiteral("lines"), QStringLiteral("Text5")}, {QStringLiteral("real"), QStringLiteral("Text6")}},
                   [](const Arguments &args, Context &ctx) {
-                      BoxHost host(ctx);
+                      BoxHost host(args.box == QStringLiteral("real"), ctx);
                       reel::collect56(args.address, loadSettings().site56, host, pages(ctx));
                       return twoBoxes(args, ctx, host);
                   }),

@@ -35,6 +35,8 @@ void TestStop::stopMidRun_data()
     QTest::newRow("56 生成, SIGTERM") << "clipharvest.56-keys" << "生成" << "Text4" << int(SIGTERM) << 143;
     // youku::generateLine fetches without the run's fetcher: the wait hook stops it.
     QTest::newRow("youku 生成, SIGINT") << "clipharvest.youku-keys" << "生成" << "Text24" << int(SIGINT) << 130;
+    // flvpicker's client cannot abandon a fetch: the lines so far are written without it.
+    QTest::newRow("flvpicker 56, SIGINT") << "flvpicker.56" << "开   始   分   析" << "Memo2" << int(SIGINT) << 130;
 }
 
 void TestStop::stopMidRun()
@@ -46,23 +48,30 @@ void TestStop::stopMidRun()
     QFETCH(int, status);
 
     const bool youku = command.contains("youku");
-    const samplesites::SiteKey key{samplesites::Program::Clipharvest, youku ? "youku" : "site56"};
+    const bool flv = command.startsWith("flvpicker");
+    const samplesites::SiteKey key{flv ? samplesites::Program::Flvpicker : samplesites::Program::Clipharvest,
+                                   youku ? "youku" : "site56"};
     testsupport::LoopbackServer server;
     const samplesites::SampleSet set = samplesites::buildSampleSet(server.base(), {}, {key});
     const samplesites::ExpectedRun *gen = set.run(key, step);
-    const samplesites::ExpectedRun *list = set.run(key, "正序");
+    const samplesites::ExpectedRun *list = flv ? gen : set.run(key, "正序");
     QVERIFY(gen && list);
     // Three episode pages answer, the fourth never does: a server that has gone slow.
+    // flvpicker fetches its first list page before them.
     const int answered = 3;
-    QVERIFY(gen->fetches.size() > answered);
+    const int hangAt = answered + (flv ? 1 : 0);
+    QVERIFY(gen->fetches.size() > hangAt);
     for (int i = 0; i < gen->fetches.size(); ++i) {
         const QByteArray target = set.routes.targetOf(gen->fetches[i]);
-        if (i == answered)
+        if (i == hangAt)
             server.hang(target);
         else if (const samplesites::Page *page = set.routes.findAddress(gen->fetches[i]))
             server.serveBytes(target, page->body, page->contentType, page->status);
     }
-    const QString input = list->box(youku ? "Text22" : "Text3")->text;
+    const QString input = flv ? QString() : list->box(youku ? "Text22" : "Text3")->text;
+    QStringList args{command};
+    if (flv)
+        args << "--pages" << gen->pageCount << set.sample(key)->sampleAddress;
 
     QTemporaryDir config;
     QString error;
@@ -71,25 +80,25 @@ void TestStop::stopMidRun()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", config.path());
     p.setProcessEnvironment(env);
-    p.start(executable(), {command});
+    p.start(executable(), args);
     QVERIFY(p.waitForStarted());
     p.write(input.toUtf8());
     p.closeWriteChannel();
 
-    const QByteArray hung = set.routes.targetOf(gen->fetches[answered]);
+    const QByteArray hung = set.routes.targetOf(gen->fetches[hangAt]);
     QTRY_VERIFY_WITH_TIMEOUT(server.targets().contains(hung), 20000);
     QCOMPARE(p.state(), QProcess::Running);
     QElapsedTimer clock;
     clock.start();
     ::kill(pid_t(p.processId()), signal);
     QVERIFY(p.waitForFinished(10000));
-    // Well before any time-out of the hung request.
+    // Well before any time-out of the hung request (flvpicker's client has none).
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), status);
 
     // Exactly the lines of the pages that answered, each whole.
-    const QStringList all = gen->box(box)->text.split("\r\n");
+    const QStringList all = gen->box(box)->lines;
     const QString expected = QStringList(all.mid(0, answered)).join("\r\n") + "\r\n";
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), expected);
 }
