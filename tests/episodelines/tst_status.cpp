@@ -2,6 +2,7 @@
 
 #include "runner.h"
 
+#include "clipharvest/youku.h"
 #include "loopbackserver.h"
 #include "samplesites/samplesites.h"
 #include "samplesites/server.h"
@@ -45,6 +46,9 @@ void TestStatus::initTestCase()
     m_faults.cut("/w29/album-aid-1.html");
     m_faults.cut("/w29/album-p-1_aid-1.html");
     m_faults.cut("/feed");
+    m_faults.cut("/a/1.html");
+    m_faults.cut("/show.asp");
+    m_faults.serveBytes("/w29/album-p-1_aid-2.html", "<html><h2>no count here</h2></html>");
 }
 
 void TestStatus::badUsage_data()
@@ -161,6 +165,16 @@ void TestStatus::couldNotStart_data()
     QTest::newRow("flvpicker.56 first list page cut") << QStringList{"flvpicker.56", "--pages", "1", f + "w29/album-aid-1.html"}
                                                       << QString("无法获取页面: %1w29/album-p-1_aid-1.html\n").arg(f);
     QTest::newRow("reelgather.tudou feed cut") << QStringList{"reelgather.tudou", f + "feed/"} << QString();
+    QTest::newRow("clipharvest.56 first page without its total") << QStringList{"clipharvest.56", f + "w29/album-aid-2.html"}
+                                                                 << QString("专辑第一页上找不到视频总数。\n");
+    QTest::newRow("clipharvest.sina album page cut") << QStringList{"clipharvest.sina", f + "a/1.html"}
+                                                     << QString("无法打开专辑页面：%1a/1.html\n").arg(f);
+    // The list page address comes from the Youku base, here the fault server.
+    QTest::newRow("clipharvest.youku first page without its count")
+        << QStringList{"clipharvest.youku", "--set", "sites/youku=" + f, f + "playlist_show/id_77.html"}
+        << QString("第1页中找不到视频数，无法得到页数：%1\n").arg(youku::listPageAddress(f, "77", 1));
+    QTest::newRow("flvpicker.shuangtv first page cut") << QStringList{"flvpicker.shuangtv", f + "show.asp"}
+                                                       << QString("出错,请重新复制网址!\n");
 }
 
 void TestStatus::couldNotStart()
