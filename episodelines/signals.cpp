@@ -2,9 +2,6 @@
 
 #include <csignal>
 
-#ifdef Q_OS_UNIX
-#include <QtGlobal>
-#endif
 #if defined(__unix__) || defined(__APPLE__)
 #define EPISODELINES_SIGACTION 1
 #endif
