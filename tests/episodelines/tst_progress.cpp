@@ -26,6 +26,7 @@ private slots:
     void initTestCase();
     void underTerminal_data();
     void underTerminal();
+    void totalKnown();
     void onPipe();
 
 private:
@@ -43,7 +44,8 @@ struct PtyRun {
 
 // Runs episodelines with standard error (and input) on a pseudo-terminal and
 // standard output into a file.
-PtyRun runUnderTerminal(const QStringList &args, const QString &configHome, const QString &outFile)
+PtyRun runUnderTerminal(const QStringList &args, const QString &configHome, const QString &outFile,
+                        const QString &inFile = QString())
 {
     PtyRun r;
     QList<QByteArray> argBytes{QFile::encodeName(executable())};
@@ -55,6 +57,7 @@ PtyRun runUnderTerminal(const QStringList &args, const QString &configHome, cons
     argv.push_back(nullptr);
     const QByteArray out = QFile::encodeName(outFile);
     const QByteArray home = QFile::encodeName(configHome);
+    const QByteArray in = QFile::encodeName(inFile);
 
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
@@ -66,6 +69,13 @@ PtyRun runUnderTerminal(const QStringList &args, const QString &configHome, cons
             _exit(120);
         dup2(fd, STDOUT_FILENO);
         ::close(fd);
+        if (!in.isEmpty()) {
+            const int infd = ::open(in.constData(), O_RDONLY);
+            if (infd < 0)
+                _exit(122);
+            dup2(infd, STDIN_FILENO);
+            ::close(infd);
+        }
         setenv("XDG_CONFIG_HOME", home.constData(), 1);
         execv(argv[0], argv.data());
         _exit(121);
@@ -128,6 +138,24 @@ void TestProgress::underTerminal()
     QVERIFY2(r.terminal.startsWith("\rpages 1, episodes 0"), r.terminal.constData());
     QVERIFY2(r.terminal.endsWith("\r\x1b[K"), r.terminal.constData());
     QVERIFY(!r.terminal.contains('\n'));
+}
+
+// A 生成 step knows its total before it fetches: the line says "of" how many.
+void TestProgress::totalKnown()
+{
+    QTemporaryDir dir;
+    QFile in(dir.filePath("in.txt"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    const samplesites::ExpectedRun *forward = m_server.sampleSet().run(kKey, "正序");
+    in.write(forward->box("Text3")->text.toUtf8());
+    in.close();
+    const samplesites::ExpectedRun *gen = m_server.sampleSet().run(kKey, "生成");
+    const PtyRun r = runUnderTerminal({"clipharvest.56-keys"}, m_config.path(), dir.filePath("out.txt"), in.fileName());
+    QCOMPARE(r.status, 3);  // the sample album has removed episodes
+    QCOMPARE(QString::fromUtf8(r.out), gen->box("Text4")->text);
+    const QByteArray first = "\rpages 0, episodes 0/" + QByteArray::number(gen->box("Text4")->lines.size());
+    QVERIFY2(r.terminal.startsWith(first), r.terminal.constData());
+    QVERIFY2(r.terminal.endsWith("\r\x1b[K"), r.terminal.constData());
 }
 
 void TestProgress::onPipe()
