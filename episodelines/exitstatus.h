@@ -1,0 +1,19 @@
+#pragma once
+// The exit statuses of episodelines, for scripts and schedules.
+
+#include "webreq/outcome.h"
+
+namespace episodelines {
+
+enum ExitStatus : int {
+    ExitDone = 0,          // every line collected
+    ExitBadInput = 1,      // bad usage or input, said on standard error
+    ExitNotCompleted = 2,  // the run could not start or broke off; the lines so far are written
+    ExitFailureLines = 3,  // the run finished but wrote failure lines
+};
+
+int exitStatus(webreq::Outcome outcome);
+// 128 + the signal, as a shell reports a process the signal ended.
+int exitStatusForSignal(int signal);
+
+}  // namespace episodelines

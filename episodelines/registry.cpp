@@ -1,0 +1,39 @@
+#include "episodelines/command.h"
+
+#include "episodelines/signals.h"
+
+namespace episodelines {
+
+bool Context::stopped() const
+{
+    return stopSignal() != 0;
+}
+
+QList<Command> allCommands()
+{
+    static const QList<Command> all = flvpickerCommands() + clipharvestCommands() + reelgatherCommands();
+    return all;
+}
+
+const Command *findCommand(const QString &name)
+{
+    static const QList<Command> all = allCommands();
+    for (const Command &c : all)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+webreq::Outcome outcomeOfLines(const Command &command, const QString &text)
+{
+    if (!command.fetches || command.failureMarks.isEmpty())
+        return webreq::Outcome::Done;
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    for (const QString &line : normal.split(u'\n'))
+        if (command.isFailureLine(line))
+            return webreq::Outcome::DoneWithFailures;
+    return webreq::Outcome::Done;
+}
+
+}  // namespace episodelines
