@@ -624,7 +624,22 @@ void TextBox::insertShown(const QString &modelText)
     QTextCursor cursor = m_plain->textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    insertModelText(cursor, modelText);
+    // A LF that comes right after a lone CR, or a CR right before a lone LF, makes one
+    // CR LF with it: the break shown for the lone one is replaced by the CR LF one.
+    QString text = modelText;
+    if (text.startsWith(u'\n') && cursor.atBlockStart() && cursor.block().previous().isValid()
+        && breakBefore(cursor.block()) == QLatin1String("\r")) {
+        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        text.prepend(u'\r');
+    }
+    if (text.endsWith(u'\r') && cursor.atBlockEnd() && cursor.block().next().isValid()
+        && breakBefore(cursor.block().next()) == QLatin1String("\n")) {
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        text.append(u'\n');
+    }
+    insertModelText(cursor, text);
     cursor.endEditBlock();
     m_plain->setTextCursor(cursor);
 }

@@ -13,8 +13,9 @@
 //   characters Qt's document itself turns into a break) as one paragraph break and
 //   remembers, on the block that follows it, which break it stands for. Undo and redo
 //   of the editor restore those marks with the text, so they come back exact. A CR
-//   and a LF that come together through an edit (a LF pasted after a lone CR) read
-//   as CR LF but show as the two breaks they came as, until the text is set anew.
+//   and a LF that a paste, a drop or an append brings together show as the one
+//   break they make; where a deletion brings them together (the X of CR X LF) they
+//   read as CR LF but show as the two breaks they were, until the text is set anew.
 // - The one-line kind shows each break as one space and keeps its own undo history,
 //   since the line editor's history would only know the spaces.
 // Enter inserts CR LF; a paste or a drop inserts the clipboard's text as it is (the

@@ -194,6 +194,10 @@ private slots:
                   QStringLiteral("P\r\n\nc\r\nd"), QStringLiteral("P\nc\r\nd"));
         bothKinds("paste at the end of a lone CR", QStringLiteral("x\r"), 2, 2, {"paste"}, QStringLiteral("\nY"),
                   QStringLiteral("x\r\nY"), QStringLiteral("x\r"));
+        bothKinds("paste a CR before a lone LF", QStringLiteral("x\ny"), 1, 1, {"paste"}, QStringLiteral("A\r"),
+                  QStringLiteral("xA\r\ny"), QStringLiteral("xA\ny"));
+        bothKinds("undo a paste that made a CR LF", QStringLiteral("x\r"), 2, 2, {"paste", "undo"}, QStringLiteral("\nY"),
+                  QStringLiteral("x\r"), QStringLiteral("x\r"));
         bothKinds("undo a paste", mixed, 2, 2, {"paste", "undo"}, QStringLiteral("P\rQ\nR"), mixed, mixed);
         bothKinds("redo a paste", mixed, 2, 2, {"paste", "undo", "redo"}, QStringLiteral("P\rQ\nR"),
                   QStringLiteral("a\rP\rQ\nRb\nc\r\nd"), QStringLiteral("a\rPb\nc\r\nd"));
@@ -243,8 +247,7 @@ private slots:
             flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
             for (const char16_t separator : {u'\u2029', u'\uFDD0', u'\uFDD1'})
                 flat.replace(QChar(separator), u'\n');
-            // A CR and a LF that meet through an edit show as the two breaks they came as.
-            QCOMPARE(visible(shown.remove(u'\n')), visible(flat.remove(u'\n')));
+            QCOMPARE(visible(shown), visible(flat));
         }
         // A copy of everything then gives the model back.
         b.box->selectAll();
