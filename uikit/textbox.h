@@ -30,6 +30,9 @@
 //     palette(), setPalette(), selectAll()
 //     setTabChangesFocus(true)                 setTabChangesFocus(true)
 //     setVerticalScrollBarPolicy(p)            setScrollBarPolicies(Qt::ScrollBarAsNeeded, p)
+//     setFocusPolicy(p)                        editor()->setFocusPolicy(p) (the box hands
+//                                              focus to its editor, which Tab visits)
+//     QApplication::focusWidget() == box       ...->parentWidget() == box: the editor has it
 //     setFrameStyle(), setLineWidth(),         plainTextEdit()->...
 //     textCursor(), moveCursor(), paste(),
 //     toPlainText()
@@ -46,6 +49,9 @@
 //     the constructor's scroll bars and wrap   setScrollBarPolicies(Qt::ScrollBarAlwaysOff,
 //                                              Qt::ScrollBarAlwaysOn), setTabChangesFocus(true),
 //                                              setFollowsEnd(true) (it kept the view at the end)
+//     TextBox box; (default: multi-line)       the same
+//     copy(), document(), toPlainText(),       plainTextEdit()->...
+//     moveCursor(), setTextCursor()
 //     createMimeDataFromSelection()            built in, for both kinds
 
 #include <QColor>

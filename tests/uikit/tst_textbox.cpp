@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -511,6 +512,31 @@ private slots:
         b.run(QStringLiteral("type:Z"));
         expected.insert(10, u'Z');
         QCOMPARE(b.box->text(), expected);
+    }
+
+    void aViewAtTheEndFollowsAppendsWhenAsked_data()
+    {
+        QTest::addColumn<bool>("follows");
+        QTest::newRow("follows") << true;
+        QTest::newRow("stays") << false;
+    }
+
+    void aViewAtTheEndFollowsAppendsWhenAsked()
+    {
+        QFETCH(bool, follows);
+        Box b(TextBox::MultiLine);
+        b.box->setFollowsEnd(follows);
+        QString lines;
+        for (int i = 0; i < 100; ++i)
+            lines += QStringLiteral("line %1\r\n").arg(i);
+        b.box->setText(lines);
+        QScrollBar *bar = b.box->plainTextEdit()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const int before = bar->value();
+        for (int i = 0; i < 20; ++i)
+            b.box->appendText(QStringLiteral("more\r\n"));
+        QVERIFY(bar->maximum() > before);
+        QCOMPARE(bar->value(), follows ? bar->maximum() : before);
     }
 
     void repaintsArePacedWhileLinesPourIn()
