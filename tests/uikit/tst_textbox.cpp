@@ -362,6 +362,19 @@ private slots:
         QCOMPARE(TextBox::oneLineDisplay(QStringLiteral("a\r\nb\rc\nd")), QStringLiteral("a b c d"));
     }
 
+    // A line editor cuts its text at 32767 characters unless told otherwise; a long
+    // address or status line must reach the model whole, and an edit must keep it so.
+    void oneLineBoxHoldsALongLineWhole()
+    {
+        Box b(TextBox::OneLine);
+        const QString lineText = QString(40000, u'x') + QStringLiteral("\r\nend");
+        b.box->setText(lineText);
+        QCOMPARE(b.box->lineEdit()->text().size(), lineText.size() - 1);
+        b.select(int(lineText.size()), int(lineText.size()));
+        b.run(QStringLiteral("type:Z"));
+        QCOMPARE(b.box->text(), lineText + u'Z');
+    }
+
     void readOnlyBoxTakesNoEdits_data()
     {
         QTest::addColumn<TextBox::Kind>("kind");
