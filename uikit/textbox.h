@@ -162,6 +162,8 @@ public:
     static QString oneLineDisplay(const QString &text);
     // The model's text of a stretch of the display (a selection, for instance).
     QString modelText(int displayFrom, int displayTo) const;
+    // What a copy, cut or drag of the editor's selection carries; the caller owns it.
+    QMimeData *createMimeDataFromSelection() const;
 
 signals:
     // Only for edits made by the user, not for text set by a command.
@@ -199,6 +201,7 @@ private:
     void lineInsertByUser(const QString &modelText);  // paste, drop
     void lineCopy(bool cut);
     void lineDeleteSelection();
+    void lineDrag();
 
     Kind m_kind;
     detail::MultiLineEditor *m_plain = nullptr;

@@ -304,6 +304,9 @@ private slots:
         QTest::keySequence(b.box->editor(), QKeySequence::Copy);
         QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(expected));
         QCOMPARE(visible(b.box->modelText(shownAt(text, from), shownAt(text, to))), visible(expected));
+        // A drag carries the same.
+        const std::unique_ptr<QMimeData> dragged(b.box->createMimeDataFromSelection());
+        QCOMPARE(visible(dragged->text()), visible(expected));
         QCOMPARE(b.box->text(), text);
     }
 
@@ -373,6 +376,29 @@ private slots:
         b.select(int(lineText.size()), int(lineText.size()));
         b.run(QStringLiteral("type:Z"));
         QCOMPARE(b.box->text(), lineText + u'Z');
+    }
+
+    // A press into the selection of a one-line box that allows dragging starts the
+    // box's own drag; a click that does not move just places the cursor.
+    void oneLineDragStartsFromTheSelection()
+    {
+        Box b(TextBox::OneLine);
+        b.box->lineEdit()->setDragEnabled(true);
+        b.box->setText(QStringLiteral("ab\r\ncd"));
+        b.select(0, 6);
+        QLineEdit *line = b.box->lineEdit();
+        const QPoint inside(6, line->height() / 2);
+        QTimer::singleShot(200, line, [&] {  // ends a drag that the platform runs in a loop of its own
+            QTest::mouseRelease(line, Qt::LeftButton, {}, inside + QPoint(60, 0));
+        });
+        QTest::mousePress(line, Qt::LeftButton, {}, inside);
+        QTest::mouseMove(line, inside + QPoint(60, 0));
+        QTest::qWait(300);
+        QCOMPARE(visible(b.box->text()), QStringLiteral("ab\\r\\ncd"));
+        b.select(0, 6);
+        QTest::mouseClick(line, Qt::LeftButton, {}, inside);
+        QVERIFY(!line->hasSelectedText());
+        QCOMPARE(visible(b.box->text()), QStringLiteral("ab\\r\\ncd"));
     }
 
     void readOnlyBoxTakesNoEdits_data()
