@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -162,13 +163,8 @@ protected:
         QPlainTextEdit::keyPressEvent(event);
     }
 
-    QMimeData *createMimeDataFromSelection() const override
-    {
-        const QTextCursor cursor = textCursor();
-        auto *data = new QMimeData;
-        data->setText(m_box->modelText(cursor.selectionStart(), cursor.selectionEnd()));
-        return data;
-    }
+    // Copy, cut and drag all take their data from here.
+    QMimeData *createMimeDataFromSelection() const override { return m_box->createMimeDataFromSelection(); }
 
     void insertFromMimeData(const QMimeData *source) override
     {
@@ -218,7 +214,9 @@ protected:
 
     void dropEvent(QDropEvent *event) override
     {
-        if (isReadOnly() || !event->mimeData()->hasText()) {
+        // A drop of its own selection would move text within the line by the display's
+        // places; the one-line box takes drops from elsewhere only.
+        if (isReadOnly() || !event->mimeData()->hasText() || event->source() == this) {
             event->ignore();
             return;
         }
@@ -227,8 +225,45 @@ protected:
         event->acceptProposedAction();
     }
 
+    // The line editor's own drag would carry the display, so the box starts the drag
+    // of a selection itself (where the window allows dragging at all).
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_dragArmed = false;
+        if (dragEnabled() && event->button() == Qt::LeftButton && hasSelectedText()) {
+            const int at = cursorPositionAt(event->position().toPoint());
+            const int from = selectionStart();
+            if (at >= from && at < from + int(selectedText().size())) {
+                m_dragArmed = true;
+                m_dragFrom = event->position().toPoint();
+                event->accept();
+                return;
+            }
+        }
+        QLineEdit::mousePressEvent(event);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_dragArmed) {
+            QLineEdit::mouseMoveEvent(event);
+            return;
+        }
+        if ((event->position().toPoint() - m_dragFrom).manhattanLength() >= QApplication::startDragDistance()) {
+            m_dragArmed = false;
+            m_box->lineDrag();
+        }
+        event->accept();
+    }
+
     void mouseReleaseEvent(QMouseEvent *event) override
     {
+        if (m_dragArmed) {  // a click into the selection that never became a drag
+            m_dragArmed = false;
+            setCursorPosition(cursorPositionAt(event->position().toPoint()));
+            event->accept();
+            return;
+        }
         // The selection paste of X11 desktops, the same way as a paste.
         if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()
             && !isReadOnly()) {
@@ -242,6 +277,8 @@ protected:
 
 private:
     TextBox *m_box;
+    bool m_dragArmed = false;
+    QPoint m_dragFrom;
 };
 
 }  // namespace detail
@@ -624,7 +661,22 @@ void TextBox::insertShown(const QString &modelText)
     QTextCursor cursor = m_plain->textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    insertModelText(cursor, modelText);
+    // A LF that comes right after a lone CR, or a CR right before a lone LF, makes one
+    // CR LF with it: the break shown for the lone one is replaced by the CR LF one.
+    QString text = modelText;
+    if (text.startsWith(u'\n') && cursor.atBlockStart() && cursor.block().previous().isValid()
+        && breakBefore(cursor.block()) == QLatin1String("\r")) {
+        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        text.prepend(u'\r');
+    }
+    if (text.endsWith(u'\r') && cursor.atBlockEnd() && cursor.block().next().isValid()
+        && breakBefore(cursor.block().next()) == QLatin1String("\n")) {
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        text.append(u'\n');
+    }
+    insertModelText(cursor, text);
     cursor.endEditBlock();
     m_plain->setTextCursor(cursor);
 }
@@ -785,6 +837,41 @@ void TextBox::lineDeleteSelection()
     const int from = m_line->selectionStart();
     lineReplace(from, from + int(m_line->selectedText().size()), QString(), true);
     emit editedByUser();
+}
+
+QMimeData *TextBox::createMimeDataFromSelection() const
+{
+    int from = 0, to = 0;
+    if (m_line) {
+        if (m_line->hasSelectedText()) {
+            from = m_line->selectionStart();
+            to = from + int(m_line->selectedText().size());
+        }
+    } else {
+        const QTextCursor cursor = m_plain->textCursor();
+        from = cursor.selectionStart();
+        to = cursor.selectionEnd();
+    }
+    auto *data = new QMimeData;
+    data->setText(modelText(from, to));
+    return data;
+}
+
+void TextBox::lineDrag()
+{
+    if (!m_line->hasSelectedText())
+        return;
+    const int from = m_line->selectionStart();
+    const int to = from + int(m_line->selectedText().size());
+    auto *drag = new QDrag(m_line);
+    drag->setMimeData(createMimeDataFromSelection());
+    const Qt::DropAction done = drag->exec(isReadOnly() ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction);
+    // Moved elsewhere: the stretch leaves this box, unless the user changed it meanwhile.
+    if (done == Qt::MoveAction && !isReadOnly() && m_line->hasSelectedText() && m_line->selectionStart() == from
+        && m_line->selectionStart() + int(m_line->selectedText().size()) == to) {
+        lineReplace(from, to, QString(), true);
+        emit editedByUser();
+    }
 }
 
 void TextBox::lineCopy(bool cut)

@@ -13,8 +13,9 @@
 //   characters Qt's document itself turns into a break) as one paragraph break and
 //   remembers, on the block that follows it, which break it stands for. Undo and redo
 //   of the editor restore those marks with the text, so they come back exact. A CR
-//   and a LF that come together through an edit (a LF pasted after a lone CR) read
-//   as CR LF but show as the two breaks they came as, until the text is set anew.
+//   and a LF that a paste, a drop or an append brings together show as the one
+//   break they make; where a deletion brings them together (the X of CR X LF) they
+//   read as CR LF but show as the two breaks they were, until the text is set anew.
 // - The one-line kind shows each break as one space and keeps its own undo history,
 //   since the line editor's history would only know the spaces.
 // Enter inserts CR LF; a paste or a drop inserts the clipboard's text as it is (the
@@ -29,6 +30,9 @@
 //     palette(), setPalette(), selectAll()
 //     setTabChangesFocus(true)                 setTabChangesFocus(true)
 //     setVerticalScrollBarPolicy(p)            setScrollBarPolicies(Qt::ScrollBarAsNeeded, p)
+//     setFocusPolicy(p)                        editor()->setFocusPolicy(p) (the box hands
+//                                              focus to its editor, which Tab visits)
+//     QApplication::focusWidget() == box       ...->parentWidget() == box: the editor has it
 //     setFrameStyle(), setLineWidth(),         plainTextEdit()->...
 //     textCursor(), moveCursor(), paste(),
 //     toPlainText()
@@ -45,6 +49,9 @@
 //     the constructor's scroll bars and wrap   setScrollBarPolicies(Qt::ScrollBarAlwaysOff,
 //                                              Qt::ScrollBarAlwaysOn), setTabChangesFocus(true),
 //                                              setFollowsEnd(true) (it kept the view at the end)
+//     TextBox box; (default: multi-line)       the same
+//     copy(), document(), toPlainText(),       plainTextEdit()->...
+//     moveCursor(), setTextCursor()
 //     createMimeDataFromSelection()            built in, for both kinds
 
 #include <QColor>
@@ -155,6 +162,8 @@ public:
     static QString oneLineDisplay(const QString &text);
     // The model's text of a stretch of the display (a selection, for instance).
     QString modelText(int displayFrom, int displayTo) const;
+    // What a copy, cut or drag of the editor's selection carries; the caller owns it.
+    QMimeData *createMimeDataFromSelection() const;
 
 signals:
     // Only for edits made by the user, not for text set by a command.
@@ -192,6 +201,7 @@ private:
     void lineInsertByUser(const QString &modelText);  // paste, drop
     void lineCopy(bool cut);
     void lineDeleteSelection();
+    void lineDrag();
 
     Kind m_kind;
     detail::MultiLineEditor *m_plain = nullptr;

@@ -44,6 +44,7 @@ using ReelBox = uikit::TextBox;
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -57,9 +58,16 @@ int closeAtFirstYield(const QString &command)
     window.show();
     QObject::connect(&window, &reel::Form1::collectionFinished, &window, [&](const QString &finished) {
         const char *box = finished == QLatin1String("Command1") ? "Text2" : "Text5";
-        const QByteArray text = control<ReelBox>(&window, box)->text().toUtf8();
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fflush(stdout);
+        try {
+            const QByteArray text = control<ReelBox>(&window, box)->text().toUtf8();
+            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+            std::fflush(stdout);
+        } catch (const std::logic_error &missing) {
+            // No exception may cross the event loop; report it as main() does.
+            std::fprintf(stderr, "closeprobe: %s\n", missing.what());
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
     });
     if (command != QLatin1String("-"))
         QMetaObject::invokeMethod(control<QPushButton>(&window, command.toLatin1().constData()), "click",

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -194,6 +195,10 @@ private slots:
                   QStringLiteral("P\r\n\nc\r\nd"), QStringLiteral("P\nc\r\nd"));
         bothKinds("paste at the end of a lone CR", QStringLiteral("x\r"), 2, 2, {"paste"}, QStringLiteral("\nY"),
                   QStringLiteral("x\r\nY"), QStringLiteral("x\r"));
+        bothKinds("paste a CR before a lone LF", QStringLiteral("x\ny"), 1, 1, {"paste"}, QStringLiteral("A\r"),
+                  QStringLiteral("xA\r\ny"), QStringLiteral("xA\ny"));
+        bothKinds("undo a paste that made a CR LF", QStringLiteral("x\r"), 2, 2, {"paste", "undo"}, QStringLiteral("\nY"),
+                  QStringLiteral("x\r"), QStringLiteral("x\r"));
         bothKinds("undo a paste", mixed, 2, 2, {"paste", "undo"}, QStringLiteral("P\rQ\nR"), mixed, mixed);
         bothKinds("redo a paste", mixed, 2, 2, {"paste", "undo", "redo"}, QStringLiteral("P\rQ\nR"),
                   QStringLiteral("a\rP\rQ\nRb\nc\r\nd"), QStringLiteral("a\rPb\nc\r\nd"));
@@ -243,8 +248,7 @@ private slots:
             flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
             for (const char16_t separator : {u'\u2029', u'\uFDD0', u'\uFDD1'})
                 flat.replace(QChar(separator), u'\n');
-            // A CR and a LF that meet through an edit show as the two breaks they came as.
-            QCOMPARE(visible(shown.remove(u'\n')), visible(flat.remove(u'\n')));
+            QCOMPARE(visible(shown), visible(flat));
         }
         // A copy of everything then gives the model back.
         b.box->selectAll();
@@ -300,6 +304,9 @@ private slots:
         QTest::keySequence(b.box->editor(), QKeySequence::Copy);
         QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(expected));
         QCOMPARE(visible(b.box->modelText(shownAt(text, from), shownAt(text, to))), visible(expected));
+        // A drag carries the same.
+        const std::unique_ptr<QMimeData> dragged(b.box->createMimeDataFromSelection());
+        QCOMPARE(visible(dragged->text()), visible(expected));
         QCOMPARE(b.box->text(), text);
     }
 
@@ -356,6 +363,42 @@ private slots:
         QCOMPARE(b.box->lineEdit()->text(), QStringLiteral("提示：总共有3个数据。 　　　成功生成2集电影！"));
         QCOMPARE(b.box->text(), message);
         QCOMPARE(TextBox::oneLineDisplay(QStringLiteral("a\r\nb\rc\nd")), QStringLiteral("a b c d"));
+    }
+
+    // A line editor cuts its text at 32767 characters unless told otherwise; a long
+    // address or status line must reach the model whole, and an edit must keep it so.
+    void oneLineBoxHoldsALongLineWhole()
+    {
+        Box b(TextBox::OneLine);
+        const QString lineText = QString(40000, u'x') + QStringLiteral("\r\nend");
+        b.box->setText(lineText);
+        QCOMPARE(b.box->lineEdit()->text().size(), lineText.size() - 1);
+        b.select(int(lineText.size()), int(lineText.size()));
+        b.run(QStringLiteral("type:Z"));
+        QCOMPARE(b.box->text(), lineText + u'Z');
+    }
+
+    // A press into the selection of a one-line box that allows dragging starts the
+    // box's own drag; a click that does not move just places the cursor.
+    void oneLineDragStartsFromTheSelection()
+    {
+        Box b(TextBox::OneLine);
+        b.box->lineEdit()->setDragEnabled(true);
+        b.box->setText(QStringLiteral("ab\r\ncd"));
+        b.select(0, 6);
+        QLineEdit *line = b.box->lineEdit();
+        const QPoint inside(6, line->height() / 2);
+        QTimer::singleShot(200, line, [&] {  // ends a drag that the platform runs in a loop of its own
+            QTest::mouseRelease(line, Qt::LeftButton, {}, inside + QPoint(60, 0));
+        });
+        QTest::mousePress(line, Qt::LeftButton, {}, inside);
+        QTest::mouseMove(line, inside + QPoint(60, 0));
+        QTest::qWait(300);
+        QCOMPARE(visible(b.box->text()), QStringLiteral("ab\\r\\ncd"));
+        b.select(0, 6);
+        QTest::mouseClick(line, Qt::LeftButton, {}, inside);
+        QVERIFY(!line->hasSelectedText());
+        QCOMPARE(visible(b.box->text()), QStringLiteral("ab\\r\\ncd"));
     }
 
     void readOnlyBoxTakesNoEdits_data()
@@ -508,6 +551,31 @@ private slots:
         b.run(QStringLiteral("type:Z"));
         expected.insert(10, u'Z');
         QCOMPARE(b.box->text(), expected);
+    }
+
+    void aViewAtTheEndFollowsAppendsWhenAsked_data()
+    {
+        QTest::addColumn<bool>("follows");
+        QTest::newRow("follows") << true;
+        QTest::newRow("stays") << false;
+    }
+
+    void aViewAtTheEndFollowsAppendsWhenAsked()
+    {
+        QFETCH(bool, follows);
+        Box b(TextBox::MultiLine);
+        b.box->setFollowsEnd(follows);
+        QString lines;
+        for (int i = 0; i < 100; ++i)
+            lines += QStringLiteral("line %1\r\n").arg(i);
+        b.box->setText(lines);
+        QScrollBar *bar = b.box->plainTextEdit()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const int before = bar->value();
+        for (int i = 0; i < 20; ++i)
+            b.box->appendText(QStringLiteral("more\r\n"));
+        QVERIFY(bar->maximum() > before);
+        QCOMPARE(bar->value(), follows ? bar->maximum() : before);
     }
 
     void repaintsArePacedWhileLinesPourIn()
