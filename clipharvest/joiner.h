@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace clipharvest {
+
 struct JoinResult {
     QString status;    // the message for Text11
     QString appended;  // what Text13 gains
@@ -14,3 +16,5 @@ JoinResult joinSegments(const QString &scratchContent, int n);
 
 // The new text of Text13 for "处理后数据倒序".
 QString reverseLines(const QString &text);
+
+}  // namespace clipharvest

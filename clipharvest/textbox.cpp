@@ -1,4 +1,4 @@
-#include "textbox.h"
+#include "clipharvest/textbox.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+
+namespace clipharvest {
 
 namespace {
 
@@ -171,3 +173,5 @@ void TextBox::setColors(const QColor &text, const QColor &background)
     p.setColor(QPalette::Base, background);
     w->setPalette(p);
 }
+
+}  // namespace clipharvest

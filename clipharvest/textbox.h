@@ -13,6 +13,8 @@
 class QLineEdit;
 class QPlainTextEdit;
 
+namespace clipharvest {
+
 class TextBox : public QWidget {
     Q_OBJECT
 public:
@@ -61,3 +63,5 @@ private:
     mutable bool m_stale = false;  // the user edited; the model is rebuilt on demand
     bool m_settingText = false;
 };
+
+}  // namespace clipharvest

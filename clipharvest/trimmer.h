@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace clipharvest {
+
 struct TrimOptions {
     bool front = false;   // "去掉数据前": keep what stands between the first two front markers
     bool back = false;    // "去掉数据后": delete every removal text
@@ -18,3 +20,5 @@ std::optional<QString> trimLine(QStringView line, const TrimOptions &options);
 // The new text of Text16 from the scratch content (Text16's text and one CR LF, as
 // read back from the scratch file); nullopt when a line fails and the box stays as it is.
 std::optional<QString> trimLines(const QString &scratchContent, const TrimOptions &options);
+
+}  // namespace clipharvest

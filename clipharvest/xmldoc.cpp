@@ -1,6 +1,6 @@
-#include "xmldoc.h"
+#include "clipharvest/xmldoc.h"
 
-#include "webreq.h"
+#include "webreq/webreq.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace xmldom {
+namespace clipharvest::xmldom {
 
 namespace {
 
@@ -287,16 +287,19 @@ NodeList XmlDocument::selectNodes(const QString &path) const
     return out;
 }
 
-XmlDocument loadFeed(const QString &url)
+XmlDocument loadFeed(webreq::Fetcher &fetcher, const QString &url)
 {
     XmlDocument doc;
-    webreq::XmlHttpRequest request;
-    request.open(QStringLiteral("Get"), url, false, QString(), QString());
-    if (!request.send() || request.readyState() != webreq::XmlHttpRequest::Completed) {
-        doc.setRequestFailed(QStringLiteral("无法取得“%1”：%2").arg(url, request.errorText()));
+    const webreq::Reply reply = fetcher.get(url);
+    if (!reply.ok) {
+        // The address stands in the message already.
+        QString why = reply.reason;
+        if (const QString named = url + QStringLiteral(": "); why.startsWith(named))
+            why = why.sliced(named.size());
+        doc.setRequestFailed(QStringLiteral("无法取得“%1”：%2").arg(url, why));
         return doc;
     }
-    doc.loadXml(request.responseBody());
+    doc.loadXml(reply.body);
     return doc;
 }
 
@@ -305,4 +308,4 @@ QString readFailureMessage(const XmlDocument &doc)
     return QStringLiteral("错误：读取数据失败") + QString::number(doc.errorCode()) + u'\n' + doc.reason();
 }
 
-}  // namespace xmldom
+}  // namespace clipharvest::xmldom

@@ -7,6 +7,8 @@
 // Nodes are light handles into the document: they stay valid as long as the
 // XmlDocument they came from.
 
+#include "webreq/fetcher.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-namespace xmldom {
+namespace clipharvest::xmldom {
 
 class XmlNode;
 using NodeList = std::vector<XmlNode>;
@@ -87,10 +89,10 @@ private:
     QString m_reason;
 };
 
-// The feed request of the collectors: one request object, a synchronous GET, and
-// the reply loaded as a document. A request that cannot be made or fails gives a
-// document whose error code is RequestFailed and whose reason says so.
-XmlDocument loadFeed(const QString &url);
+// The feed request of the collectors: one GET, and the reply loaded as a document. A
+// fetch that fails gives a document whose error code is RequestFailed and whose
+// reason says so.
+XmlDocument loadFeed(webreq::Fetcher &fetcher, const QString &url);
 
 // The read-failure report: "错误：读取数据失败" directly followed by the error code,
 // then the reason on the next line.
@@ -101,4 +103,4 @@ QString readFailureMessage(const XmlDocument &doc);
 // unchanged otherwise.
 QByteArray toParserEncoding(const QByteArray &body);
 
-}  // namespace xmldom
+}  // namespace clipharvest::xmldom

@@ -383,4 +383,4 @@ private slots:
 };
 
 QTEST_MAIN(TestClipWindow)
-#include "test_clipwindow.moc"
+#include "tst_window.moc"

@@ -217,4 +217,4 @@ void TestTudou::failuresChangeNothing()
 }
 
 QTEST_MAIN(TestTudou)
-#include "test_tudou.moc"
+#include "tst_tudou.moc"

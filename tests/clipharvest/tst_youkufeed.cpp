@@ -180,4 +180,4 @@ void TestYoukuFeed::collectThenQuickGenerate()
 }
 
 QTEST_MAIN(TestYoukuFeed)
-#include "test_youkufeed.moc"
+#include "tst_youkufeed.moc"

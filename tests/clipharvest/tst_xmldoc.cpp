@@ -283,4 +283,4 @@ void TestXmlDoc::feedParsedWhateverContentType()
 }
 
 QTEST_GUILESS_MAIN(TestXmlDoc)
-#include "test_xmldoc.moc"
+#include "tst_xmldoc.moc"

@@ -196,4 +196,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestClipFetch)
-#include "test_clipfetch.moc"
+#include "tst_fetch.moc"

@@ -366,4 +366,4 @@ private slots:
 };
 
 QTEST_MAIN(TestClipTools)
-#include "test_cliptools.moc"
+#include "tst_tools.moc"

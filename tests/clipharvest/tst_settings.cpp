@@ -135,4 +135,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestClipSettings)
-#include "test_clipsettings.moc"
+#include "tst_settings.moc"

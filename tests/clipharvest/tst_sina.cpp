@@ -238,4 +238,4 @@ void TestSina::failuresChangeNothing()
 }
 
 QTEST_MAIN(TestSina)
-#include "test_sina.moc"
+#include "tst_sina.moc"

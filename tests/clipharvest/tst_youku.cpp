@@ -351,4 +351,4 @@ void TestYouku::noEntryLeavesTheBar()
 }
 
 QTEST_MAIN(TestYouku)
-#include "test_youku.moc"
+#include "tst_youku.moc"

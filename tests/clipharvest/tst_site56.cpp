@@ -263,4 +263,4 @@ private slots:
 };
 
 QTEST_MAIN(TestClipSite56)
-#include "test_clipsite56.moc"
+#include "tst_site56.moc"
