@@ -1,11 +1,14 @@
 // The XML document layer the feed collectors read.
-#include "xmldoc.h"
+#include "clipharvest/xmldoc.h"
+#include "webreq/webreq.h"
 
 #include "loopbackserver.h"
 
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QTest>
+
+using namespace clipharvest;
 
 using xmldom::XmlDocument;
 
@@ -36,6 +39,7 @@ QByteArray withBom(const char *codec, const QString &text)
 
 class TestXmlDoc : public QObject {
     Q_OBJECT
+    webreq::RequestFetcher net;
 private slots:
     void childNodeCount_data();
     void childNodeCount();
@@ -263,7 +267,7 @@ void TestXmlDoc::declaredEncoding()
 void TestXmlDoc::feedRequestRefused()
 {
     const QString url = QStringLiteral("http://127.0.0.1:%1/feed").arg(testsupport::unusedPort());
-    const XmlDocument doc = xmldom::loadFeed(url);
+    const XmlDocument doc = xmldom::loadFeed(net, url);
     QCOMPARE(doc.readyState(), 4);
     QCOMPARE(doc.errorCode(), XmlDocument::RequestFailed);
     QVERIFY2(doc.reason().contains(url), qPrintable(doc.reason()));
@@ -275,10 +279,10 @@ void TestXmlDoc::feedParsedWhateverContentType()
     testsupport::LoopbackServer server;
     server.serveBytes("/feed", "<rss><channel><title>x</title></channel></rss>", "text/html");
     server.serveStatus("/gone", 404, "<rss><channel><title>error page</title></channel></rss>");
-    const XmlDocument doc = xmldom::loadFeed(server.url(QStringLiteral("feed")));
+    const XmlDocument doc = xmldom::loadFeed(net, server.url(QStringLiteral("feed")));
     QCOMPARE(doc.errorCode(), 0);
     QCOMPARE(texts(doc.getElementsByTagName(QStringLiteral("title"))), QStringList{"x"});
-    const XmlDocument gone = xmldom::loadFeed(server.url(QStringLiteral("gone")));
+    const XmlDocument gone = xmldom::loadFeed(net, server.url(QStringLiteral("gone")));
     QCOMPARE(texts(gone.getElementsByTagName(QStringLiteral("title"))), QStringList{"error page"});
 }
 
