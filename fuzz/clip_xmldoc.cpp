@@ -3,7 +3,9 @@
 // Layout: a path (up to the first separator), then the body.
 
 #include "fuzzinput.h"
-#include "xmldoc.h"
+#include "clipharvest/xmldoc.h"
+
+using namespace clipharvest;
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "../samplesites/server.h"
 
 // The three windows. The program folders share file names, so each is named by its folder.
-#include "../clipharvest/form1.h"
-#include "../clipharvest/ui.h"
+#include "clipharvest/form1.h"
+#include "uikit/messagebox.h"
 #include "../flvpicker/messagebox.h"
 #include "../flvpicker/tform1.h"
 #include "../reelgather/form1.h"
@@ -92,7 +92,7 @@ public:
         flv::SetMessageHook([](QWidget *, const QString &text, const QString &caption) {
             messages().append(caption + QStringLiteral(": ") + text);
         });
-        messageHook() = [](const QString &text) { messages().append(text); };
+        uikit::setMessageHook([](QWidget *, const QString &text, const QString &) { messages().append(text); });
         // No collector opens the browser; should one try, the tour must not.
         reel::setShellOpenHook([](const QString &address) {
             messages().append(QStringLiteral("open ") + address);
@@ -102,7 +102,7 @@ public:
     ~MessageCatcher()
     {
         flv::SetMessageHook({});
-        messageHook() = {};
+        uikit::setMessageHook({});
         reel::setShellOpenHook({});
     }
     MessageCatcher(const MessageCatcher &) = delete;
@@ -146,7 +146,7 @@ QString boxText(QWidget *w)
         return m->text();
     if (auto *t = qobject_cast<reel::TextBox *>(w))
         return t->text();
-    if (auto *t = qobject_cast<TextBox *>(w))
+    if (auto *t = qobject_cast<clipharvest::TextBox *>(w))
         return t->text();
     if (auto *e = qobject_cast<QLineEdit *>(w))
         return e->text();
@@ -349,7 +349,7 @@ private:
 
     std::unique_ptr<QWidget> runClipharvest(const ExpectedRun &run, const SiteSample &sample, RunOutcome &out)
     {
-        auto form = std::make_unique<Form1>();
+        auto form = std::make_unique<clipharvest::Form1>();
         form->show();
         if (!showTab(form.get(), sample.label)) {
             out.problems << QStringLiteral("no tab \"%1\"").arg(sample.label);

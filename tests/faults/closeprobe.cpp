@@ -4,7 +4,9 @@
 // error, although the run may be waiting on a server that never answers.
 //   faults_closeprobe flvpicker|clipharvest-sina|clipharvest-feed|clipharvest-generate|reelgather ADDRESS
 
-#include "../../clipharvest/form1.h"
+#include "clipharvest/form1.h"
+#include "clipharvest/textbox.h"
+#include "uikit/control.h"
 #include "../../flvpicker/tform1.h"
 #include "../../reelgather/form1.h"
 
@@ -37,19 +39,19 @@ int main(int argc, char *argv[])
         start = w->Button1;
         window = std::move(w);
     } else if (program.startsWith("clipharvest")) {
-        auto w = std::make_unique<Form1>();
+        auto w = std::make_unique<clipharvest::Form1>();
         w->show();
         if (program == "clipharvest-sina") {
-            w->Text8->setText(address);
-            start = w->Command6;
+            uikit::control<clipharvest::TextBox>(w.get(), "Text8")->setText(address);
+            start = uikit::control<QPushButton>(w.get(), "Command6");
         } else if (program == "clipharvest-feed") {
-            w->Text5->setText(address);
-            w->Option1->click();
-            start = w->Command5;
+            uikit::control<clipharvest::TextBox>(w.get(), "Text5")->setText(address);
+            uikit::control<QRadioButton>(w.get(), "Option1")->click();
+            start = uikit::control<QPushButton>(w.get(), "Command5");
         } else {
-            w->Text22->setText(QStringLiteral("一$%1\r\n二$%1\r\n").arg(address));
-            w->Command24->setEnabled(true);
-            start = w->Command24;
+            uikit::control<clipharvest::TextBox>(w.get(), "Text22")->setText(QStringLiteral("一$%1\r\n二$%1\r\n").arg(address));
+            uikit::control<QPushButton>(w.get(), "Command24")->setEnabled(true);
+            start = uikit::control<QPushButton>(w.get(), "Command24");
         }
         window = std::move(w);
     } else if (program == "reelgather") {
