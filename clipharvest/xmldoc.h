@@ -1,8 +1,10 @@
 #pragma once
 // The XML document object the feed collectors read: load a reply's bytes, then ask
 // for the parse error, elements by name, child nodes, node text, nodes selected by a
-// path, and attributes by index. Built on pugixml, which never loads a DTD, an
-// external entity or an include, and never expands an entity declared in a DTD.
+// path, and attributes by index. A reply is read with QXmlStreamReader, which holds it
+// to well-formedness and expands the entities its internal DTD subset declares
+// (bounded in depth and in expanded size); pugixml then loads an entity-free copy
+// and answers the path queries. No external entity or DTD is ever loaded.
 //
 // Nodes are light handles into the document: they stay valid as long as the
 // XmlDocument they came from.
@@ -63,7 +65,8 @@ public:
     XmlDocument &operator=(const XmlDocument &) = delete;
 
     // Parses a reply's body as XML whatever its content type, in the encoding that
-    // its byte-order mark or XML declaration names. Returns true when well-formed.
+    // its byte-order mark or XML declaration names. Returns true when well-formed
+    // and within the entity bounds; otherwise errorCode() and reason() say why.
     bool loadXml(const QByteArray &body);
     // Marks the document as loaded from nothing because the request failed; the
     // reason says why and the error code is RequestFailed.
@@ -97,10 +100,5 @@ XmlDocument loadFeed(webreq::Fetcher &fetcher, const QString &url);
 // The read-failure report: "错误：读取数据失败" directly followed by the error code,
 // then the reason on the next line.
 QString readFailureMessage(const XmlDocument &doc);
-
-// The body converted to UTF-8 when its XML declaration names an encoding pugixml
-// does not read itself (GBK, GB2312 as code page 936, GB18030 and the like);
-// unchanged otherwise.
-QByteArray toParserEncoding(const QByteArray &body);
 
 }  // namespace clipharvest::xmldom

@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray path = in.part();
     const QByteArray body = in.rest();
 
-    xmldom::toParserEncoding(body);
     xmldom::XmlDocument doc;
     const bool ok = doc.loadXml(body);
     FUZZ_CHECK(doc.readyState() == 4);
