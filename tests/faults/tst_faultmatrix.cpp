@@ -249,9 +249,11 @@ QByteArray reelPage(const QString &relative, const QString &base)
     return fixture(QStringLiteral("reelgather/fixtures/") + relative, "@BASE@", base.toUtf8());
 }
 
-// pugixml's status codes, as the read-failure box shows them.
-constexpr int kNoDocument = 16;
-constexpr int kEndElementMismatch = 14;
+// The feed reader's codes, as the read-failure box shows them: QXmlStreamReader's
+// NotWellFormedError and PrematureEndOfDocumentError, and entities past their bound.
+constexpr int kNotWellFormed = 3;
+constexpr int kPrematureEnd = 4;
+constexpr int kTooMuchExpansion = 100;
 
 QList<Path> paths()
 {
@@ -396,12 +398,15 @@ QList<Path> paths()
                       clickCommand(uikit::control<QPushButton>(&w, "Command5"));
                       return clipOutcome({uikit::control<clipharvest::TextBox>(&w, "Text6"), uikit::control<clipharvest::TextBox>(&w, "Text7")}, {"Text6", "Text7"}, true);
                   },
-                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kNoDocument)},
+                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kPrematureEnd)},
                    {Kind::ErrorPage, parsed}, {Kind::Garbage, parsed}},
                   "messages=[] Text6=前\\r\\n第1集 开始$aBc1\\r\\n第2集 & 续$dEf2\\r\\n第3集 <完>$gHi3\\r\\n "
                   "Text7=前\\r\\naBc1\\r\\ndEf2\\r\\ngHi3\\r\\n",
-                  {{"feed that is not XML", unparsed.arg(kEndElementMismatch)},
-                   {"NUL bytes", unparsed.arg(kEndElementMismatch)}}});
+                  {{"feed that is not XML", unparsed.arg(kPrematureEnd)},
+                   {"NUL bytes", unparsed.arg(kNotWellFormed)},
+                   {"invalid UTF-8", unparsed.arg(kNotWellFormed)},
+                   {"invalid GBK", unparsed.arg(kNotWellFormed)},
+                   {"XML entity bomb", unparsed.arg(kTooMuchExpansion)}}});
     }
 
     // clipharvest, the Youku feed request ("快速").
@@ -423,13 +428,16 @@ QList<Path> paths()
                       clickCommand(uikit::control<QPushButton>(&w, "Command27"));
                       return clipOutcome({uikit::control<clipharvest::TextBox>(&w, "Text22"), uikit::control<clipharvest::TextBox>(&w, "Text23")}, {"Text22", "Text23"}, true);
                   },
-                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kNoDocument)},
+                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kPrematureEnd)},
                    {Kind::ErrorPage, parsed}, {Kind::Garbage, parsed}},
                   "messages=[] Text22=旧\\r\\n第1集 x$http://player.youku.com/player.php/sid/XMTEx/v.swf\\r\\n"
                   "第2集 y$http://player.youku.com/player.php/sid/XMjIy/v.swf\\r\\n"
                   "第3集 z$http://player.youku.com/player.php/sid/XMzMz/v.swf\\r\\n Text23=共抓取到3个视频",
-                  {{"feed that is not XML", unparsed.arg(kEndElementMismatch)},
-                   {"NUL bytes", unparsed.arg(kEndElementMismatch)}}});
+                  {{"feed that is not XML", unparsed.arg(kPrematureEnd)},
+                   {"NUL bytes", unparsed.arg(kNotWellFormed)},
+                   {"invalid UTF-8", unparsed.arg(kNotWellFormed)},
+                   {"invalid GBK", unparsed.arg(kNotWellFormed)},
+                   {"XML entity bomb", unparsed.arg(kTooMuchExpansion)}}});
     }
 
     // reelgather, getHTTPPage: the first of two episode pages of a Youku play list.
