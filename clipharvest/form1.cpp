@@ -19,8 +19,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,6 +60,12 @@ QIcon drawnIcon()
     painter.setFont(font);
     painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("采"));
     return QIcon(pixmap);
+}
+
+int tabRowHeight(const QTabWidget *tabs)
+{
+    const QTabBar *row = tabs->findChild<QTabBar *>();
+    return row ? row->sizeHint().height() : 0;
 }
 
 QPushButton *button(const QString &name, const QString &caption)
@@ -103,11 +111,16 @@ template <class W>
 W *Form1::place(int tab, W *w, int left, int top, int width, int height)
 {
     w->setParent(SSTab1);
+    // The controls are placed from the tab control's corner, tab row included. Our
+    // row of tabs can be taller than the one the places were drawn against, and a
+    // control placed up in it would be hidden under the tabs: such a control moves
+    // down to just below the row (only the example label on "去首末" sits that high).
+    const int y = std::max(px(top), tabRowHeight(SSTab1));
     if (width < 0) {
         w->adjustSize();
-        w->move(px(left), px(top));
+        w->move(px(left), y);
     } else {
-        w->setGeometry(px(left), px(top), px(width), px(height));
+        w->setGeometry(px(left), y, px(width), px(height));
     }
     m_tabControls[tab].append(w);
     return w;

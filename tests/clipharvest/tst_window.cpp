@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -200,7 +201,10 @@ private slots:
         QCOMPARE(caption(w), text);
         // Placed from the tab control's own corner, tab row included.
         QCOMPARE(w->parentWidget(), uikit::control<QTabWidget>(form.get(), "SSTab1"));
-        QCOMPARE(w->pos(), QPoint(px(twips.x()), px(twips.y())));
+        // Below the row of tabs every control keeps its place; one placed up in the
+        // row moves down to just below it.
+        const int row = uikit::control<QTabWidget>(form.get(), "SSTab1")->findChild<QTabBar *>()->sizeHint().height();
+        QCOMPARE(w->pos(), QPoint(px(twips.x()), std::max(px(twips.y()), row)));
         if (twips.width() >= 0)
             QCOMPARE(w->size(), QSize(px(twips.width()), px(twips.height())));
         QVERIFY(uikit::control<QTabWidget>(form.get(), "SSTab1")->rect().contains(w->geometry()));
@@ -217,6 +221,22 @@ private slots:
         QVERIFY2(hit == w || (hit && w->geometry().contains(hit->geometry())), qPrintable(name));
         uikit::control<QTabWidget>(form.get(), "SSTab1")->setCurrentIndex(tab == 0 ? 1 : 0);
         QVERIFY(!w->isVisible());
+    }
+
+    // The row of tabs belongs to the tab control, and the controls are placed from
+    // its corner: none of them may reach up into the row, where the tabs would cover
+    // it (the example label "如：…" on "去首末" sits highest of all).
+    void tabRowCrossesNoControl()
+    {
+        auto *tabs = uikit::control<QTabWidget>(form.get(), "SSTab1");
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QRect row = tabs->findChild<QTabBar *>()->geometry();
+        QVERIFY(row.height() > 0);
+        for (int t = 0; t < Form1::TabCount; ++t)
+            for (QWidget *w : form->tabControls(t))
+                QVERIFY2(w->geometry().top() >= row.bottom() + 1,
+                         qPrintable(QStringLiteral("%1 at %2, row ends at %3").arg(w->objectName()).arg(w->y()).arg(row.bottom())));
     }
 
     void boxesInFrames_data()
