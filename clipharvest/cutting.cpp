@@ -151,4 +151,12 @@ qint64 listPages(qint64 count, qint64 perPage)
     return count / perPage + (count % perPage != 0 ? 1 : 0);
 }
 
+QStringList pageAddresses(qint64 pages, const std::function<QString(qint64 page)> &address)
+{
+    QStringList out;
+    for (qint64 n = 1; n <= pages; ++n)
+        out.append(address(n));
+    return out;
+}
+
 }  // namespace clipharvest

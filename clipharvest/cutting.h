@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace clipharvest {
@@ -52,5 +53,7 @@ Count readCount(const QString &text, qint64 cap);
 constexpr qint64 kMostVideos = 1000000;
 // List pages for a count at perPage entries a page: at least one.
 qint64 listPages(qint64 count, qint64 perPage);
+// The addresses of list pages 1 to pages, in fetch order.
+QStringList pageAddresses(qint64 pages, const std::function<QString(qint64 page)> &address);
 
 }  // namespace clipharvest

@@ -68,41 +68,43 @@ int tabRowHeight(const QTabWidget *tabs)
     return row ? row->sizeHint().height() : 0;
 }
 
+// A control of the window: made with its caption (if any) and named as the designer
+// named it.
+template <class W, class... Args>
+W *named(const QString &name, Args &&...args)
+{
+    auto *w = new W(std::forward<Args>(args)...);
+    w->setObjectName(name);
+    return w;
+}
+
 QPushButton *button(const QString &name, const QString &caption)
 {
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
+    auto *b = named<QPushButton>(name, caption);
     b->setAutoDefault(false);
     return b;
 }
 
 QLabel *label(const QString &name, const QString &caption)
 {
-    auto *l = new QLabel(caption);
-    l->setObjectName(name);
-    return l;
+    return named<QLabel>(name, caption);
 }
 
 TextBox *box(const QString &name, TextBox::Kind kind, const QString &text = QString())
 {
-    auto *t = new TextBox(kind);
-    t->setObjectName(name);
+    auto *t = named<TextBox>(name, kind);
     t->setText(text);
     return t;
 }
 
 QRadioButton *option(const QString &name, const QString &caption)
 {
-    auto *r = new QRadioButton(caption);
-    r->setObjectName(name);
-    return r;
+    return named<QRadioButton>(name, caption);
 }
 
 QGroupBox *frame(const QString &name, const QString &caption)
 {
-    auto *g = new QGroupBox(caption);
-    g->setObjectName(name);
-    return g;
+    return named<QGroupBox>(name, caption);
 }
 
 }  // namespace

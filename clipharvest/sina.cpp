@@ -81,10 +81,8 @@ Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool rever
         return out;
     }
 
-    QStringList addresses;
-    const qint64 pages = pageCount(count.value);
-    for (qint64 p = 1; p <= pages; ++p)
-        addresses.append(listingAddress(base, id, p));
+    const QStringList addresses =
+        pageAddresses(pageCount(count.value), [&](qint64 page) { return listingAddress(base, id, page); });
     fetcher.expect(addresses);
 
     QStringList episodes;

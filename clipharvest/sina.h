@@ -3,8 +3,8 @@
 // count; every listing page of 16 videos gives one identifier line and one episode
 // line per video.
 
+#include "clipharvest/collected.h"
 #include "webreq/fetcher.h"
-#include "webreq/outcome.h"
 
 #include <QString>
 
@@ -23,14 +23,7 @@ struct Entry {
 };
 Entry readEntry(const QString &entry);
 
-// The lines of a run, in the order asked for: with reverse the last video comes
-// first, and the lines belong in front of what the boxes hold.
-struct Result {
-    webreq::Outcome outcome = webreq::Outcome::NotStarted;  // NotStarted: touch no box
-    webreq::Messages messages;
-    QString episodeLines;     // title "$" identifier, CR LF each
-    QString identifierLines;  // identifier, CR LF each
-};
+using Result = PairedLines;
 // base is the Sina base address, ending in "/". The album page is read with Geturl,
 // the listing pages as the transfer control reads them.
 Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool reverse, const QString &base);

@@ -75,10 +75,8 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
         return result;
     }
 
-    const qint64 pages = pageCount(count.value);
-    QStringList addresses;
-    for (qint64 n = 1; n <= pages; ++n)
-        addresses.append(listPageAddress(*album, n));
+    const QStringList addresses =
+        pageAddresses(pageCount(count.value), [&](qint64 page) { return listPageAddress(*album, page); });
     fetcher.expect(addresses);
 
     // Reverse order collects the lines of each page and puts the pages together

@@ -2,8 +2,8 @@
 // Tudou play-list collector ("豆单助手", "提交分析"): the play list's feed, read as an
 // XML document, gives one identifier line and one episode line per item.
 
+#include "clipharvest/collected.h"
 #include "webreq/fetcher.h"
-#include "webreq/outcome.h"
 
 #include <QString>
 
@@ -15,15 +15,8 @@ enum class Order { Forward, Reverse, None };  // "正序", "反序", neither sel
 QString playlistId(const QString &address);
 QString feedAddress(const QString &base, const QString &id);
 
-// The lines of a run, in the order asked for: with Reverse the last item comes first,
-// and the lines belong in front of what the boxes hold. With None no line is made,
-// though the run is done.
-struct Result {
-    webreq::Outcome outcome = webreq::Outcome::NotStarted;  // NotStarted: touch no box
-    webreq::Messages messages;
-    QString episodeLines;     // title "$" identifier, CR LF each
-    QString identifierLines;  // identifier, CR LF each
-};
+// With None no line is made, though the run is done.
+using Result = PairedLines;
 // base is the Tudou base address, ending in "/".
 Result collect(webreq::Fetcher &fetcher, const QString &address, Order order, const QString &base);
 

@@ -118,10 +118,8 @@ ListResult collectList(webreq::Fetcher &fetcher, const QString &address, bool re
         return out;
     }
 
-    QStringList addresses;
-    const qint64 pages = pageCount(count.value);
-    for (qint64 n = 1; n <= pages; ++n)
-        addresses.append(listPageAddress(base, id, n));
+    const QStringList addresses =
+        pageAddresses(pageCount(count.value), [&](qint64 page) { return listPageAddress(base, id, page); });
     fetcher.expect(addresses);
     QStringList lines;
     for (const QString &page : addresses)
