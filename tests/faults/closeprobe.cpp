@@ -1,14 +1,40 @@
-// Starts one program's window as its main() does, begins a run on the address given,
-// and closes the window when a line arrives on standard input. The test watching it
-// expects the process to end within moments with status 0 and nothing on standard
-// error, although the run may be waiting on a server that never answers.
-//   faults_closeprobe flvpicker|clipharvest-sina|clipharvest-feed|clipharvest-generate|reelgather ADDRESS
+// Starts one program's window as its main() does, begins a run, and closes the window
+// while the run is still going. The test watching it expects the process to end with
+// status 0 and nothing on standard error.
+//
+//   faults_closeprobe flvpicker ADDRESS [close|button8]
+//   faults_closeprobe clipharvest-sina|clipharvest-feed|clipharvest-generate ADDRESS
+//   faults_closeprobe reelgather ADDRESS
+//       Starts a run on ADDRESS, prints "running", and closes the window when a line
+//       arrives on standard input: with its close box, or for flvpicker with "button8"
+//       with its exit button. The run may be waiting on a server that never answers.
+//   faults_closeprobe reelgather-yield Command1|Command2|-
+//       Clicks that "采集" ("-": none) and closes the window as soon as the collection
+//       first lets the window handle input. Prints the episode box as the run left it.
+//
+// The probe reaches the windows' controls by their designer names only, as a user
+// reaches them by sight.
 
 #include "clipharvest/form1.h"
-#include "clipharvest/textbox.h"
+#include "flvpicker/tform1.h"
+#include "reelgather/form1.h"
 #include "uikit/control.h"
-#include "../../flvpicker/tform1.h"
-#include "../../reelgather/form1.h"
+
+// Each program's text box, its own copy or the shared one.
+#if __has_include("clipharvest/textbox.h")
+#include "clipharvest/textbox.h"
+using ClipBox = ::TextBox;
+#else
+#include "uikit/textbox.h"
+using ClipBox = uikit::TextBox;
+#endif
+#if __has_include("reelgather/textbox.h")
+#include "reelgather/textbox.h"
+using ReelBox = reel::TextBox;
+#else
+#include "uikit/textbox.h"
+using ReelBox = uikit::TextBox;
+#endif
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,7 +44,101 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <stdexcept>
+
+using uikit::control;
+
+namespace {
+
+int closeAtFirstYield(const QString &command)
+{
+    reel::Form1 window;
+    window.show();
+    QObject::connect(&window, &reel::Form1::collectionFinished, &window, [&](const QString &finished) {
+        const char *box = finished == QLatin1String("Command1") ? "Text2" : "Text5";
+        try {
+            const QByteArray text = control<ReelBox>(&window, box)->text().toUtf8();
+            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+            std::fflush(stdout);
+        } catch (const std::logic_error &missing) {
+            // No exception may cross the event loop; report it as main() does.
+            std::fprintf(stderr, "closeprobe: %s\n", missing.what());
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+    });
+    if (command != QLatin1String("-"))
+        QMetaObject::invokeMethod(control<QPushButton>(&window, command.toLatin1().constData()), "click",
+                                  Qt::QueuedConnection);
+    // Queued behind the click: it is handled at the collection's first yield.
+    QMetaObject::invokeMethod(&window, "close", Qt::QueuedConnection);
+    return QApplication::exec();
+}
+
+int closeOnInput(const QByteArray &program, const QString &address, const QByteArray &how)
+{
+    std::unique_ptr<QWidget> window;
+    QPushButton *start = nullptr;
+    QPushButton *exitButton = nullptr;
+    if (program == "flvpicker") {
+        auto w = std::make_unique<TForm1>();
+        QGuiApplication::clipboard()->setText(address);
+        w->show();
+        control<QRadioButton>(w.get(), "RadioButton1")->click();
+        control<QLineEdit>(w.get(), "Edit3")->setText(QStringLiteral("1"));
+        start = control<QPushButton>(w.get(), "Button1");
+        if (how == "button8")
+            exitButton = control<QPushButton>(w.get(), "Button8");
+        window = std::move(w);
+    } else if (program.startsWith("clipharvest")) {
+        auto w = std::make_unique<clipharvest::Form1>();
+        w->show();
+        if (program == "clipharvest-sina") {
+            control<ClipBox>(w.get(), "Text8")->setText(address);
+            start = control<QPushButton>(w.get(), "Command6");
+        } else if (program == "clipharvest-feed") {
+            control<ClipBox>(w.get(), "Text5")->setText(address);
+            control<QRadioButton>(w.get(), "Option1")->click();
+            start = control<QPushButton>(w.get(), "Command5");
+        } else if (program == "clipharvest-generate") {
+            control<ClipBox>(w.get(), "Text22")->setText(QStringLiteral("一$%1\r\n二$%1\r\n").arg(address));
+            start = control<QPushButton>(w.get(), "Command24");
+            start->setEnabled(true);
+        } else {
+            return 2;
+        }
+        window = std::move(w);
+    } else if (program == "reelgather") {
+        auto w = std::make_unique<reel::Form1>();
+        w->show();
+        control<QLineEdit>(w.get(), "Text1")->setText(address);
+        start = control<QPushButton>(w.get(), "Command1");
+        window = std::move(w);
+    } else {
+        return 2;
+    }
+    if (how != "close" && !exitButton)
+        return 2;
+
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, window.get(), [&] {
+        input.setEnabled(false);
+        if (exitButton)
+            exitButton->click();
+        else
+            window->close();
+    });
+    QMetaObject::invokeMethod(start, "click", Qt::QueuedConnection);
+    std::puts("running");
+    std::fflush(stdout);
+    const int status = QApplication::exec();
+    window.reset();
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -26,53 +146,13 @@ int main(int argc, char *argv[])
     if (argc < 3)
         return 2;
     const QByteArray program = argv[1];
-    const QString address = QString::fromLocal8Bit(argv[2]);
-
-    std::unique_ptr<QWidget> window;
-    QPushButton *start = nullptr;
-    if (program == "flvpicker") {
-        auto w = std::make_unique<TForm1>();
-        QGuiApplication::clipboard()->setText(address);
-        w->show();
-        w->findChild<QRadioButton *>(QStringLiteral("RadioButton1"))->click();
-        w->Edit3->setText(QStringLiteral("1"));
-        start = w->Button1;
-        window = std::move(w);
-    } else if (program.startsWith("clipharvest")) {
-        auto w = std::make_unique<clipharvest::Form1>();
-        w->show();
-        if (program == "clipharvest-sina") {
-            uikit::control<clipharvest::TextBox>(w.get(), "Text8")->setText(address);
-            start = uikit::control<QPushButton>(w.get(), "Command6");
-        } else if (program == "clipharvest-feed") {
-            uikit::control<clipharvest::TextBox>(w.get(), "Text5")->setText(address);
-            uikit::control<QRadioButton>(w.get(), "Option1")->click();
-            start = uikit::control<QPushButton>(w.get(), "Command5");
-        } else {
-            uikit::control<clipharvest::TextBox>(w.get(), "Text22")->setText(QStringLiteral("一$%1\r\n二$%1\r\n").arg(address));
-            uikit::control<QPushButton>(w.get(), "Command24")->setEnabled(true);
-            start = uikit::control<QPushButton>(w.get(), "Command24");
-        }
-        window = std::move(w);
-    } else if (program == "reelgather") {
-        auto w = std::make_unique<reel::Form1>();
-        w->show();
-        w->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(address);
-        start = w->findChild<QPushButton *>(QStringLiteral("Command1"));
-        window = std::move(w);
-    } else {
-        return 2;
+    try {
+        if (program == "reelgather-yield")
+            return closeAtFirstYield(QString::fromLocal8Bit(argv[2]));
+        return closeOnInput(program, QString::fromLocal8Bit(argv[2]), argc > 3 ? QByteArray(argv[3]) : "close");
+    } catch (const std::logic_error &missing) {
+        // A control that lost its designer name: say which, rather than hang or crash.
+        std::fprintf(stderr, "closeprobe: %s\n", missing.what());
+        return 3;
     }
-
-    QSocketNotifier input(0, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, window.get(), [&] {
-        input.setEnabled(false);
-        window->close();
-    });
-    QMetaObject::invokeMethod(start, "click", Qt::QueuedConnection);
-    std::puts("running");
-    std::fflush(stdout);
-    const int status = app.exec();
-    window.reset();
-    return status;
 }

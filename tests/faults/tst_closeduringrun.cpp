@@ -1,8 +1,14 @@
-// Closing each program's window while a run waits on the network ends the program
-// within two seconds, with status 0 and nothing on standard error (a sanitizer's
-// report included). The window runs in a child process, as the real program does.
+// Closing each program's window while a run is going ends the program cleanly, with
+// status 0 and nothing on standard error (a sanitizer's report included):
+// - while a fetch waits on a server that never answers, stalls or trickles, within
+//   two seconds and without another request;
+// - when reelgather's collection first lets the window handle input, after that step,
+//   with the episode box holding what the run had collected by then.
+// The window runs in a child process, as the real program does.
 
 #include "faultserver.h"
+#include "loopbackserver.h"
+#include "tests/reelgather/fixturesite.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,29 +18,55 @@
 
 using testsupport::Fault;
 using testsupport::FaultServer;
+using testsupport::LoopbackServer;
 using testsupport::Misbehaviour;
 
 Q_DECLARE_METATYPE(Fault)
 
+namespace {
+
+QString configDir()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME");
+}
+
+// reelgather's collections at a yield read their sites from a settings file of their
+// own, so that the fetch rows keep the programs' own defaults.
+QString yieldConfigDir()
+{
+    return configDir() + QStringLiteral("/at-yield");
+}
+
+}  // namespace
+
 class TstCloseDuringRun : public QObject {
     Q_OBJECT
     FaultServer server;
+    LoopbackServer sites;
 
 private slots:
     void initTestCase()
     {
-        const QString dir = qEnvironmentVariable("XDG_CONFIG_HOME");
-        QDir().mkpath(dir);
-        QSettings clip(dir + QStringLiteral("/clipharvest.ini"), QSettings::IniFormat);
+        QDir().mkpath(configDir());
+        QSettings clip(configDir() + QStringLiteral("/clipharvest.ini"), QSettings::IniFormat);
         clip.setValue(QStringLiteral("sites/tudou"), server.base());
         clip.sync();
+
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", yieldConfigDir().toLocal8Bit());
+        reeltest::writeSettings(sites.base(), QStringLiteral("http://movie.test"));
+        qputenv("XDG_CONFIG_HOME", saved);
+        reeltest::serveYouku(sites);
+        reeltest::serve56(sites);
     }
 
-    void closes_data()
+    void closeWhileAFetchWaits_data()
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("path");
         QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("how");        // "close": the close box; "button8": flvpicker's exit button
+        QTest::addColumn<bool>("firstFetchOnly");  // the run made no request beyond the one that waits
         const QList<std::pair<const char *, Fault>> faults = {
             {"no answer", Fault::NoAnswer}, {"headers then silence", Fault::HeadersThenSilence},
             {"trickling body", Fault::TrickleBody}};
@@ -44,16 +76,29 @@ private slots:
             {"clipharvest-feed", "playlist/id/1608305/"},
             {"clipharvest-generate", "v_show/id_a.html"},
             {"reelgather", "playlist_show/id_750026.html"}};
-        for (const auto &[program, path] : runs)
-            for (const auto &[name, fault] : faults)
+        for (const auto &[program, path] : runs) {
+            const bool flv = QByteArray(program) == "flvpicker";
+            for (const auto &[name, fault] : faults) {
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(program), QLatin1String(name))))
-                    << QString::fromLatin1(program) << QString::fromLatin1(path) << fault;
+                    << QString::fromLatin1(program) << QString::fromLatin1(path) << fault << QStringLiteral("close")
+                    << (flv && fault == Fault::NoAnswer);
+            }
+        }
+        QTest::newRow("flvpicker, no answer, exit button")
+            << QStringLiteral("flvpicker") << QStringLiteral("youku/hang.html") << Fault::NoAnswer
+            << QStringLiteral("button8") << true;
+        QTest::newRow("flvpicker, headers then silence, exit button")
+            << QStringLiteral("flvpicker") << QStringLiteral("youku/hang.html") << Fault::HeadersThenSilence
+            << QStringLiteral("button8") << false;
     }
-    void closes()
+
+    void closeWhileAFetchWaits()
     {
         QFETCH(QString, program);
         QFETCH(QString, path);
         QFETCH(Fault, fault);
+        QFETCH(QString, how);
+        QFETCH(bool, firstFetchOnly);
         server.clear();
         Misbehaviour m;
         m.fault = fault;
@@ -62,7 +107,7 @@ private slots:
 
         QProcess probe;
         probe.setProgram(QStringLiteral(CLOSEPROBE));
-        probe.setArguments({program, server.url(path)});
+        probe.setArguments({program, server.url(path), how});
         probe.start();
         QVERIFY(probe.waitForStarted());
         QVERIFY(probe.waitForReadyRead(30000));
@@ -82,9 +127,55 @@ private slots:
         QVERIFY2(ended, "the program did not end after its window was closed");
         const QByteArray errors = probe.readAllStandardError();
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(probe.exitCode() != 3, errors.constData());  // a control the probe could not find
         QCOMPARE(probe.exitCode(), 0);
         QVERIFY2(took < 2000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
         QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
+        if (firstFetchOnly)
+            QCOMPARE(server.targets(), QList<QByteArray>{"/" + path.toLatin1()});
+    }
+
+    void closeAtAYield_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("episodes");  // what the run left in its episode box
+        QTest::addColumn<QList<QByteArray>>("requests");
+
+        auto firstLine = [](const QString &text) { return text.section(QStringLiteral("\r\n"), 0, 0) + "\r\n"; };
+        QTest::newRow("reelgather, Youku")
+            << "Command1" << firstLine(reeltest::withBase(reeltest::kYoukuText2, sites.base()))
+            << reeltest::kYoukuListing;
+        QTest::newRow("reelgather, 56") << "Command2" << firstLine(reeltest::k56Text5) << reeltest::k56Listing;
+        QTest::newRow("reelgather, no collection") << "-" << QString() << QList<QByteArray>{};
+    }
+
+    void closeAtAYield()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, episodes);
+        QFETCH(QList<QByteArray>, requests);
+
+        sites.clearRequests();
+        QProcess probe;
+        probe.setProgram(QStringLiteral(CLOSEPROBE));
+        probe.setArguments({QStringLiteral("reelgather-yield"), command});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), yieldConfigDir());
+        probe.setProcessEnvironment(environment);
+        probe.start();
+        QVERIFY(probe.waitForStarted());
+        if (!probe.waitForFinished(60000)) {
+            probe.kill();
+            probe.waitForFinished();
+            QFAIL("the program did not end after its window was closed");
+        }
+        const QByteArray errors = probe.readAllStandardError();
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(probe.exitCode() != 3, errors.constData());
+        QCOMPARE(probe.exitCode(), 0);
+        QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
+        QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()), episodes);
+        QCOMPARE(sites.targets(), requests);
     }
 };
 

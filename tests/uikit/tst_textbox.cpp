@@ -1,0 +1,662 @@
+// The exact-text box, driven as a user drives it: real editors, offscreen, keys and
+// the clipboard. Every edit must change the model by exactly what the user changed.
+
+#include "uikit/textbox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <memory>
+
+using uikit::TextBox;
+
+Q_DECLARE_METATYPE(TextBox::Kind)
+
+namespace {
+
+// Where a model position shows: one place less for each CR LF before it, in either
+// kind (a paragraph break or a space stands for the pair).
+int shownAt(const QString &model, int modelPos)
+{
+    int shown = modelPos;
+    for (int i = 0; i + 1 < modelPos; ++i)
+        if (model.at(i) == u'\r' && model.at(i + 1) == u'\n')
+            --shown;
+    return shown;
+}
+
+QString visible(QString s)
+{
+    s.replace(u'\r', QStringLiteral("\\r"));
+    s.replace(u'\n', QStringLiteral("\\n"));
+    return s;
+}
+
+struct Box {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    TextBox *box;
+
+    explicit Box(TextBox::Kind kind) : box(new TextBox(kind, window.get()))
+    {
+        window->resize(400, 300);
+        box->setGeometry(10, 10, 380, kind == TextBox::OneLine ? 24 : 280);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        box->setFocus();
+    }
+
+    void select(int modelFrom, int modelTo)
+    {
+        const int from = shownAt(box->text(), modelFrom), to = shownAt(box->text(), modelTo);
+        if (QLineEdit *line = box->lineEdit()) {
+            line->setCursorPosition(from);
+            if (to != from)
+                line->setSelection(from, to - from);
+        } else {
+            QTextCursor cursor = box->plainTextEdit()->textCursor();
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            box->plainTextEdit()->setTextCursor(cursor);
+        }
+    }
+
+    QWidget *target() const
+    {
+        return box->plainTextEdit() ? box->plainTextEdit()->viewport() : box->editor();
+    }
+
+    void drop(const QString &text)
+    {
+        // At the bottom right of the editing area: the end of a short text.
+        QMimeData data;
+        data.setText(text);
+        const QPointF at(target()->width() - 4, target()->height() - 4);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target(), &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target(), &move);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target(), &dropped);
+    }
+
+    void run(const QString &step)
+    {
+        QWidget *keys = box->editor();
+        if (step.startsWith(QLatin1String("type:")))
+            QTest::keyClicks(keys, step.mid(5));
+        else if (step == QLatin1String("bs"))
+            QTest::keyClick(keys, Qt::Key_Backspace);
+        else if (step == QLatin1String("del"))
+            QTest::keyClick(keys, Qt::Key_Delete);
+        else if (step == QLatin1String("enter"))
+            QTest::keyClick(keys, Qt::Key_Return);
+        else if (step == QLatin1String("paste"))
+            QTest::keySequence(keys, QKeySequence::Paste);
+        else if (step == QLatin1String("cut"))
+            QTest::keySequence(keys, QKeySequence::Cut);
+        else if (step == QLatin1String("undo"))
+            QTest::keySequence(keys, QKeySequence::Undo);
+        else if (step == QLatin1String("redo"))
+            QTest::keySequence(keys, QKeySequence::Redo);
+        else if (step.startsWith(QLatin1String("ime:"))) {
+            QInputMethodEvent event;
+            event.setCommitString(step.mid(4));
+            QApplication::sendEvent(keys, &event);
+        } else if (step.startsWith(QLatin1String("drop:")))
+            drop(step.mid(5));
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+};
+
+void bothKinds(const char *name, const QString &start, int from, int to, const QStringList &steps,
+               const QString &clipboard, const QString &multi, const QString &one)
+{
+    QTest::addRow("multi-line: %s", name) << TextBox::MultiLine << start << from << to << steps << clipboard << multi;
+    QTest::addRow("one-line: %s", name) << TextBox::OneLine << start << from << to << steps << clipboard << one;
+}
+
+void bothKinds(const char *name, const QString &start, int from, int to, const QStringList &steps,
+               const QString &expected)
+{
+    bothKinds(name, start, from, to, steps, QString(), expected, expected);
+}
+
+}  // namespace
+
+class TestTextBox : public QObject {
+    Q_OBJECT
+private slots:
+    void edits_data()
+    {
+        QTest::addColumn<TextBox::Kind>("kind");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("from");  // model positions of the selection (or cursor)
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("expected");
+
+        const QString mixed = QStringLiteral("a\rb\nc\r\nd");  // a lone CR, a lone LF, a CR LF
+        bothKinds("type at the start", mixed, 0, 0, {"type:Z"}, QStringLiteral("Za\rb\nc\r\nd"));
+        bothKinds("type after a lone CR", mixed, 2, 2, {"type:Z"}, QStringLiteral("a\rZb\nc\r\nd"));
+        bothKinds("type before a lone LF", mixed, 3, 3, {"type:Z"}, QStringLiteral("a\rbZ\nc\r\nd"));
+        bothKinds("type after a CR LF", mixed, 7, 7, {"type:Z"}, QStringLiteral("a\rb\nc\r\nZd"));
+        bothKinds("type before a CR LF", mixed, 5, 5, {"type:Z"}, QStringLiteral("a\rb\ncZ\r\nd"));
+        bothKinds("type at the end", mixed, 8, 8, {"type:Z"}, QStringLiteral("a\rb\nc\r\ndZ"));
+        bothKinds("type after a closing lone CR", QStringLiteral("id1\rid2\r"), 8, 8, {"type:Z"},
+                  QStringLiteral("id1\rid2\rZ"));
+        bothKinds("type over a stretch with every break", mixed, 1, 7, {"type:Z"}, QStringLiteral("aZd"));
+        bothKinds("backspace over a lone CR", mixed, 2, 2, {"bs"}, QStringLiteral("ab\nc\r\nd"));
+        bothKinds("backspace over a CR LF", mixed, 7, 7, {"bs"}, QStringLiteral("a\rb\ncd"));
+        bothKinds("delete a lone LF", mixed, 3, 3, {"del"}, QStringLiteral("a\rbc\r\nd"));
+        bothKinds("delete a CR LF", mixed, 5, 5, {"del"}, QStringLiteral("a\rb\ncd"));
+        bothKinds("delete a stretch with every break", mixed, 1, 7, {"del"}, QStringLiteral("ad"));
+        bothKinds("a CR and a LF brought together stay two breaks", QStringLiteral("a\rX\nb"), 2, 3,
+                  {"del", "type:Z"}, QStringLiteral("a\rZ\nb"));
+        bothKinds("no-break space, tab and control characters stay", QStringLiteral("a\u00a0b\tc\x01"), 6, 6,
+                  {"type:Z"}, QStringLiteral("a\u00a0b\tc\x01Z"));
+        bothKinds("separators Qt makes breaks of stay themselves", QStringLiteral("a\u2029b\uFDD0c\u2028d"), 3, 3,
+                  {"bs", "type:Z"}, QStringLiteral("a\u2029Z\uFDD0c\u2028d"));
+        bothKinds("text from an input method", mixed, 2, 2, {"ime:Z"}, QStringLiteral("a\rZb\nc\r\nd"));
+        bothKinds("text from an input method over every break", mixed, 1, 7, {"ime:Z"}, QStringLiteral("aZd"));
+        bothKinds("a space typed before a break goes before it", QStringLiteral("x\r\ny"), 1, 1, {"type: "},
+                  QStringLiteral("x \r\ny"));
+        bothKinds("a space typed after a break goes after it", QStringLiteral("x\r\ny"), 3, 3, {"type: "},
+                  QStringLiteral("x\r\n y"));
+        bothKinds("backspace takes the space, not the break", QStringLiteral("x\r\n y"), 4, 4, {"bs"},
+                  QStringLiteral("x\r\ny"));
+        bothKinds("backspace takes the break, not the space", QStringLiteral("x \r\ny"), 4, 4, {"bs"},
+                  QStringLiteral("x y"));
+        bothKinds("undo a backspace over a lone CR", mixed, 2, 2, {"bs", "undo"}, mixed);
+        bothKinds("undo a delete of a CR LF", mixed, 5, 5, {"del", "undo"}, mixed);
+        bothKinds("undo typing over every break", mixed, 1, 7, {"type:Z", "undo"}, mixed);
+        bothKinds("redo a backspace over a CR LF", mixed, 7, 7, {"bs", "undo", "redo"}, QStringLiteral("a\rb\ncd"));
+        bothKinds("redo typing after an undo", QStringLiteral("x\r"), 2, 2, {"type:Z", "undo", "redo"},
+                  QStringLiteral("x\rZ"));
+        bothKinds("undo a cut of every break", mixed, 1, 7, {"cut", "undo"}, mixed);
+        bothKinds("cut a stretch with every break", mixed, 1, 7, {"cut"}, QStringLiteral("ad"));
+        bothKinds("paste in the middle", mixed, 2, 2, {"paste"}, QStringLiteral("P\rQ\nR\r\nS"),
+                  QStringLiteral("a\rP\rQ\nR\r\nSb\nc\r\nd"), QStringLiteral("a\rPb\nc\r\nd"));
+        bothKinds("paste at the start over a selection", mixed, 0, 3, {"paste"}, QStringLiteral("P\r\n"),
+                  QStringLiteral("P\r\n\nc\r\nd"), QStringLiteral("P\nc\r\nd"));
+        bothKinds("paste at the end of a lone CR", QStringLiteral("x\r"), 2, 2, {"paste"}, QStringLiteral("\nY"),
+                  QStringLiteral("x\r\nY"), QStringLiteral("x\r"));
+        bothKinds("paste a CR before a lone LF", QStringLiteral("x\ny"), 1, 1, {"paste"}, QStringLiteral("A\r"),
+                  QStringLiteral("xA\r\ny"), QStringLiteral("xA\ny"));
+        bothKinds("undo a paste that made a CR LF", QStringLiteral("x\r"), 2, 2, {"paste", "undo"}, QStringLiteral("\nY"),
+                  QStringLiteral("x\r"), QStringLiteral("x\r"));
+        bothKinds("undo a paste", mixed, 2, 2, {"paste", "undo"}, QStringLiteral("P\rQ\nR"), mixed, mixed);
+        bothKinds("redo a paste", mixed, 2, 2, {"paste", "undo", "redo"}, QStringLiteral("P\rQ\nR"),
+                  QStringLiteral("a\rP\rQ\nRb\nc\r\nd"), QStringLiteral("a\rPb\nc\r\nd"));
+        bothKinds("paste, then type", QStringLiteral("x"), 1, 1, {"paste", "type:Z"}, QStringLiteral("\r"),
+                  QStringLiteral("x\rZ"), QStringLiteral("xZ"));
+        bothKinds("enter inserts CR LF", mixed, 2, 2, {"enter"}, QString(), QStringLiteral("a\r\r\nb\nc\r\nd"), mixed);
+        bothKinds("enter over a selection, then type", mixed, 1, 4, {"enter", "type:Z"}, QString(),
+                  QStringLiteral("a\r\nZc\r\nd"), QStringLiteral("aZc\r\nd"));
+        bothKinds("enter after a lone LF", QStringLiteral("x\n"), 2, 2, {"enter", "type:Z"}, QString(),
+                  QStringLiteral("x\n\r\nZ"), QStringLiteral("x\nZ"));
+        bothKinds("undo an enter", mixed, 2, 2, {"enter", "undo"}, QString(), mixed, mixed);
+        bothKinds("redo an enter", mixed, 2, 2, {"enter", "undo", "redo"}, QString(),
+                  QStringLiteral("a\r\r\nb\nc\r\nd"), mixed);
+        bothKinds("drop at the end", QStringLiteral("a\r"), 0, 0, {"drop:B\nC"}, QString(),
+                  QStringLiteral("a\rB\nC"), QStringLiteral("a\rB"));
+    }
+
+    void edits()
+    {
+        QFETCH(TextBox::Kind, kind);
+        QFETCH(QString, start);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, expected);
+
+        Box b(kind);
+        b.box->setText(start);
+        QCOMPARE(visible(b.box->text()), visible(start));
+        b.select(from, to);
+        QGuiApplication::clipboard()->setText(clipboard);
+        int userEdits = 0;
+        connect(b.box, &TextBox::editedByUser, this, [&] { ++userEdits; });
+        for (const QString &step : steps)
+            b.run(step);
+        QCOMPARE(visible(b.box->text()), visible(expected));
+        QVERIFY(userEdits > 0 || expected == start);
+        // The display still shows the model: a one-line box its breaks as spaces, a
+        // multi-line box every character of it.
+        if (QLineEdit *line = b.box->lineEdit()) {
+            QCOMPARE(line->text(), TextBox::oneLineDisplay(expected));
+        } else {
+            QString shown = b.box->plainTextEdit()->document()->toRawText();
+            shown.replace(QChar::ParagraphSeparator, u'\n');
+            QString flat = expected;
+            flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+            for (const char16_t separator : {u'\u2029', u'\uFDD0', u'\uFDD1'})
+                flat.replace(QChar(separator), u'\n');
+            QCOMPARE(visible(shown), visible(flat));
+        }
+        // A copy of everything then gives the model back.
+        b.box->selectAll();
+        QTest::keySequence(b.box->editor(), QKeySequence::Copy);
+        QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(expected));
+    }
+
+    void copies_data()
+    {
+        QTest::addColumn<TextBox::Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("expected");
+
+        const QString message = QStringLiteral("提示：总共有3个数据。\r\n　　　成功生成2集电影！");
+        const QString mixed = QStringLiteral("a\rb\nc\r\nd\r");
+        const struct {
+            const char *name;
+            QString text;
+            int from, to;
+        } rows[] = {
+            {"the joiner's message, all of it", message, 0, int(message.size())},
+            {"a stretch across a CR LF", message, 8, 15},
+            {"everything with each kind of break", mixed, 0, int(mixed.size())},
+            {"from a lone CR to a lone LF", mixed, 1, 4},
+            {"a CR LF alone", mixed, 5, 7},
+            {"the closing lone CR", mixed, 8, 9},
+            {"a no-break space and a tab", QStringLiteral("x\u00a0\ty"), 1, 3},
+            {"a line between two breaks", mixed, 2, 3},
+            {"separators Qt makes breaks of", QStringLiteral("a\u2029b\uFDD0c\uFDD1"), 0, 6},
+        };
+        for (const auto &row : rows) {
+            const QString expected = row.text.mid(row.from, row.to - row.from);
+            QTest::addRow("multi-line: %s", row.name) << TextBox::MultiLine << row.text << row.from << row.to << expected;
+            QTest::addRow("one-line: %s", row.name) << TextBox::OneLine << row.text << row.from << row.to << expected;
+        }
+    }
+
+    void copies()
+    {
+        QFETCH(TextBox::Kind, kind);
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, expected);
+
+        Box b(kind);
+        b.box->setText(text);
+        b.box->setReadOnly(true);  // copies work in read-only boxes too, as the status boxes are
+        b.select(from, to);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keySequence(b.box->editor(), QKeySequence::Copy);
+        QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(expected));
+        QCOMPARE(visible(b.box->modelText(shownAt(text, from), shownAt(text, to))), visible(expected));
+        // A drag carries the same.
+        const std::unique_ptr<QMimeData> dragged(b.box->createMimeDataFromSelection());
+        QCOMPARE(visible(dragged->text()), visible(expected));
+        QCOMPARE(b.box->text(), text);
+    }
+
+    // The editors' context menus: copy carries the model, undo restores the break.
+    void contextMenuCommands_data()
+    {
+        QTest::addColumn<TextBox::Kind>("kind");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("expectedText");
+        QTest::addColumn<QString>("expectedClipboard");
+        for (auto kind : {TextBox::MultiLine, TextBox::OneLine}) {
+            const char *k = kind == TextBox::MultiLine ? "multi-line" : "one-line";
+            QTest::addRow("%s: copy", k) << kind << QStringLiteral("Copy") << QStringLiteral("x\r\ny\r")
+                                         << QStringLiteral("\r\ny");
+            QTest::addRow("%s: cut", k) << kind << QStringLiteral("Cut") << QStringLiteral("x\r")
+                                        << QStringLiteral("\r\ny");
+            QTest::addRow("%s: paste", k) << kind << QStringLiteral("Paste") << QStringLiteral("xP\r")
+                                          << QStringLiteral("P");
+            QTest::addRow("%s: delete, then undo", k) << kind << QStringLiteral("Delete|Undo")
+                                                      << QStringLiteral("x\r\ny\r") << QStringLiteral("P");
+        }
+    }
+
+    void contextMenuCommands()
+    {
+        QFETCH(TextBox::Kind, kind);
+        QFETCH(QString, command);
+        QFETCH(QString, expectedText);
+        QFETCH(QString, expectedClipboard);
+        Box b(kind);
+        b.box->setText(QStringLiteral("x\r\ny\r"));
+        for (const QString &name : command.split(u'|')) {
+            b.select(1, 4);
+            QGuiApplication::clipboard()->setText(QStringLiteral("P"));
+            bool triggered = false;
+            std::unique_ptr<QMenu> menu(b.box->createContextMenu());
+            for (QAction *action : menu->actions()) {
+                if (action->text().remove(u'&').section(u'\t', 0, 0) == name && action->isEnabled()) {
+                    action->trigger();
+                    triggered = true;
+                }
+            }
+            QVERIFY2(triggered, qPrintable(name));
+        }
+        QCOMPARE(visible(b.box->text()), visible(expectedText));
+        QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(expectedClipboard));
+    }
+
+    void oneLineShowsBreaksAsSpaces()
+    {
+        Box b(TextBox::OneLine);
+        const QString message = QStringLiteral("提示：总共有3个数据。\r\n　　　成功生成2集电影！");
+        b.box->setText(message);
+        QCOMPARE(b.box->lineEdit()->text(), QStringLiteral("提示：总共有3个数据。 　　　成功生成2集电影！"));
+        QCOMPARE(b.box->text(), message);
+        QCOMPARE(TextBox::oneLineDisplay(QStringLiteral("a\r\nb\rc\nd")), QStringLiteral("a b c d"));
+    }
+
+    // A line editor cuts its text at 32767 characters unless told otherwise; a long
+    // address or status line must reach the model whole, and an edit must keep it so.
+    void oneLineBoxHoldsALongLineWhole()
+    {
+        Box b(TextBox::OneLine);
+        const QString lineText = QString(40000, u'x') + QStringLiteral("\r\nend");
+        b.box->setText(lineText);
+        QCOMPARE(b.box->lineEdit()->text().size(), lineText.size() - 1);
+        b.select(int(lineText.size()), int(lineText.size()));
+        b.run(QStringLiteral("type:Z"));
+        QCOMPARE(b.box->text(), lineText + u'Z');
+    }
+
+    // A press into the selection of a one-line box that allows dragging starts the
+    // box's own drag; a click that does not move just places the cursor.
+    void oneLineDragStartsFromTheSelection()
+    {
+        Box b(TextBox::OneLine);
+        b.box->lineEdit()->setDragEnabled(true);
+        b.box->setText(QStringLiteral("ab\r\ncd"));
+        b.select(0, 6);
+        QLineEdit *line = b.box->lineEdit();
+        const QPoint inside(6, line->height() / 2);
+        QTimer::singleShot(200, line, [&] {  // ends a drag that the platform runs in a loop of its own
+            QTest::mouseRelease(line, Qt::LeftButton, {}, inside + QPoint(60, 0));
+        });
+        QTest::mousePress(line, Qt::LeftButton, {}, inside);
+        QTest::mouseMove(line, inside + QPoint(60, 0));
+        QTest::qWait(300);
+        QCOMPARE(visible(b.box->text()), QStringLiteral("ab\\r\\ncd"));
+        b.select(0, 6);
+        QTest::mouseClick(line, Qt::LeftButton, {}, inside);
+        QVERIFY(!line->hasSelectedText());
+        QCOMPARE(visible(b.box->text()), QStringLiteral("ab\\r\\ncd"));
+    }
+
+    void readOnlyBoxTakesNoEdits_data()
+    {
+        QTest::addColumn<TextBox::Kind>("kind");
+        QTest::newRow("multi-line") << TextBox::MultiLine;
+        QTest::newRow("one-line") << TextBox::OneLine;
+    }
+
+    void readOnlyBoxTakesNoEdits()
+    {
+        QFETCH(TextBox::Kind, kind);
+        Box b(kind);
+        b.box->setText(QStringLiteral("a\rb"));
+        b.box->setReadOnly(true);
+        b.select(1, 1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("P"));
+        for (const char *step : {"type:Z", "bs", "del", "enter", "paste", "drop:Q"})
+            b.run(QLatin1String(step));
+        QCOMPARE(visible(b.box->text()), QStringLiteral("a\\rb"));
+        b.box->setReadOnly(false);
+        b.run(QStringLiteral("type:Z"));
+        QCOMPARE(visible(b.box->text()), QStringLiteral("aZ\\rb"));
+    }
+
+    void keysSentToTheBoxReachItsEditor_data() { readOnlyBoxTakesNoEdits_data(); }
+
+    void keysSentToTheBoxReachItsEditor()
+    {
+        QFETCH(TextBox::Kind, kind);
+        Box b(kind);
+        b.box->setText(QStringLiteral("x\r"));
+        b.select(2, 2);
+        QTest::keyClicks(b.box, QStringLiteral("Z"));
+        QCOMPARE(visible(b.box->text()), QStringLiteral("x\\rZ"));
+    }
+
+    void setTextIsNoStepToUndo_data() { readOnlyBoxTakesNoEdits_data(); }
+
+    void setTextIsNoStepToUndo()
+    {
+        QFETCH(TextBox::Kind, kind);
+        Box b(kind);
+        b.box->setText(QStringLiteral("first\r"));
+        b.box->setText(QStringLiteral("second\n"));
+        QTest::keySequence(b.box->editor(), QKeySequence::Undo);
+        QCOMPARE(visible(b.box->text()), QStringLiteral("second\\n"));
+        // A prepended text: the multi-line editor undoes it as one of its own steps, as
+        // the old boxes did; the one-line box drops its history, whose places moved.
+        // Either way the text stays whole.
+        b.select(7, 7);
+        b.run(QStringLiteral("type:Z"));
+        b.box->prependText(QStringLiteral("\r"));
+        b.run(QStringLiteral("undo"));
+        const QString after = b.box->text();
+        QCOMPARE(visible(after), kind == TextBox::MultiLine ? QStringLiteral("second\\nZ") : QStringLiteral("\\rsecond\\nZ"));
+        b.box->selectAll();
+        QTest::keySequence(b.box->editor(), QKeySequence::Copy);
+        QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(after));
+    }
+
+    void appendsAndPrependsKeepTheText_data()
+    {
+        QTest::addColumn<TextBox::Kind>("kind");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("appended");
+        QTest::addColumn<QString>("prepended");
+        for (auto kind : {TextBox::MultiLine, TextBox::OneLine}) {
+            const char *k = kind == TextBox::MultiLine ? "multi-line" : "one-line";
+            QTest::addRow("%s: plain", k) << kind << QStringLiteral("a\r\nb") << QStringLiteral("c\r\n")
+                                          << QStringLiteral("z\r");
+            QTest::addRow("%s: a CR LF across each seam", k)
+                << kind << QStringLiteral("\na\r") << QStringLiteral("\ne\r\n") << QStringLiteral("z\r");
+            QTest::addRow("%s: into an empty box", k) << kind << QString() << QStringLiteral("\r") << QStringLiteral("\n");
+        }
+    }
+
+    void appendsAndPrependsKeepTheText()
+    {
+        QFETCH(TextBox::Kind, kind);
+        QFETCH(QString, start);
+        QFETCH(QString, appended);
+        QFETCH(QString, prepended);
+        Box b(kind);
+        b.box->setText(start);
+        b.box->appendText(appended);
+        QCOMPARE(visible(b.box->text()), visible(start + appended));
+        b.box->prependText(prepended);
+        const QString all = prepended + start + appended;
+        QCOMPARE(visible(b.box->text()), visible(all));
+        b.box->selectAll();
+        QTest::keySequence(b.box->editor(), QKeySequence::Copy);
+        QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(all));
+        // A CR LF made across a seam shows as one break, as if it had come at once.
+        if (QPlainTextEdit *plain = b.box->plainTextEdit()) {
+            QString flat = all;
+            flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+            QCOMPARE(visible(plain->toPlainText()), visible(flat));
+        } else {
+            QCOMPARE(b.box->lineEdit()->text(), TextBox::oneLineDisplay(all));
+        }
+    }
+
+    void appendLineAddsTheBreakFirstWhenNeeded()
+    {
+        Box b(TextBox::MultiLine);
+        b.box->appendLine(QStringLiteral("one"));
+        b.box->appendText(QStringLiteral("two"));
+        b.box->appendLine(QStringLiteral("three"));
+        b.box->appendText(QStringLiteral("four\r"));
+        b.box->appendLine(QStringLiteral("five"));
+        QCOMPARE(visible(b.box->text()), QStringLiteral("one\\r\\ntwo\\r\\nthree\\r\\nfour\\rfive\\r\\n"));
+        QCOMPARE(b.box->lines(), (QStringList{"one", "two", "three", "four", "five"}));
+        b.box->setText(QStringLiteral("a\n\nb\r\n\rc"));
+        QCOMPARE(b.box->lines(), (QStringList{"a", "", "b", "", "c"}));
+    }
+
+    // Not a timing test: a run's appends must not make the editor redo what it shows
+    // already, which is what made long runs slow down line by line.
+    void appendingTouchesOnlyTheNewText()
+    {
+        Box b(TextBox::MultiLine);
+        QString start;
+        for (int i = 0; i < 2000; ++i)
+            start += QStringLiteral("episode %1$id%1").arg(i) + (i % 3 ? QStringLiteral("\r\n") : QStringLiteral("\r"));
+        b.box->setText(start);
+        QTextDocument *document = b.box->plainTextEdit()->document();
+        int lowest = std::numeric_limits<int>::max(), changes = 0;
+        int removed = 0;
+        connect(document, &QTextDocument::contentsChange, this, [&](int position, int charsRemoved, int) {
+            lowest = std::min(lowest, position);
+            removed += charsRemoved;
+            ++changes;
+        });
+        const int shownBefore = document->characterCount() - 1;
+        QString expected = start;
+        for (int i = 0; i < 50; ++i) {
+            const QString line = QStringLiteral("more %1\r\n").arg(i);
+            b.box->appendText(line);
+            expected += line;
+        }
+        b.box->appendLine(QStringLiteral("last"));
+        expected += QStringLiteral("last\r\n");
+        QCOMPARE(changes, 51);
+        QVERIFY2(lowest >= shownBefore - 1, qPrintable(QStringLiteral("touched %1 of %2").arg(lowest).arg(shownBefore)));
+        QVERIFY(removed <= 51);  // at most the closing mark of the document each time
+        QCOMPARE(b.box->text(), expected);
+        // An edit in the middle afterwards still lands in its place.
+        b.select(10, 10);
+        b.run(QStringLiteral("type:Z"));
+        expected.insert(10, u'Z');
+        QCOMPARE(b.box->text(), expected);
+    }
+
+    void aViewAtTheEndFollowsAppendsWhenAsked_data()
+    {
+        QTest::addColumn<bool>("follows");
+        QTest::newRow("follows") << true;
+        QTest::newRow("stays") << false;
+    }
+
+    void aViewAtTheEndFollowsAppendsWhenAsked()
+    {
+        QFETCH(bool, follows);
+        Box b(TextBox::MultiLine);
+        b.box->setFollowsEnd(follows);
+        QString lines;
+        for (int i = 0; i < 100; ++i)
+            lines += QStringLiteral("line %1\r\n").arg(i);
+        b.box->setText(lines);
+        QScrollBar *bar = b.box->plainTextEdit()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const int before = bar->value();
+        for (int i = 0; i < 20; ++i)
+            b.box->appendText(QStringLiteral("more\r\n"));
+        QVERIFY(bar->maximum() > before);
+        QCOMPARE(bar->value(), follows ? bar->maximum() : before);
+    }
+
+    void repaintsArePacedWhileLinesPourIn()
+    {
+        Box b(TextBox::MultiLine);
+        b.box->appendLine(QStringLiteral("first"));  // after a quiet spell: shown at once
+        QVERIFY(b.box->updatesEnabled());
+        b.box->appendLine(QStringLiteral("second"));
+        QVERIFY(!b.box->updatesEnabled());
+        QCOMPARE(b.box->lines(), (QStringList{"first", "second"}));  // the text has it already
+        QTRY_VERIFY_WITH_TIMEOUT(b.box->updatesEnabled(), 20 * TextBox::kRepaintInterval);
+    }
+
+    void colorsAndFontsReachTheEditor_data() { readOnlyBoxTakesNoEdits_data(); }
+
+    void colorsAndFontsReachTheEditor()
+    {
+        QFETCH(TextBox::Kind, kind);
+        Box b(kind);
+        b.box->setColors(QColor(255, 0, 0), QColor(128, 128, 128));
+        QCOMPARE(b.box->editor()->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(b.box->editor()->palette().color(QPalette::Base), QColor(128, 128, 128));
+        QFont font = b.box->font();
+        font.setPixelSize(23);
+        b.box->setFont(font);
+        QCOMPARE(b.box->editor()->font().pixelSize(), 23);
+    }
+
+    // A palette set on the box reaches the editor, as on the old boxes that were
+    // editors themselves (flvpicker's title list has a white background this way).
+    void paletteOfTheBoxReachesTheEditor_data() { readOnlyBoxTakesNoEdits_data(); }
+
+    void paletteOfTheBoxReachesTheEditor()
+    {
+        QFETCH(TextBox::Kind, kind);
+        Box b(kind);
+        QPalette palette = b.box->palette();
+        palette.setColor(QPalette::Base, QColor(1, 2, 3));
+        b.box->setPalette(palette);
+        QCOMPARE(b.box->editor()->palette().color(QPalette::Base), QColor(1, 2, 3));
+    }
+
+    // The shifting position list against a plain one, through many random edits.
+    void positionIndexFollowsEdits()
+    {
+        QRandomGenerator random(12345);
+        uikit::detail::PositionIndex index;
+        std::vector<qsizetype> plain;
+        qsizetype length = 1000;
+        for (qsizetype p = 0; p < length; p += 7)
+            plain.push_back(p);
+        index.assign(plain);
+        for (int round = 0; round < 3000; ++round) {
+            const qsizetype from = random.bounded(int(length + 1));
+            const qsizetype to = std::min(length, from + random.bounded(12));
+            const qsizetype newLength = random.bounded(12);
+            std::vector<qsizetype> added;
+            for (qsizetype p = from; p < from + newLength; ++p)
+                if (random.bounded(3) == 0)
+                    added.push_back(p);
+            std::vector<qsizetype> next;
+            for (qsizetype p : plain)
+                if (p < from)
+                    next.push_back(p);
+            next.insert(next.end(), added.begin(), added.end());
+            for (qsizetype p : plain)
+                if (p >= to)
+                    next.push_back(p + newLength - (to - from));
+            plain = next;
+            length += newLength - (to - from);
+            index.replace(from, to, newLength, added);
+            QCOMPARE(index.size(), qsizetype(plain.size()));
+            const qsizetype probe = random.bounded(int(length + 1));
+            const qsizetype below = std::count_if(plain.begin(), plain.end(), [&](qsizetype p) { return p < probe; });
+            QCOMPARE(index.countBelow(probe), below);
+            QCOMPARE(index.contains(probe), std::find(plain.begin(), plain.end(), probe) != plain.end());
+        }
+        for (qsizetype k = 0; k < index.size(); ++k)
+            QCOMPARE(index.at(k), plain[size_t(k)]);
+    }
+};
+
+QTEST_MAIN(TestTextBox)
+#include "tst_textbox.moc"

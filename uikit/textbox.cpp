@@ -1,0 +1,888 @@
+#include "uikit/textbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <limits>
+
+namespace uikit {
+
+namespace {
+
+// The block format property that holds the model's text of the break in front of a
+// block. It lives in the document, so the editor's undo and redo carry it along.
+constexpr int kBreakProperty = QTextFormat::UserProperty + 0x5842;
+
+// Characters that Qt's document turns into a paragraph break when inserted.
+bool breaksBlock(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\r':
+    case u'\n':
+    case QChar::ParagraphSeparator:
+    case 0xFDD0:  // the document's frame marks
+    case 0xFDD1:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString breakBefore(const QTextBlock &block)
+{
+    const QVariant kept = block.blockFormat().property(kBreakProperty);
+    // A break the box did not make itself is one the user typed: Enter gives CR LF.
+    return kept.isValid() ? kept.toString() : QStringLiteral("\r\n");
+}
+
+// Inserts a model text at the cursor: runs as they are, each break as a paragraph
+// break that remembers which break it is.
+void insertModelText(QTextCursor &cursor, const QString &text)
+{
+    qsizetype run = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!breaksBlock(text.at(i)))
+            continue;
+        if (i > run)
+            cursor.insertText(text.mid(run, i - run));
+        const qsizetype length = (text.at(i) == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ? 2 : 1;
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setProperty(kBreakProperty, text.mid(i, length));
+        cursor.insertBlock(format);
+        i += length - 1;
+        run = i + 1;
+    }
+    if (run < n)
+        cursor.insertText(text.mid(run));
+}
+
+}  // namespace
+
+namespace detail {
+
+// ---- PositionIndex ----
+
+void PositionIndex::clear()
+{
+    m_positions.clear();
+    m_stepFrom = 0;
+    m_stepDelta = 0;
+}
+
+void PositionIndex::assign(std::vector<qsizetype> positions)
+{
+    m_positions = std::move(positions);
+    m_stepFrom = size();
+    m_stepDelta = 0;
+}
+
+qsizetype PositionIndex::at(qsizetype k) const
+{
+    return m_positions[size_t(k)] + (k >= m_stepFrom ? m_stepDelta : 0);
+}
+
+qsizetype PositionIndex::countBelow(qsizetype x) const
+{
+    qsizetype lo = 0, hi = size();
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (at(mid) < x)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+bool PositionIndex::contains(qsizetype x) const
+{
+    const qsizetype k = countBelow(x);
+    return k < size() && at(k) == x;
+}
+
+void PositionIndex::moveStepTo(qsizetype k)
+{
+    if (m_stepDelta != 0) {
+        if (k < m_stepFrom) {
+            for (qsizetype j = k; j < m_stepFrom; ++j)
+                m_positions[size_t(j)] -= m_stepDelta;
+        } else {
+            for (qsizetype j = m_stepFrom; j < k; ++j)
+                m_positions[size_t(j)] += m_stepDelta;
+        }
+    }
+    m_stepFrom = k;
+}
+
+void PositionIndex::replace(qsizetype from, qsizetype to, qsizetype newLength, const std::vector<qsizetype> &added)
+{
+    const qsizetype a = countBelow(from);
+    const qsizetype b = countBelow(to);
+    moveStepTo(b);
+    m_stepDelta += newLength - (to - from);
+    m_positions.erase(m_positions.begin() + a, m_positions.begin() + b);
+    m_positions.insert(m_positions.begin() + a, added.begin(), added.end());
+    m_stepFrom = a + qsizetype(added.size());
+    if (m_stepFrom >= size())
+        m_stepDelta = 0;
+}
+
+// ---- the editors ----
+
+class MultiLineEditor : public QPlainTextEdit {
+public:
+    explicit MultiLineEditor(TextBox *box) : QPlainTextEdit(box), m_box(box) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && !isReadOnly() && !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
+            // Shift+Enter too: the editor would put a line separator into the text.
+            m_box->insertShown(QStringLiteral("\r\n"));
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+    // Copy, cut and drag all take their data from here.
+    QMimeData *createMimeDataFromSelection() const override { return m_box->createMimeDataFromSelection(); }
+
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (isReadOnly() || !source || !source->hasText())
+            return;
+        m_box->insertShown(source->text());
+        ensureCursorVisible();
+    }
+
+private:
+    TextBox *m_box;
+};
+
+class OneLineEditor : public QLineEdit {
+public:
+    explicit OneLineEditor(TextBox *box) : QLineEdit(box), m_box(box)
+    {
+        setMaxLength(std::numeric_limits<int>::max());
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event == QKeySequence::Copy) {
+            m_box->lineCopy(false);
+        } else if (event == QKeySequence::Cut) {
+            m_box->lineCopy(!isReadOnly());
+        } else if (event == QKeySequence::Paste && !isReadOnly()) {
+            m_box->lineInsertByUser(QGuiApplication::clipboard()->text());
+        } else if (event == QKeySequence::Undo && !isReadOnly()) {
+            m_box->undo();
+        } else if (event == QKeySequence::Redo && !isReadOnly()) {
+            m_box->redo();
+        } else {
+            QLineEdit::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+    }
+
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        QMenu *menu = m_box->createContextMenu();
+        menu->exec(event->globalPos());
+        delete menu;
+    }
+
+    void dropEvent(QDropEvent *event) override
+    {
+        // A drop of its own selection would move text within the line by the display's
+        // places; the one-line box takes drops from elsewhere only.
+        if (isReadOnly() || !event->mimeData()->hasText() || event->source() == this) {
+            event->ignore();
+            return;
+        }
+        setCursorPosition(cursorPositionAt(event->position().toPoint()));
+        m_box->lineInsertByUser(event->mimeData()->text());
+        event->acceptProposedAction();
+    }
+
+    // The line editor's own drag would carry the display, so the box starts the drag
+    // of a selection itself (where the window allows dragging at all).
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_dragArmed = false;
+        if (dragEnabled() && event->button() == Qt::LeftButton && hasSelectedText()) {
+            const int at = cursorPositionAt(event->position().toPoint());
+            const int from = selectionStart();
+            if (at >= from && at < from + int(selectedText().size())) {
+                m_dragArmed = true;
+                m_dragFrom = event->position().toPoint();
+                event->accept();
+                return;
+            }
+        }
+        QLineEdit::mousePressEvent(event);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_dragArmed) {
+            QLineEdit::mouseMoveEvent(event);
+            return;
+        }
+        if ((event->position().toPoint() - m_dragFrom).manhattanLength() >= QApplication::startDragDistance()) {
+            m_dragArmed = false;
+            m_box->lineDrag();
+        }
+        event->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (m_dragArmed) {  // a click into the selection that never became a drag
+            m_dragArmed = false;
+            setCursorPosition(cursorPositionAt(event->position().toPoint()));
+            event->accept();
+            return;
+        }
+        // The selection paste of X11 desktops, the same way as a paste.
+        if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()
+            && !isReadOnly()) {
+            setCursorPosition(cursorPositionAt(event->position().toPoint()));
+            m_box->lineInsertByUser(QGuiApplication::clipboard()->text(QClipboard::Selection));
+            event->accept();
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(event);
+    }
+
+private:
+    TextBox *m_box;
+    bool m_dragArmed = false;
+    QPoint m_dragFrom;
+};
+
+}  // namespace detail
+
+// ---- TextBox ----
+
+TextBox::TextBox(QWidget *parent) : TextBox(MultiLine, parent) {}
+
+TextBox::TextBox(Kind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
+{
+    if (kind == OneLine) {
+        m_line = new detail::OneLineEditor(this);
+        connect(m_line, &QLineEdit::textChanged, this, &TextBox::lineTextChanged);
+    } else {
+        m_plain = new detail::MultiLineEditor(this);
+        connect(m_plain->document(), &QTextDocument::contentsChange, this, &TextBox::documentChanged);
+    }
+    setFocusProxy(editor());
+    setFocusPolicy(editor()->focusPolicy());
+}
+
+TextBox::~TextBox()
+{
+    // The editor's document reports its own teardown; the model needs none of it.
+    if (m_plain)
+        disconnect(m_plain->document(), nullptr, this, nullptr);
+    if (m_line)
+        disconnect(m_line, nullptr, this, nullptr);
+}
+
+QWidget *TextBox::editor() const
+{
+    return m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_plain);
+}
+
+QLineEdit *TextBox::lineEdit() const { return m_line; }
+QPlainTextEdit *TextBox::plainTextEdit() const { return m_plain; }
+
+void TextBox::resizeEvent(QResizeEvent *event)
+{
+    editor()->setGeometry(0, 0, event->size().width(), event->size().height());
+    QWidget::resizeEvent(event);
+}
+
+bool TextBox::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+        // Keys sent to the box go to its editor, as they would to the old boxes that
+        // were editors themselves. An editor that ignores a key passes it back up
+        // through this box; it then goes on to the window.
+        if (!m_forwarding) {
+            m_forwarding = true;
+            QCoreApplication::sendEvent(editor(), event);
+            m_forwarding = false;
+            event->accept();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+qsizetype TextBox::toModel(qsizetype displayPos) const
+{
+    return displayPos + m_crlf.countBelow(displayPos);
+}
+
+QString TextBox::modelText(int displayFrom, int displayTo) const
+{
+    if (displayTo < displayFrom)
+        std::swap(displayFrom, displayTo);
+    const qsizetype from = toModel(displayFrom);
+    return m_text.mid(from, toModel(displayTo) - from);
+}
+
+template <class Change> void TextBox::asProgram(Change change)
+{
+    ++m_program;
+    change();
+    --m_program;
+}
+
+QString TextBox::oneLineDisplay(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            out.append(u' ');
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QStringList TextBox::lines() const
+{
+    QStringList out;
+    qsizetype start = 0;
+    const qsizetype n = m_text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = m_text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        out.append(m_text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && m_text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        out.append(m_text.mid(start));
+    return out;
+}
+
+void TextBox::setText(const QString &text)
+{
+    if (m_line) {
+        asProgram([&] { lineReplace(0, int(m_shown.size()), text, false); });
+        m_line->setCursorPosition(int(m_shown.size()));
+        m_undo.clear();
+        m_redo.clear();
+        return;
+    }
+    QTextDocument *document = m_plain->document();
+    asProgram([&] {
+        // A command's text is no step the user can undo, as with any editor's setText.
+        document->setUndoRedoEnabled(false);
+        QTextCursor cursor(document);
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        insertModelText(cursor, text);
+        cursor.endEditBlock();
+        document->setUndoRedoEnabled(true);
+    });
+    m_plain->setTextCursor(QTextCursor(document));
+}
+
+void TextBox::clearText()
+{
+    setText(QString());
+}
+
+bool TextBox::viewAtEnd() const
+{
+    if (!m_plain)
+        return false;
+    const QScrollBar *bar = m_plain->verticalScrollBar();
+    return bar->value() == bar->maximum();
+}
+
+void TextBox::scrollToEndIfFollowing(bool wasAtEnd)
+{
+    if (m_followsEnd && wasAtEnd && m_plain)
+        m_plain->verticalScrollBar()->setValue(m_plain->verticalScrollBar()->maximum());
+}
+
+void TextBox::appendText(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    holdRepaint();
+    // A CR at the end and a LF at the start of the new part make one CR LF: the break
+    // already shown for the CR is replaced by the CR LF one.
+    const bool joins = m_text.endsWith(u'\r') && text.startsWith(u'\n');
+    if (m_line) {
+        const int end = int(m_shown.size());
+        asProgram([&] {
+            if (joins)
+                lineReplace(end - 1, end, QLatin1Char('\r') + text, false);
+            else
+                lineReplace(end, end, text, false);
+        });
+        // The history's places no longer hold; the line editors drop theirs as well.
+        m_undo.clear();
+        m_redo.clear();
+        return;
+    }
+    const bool atEnd = viewAtEnd();
+    asProgram([&] {
+        QTextCursor cursor(m_plain->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.beginEditBlock();
+        if (joins) {
+            cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            insertModelText(cursor, QLatin1Char('\r') + text);
+        } else {
+            insertModelText(cursor, text);
+        }
+        cursor.endEditBlock();
+    });
+    scrollToEndIfFollowing(atEnd);
+}
+
+void TextBox::prependText(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    holdRepaint();
+    const bool joins = text.endsWith(u'\r') && m_text.startsWith(u'\n');
+    if (m_line) {
+        asProgram([&] { lineReplace(0, joins ? 1 : 0, joins ? text + QLatin1Char('\n') : text, false); });
+        m_undo.clear();
+        m_redo.clear();
+        return;
+    }
+    asProgram([&] {
+        QTextCursor cursor(m_plain->document());
+        cursor.beginEditBlock();
+        if (joins) {
+            cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            insertModelText(cursor, text + QLatin1Char('\n'));
+        } else {
+            insertModelText(cursor, text);
+        }
+        cursor.endEditBlock();
+    });
+}
+
+void TextBox::appendLine(const QString &line)
+{
+    QString added;
+    if (!m_text.isEmpty() && !m_text.endsWith(u'\n') && !m_text.endsWith(u'\r'))
+        added = QStringLiteral("\r\n");
+    added += line + QStringLiteral("\r\n");
+    appendText(added);
+}
+
+void TextBox::holdRepaint()
+{
+    if (m_repaintHeld)
+        return;
+    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kRepaintInterval) {
+        // The first text after a quiet spell is shown at once.
+        m_sinceRepaint.start();
+        return;
+    }
+    m_repaintHeld = true;
+    setUpdatesEnabled(false);
+    QTimer::singleShot(kRepaintInterval - int(m_sinceRepaint.elapsed()), this, [this] {
+        m_repaintHeld = false;
+        m_sinceRepaint.start();
+        setUpdatesEnabled(true);  // repaints the box with everything held back
+    });
+}
+
+void TextBox::setReadOnly(bool readOnly)
+{
+    if (m_line)
+        m_line->setReadOnly(readOnly);
+    else
+        m_plain->setReadOnly(readOnly);
+}
+
+bool TextBox::isReadOnly() const
+{
+    return m_line ? m_line->isReadOnly() : m_plain->isReadOnly();
+}
+
+void TextBox::setColors(const QColor &text, const QColor &background)
+{
+    QWidget *w = editor();
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Base, background);
+    w->setPalette(p);
+}
+
+void TextBox::selectAll()
+{
+    if (m_line)
+        m_line->selectAll();
+    else
+        m_plain->selectAll();
+}
+
+void TextBox::setLineWrap(bool wrap)
+{
+    if (!m_plain)
+        return;
+    m_plain->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    m_plain->setWordWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+}
+
+void TextBox::setScrollBarPolicies(Qt::ScrollBarPolicy horizontal, Qt::ScrollBarPolicy vertical)
+{
+    if (!m_plain)
+        return;
+    m_plain->setHorizontalScrollBarPolicy(horizontal);
+    m_plain->setVerticalScrollBarPolicy(vertical);
+}
+
+void TextBox::setTabChangesFocus(bool changesFocus)
+{
+    if (m_plain)
+        m_plain->setTabChangesFocus(changesFocus);
+}
+
+void TextBox::undo()
+{
+    if (m_plain) {
+        m_plain->undo();
+        return;
+    }
+    if (m_undo.empty() || isReadOnly())
+        return;
+    LineEdit step = std::move(m_undo.back());
+    m_undo.pop_back();
+    lineReplace(step.at, step.at + step.shownAdded, step.removed, false);
+    m_redo.push_back(std::move(step));
+    emit editedByUser();
+}
+
+void TextBox::redo()
+{
+    if (m_plain) {
+        m_plain->redo();
+        return;
+    }
+    if (m_redo.empty() || isReadOnly())
+        return;
+    LineEdit step = std::move(m_redo.back());
+    m_redo.pop_back();
+    lineReplace(step.at, step.at + step.shownRemoved, step.added, false);
+    m_undo.push_back(std::move(step));
+    emit editedByUser();
+}
+
+QMenu *TextBox::createContextMenu()
+{
+    if (m_plain)
+        return m_plain->createStandardContextMenu();
+    // The line editor's own menu would copy the display and undo by the display, so
+    // the box builds the same menu on its own steps.
+    auto *menu = new QMenu(this);
+    const bool editable = !isReadOnly();
+    const bool selected = m_line->hasSelectedText();
+    const auto add = [&](const char *caption, QKeySequence::StandardKey key, bool enabled, auto handler) {
+        QString text = QCoreApplication::translate("QLineEdit", caption);
+        const QKeySequence shortcut(key);
+        if (!shortcut.isEmpty())
+            text += QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText);
+        QAction *action = menu->addAction(text);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    if (editable) {
+        add("&Undo", QKeySequence::Undo, !m_undo.empty(), [this] { undo(); });
+        add("&Redo", QKeySequence::Redo, !m_redo.empty(), [this] { redo(); });
+        menu->addSeparator();
+        add("Cu&t", QKeySequence::Cut, selected, [this] { lineCopy(true); });
+    }
+    add("&Copy", QKeySequence::Copy, selected, [this] { lineCopy(false); });
+    if (editable) {
+        add("&Paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(),
+            [this] { lineInsertByUser(QGuiApplication::clipboard()->text()); });
+        add("Delete", QKeySequence::UnknownKey, selected, [this] { lineDeleteSelection(); });
+    }
+    menu->addSeparator();
+    add("Select All", QKeySequence::SelectAll, !m_text.isEmpty(), [this] { m_line->selectAll(); });
+    return menu;
+}
+
+// ---- multi-line kind ----
+
+void TextBox::insertShown(const QString &modelText)
+{
+    QTextCursor cursor = m_plain->textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    // A LF that comes right after a lone CR, or a CR right before a lone LF, makes one
+    // CR LF with it: the break shown for the lone one is replaced by the CR LF one.
+    QString text = modelText;
+    if (text.startsWith(u'\n') && cursor.atBlockStart() && cursor.block().previous().isValid()
+        && breakBefore(cursor.block()) == QLatin1String("\r")) {
+        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        text.prepend(u'\r');
+    }
+    if (text.endsWith(u'\r') && cursor.atBlockEnd() && cursor.block().next().isValid()
+        && breakBefore(cursor.block().next()) == QLatin1String("\n")) {
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        text.append(u'\n');
+    }
+    insertModelText(cursor, text);
+    cursor.endEditBlock();
+    m_plain->setTextCursor(cursor);
+}
+
+// Every change of the document, the user's and the box's own, comes here as one
+// stretch: what stood in [position, position + removed) before now stands in
+// [position, position + added). The model's text of the old stretch is replaced by
+// the new stretch's characters and remembered breaks; nothing else is read.
+void TextBox::documentChanged(int position, int, int added)
+{
+    QTextDocument *document = m_plain->document();
+    const qsizetype oldLength = m_documentLength;
+    const qsizetype newLength = document->characterCount() - 1;  // without the closing mark
+    // The document counts its closing paragraph mark into some changes.
+    if (position + added > newLength)
+        added = int(newLength - position);
+    if (added < 0)
+        added = 0;
+    const qsizetype removed = added - (newLength - oldLength);
+    const qsizetype end = position + added;
+
+    QString piece;
+    std::vector<qsizetype> crlf;
+    for (QTextBlock block = document->findBlock(position); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        const qsizetype start = block.position();
+        const QString text = block.text();
+        const qsizetype from = std::max<qsizetype>(position, start) - start;
+        const qsizetype to = std::min<qsizetype>(end, start + text.size()) - start;
+        if (to > from)
+            piece += QStringView(text).mid(from, to - from);
+        const qsizetype mark = start + text.size();  // the break after this block
+        if (mark >= position && mark < end && block.next().isValid()) {
+            const QString kept = breakBefore(block.next());
+            if (kept.size() == 2)
+                crlf.push_back(mark);
+            piece += kept;
+        }
+    }
+    const qsizetype modelFrom = toModel(position);
+    const qsizetype modelTo = toModel(position + removed);
+    m_text.replace(modelFrom, modelTo - modelFrom, piece);
+    m_crlf.replace(position, position + removed, added, crlf);
+    m_documentLength = newLength;
+    if (m_program == 0)
+        emit editedByUser();
+}
+
+// ---- one-line kind ----
+
+void TextBox::lineReplace(int from, int to, const QString &modelText, bool record)
+{
+    const qsizetype modelFrom = toModel(from);
+    const qsizetype modelTo = toModel(to);
+    QString shown;
+    shown.reserve(modelText.size());
+    std::vector<qsizetype> crlf, cr, lf;
+    const qsizetype n = modelText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = modelText.at(i);
+        if (c != u'\r' && c != u'\n') {
+            shown.append(c);
+            continue;
+        }
+        const qsizetype at = from + shown.size();
+        if (c == u'\r' && i + 1 < n && modelText.at(i + 1) == u'\n') {
+            crlf.push_back(at);
+            ++i;
+        } else {
+            (c == u'\r' ? cr : lf).push_back(at);
+        }
+        shown.append(u' ');
+    }
+    LineEdit step{from, to - from, int(shown.size()), m_text.mid(modelFrom, modelTo - modelFrom), modelText};
+    m_text.replace(modelFrom, modelTo - modelFrom, modelText);
+    m_crlf.replace(from, to, shown.size(), crlf);
+    m_cr.replace(from, to, shown.size(), cr);
+    m_lf.replace(from, to, shown.size(), lf);
+    // The line editor's own history stays empty: the box keeps the history, and
+    // an insert() would record every character there, for every status line set.
+    QString next = m_shown;
+    next.replace(from, to - from, shown);
+    asProgram([&] {
+        m_line->setText(next);
+        m_line->setCursorPosition(from + int(shown.size()));
+    });
+    m_shown = next;
+    if (record) {
+        m_undo.push_back(std::move(step));
+        m_redo.clear();
+    }
+}
+
+// The line editor changed its own text (typing, Backspace, Delete): find the stretch
+// that changed. The cursor stands at the end of what came in, which settles where a
+// space went when it stands beside a space that is a break.
+void TextBox::lineTextChanged(const QString &shown)
+{
+    if (m_program > 0)
+        return;
+    const qsizetype oldSize = m_shown.size(), newSize = shown.size();
+    const qsizetype cursor = m_line->cursorPosition();
+    qsizetype suffix = 0;
+    const qsizetype maxSuffix = std::min({oldSize, newSize, newSize - cursor});
+    while (suffix < maxSuffix && m_shown.at(oldSize - 1 - suffix) == shown.at(newSize - 1 - suffix))
+        ++suffix;
+    qsizetype prefix = 0;
+    const qsizetype maxPrefix = std::min(oldSize, newSize) - suffix;
+    while (prefix < maxPrefix && m_shown.at(prefix) == shown.at(prefix))
+        ++prefix;
+    const qsizetype oldEnd = oldSize - suffix, newEnd = newSize - suffix;
+    const QString added = shown.mid(prefix, newEnd - prefix);
+
+    const qsizetype modelFrom = toModel(prefix);
+    const qsizetype modelTo = toModel(oldEnd);
+    LineEdit step{int(prefix), int(oldEnd - prefix), int(added.size()), m_text.mid(modelFrom, modelTo - modelFrom),
+                  added};
+    m_text.replace(modelFrom, modelTo - modelFrom, added);
+    m_crlf.replace(prefix, oldEnd, added.size(), {});
+    m_cr.replace(prefix, oldEnd, added.size(), {});
+    m_lf.replace(prefix, oldEnd, added.size(), {});
+    m_shown = shown;
+
+    // Typing runs into one step of the history, as in the editors.
+    LineEdit *last = m_undo.empty() ? nullptr : &m_undo.back();
+    if (last && step.shownRemoved == 0 && last->shownRemoved == 0 && step.at == last->at + last->shownAdded) {
+        last->shownAdded += step.shownAdded;
+        last->added += step.added;
+    } else {
+        m_undo.push_back(std::move(step));
+    }
+    m_redo.clear();
+    emit editedByUser();
+}
+
+void TextBox::lineInsertByUser(const QString &modelText)
+{
+    // A one-line box takes the first line of what comes in.
+    qsizetype firstBreak = 0;
+    while (firstBreak < modelText.size() && modelText.at(firstBreak) != u'\r' && modelText.at(firstBreak) != u'\n')
+        ++firstBreak;
+    const QString first = modelText.left(firstBreak);
+    int from = m_line->cursorPosition(), to = from;
+    if (m_line->hasSelectedText()) {
+        from = m_line->selectionStart();
+        to = from + int(m_line->selectedText().size());
+    }
+    if (first.isEmpty() && from == to)
+        return;
+    lineReplace(from, to, first, true);
+    emit editedByUser();
+}
+
+void TextBox::lineDeleteSelection()
+{
+    if (!m_line->hasSelectedText() || isReadOnly())
+        return;
+    const int from = m_line->selectionStart();
+    lineReplace(from, from + int(m_line->selectedText().size()), QString(), true);
+    emit editedByUser();
+}
+
+QMimeData *TextBox::createMimeDataFromSelection() const
+{
+    int from = 0, to = 0;
+    if (m_line) {
+        if (m_line->hasSelectedText()) {
+            from = m_line->selectionStart();
+            to = from + int(m_line->selectedText().size());
+        }
+    } else {
+        const QTextCursor cursor = m_plain->textCursor();
+        from = cursor.selectionStart();
+        to = cursor.selectionEnd();
+    }
+    auto *data = new QMimeData;
+    data->setText(modelText(from, to));
+    return data;
+}
+
+void TextBox::lineDrag()
+{
+    if (!m_line->hasSelectedText())
+        return;
+    const int from = m_line->selectionStart();
+    const int to = from + int(m_line->selectedText().size());
+    auto *drag = new QDrag(m_line);
+    drag->setMimeData(createMimeDataFromSelection());
+    const Qt::DropAction done = drag->exec(isReadOnly() ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction);
+    // Moved elsewhere: the stretch leaves this box, unless the user changed it meanwhile.
+    if (done == Qt::MoveAction && !isReadOnly() && m_line->hasSelectedText() && m_line->selectionStart() == from
+        && m_line->selectionStart() + int(m_line->selectedText().size()) == to) {
+        lineReplace(from, to, QString(), true);
+        emit editedByUser();
+    }
+}
+
+void TextBox::lineCopy(bool cut)
+{
+    if (!m_line->hasSelectedText())
+        return;
+    const int from = m_line->selectionStart();
+    const int to = from + int(m_line->selectedText().size());
+    QGuiApplication::clipboard()->setText(modelText(from, to));
+    if (cut)
+        lineDeleteSelection();
+}
+
+}  // namespace uikit

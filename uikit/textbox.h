@@ -1,0 +1,223 @@
+#pragma once
+// The exact-text box of all three windows, in a one-line and a multi-line kind.
+//
+// Qt's editors turn every kind of line break into one paragraph break, so the box's
+// exact text (CR LF, a lone CR and a lone LF kept apart, no-break spaces and other
+// control characters as they came) lives in a model beside the widget. Commands,
+// copy buttons and the clipboard see the model; the editor only shows it.
+//
+// A user's edit changes only what the user changed: the editor reports where it
+// changed, how much went and how much came, and the box splices exactly that into the
+// model. Nothing is ever read back from the whole display.
+// - The multi-line kind shows each break of the model (CR LF, CR, LF, and the
+//   characters Qt's document itself turns into a break) as one paragraph break and
+//   remembers, on the block that follows it, which break it stands for. Undo and redo
+//   of the editor restore those marks with the text, so they come back exact. A CR
+//   and a LF that a paste, a drop or an append brings together show as the one
+//   break they make; where a deletion brings them together (the X of CR X LF) they
+//   read as CR LF but show as the two breaks they were, until the text is set anew.
+// - The one-line kind shows each break as one space and keeps its own undo history,
+//   since the line editor's history would only know the spaces.
+// Enter inserts CR LF; a paste or a drop inserts the clipboard's text as it is (the
+// first line of it in a one-line box); a copy, cut or drag carries the model's text
+// of the selected stretch.
+//
+// Swapping a window's own box for this one, old call -> new call:
+//   flv::MemoBox (a QPlainTextEdit)           uikit::TextBox(uikit::TextBox::MultiLine)
+//     text(), setText(), clearText(),          the same
+//     appendLine(), lines(), kRepaintInterval
+//     setReadOnly(), isReadOnly(), setFont(),  the same (font and palette reach the editor)
+//     palette(), setPalette(), selectAll()
+//     setTabChangesFocus(true)                 setTabChangesFocus(true)
+//     setVerticalScrollBarPolicy(p)            setScrollBarPolicies(Qt::ScrollBarAsNeeded, p)
+//     setFocusPolicy(p)                        editor()->setFocusPolicy(p) (the box hands
+//                                              focus to its editor, which Tab visits)
+//     QApplication::focusWidget() == box       ...->parentWidget() == box: the editor has it
+//     setFrameStyle(), setLineWidth(),         plainTextEdit()->...
+//     textCursor(), moveCursor(), paste(),
+//     toPlainText()
+//     QTest::keyClick(box, ...)                the same: the box hands keys to its editor
+//     qobject_cast<flv::MemoBox *>             qobject_cast<uikit::TextBox *>
+//   TextBox of clipharvest                    uikit::TextBox
+//     TextBox(kind), kind(), text(), setText(), appendText(), prependText(),
+//     setReadOnly(), isReadOnly(), setColors(), editor(), lineEdit(),
+//     plainTextEdit(), oneLineDisplay(), editedByUser()      all the same
+//     (its multi-line boxes: setLineWrap(false) and
+//      setScrollBarPolicies(Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn))
+//   reel::TextBox (a QPlainTextEdit)          uikit::TextBox(uikit::TextBox::MultiLine)
+//     text(), setText(), appendText()          the same
+//     the constructor's scroll bars and wrap   setScrollBarPolicies(Qt::ScrollBarAlwaysOff,
+//                                              Qt::ScrollBarAlwaysOn), setTabChangesFocus(true),
+//                                              setFollowsEnd(true) (it kept the view at the end)
+//     TextBox box; (default: multi-line)       the same
+//     copy(), document(), toPlainText(),       plainTextEdit()->...
+//     moveCursor(), setTextCursor()
+//     createMimeDataFromSelection()            built in, for both kinds
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QMenu;
+class QMimeData;
+
+namespace uikit {
+
+namespace detail {
+
+// Sorted positions that shift as text is inserted and removed before them. A shift
+// is recorded for a tail of the list and settled lazily as later edits move along
+// it, so an edit costs the distance from the previous one, not the whole list.
+class PositionIndex {
+public:
+    void clear();
+    void assign(std::vector<qsizetype> positions);
+    qsizetype size() const { return qsizetype(m_positions.size()); }
+    qsizetype at(qsizetype k) const;
+    // How many positions lie below x.
+    qsizetype countBelow(qsizetype x) const;
+    bool contains(qsizetype x) const;
+    // [from, to) was replaced by a stretch of newLength that holds `added` (sorted,
+    // absolute positions after the edit); positions at or past `to` move along.
+    void replace(qsizetype from, qsizetype to, qsizetype newLength, const std::vector<qsizetype> &added);
+
+private:
+    void moveStepTo(qsizetype k);
+
+    std::vector<qsizetype> m_positions;
+    qsizetype m_stepFrom = 0;  // positions from here on owe m_stepDelta
+    qsizetype m_stepDelta = 0;
+};
+
+class MultiLineEditor;
+class OneLineEditor;
+
+}  // namespace detail
+
+class TextBox : public QWidget {
+    Q_OBJECT
+public:
+    enum Kind { OneLine, MultiLine };
+
+    explicit TextBox(QWidget *parent = nullptr);  // a multi-line box
+    explicit TextBox(Kind kind, QWidget *parent = nullptr);
+    ~TextBox() override;
+
+    Kind kind() const { return m_kind; }
+
+    // The model: the box's exact text.
+    const QString &text() const { return m_text; }
+    void setText(const QString &text);
+    void clearText();
+    // Adds to the end (or the front); the display grows by the new part alone, so a
+    // run's appends cost what they add. A break split across the seam (a CR at the end
+    // and a LF at the start of the new part) is shown as the one break it makes.
+    void appendText(const QString &text);
+    void prependText(const QString &text);
+    // Adds one line the way a toolkit's line list does: the line and CR LF, after a
+    // CR LF first when the text does not end in a break.
+    void appendLine(const QString &line);
+    // The lines of the text: a line ends at CR LF, a lone CR or a lone LF; a break at
+    // the very end starts no further line.
+    QStringList lines() const;
+
+    // A run appends lines faster than a box can be painted: painting the box after
+    // every line made the painting, not the fetching, the cost of a run. Lines that
+    // come within this interval of the last repaint are shown together.
+    static constexpr int kRepaintInterval = 40;  // milliseconds
+
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
+    // Text colour and background colour of the editing area.
+    void setColors(const QColor &text, const QColor &background);
+    void selectAll();
+    // Multi-line kind only; the one-line kind ignores them.
+    void setLineWrap(bool wrap);
+    void setScrollBarPolicies(Qt::ScrollBarPolicy horizontal, Qt::ScrollBarPolicy vertical);
+    void setTabChangesFocus(bool changesFocus);
+    // Whether a view scrolled to the end stays at the end as text is appended.
+    void setFollowsEnd(bool follows) { m_followsEnd = follows; }
+
+    // Undo and redo of the user's edits (the editor's own keys and menu reach them too).
+    void undo();
+    void redo();
+
+    // The menu the editor shows on a right click; the caller owns it. Its commands
+    // work on the model as the keys do.
+    QMenu *createContextMenu();
+
+    // The widget that shows the text (a QLineEdit or a QPlainTextEdit). Change its
+    // looks freely; change its text only through the box.
+    QWidget *editor() const;
+    QLineEdit *lineEdit() const;
+    QPlainTextEdit *plainTextEdit() const;
+
+    // What a one-line box shows for a text: each CR LF, lone CR and lone LF as one space.
+    static QString oneLineDisplay(const QString &text);
+    // The model's text of a stretch of the display (a selection, for instance).
+    QString modelText(int displayFrom, int displayTo) const;
+    // What a copy, cut or drag of the editor's selection carries; the caller owns it.
+    QMimeData *createMimeDataFromSelection() const;
+
+signals:
+    // Only for edits made by the user, not for text set by a command.
+    void editedByUser();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    friend class detail::MultiLineEditor;
+    friend class detail::OneLineEditor;
+
+    struct LineEdit {  // one step of the one-line kind's history
+        int at;
+        int shownRemoved;
+        int shownAdded;
+        QString removed;
+        QString added;
+    };
+
+    qsizetype toModel(qsizetype displayPos) const;
+    void holdRepaint();
+    template <class Change> void asProgram(Change change);
+    void scrollToEndIfFollowing(bool wasAtEnd);
+    bool viewAtEnd() const;
+
+    // Multi-line kind.
+    void insertShown(const QString &modelText);  // at the editor's cursor, as one edit
+    void documentChanged(int position, int removed, int added);
+
+    // One-line kind.
+    void lineReplace(int from, int to, const QString &modelText, bool record);
+    void lineTextChanged(const QString &shown);
+    void lineInsertByUser(const QString &modelText);  // paste, drop
+    void lineCopy(bool cut);
+    void lineDeleteSelection();
+    void lineDrag();
+
+    Kind m_kind;
+    detail::MultiLineEditor *m_plain = nullptr;
+    detail::OneLineEditor *m_line = nullptr;
+    QString m_text;
+    detail::PositionIndex m_crlf;  // display positions of the breaks that stand for CR LF
+    detail::PositionIndex m_cr;    // one-line kind: spaces that stand for a lone CR
+    detail::PositionIndex m_lf;    // one-line kind: spaces that stand for a lone LF
+    QString m_shown;               // one-line kind: what the line editor held last
+    qsizetype m_documentLength = 0;  // multi-line kind: the document's length last seen
+    std::vector<LineEdit> m_undo, m_redo;
+    int m_program = 0;  // > 0 while the box itself changes the editor
+    bool m_forwarding = false;
+    bool m_followsEnd = false;
+    bool m_repaintHeld = false;
+    QElapsedTimer m_sinceRepaint;
+};
+
+}  // namespace uikit
