@@ -9,7 +9,7 @@
 // Box texts are reported as SHA-1 sums, "BOX <name> <sum> <lines>".
 
 #include "clipharvest/form1.h"
-#include "clipharvest/textbox.h"
+#include "uikit/textbox.h"
 #include "runnercommon.h"
 #include "uikit/control.h"
 #include "uikit/messagebox.h"
@@ -21,7 +21,6 @@
 
 using benchrun::say;
 using clipharvest::Form1;
-using clipharvest::TextBox;
 
 namespace {
 
@@ -61,13 +60,13 @@ int tools(Form1 &w, int count)
             std::function<void()> prepare;
             QPushButton *button;
         } const all[] = {
-            {"Command8", [&] { uikit::control<TextBox>(&w, "Text12")->setText(ids); uikit::control<TextBox>(&w, "Text13")->setText(QString()); }, uikit::control<QPushButton>(&w, "Command8")},
-            {"Command12", [&] { uikit::control<TextBox>(&w, "Text12")->setText(ids); uikit::control<TextBox>(&w, "Text13")->setText(QString()); }, uikit::control<QPushButton>(&w, "Command12")},
-            {"Command26", [&] { uikit::control<TextBox>(&w, "Text13")->setText(ids); }, uikit::control<QPushButton>(&w, "Command26")},
-            {"Command18", [&] { uikit::control<TextBox>(&w, "Text16")->setText(flash); uikit::control<TextBox>(&w, "Text19")->setText(QStringLiteral("/")); }, uikit::control<QPushButton>(&w, "Command18")},
-            {"Command19", [&] { uikit::control<TextBox>(&w, "Text16")->setText(flash); uikit::control<TextBox>(&w, "Text20")->setText(QStringLiteral(".swf")); }, uikit::control<QPushButton>(&w, "Command19")},
-            {"Command15", [&] { uikit::control<TextBox>(&w, "Text16")->setText(flash); uikit::control<TextBox>(&w, "Text19")->setText(QStringLiteral("/"));
-                                uikit::control<TextBox>(&w, "Text20")->setText(QStringLiteral(".swf")); }, uikit::control<QPushButton>(&w, "Command15")},
+            {"Command8", [&] { uikit::control<uikit::TextBox>(&w, "Text12")->setText(ids); uikit::control<uikit::TextBox>(&w, "Text13")->setText(QString()); }, uikit::control<QPushButton>(&w, "Command8")},
+            {"Command12", [&] { uikit::control<uikit::TextBox>(&w, "Text12")->setText(ids); uikit::control<uikit::TextBox>(&w, "Text13")->setText(QString()); }, uikit::control<QPushButton>(&w, "Command12")},
+            {"Command26", [&] { uikit::control<uikit::TextBox>(&w, "Text13")->setText(ids); }, uikit::control<QPushButton>(&w, "Command26")},
+            {"Command18", [&] { uikit::control<uikit::TextBox>(&w, "Text16")->setText(flash); uikit::control<uikit::TextBox>(&w, "Text19")->setText(QStringLiteral("/")); }, uikit::control<QPushButton>(&w, "Command18")},
+            {"Command19", [&] { uikit::control<uikit::TextBox>(&w, "Text16")->setText(flash); uikit::control<uikit::TextBox>(&w, "Text20")->setText(QStringLiteral(".swf")); }, uikit::control<QPushButton>(&w, "Command19")},
+            {"Command15", [&] { uikit::control<uikit::TextBox>(&w, "Text16")->setText(flash); uikit::control<uikit::TextBox>(&w, "Text19")->setText(QStringLiteral("/"));
+                                uikit::control<uikit::TextBox>(&w, "Text20")->setText(QStringLiteral(".swf")); }, uikit::control<QPushButton>(&w, "Command15")},
         };
         for (const Tool &tool : all) {
             double best = 1e9;
@@ -100,34 +99,34 @@ int main(int argc, char **argv)
         return 0;
     if (mode == QLatin1String("site56") && args.size() == 2) {
         uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::Tab56);
-        uikit::control<TextBox>(&w, "Text1")->setText(args[1]);
+        uikit::control<uikit::TextBox>(&w, "Text1")->setText(args[1]);
         const double first = timed([&] { uikit::control<QPushButton>(&w, "Command1")->click(); });
         const double second = timed([&] { uikit::control<QPushButton>(&w, "Command2")->click(); });
         say("WALL_FIRST", first);
         say("WALL_SECOND", second);
         say("WALL", first + second);
-        box("Text2", uikit::control<TextBox>(&w, "Text2")->text());
-        box("Text3", uikit::control<TextBox>(&w, "Text3")->text());
-        box("Text4", uikit::control<TextBox>(&w, "Text4")->text());
-        box("Text12", uikit::control<TextBox>(&w, "Text12")->text());
+        box("Text2", uikit::control<uikit::TextBox>(&w, "Text2")->text());
+        box("Text3", uikit::control<uikit::TextBox>(&w, "Text3")->text());
+        box("Text4", uikit::control<uikit::TextBox>(&w, "Text4")->text());
+        box("Text12", uikit::control<uikit::TextBox>(&w, "Text12")->text());
     } else if (mode == QLatin1String("reverse56") && args.size() == 2) {
         uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::Tab56);
-        uikit::control<TextBox>(&w, "Text1")->setText(args[1]);
+        uikit::control<uikit::TextBox>(&w, "Text1")->setText(args[1]);
         say("WALL", timed([&] { uikit::control<QPushButton>(&w, "Command4")->click(); }));
-        box("Text3", uikit::control<TextBox>(&w, "Text3")->text());
+        box("Text3", uikit::control<uikit::TextBox>(&w, "Text3")->text());
     } else if (mode == QLatin1String("feedrev") && args.size() == 2) {
         uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::TabYouku);
-        uikit::control<TextBox>(&w, "Text21")->setText(args[1]);
+        uikit::control<uikit::TextBox>(&w, "Text21")->setText(args[1]);
         uikit::control<QRadioButton>(&w, "Option4")->click();
         say("WALL", timed([&] { uikit::control<QPushButton>(&w, "Command27")->click(); }));
-        box("Text22", uikit::control<TextBox>(&w, "Text22")->text());
+        box("Text22", uikit::control<uikit::TextBox>(&w, "Text22")->text());
     } else if (mode == QLatin1String("tudourev") && args.size() == 2) {
         uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::TabTudou);
-        uikit::control<TextBox>(&w, "Text5")->setText(args[1]);
+        uikit::control<uikit::TextBox>(&w, "Text5")->setText(args[1]);
         uikit::control<QRadioButton>(&w, "Option2")->click();
         say("WALL", timed([&] { uikit::control<QPushButton>(&w, "Command5")->click(); }));
-        box("Text6", uikit::control<TextBox>(&w, "Text6")->text());
-        box("Text7", uikit::control<TextBox>(&w, "Text7")->text());
+        box("Text6", uikit::control<uikit::TextBox>(&w, "Text6")->text());
+        box("Text7", uikit::control<uikit::TextBox>(&w, "Text7")->text());
     } else if (mode == QLatin1String("tools") && args.size() == 2) {
         rc = tools(w, args[1].toInt());
     } else {

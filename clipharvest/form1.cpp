@@ -90,9 +90,16 @@ QLabel *label(const QString &name, const QString &caption)
     return named<QLabel>(name, caption);
 }
 
+using uikit::TextBox;
+
 TextBox *box(const QString &name, TextBox::Kind kind, const QString &text = QString())
 {
     auto *t = named<TextBox>(name, kind);
+    if (kind == TextBox::MultiLine) {
+        // Lists of long lines: no wrapping, both scroll bars always there.
+        t->setLineWrap(false);
+        t->setScrollBarPolicies(Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn);
+    }
     t->setText(text);
     return t;
 }

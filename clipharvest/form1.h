@@ -10,7 +10,7 @@
 // window's fetcher, read as inetOpenUrl() reads a document.
 
 #include "clipharvest/settings.h"
-#include "clipharvest/textbox.h"
+#include "uikit/textbox.h"
 #include "webreq/webreq.h"
 
 #include <QElapsedTimer>
@@ -130,68 +130,68 @@ private:
 
     // "５６专辑"
     QLabel *Label56Address;          // "５６专辑："
-    TextBox *Text1;                  // album address
+    uikit::TextBox *Text1;                  // album address
     QLabel *LabelFirstExtraction;    // "第一次提取"
-    TextBox *Text2;                  // count caption ("共抓取到…个视频")
+    uikit::TextBox *Text2;                  // count caption ("共抓取到…个视频")
     QPushButton *Command1;           // "正序"
     QPushButton *Command4;           // "反序"
-    TextBox *Text3;                  // episode lines
+    uikit::TextBox *Text3;                  // episode lines
     QLabel *LabelSecondExtraction;   // "第二次提取"
     QPushButton *Command2;           // "生成"
-    TextBox *Text4;                  // flash-key lines
+    uikit::TextBox *Text4;                  // flash-key lines
     QPushButton *Command3;           // "清空"
 
     // "豆单助手"
     QLabel *Label5;                  // "豆单地址："
-    TextBox *Text5;                  // play-list address
+    uikit::TextBox *Text5;                  // play-list address
     QPushButton *Command5;           // "提交分析"
     QRadioButton *Option1;           // "正序"
     QRadioButton *Option2;           // "反序"
     QPushButton *Command16;          // "清空"
-    TextBox *Text6;                  // episode lines
-    TextBox *Text7;                  // identifier lines
+    uikit::TextBox *Text6;                  // episode lines
+    uikit::TextBox *Text7;                  // identifier lines
 
     // "新浪博客"
     QLabel *Label6;                  // "新浪博客地址："
-    TextBox *Text8;                  // album address
+    uikit::TextBox *Text8;                  // album address
     QPushButton *Command6;           // "正序"
     QPushButton *Command7;           // "反序"
     QPushButton *Command17;          // "清空"
-    TextBox *Text9;                  // episode lines
-    TextBox *Text10;                 // identifier lines
+    uikit::TextBox *Text9;                  // episode lines
+    uikit::TextBox *Text10;                 // identifier lines
 
     // "优酷"
     QLabel *Label15;                 // "地址："
-    TextBox *Text21;                 // play-list address
+    uikit::TextBox *Text21;                 // play-list address
     QRadioButton *Option3;           // "正"
     QRadioButton *Option4;           // "反"
     QPushButton *Command27;          // "快速"
     QLabel *Label16;                 // "单集地址:"
-    TextBox *Text23;                 // count caption
+    uikit::TextBox *Text23;                 // count caption
     QPushButton *Command20;          // "正序"
     QPushButton *Command23;          // "反序"
-    TextBox *Text22;                 // episode lines
+    uikit::TextBox *Text22;                 // episode lines
     QPushButton *Command24;          // "生成"
     QPushButton *Command28;          // "快速生成"
     QPushButton *Command25;          // "清空"
     QLabel *Label17;                 // "真实ID:"
     QLabel *Label18;                 // the generators' counter ("3个!")
-    TextBox *Text24;                 // identifier lines
+    uikit::TextBox *Text24;                 // identifier lines
 
     // "去首末"
     QLabel *LabelTrimExample;        // "如：" and a full 56 flash address
     QGroupBox *FramePaste;           // "贴入数据："
-    TextBox *Text16;                 // the data to trim
+    uikit::TextBox *Text16;                 // the data to trim
     QPushButton *Command18;          // "去掉数据前"
     QLabel *LabelFrontHint;          // "如上面的例子去掉…"
-    TextBox *Text19;                 // front marker
+    uikit::TextBox *Text19;                 // front marker
     QPushButton *Command19;          // "去掉数据后"
     QLabel *LabelBackHint;           // "如上面的例子去掉.swf…"
-    TextBox *Text20;                 // text to remove
+    uikit::TextBox *Text20;                 // text to remove
     QPushButton *Command15;          // "同时去首末"
     QLabel *LabelBothHint;           // "填好上面两框后点这里会同时去掉"
-    TextBox *Text17;                 // the companion-tool note
-    TextBox *Text18;                 // two movie-information sites
+    uikit::TextBox *Text17;                 // the companion-tool note
+    uikit::TextBox *Text18;                 // two movie-information sites
     QLabel *LabelInfoSites;          // "几个电影资料比较全的地址："
 
     // "分集工具"
@@ -202,11 +202,11 @@ private:
     QPushButton *Command12;          // "一集分六段"
     QPushButton *Command26;          // "处理后数据倒序"
     QFrame *Line1;                   // the rule under the join buttons
-    TextBox *Text11;                 // the joiner's status
+    uikit::TextBox *Text11;                 // the joiner's status
     QGroupBox *Frame1;               // "处理前数据"
-    TextBox *Text12;                 // the hand-off box
+    uikit::TextBox *Text12;                 // the hand-off box
     QGroupBox *Frame2;               // "处理后数据"
-    TextBox *Text13;                 // the joined lines
+    uikit::TextBox *Text13;                 // the joined lines
     QPushButton *Command13;          // "清空处理后数据"
     QPushButton *Command21;          // "复制到粘贴板" under 处理前数据
     QPushButton *Command22;          // "复制到粘贴板" under 处理后数据

@@ -146,7 +146,7 @@ QString boxText(QWidget *w)
         return m->text();
     if (auto *t = qobject_cast<reel::TextBox *>(w))
         return t->text();
-    if (auto *t = qobject_cast<clipharvest::TextBox *>(w))
+    if (auto *t = qobject_cast<uikit::TextBox *>(w))
         return t->text();
     if (auto *e = qobject_cast<QLineEdit *>(w))
         return e->text();

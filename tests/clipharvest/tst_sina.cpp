@@ -156,16 +156,16 @@ void TestSina::collects()
     QFETCH(QString, after9);
     QFETCH(QString, after10);
     auto w = window();
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text8")->text(), m_server.base() + QStringLiteral("a/1215459.html"));  // the sample
-    uikit::control<TextBox>(w.get(), "Text9")->setText(QStringLiteral("旧$0\r\n"));
-    uikit::control<TextBox>(w.get(), "Text10")->setText(QStringLiteral("0\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text8")->text(), m_server.base() + QStringLiteral("a/1215459.html"));  // the sample
+    uikit::control<uikit::TextBox>(w.get(), "Text9")->setText(QStringLiteral("旧$0\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text10")->setText(QStringLiteral("0\r\n"));
     (reverse ? uikit::control<QPushButton>(w.get(), "Command7") : uikit::control<QPushButton>(w.get(), "Command6"))->click();
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(m_server.targets(),
              (QList<QByteArray>{"/a/1215459.html", "/a/1215459/1/1.html", "/a/1215459/2/1.html"}));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text9")->text(), after9);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text10")->text(), after10);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text12")->text(), after10.chopped(1));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text9")->text(), after9);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text10")->text(), after10);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), after10.chopped(1));
 }
 
 void TestSina::twoForwardRunsAppend()
@@ -173,9 +173,9 @@ void TestSina::twoForwardRunsAppend()
     auto w = window();
     w->Command6Click();
     w->Command6Click();
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text9")->text(), lines9 + lines9);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text10")->text(), lines10 + lines10);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text12")->text(), (lines10 + lines10).chopped(1));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text9")->text(), lines9 + lines9);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text10")->text(), lines10 + lines10);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), (lines10 + lines10).chopped(1));
 }
 
 void TestSina::pageCount_data()
@@ -203,7 +203,7 @@ void TestSina::pageCount()
         expected << "/a/1215459/" + QByteArray::number(p) + "/1.html";
     QCOMPARE(m_server.targets(), expected);
     // Pages 1 and 2 are served; a missing page 3 adds nothing and ends nothing early.
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text10")->text(), pages == 1 ? QStringLiteral("1001&uid=77\r\n1002&uid=77\r\n") : lines10);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text10")->text(), pages == 1 ? QStringLiteral("1001&uid=77\r\n1002&uid=77\r\n") : lines10);
     m_server.serveFile("/a/1215459.html", testsupport::fixture(QStringLiteral("clipharvest/fixtures/sina/album.html")));
 }
 
@@ -227,16 +227,16 @@ void TestSina::failuresChangeNothing()
     QFETCH(QString, address);
     QFETCH(QString, messageStart);
     auto w = window();
-    uikit::control<TextBox>(w.get(), "Text8")->setText(address.contains(u'%') ? address.arg(m_server.base()) : address);
-    uikit::control<TextBox>(w.get(), "Text9")->setText(QStringLiteral("旧$0\r\n"));
-    uikit::control<TextBox>(w.get(), "Text10")->setText(QStringLiteral("0\r\n"));
-    uikit::control<TextBox>(w.get(), "Text12")->setText(QStringLiteral("hand-off"));
+    uikit::control<uikit::TextBox>(w.get(), "Text8")->setText(address.contains(u'%') ? address.arg(m_server.base()) : address);
+    uikit::control<uikit::TextBox>(w.get(), "Text9")->setText(QStringLiteral("旧$0\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text10")->setText(QStringLiteral("0\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text12")->setText(QStringLiteral("hand-off"));
     w->Command7Click();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.front().startsWith(messageStart), qPrintable(m_messages.front()));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text9")->text(), QStringLiteral("旧$0\r\n"));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text10")->text(), QStringLiteral("0\r\n"));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text12")->text(), QStringLiteral("hand-off"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text9")->text(), QStringLiteral("旧$0\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text10")->text(), QStringLiteral("0\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("hand-off"));
     for (const QByteArray &t : m_server.targets())
         QVERIFY2(!t.contains("/1.html"), t.constData());  // no listing page fetched
 }

@@ -127,16 +127,16 @@ private slots:
         QFETCH(QString, total);
         QFETCH(int, pages);
         server->serveBytes("/w29/album-p-1_aid-77.html", countPage(total));
-        uikit::control<TextBox>(form.get(), "Text1")->setText(album());
+        uikit::control<uikit::TextBox>(form.get(), "Text1")->setText(album());
         form->Command1Click();
         QVERIFY(messages.isEmpty());
         QList<QByteArray> expected{"/w29/album-p-1_aid-77.html"};
         for (int n = 1; n <= pages; ++n)
             expected.append("/w29/album-p-" + QByteArray::number(n) + "_aid-77.html");
         QCOMPARE(server->targets(), expected);
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text2")->text(), QStringLiteral("共抓取到") + total.trimmed() + QStringLiteral("个视频"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->text(), QStringLiteral("共抓取到") + total.trimmed() + QStringLiteral("个视频"));
         // Only page 1 answers with an entry; the other pages give nothing.
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text3")->text(), line(QStringLiteral("甲"), QStringLiteral("v_1.html")));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text3")->text(), line(QStringLiteral("甲"), QStringLiteral("v_1.html")));
     }
 
     void forwardAndReverseAcrossTwoPages()
@@ -145,14 +145,14 @@ private slots:
         const QString a = line(QStringLiteral("越狱 第1集"), QStringLiteral("v_OTk0MTU.html"));
         const QString b = line(QStringLiteral("越狱 第2集"), QStringLiteral("v_OTk0MTY.html"));
         const QString c = line(QStringLiteral("越狱 第3集＃终"), QStringLiteral("v_OTk0MTc.html"));
-        uikit::control<TextBox>(form.get(), "Text1")->setText(album());
-        uikit::control<TextBox>(form.get(), "Text3")->setText(QStringLiteral("old\r\n"));
+        uikit::control<uikit::TextBox>(form.get(), "Text1")->setText(album());
+        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("old\r\n"));
         form->Command1Click();
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text3")->text(), a + b + c);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text3")->text(), a + b + c);
         // The album's own figure, not the number of lines (the broken entry is skipped).
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text2")->text(), QStringLiteral("共抓取到27个视频"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->text(), QStringLiteral("共抓取到27个视频"));
         form->Command4Click();
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text3")->text(), c + b + a);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text3")->text(), c + b + a);
         QVERIFY(messages.isEmpty());
     }
 
@@ -178,14 +178,14 @@ private slots:
         QFETCH(QString, page1);
         QFETCH(QString, message);
         server->serveFile("/w29/album-p-1_aid-77.html", testsupport::fixture("clipharvest/fixtures/site56/" + page1));
-        uikit::control<TextBox>(form.get(), "Text1")->setText(address.startsWith(QStringLiteral("http")) ? address : server->url(address));
-        uikit::control<TextBox>(form.get(), "Text2")->setText(QStringLiteral("共抓取到3个视频"));
-        uikit::control<TextBox>(form.get(), "Text3")->setText(QStringLiteral("kept\r\n"));
+        uikit::control<uikit::TextBox>(form.get(), "Text1")->setText(address.startsWith(QStringLiteral("http")) ? address : server->url(address));
+        uikit::control<uikit::TextBox>(form.get(), "Text2")->setText(QStringLiteral("共抓取到3个视频"));
+        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("kept\r\n"));
         form->Command4Click();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].startsWith(message), qPrintable(messages[0]));
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text2")->text(), QStringLiteral("共抓取到3个视频"));
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text3")->text(), QStringLiteral("kept\r\n"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->text(), QStringLiteral("共抓取到3个视频"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text3")->text(), QStringLiteral("kept\r\n"));
         QVERIFY(server->targets().size() <= 1);
     }
 
@@ -221,29 +221,29 @@ private slots:
         serveEpisode("/v_2.html", "episode_noswf.html");
         const QString ep1 = server->url("v_1.html"), ep2 = server->url("v_2.html"), ep3 = server->url("v_3.html");
         // The last line has no line break and is not processed.
-        uikit::control<TextBox>(form.get(), "Text3")->setText(QStringLiteral("第1集$") + ep1 + QStringLiteral("\r\n第2集$") + ep2
+        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("第1集$") + ep1 + QStringLiteral("\r\n第2集$") + ep2
                              + QStringLiteral("\r\n第3集$") + ep3);
-        uikit::control<TextBox>(form.get(), "Text12")->setText(QStringLiteral("earlier"));
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("earlier"));
         form->Command2Click();
         const QString once = kKey + QStringLiteral("\r\n") + kFailure + ep2 + QStringLiteral("\r\n");
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text4")->text(), once);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text4")->text(), once);
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->maximum(), 2);
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->value(), 2);
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text12")->text(), once.chopped(1));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), once.chopped(1));
         QCOMPARE(server->targets(), (QList<QByteArray>{"/v_1.html", "/v_2.html"}));
 
         form->Command2Click();
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text4")->text(), once + once);
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text12")->text(), (once + once).chopped(1));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text4")->text(), once + once);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), (once + once).chopped(1));
     }
 
     void generateSplitsAtHash()
     {
         serveEpisode("/v_1.html", "episode_ok.html");
         const QString ep1 = server->url("v_1.html");
-        uikit::control<TextBox>(form.get(), "Text3")->setText(QStringLiteral("前半#后半$") + ep1 + QStringLiteral("\r\n"));
+        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("前半#后半$") + ep1 + QStringLiteral("\r\n"));
         form->Command2Click();
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text4")->text(), kFailure + QStringLiteral("前半\r\n") + kKey + QStringLiteral("\r\n"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text4")->text(), kFailure + QStringLiteral("前半\r\n") + kKey + QStringLiteral("\r\n"));
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->maximum(), 2);
     }
 
@@ -251,19 +251,19 @@ private slots:
     {
         form->setProgressMaximum(7);
         form->setProgressValue(3);
-        uikit::control<TextBox>(form.get(), "Text4")->setText(QStringLiteral("k\r\n"));
-        uikit::control<TextBox>(form.get(), "Text3")->setText(QStringLiteral("第1集$") + server->url("v_1.html"));
+        uikit::control<uikit::TextBox>(form.get(), "Text4")->setText(QStringLiteral("k\r\n"));
+        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("第1集$") + server->url("v_1.html"));
         form->Command2Click();
         QVERIFY(server->requests().isEmpty());
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->maximum(), 7);
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->value(), 3);
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text4")->text(), QStringLiteral("k\r\n"));
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text12")->text(), QStringLiteral("k\r"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text4")->text(), QStringLiteral("k\r\n"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), QStringLiteral("k\r"));
 
-        uikit::control<TextBox>(form.get(), "Text4")->setText(QString());
-        uikit::control<TextBox>(form.get(), "Text3")->setText(QString());
+        uikit::control<uikit::TextBox>(form.get(), "Text4")->setText(QString());
+        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QString());
         form->Command2Click();
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text12")->text(), QString());
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), QString());
     }
 };
 

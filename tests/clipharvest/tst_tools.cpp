@@ -132,12 +132,12 @@ private slots:
         QCOMPARE(pure.appended, added);
         QCOMPARE(pure.status, status(lines, episodes));
 
-        uikit::control<TextBox>(form.get(), "Text12")->setText(input);
-        uikit::control<TextBox>(form.get(), "Text13")->setText(QStringLiteral("earlier\r\n"));
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(input);
+        uikit::control<uikit::TextBox>(form.get(), "Text13")->setText(QStringLiteral("earlier\r\n"));
         clickJoin(n);
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text11")->text(), status(lines, episodes));
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text13")->text(), QStringLiteral("earlier\r\n") + added);
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text12")->text(), input);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text11")->text(), status(lines, episodes));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text13")->text(), QStringLiteral("earlier\r\n") + added);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), input);
     }
 
     void scratchFile()
@@ -145,17 +145,17 @@ private slots:
         QCOMPARE(form->settings().scratch, defaultScratchPath());
         QVERIFY(defaultScratchPath().startsWith(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))));
         const QString input = QStringLiteral("한국\r\n🎬\rC");
-        uikit::control<TextBox>(form.get(), "Text12")->setText(input);
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(input);
         form->Command8Click();
         QFile file(form->settings().scratch);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), input + QStringLiteral("\r\n"));
         QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text13")->text(), QStringLiteral("한국|🎬\r\nC\r\n"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text13")->text(), QStringLiteral("한국|🎬\r\nC\r\n"));
 
         // Each run replaces the content.
-        uikit::control<TextBox>(form.get(), "Text16")->setText(QStringLiteral("x"));
+        uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(QStringLiteral("x"));
         form->Command19Click();
         file.close();
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -172,15 +172,15 @@ private slots:
         settingsfile::setValueOverride(QStringLiteral("clipharvest"), QStringLiteral("files/scratch"),
                                        dir.filePath(QStringLiteral("file/testfile.txt")));
         form = std::make_unique<Form1>();
-        uikit::control<TextBox>(form.get(), "Text12")->setText(QStringLiteral("A\r\nB\r\nC\r"));
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("A\r\nB\r\nC\r"));
         form->Command8Click();
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text13")->text(), QStringLiteral("A|B\r\nC|\r\n\r\n"));
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text11")->text(), status(3, 2));
-        uikit::control<TextBox>(form.get(), "Text16")->setText(QStringLiteral("a.swf\r\nb.swf"));
-        uikit::control<TextBox>(form.get(), "Text20")->setText(QStringLiteral(".swf"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text13")->text(), QStringLiteral("A|B\r\nC|\r\n\r\n"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text11")->text(), status(3, 2));
+        uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(QStringLiteral("a.swf\r\nb.swf"));
+        uikit::control<uikit::TextBox>(form.get(), "Text20")->setText(QStringLiteral(".swf"));
         form->Command19Click();
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text16")->text(), QStringLiteral("a\r\nb\r"));
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text12")->text(), QStringLiteral("a\r\nb\r"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text16")->text(), QStringLiteral("a\r\nb\r"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), QStringLiteral("a\r\nb\r"));
     }
 
     // What may sit at the scratch file's path, and whether the file is used.
@@ -246,15 +246,15 @@ private slots:
 
         settingsfile::setValueOverride(QStringLiteral("clipharvest"), QStringLiteral("files/scratch"), path);
         form = std::make_unique<Form1>();
-        uikit::control<TextBox>(form.get(), "Text12")->setText(QStringLiteral("A\r\nB\r\nC"));
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("A\r\nB\r\nC"));
         ScratchRelay relay;
         {
             const Watchdog watchdog;
             form->Command8Click();
             relay = relayThroughScratch(path, QStringLiteral("x"));
         }
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text11")->text(), status(3, 2));
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text13")->text(), QStringLiteral("A|B\r\nC\r\n"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text11")->text(), status(3, 2));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text13")->text(), QStringLiteral("A|B\r\nC\r\n"));
         QCOMPARE(relay.content, QStringLiteral("x\r\n"));
         QCOMPARE(relay.viaFile, viaFile);
 
@@ -299,11 +299,11 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         QCOMPARE(reverseLines(before), after);
-        uikit::control<TextBox>(form.get(), "Text13")->setText(before);
-        uikit::control<TextBox>(form.get(), "Text11")->setText(QStringLiteral("status"));
+        uikit::control<uikit::TextBox>(form.get(), "Text13")->setText(before);
+        uikit::control<uikit::TextBox>(form.get(), "Text11")->setText(QStringLiteral("status"));
         form->Command26Click();
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text13")->text(), after);
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text11")->text(), QStringLiteral("status"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text13")->text(), after);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text11")->text(), QStringLiteral("status"));
     }
 
     void trim_data()
@@ -342,18 +342,18 @@ private slots:
         QFETCH(QString, front);
         QFETCH(QString, removal);
         QFETCH(QString, result);
-        uikit::control<TextBox>(form.get(), "Text16")->setText(input);
-        uikit::control<TextBox>(form.get(), "Text19")->setText(front);
-        uikit::control<TextBox>(form.get(), "Text20")->setText(removal);
-        uikit::control<TextBox>(form.get(), "Text12")->setText(QStringLiteral("earlier"));
+        uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(input);
+        uikit::control<uikit::TextBox>(form.get(), "Text19")->setText(front);
+        uikit::control<uikit::TextBox>(form.get(), "Text20")->setText(removal);
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("earlier"));
         if (command == 18)
             form->Command18Click();
         else if (command == 19)
             form->Command19Click();
         else
             form->Command15Click();
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text16")->text(), result);
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text12")->text(), result);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text16")->text(), result);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), result);
         // The boxes that a command does not name are not read.
         TrimOptions options;
         options.front = command != 19;
@@ -365,14 +365,14 @@ private slots:
 
     void trimReadsOnlyItsOwnBox()
     {
-        uikit::control<TextBox>(form.get(), "Text16")->setText(QStringLiteral("a.swf=b"));
-        uikit::control<TextBox>(form.get(), "Text19")->setText(QStringLiteral("="));
-        uikit::control<TextBox>(form.get(), "Text20")->setText(QStringLiteral(".swf"));
+        uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(QStringLiteral("a.swf=b"));
+        uikit::control<uikit::TextBox>(form.get(), "Text19")->setText(QStringLiteral("="));
+        uikit::control<uikit::TextBox>(form.get(), "Text20")->setText(QStringLiteral(".swf"));
         form->Command18Click();
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text16")->text(), QStringLiteral("b\r"));
-        uikit::control<TextBox>(form.get(), "Text16")->setText(QStringLiteral("a.swf=b"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text16")->text(), QStringLiteral("b\r"));
+        uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(QStringLiteral("a.swf=b"));
         form->Command19Click();
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text16")->text(), QStringLiteral("a=b\r"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text16")->text(), QStringLiteral("a=b\r"));
     }
 };
 

@@ -131,16 +131,16 @@ void TestTudou::collects()
     QFETCH(QString, after6);
     QFETCH(QString, after7);
     auto w = window();
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text5")->text(), m_server.base() + QStringLiteral("playlist/id/1608305/"));  // the sample
-    uikit::control<TextBox>(w.get(), "Text6")->setText(before6);
-    uikit::control<TextBox>(w.get(), "Text7")->setText(before7);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text5")->text(), m_server.base() + QStringLiteral("playlist/id/1608305/"));  // the sample
+    uikit::control<uikit::TextBox>(w.get(), "Text6")->setText(before6);
+    uikit::control<uikit::TextBox>(w.get(), "Text7")->setText(before7);
     (reverse ? uikit::control<QRadioButton>(w.get(), "Option2") : uikit::control<QRadioButton>(w.get(), "Option1"))->click();
     uikit::control<QPushButton>(w.get(), "Command5")->click();
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(m_server.targets(), QList<QByteArray>{"/playlist/rss.do?lid=1608305"});
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text6")->text(), after6);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text7")->text(), after7);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text12")->text(), after7.chopped(1));  // ends in CR, without the last LF
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), after6);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), after7);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), after7.chopped(1));  // ends in CR, without the last LF
 }
 
 void TestTudou::twoForwardRunsAppend()
@@ -149,44 +149,44 @@ void TestTudou::twoForwardRunsAppend()
     QVERIFY(uikit::control<QRadioButton>(w.get(), "Option1")->isChecked());
     w->Command5Click();
     w->Command5Click();
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text6")->text(), feedLines6 + feedLines6);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text7")->text(), feedLines7 + feedLines7);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text12")->text(), (feedLines7 + feedLines7).chopped(1));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), feedLines6 + feedLines6);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), feedLines7 + feedLines7);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), (feedLines7 + feedLines7).chopped(1));
 }
 
 void TestTudou::otherGroupSelectedAddsNoLineButRefillsText12()
 {
     auto w = window();
-    uikit::control<TextBox>(w.get(), "Text7")->setText(QStringLiteral("old\r\n"));
-    uikit::control<TextBox>(w.get(), "Text12")->setText(QStringLiteral("something else"));
+    uikit::control<uikit::TextBox>(w.get(), "Text7")->setText(QStringLiteral("old\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text12")->setText(QStringLiteral("something else"));
     uikit::control<QRadioButton>(w.get(), "Option3")->click();  // "正" on the tab "优酷" clears Option1 and Option2
     QVERIFY(!uikit::control<QRadioButton>(w.get(), "Option1")->isChecked() && !uikit::control<QRadioButton>(w.get(), "Option2")->isChecked());
     w->Command5Click();
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text6")->text(), QString());
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text7")->text(), QStringLiteral("old\r\n"));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text12")->text(), QStringLiteral("old\r"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), QString());
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), QStringLiteral("old\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("old\r"));
 }
 
 void TestTudou::shortChannelGivesNoLines()
 {
     auto w = window();
-    uikit::control<TextBox>(w.get(), "Text5")->setText(m_server.base() + QStringLiteral("playlist/id/2/"));
-    uikit::control<TextBox>(w.get(), "Text12")->setText(QStringLiteral("x"));
+    uikit::control<uikit::TextBox>(w.get(), "Text5")->setText(m_server.base() + QStringLiteral("playlist/id/2/"));
+    uikit::control<uikit::TextBox>(w.get(), "Text12")->setText(QStringLiteral("x"));
     w->Command5Click();
     QCOMPARE(m_messages, QStringList());
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text6")->text(), QString());
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text7")->text(), QString());
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text12")->text(), QString());  // refilled from the empty Text7
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), QString());
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), QString());
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QString());  // refilled from the empty Text7
 }
 
 void TestTudou::fewerInfoElementsStopTheList()
 {
     // Six child nodes promise three items; the feed has two.
     auto w = window();
-    uikit::control<TextBox>(w.get(), "Text5")->setText(m_server.base() + QStringLiteral("playlist/id/3/"));
+    uikit::control<uikit::TextBox>(w.get(), "Text5")->setText(m_server.base() + QStringLiteral("playlist/id/3/"));
     w->Command5Click();
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text6")->text(), QStringLiteral("甲$k1\r\n乙$k2\r\n"));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text7")->text(), QStringLiteral("k1\r\nk2\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), QStringLiteral("甲$k1\r\n乙$k2\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), QStringLiteral("k1\r\nk2\r\n"));
 }
 
 void TestTudou::failuresChangeNothing_data()
@@ -210,16 +210,16 @@ void TestTudou::failuresChangeNothing()
         settingsfile::setValueOverride(QStringLiteral("clipharvest"), QStringLiteral("sites/tudou"),
                                        QStringLiteral("http://127.0.0.1:%1/").arg(testsupport::unusedPort()));
     auto w = window();
-    uikit::control<TextBox>(w.get(), "Text5")->setText(address.arg(m_server.base()));
-    uikit::control<TextBox>(w.get(), "Text6")->setText(QStringLiteral("旧$old\r\n"));
-    uikit::control<TextBox>(w.get(), "Text7")->setText(QStringLiteral("old\r\n"));
-    uikit::control<TextBox>(w.get(), "Text12")->setText(QStringLiteral("hand-off"));
+    uikit::control<uikit::TextBox>(w.get(), "Text5")->setText(address.arg(m_server.base()));
+    uikit::control<uikit::TextBox>(w.get(), "Text6")->setText(QStringLiteral("旧$old\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text7")->setText(QStringLiteral("old\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text12")->setText(QStringLiteral("hand-off"));
     w->Command5Click();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.front().startsWith(messageStart), qPrintable(m_messages.front()));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text6")->text(), QStringLiteral("旧$old\r\n"));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text7")->text(), QStringLiteral("old\r\n"));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text12")->text(), QStringLiteral("hand-off"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), QStringLiteral("旧$old\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), QStringLiteral("old\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("hand-off"));
 }
 
 QTEST_MAIN(TestTudou)

@@ -4,7 +4,7 @@
 #include "uikit/control.h"
 #include "clipharvest/form1.h"
 #include "clipharvest/settings.h"
-#include "clipharvest/textbox.h"
+#include "uikit/textbox.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -40,7 +40,7 @@ QString caption(QWidget *w)
         return l->text();
     if (auto *g = qobject_cast<QGroupBox *>(w))
         return g->title();
-    if (auto *t = qobject_cast<TextBox *>(w))
+    if (auto *t = qobject_cast<uikit::TextBox *>(w))
         return t->text();
     return QString();
 }
@@ -252,20 +252,20 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, frame);
         QFETCH(int, width);
-        auto *box = form->findChild<TextBox *>(name);
+        auto *box = form->findChild<uikit::TextBox *>(name);
         QVERIFY(box);
         QCOMPARE(box->parentWidget()->objectName(), frame);
         QCOMPARE(box->geometry(), QRect(0, px(240), px(width), px(5415)));
-        QCOMPARE(box->kind(), TextBox::MultiLine);
+        QCOMPARE(box->kind(), uikit::TextBox::MultiLine);
     }
 
     void boxKinds()
     {
-        for (TextBox *box : form->findChildren<TextBox *>()) {
+        for (uikit::TextBox *box : form->findChildren<uikit::TextBox *>()) {
             const bool multi = QStringList{"Text3", "Text4", "Text6", "Text7", "Text9", "Text10", "Text12", "Text13",
                                            "Text16", "Text22", "Text24"}
                                    .contains(box->objectName());
-            QCOMPARE(box->kind() == TextBox::MultiLine, multi);
+            QCOMPARE(box->kind() == uikit::TextBox::MultiLine, multi);
             const bool readOnly = QStringList{"Text2", "Text11", "Text17", "Text18", "Text23"}.contains(box->objectName());
             QCOMPARE(box->isReadOnly(), readOnly);
             if (multi) {
@@ -274,10 +274,10 @@ private slots:
                 QCOMPARE(box->plainTextEdit()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
             }
         }
-        QCOMPARE(form->findChildren<TextBox *>().size(), 22);  // Text1 to Text24 but Text14 and Text15
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text2")->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text17")->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text23")->lineEdit()->palette().color(QPalette::Base), QColor(128, 128, 128));
+        QCOMPARE(form->findChildren<uikit::TextBox *>().size(), 22);  // Text1 to Text24 but Text14 and Text15
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text17")->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text23")->lineEdit()->palette().color(QPalette::Base), QColor(128, 128, 128));
         QCOMPARE(uikit::control<QLabel>(form.get(), "Label18")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         QCOMPARE(uikit::control<QLabel>(form.get(), "Label18")->font().pointSize(), 12);
     }
@@ -332,14 +332,14 @@ private slots:
         QFETCH(QStringList, emptied);
         QFETCH(QStringList, kept);
         for (const QString &name : emptied + kept)
-            form->findChild<TextBox *>(name)->setText(name + QStringLiteral(" text\r\n"));
+            form->findChild<uikit::TextBox *>(name)->setText(name + QStringLiteral(" text\r\n"));
         auto *button = form->findChild<QPushButton *>(command);
         uikit::control<QTabWidget>(form.get(), "SSTab1")->setCurrentIndex(form->tabControls(Form1::Tab56).contains(button) ? 0 : uikit::control<QTabWidget>(form.get(), "SSTab1")->currentIndex());
         button->click();
         for (const QString &name : emptied)
-            QCOMPARE(form->findChild<TextBox *>(name)->text(), QString());
+            QCOMPARE(form->findChild<uikit::TextBox *>(name)->text(), QString());
         for (const QString &name : kept)
-            QCOMPARE(form->findChild<TextBox *>(name)->text(), name + QStringLiteral(" text\r\n"));
+            QCOMPARE(form->findChild<uikit::TextBox *>(name)->text(), name + QStringLiteral(" text\r\n"));
     }
 
     void copyCommands_data()
@@ -357,15 +357,15 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, text);
         QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
-        form->findChild<TextBox *>(box)->setText(text);
+        form->findChild<uikit::TextBox *>(box)->setText(text);
         form->findChild<QPushButton *>(command)->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
-        QCOMPARE(form->findChild<TextBox *>(box)->text(), text);
+        QCOMPARE(form->findChild<uikit::TextBox *>(box)->text(), text);
     }
 
     void boxKeepsItsExactText()
     {
-        TextBox *box = uikit::control<TextBox>(form.get(), "Text12");
+        uikit::TextBox *box = uikit::control<uikit::TextBox>(form.get(), "Text12");
         const QString text = QStringLiteral("a\r\nb\rc\nd\r");
         box->setText(text);
         QCOMPARE(box->text(), text);
@@ -377,18 +377,18 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("z\r") + text + QStringLiteral("\ne\r\n"));
         QCOMPARE(box->plainTextEdit()->toPlainText(), QStringLiteral("z\na\nb\nc\nd\ne\n"));
 
-        // An edit by the user rebuilds the text with CR LF.
+        // An edit by the user changes only what the user changed: the lone CR stays.
         uikit::control<QTabWidget>(form.get(), "SSTab1")->setCurrentIndex(Form1::TabSegments);
         box->setText(QStringLiteral("a\rb"));
         box->plainTextEdit()->moveCursor(QTextCursor::End);
         QTest::keyClicks(box->plainTextEdit(), QStringLiteral("c"));
-        QCOMPARE(box->text(), QStringLiteral("a\r\nbc"));
+        QCOMPARE(box->text(), QStringLiteral("a\rbc"));
 
         // One-line boxes show their line breaks as spaces and keep them in the text.
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text17")->lineEdit()->text(), QStringLiteral("请结合Nubra出品的ＦＬＶ工具使用 "));
-        uikit::control<TextBox>(form.get(), "Text1")->setText(QStringLiteral("x\r\ny"));
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text1")->text(), QStringLiteral("x\r\ny"));
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text1")->lineEdit()->text(), QStringLiteral("x y"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text17")->lineEdit()->text(), QStringLiteral("请结合Nubra出品的ＦＬＶ工具使用 "));
+        uikit::control<uikit::TextBox>(form.get(), "Text1")->setText(QStringLiteral("x\r\ny"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text1")->text(), QStringLiteral("x\r\ny"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text1")->lineEdit()->text(), QStringLiteral("x y"));
     }
 
     void progressHelpers()
@@ -400,9 +400,9 @@ private slots:
         form->setLabel18(QStringLiteral("12个!"));
         QCOMPARE(uikit::control<QLabel>(form.get(), "Label18")->text(), QStringLiteral("12个!"));
         QVERIFY(uikit::control<QLabel>(form.get(), "Label18")->width() >= uikit::control<QLabel>(form.get(), "Label18")->sizeHint().width());
-        uikit::control<TextBox>(form.get(), "Text12")->setText(QStringLiteral("old"));
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("old"));
         form->handOff(QStringLiteral("new\r"));
-        QCOMPARE(uikit::control<TextBox>(form.get(), "Text12")->text(), QStringLiteral("new\r"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), QStringLiteral("new\r"));
     }
 };
 

@@ -142,15 +142,15 @@ void TestYouku::collects()
     QFETCH(bool, reverse);
     QFETCH(QString, text22);
     auto w = window();
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text21")->text(), m_server.base() + QStringLiteral("playlist_show/id_903339.html"));  // the sample
-    uikit::control<TextBox>(w.get(), "Text22")->setText(QStringLiteral("replaced\r\n"));
-    uikit::control<TextBox>(w.get(), "Text24")->setText(QStringLiteral("kept\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text21")->text(), m_server.base() + QStringLiteral("playlist_show/id_903339.html"));  // the sample
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("replaced\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text24")->setText(QStringLiteral("kept\r\n"));
     (reverse ? uikit::control<QPushButton>(w.get(), "Command23") : uikit::control<QPushButton>(w.get(), "Command20"))->click();
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(m_server.targets(), (QList<QByteArray>{page1, page1, page2}));  // page 1 twice
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text22")->text(), text22);  // the item without "\"><img" is skipped
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到41个视频"));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text24")->text(), QStringLiteral("kept\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), text22);  // the item without "\"><img" is skipped
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到41个视频"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("kept\r\n"));
     QVERIFY(uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
     QVERIFY(!uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
 }
@@ -188,8 +188,8 @@ void TestYouku::pageCount()
     for (int n = 1; n <= pages; ++n)
         expected << "/playlist_show/id_903339_orderby_9_page_" + QByteArray::number(n) + ".html";
     QCOMPARE(m_server.targets(), expected);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text23")->text(), message);
-    QVERIFY(uikit::control<TextBox>(w.get(), "Text22")->text().startsWith(QStringLiteral("一$http://v/1\r\n")));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), message);
+    QVERIFY(uikit::control<uikit::TextBox>(w.get(), "Text22")->text().startsWith(QStringLiteral("一$http://v/1\r\n")));
     m_server.serveFile(page1, testsupport::fixture(QStringLiteral("clipharvest/fixtures/youku/list1.html")));
 }
 
@@ -221,14 +221,14 @@ void TestYouku::listFailures()
     if (!firstPage.isEmpty())
         m_server.serveBytes(page1, firstPage);
     auto w = window();
-    uikit::control<TextBox>(w.get(), "Text21")->setText(address.arg(m_server.base()));
-    uikit::control<TextBox>(w.get(), "Text22")->setText(QStringLiteral("old\r\n"));
-    uikit::control<TextBox>(w.get(), "Text23")->setText(QStringLiteral("共抓取到2个视频"));
+    uikit::control<uikit::TextBox>(w.get(), "Text21")->setText(address.arg(m_server.base()));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("old\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text23")->setText(QStringLiteral("共抓取到2个视频"));
     w->Command23Click();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.front().startsWith(messageStart), qPrintable(m_messages.front()));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text22")->text(), QStringLiteral("old\r\n"));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到2个视频"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), QStringLiteral("old\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到2个视频"));
     QVERIFY(uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());  // enabled before anything is fetched
     QVERIFY(!uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
     QVERIFY(m_server.targets().size() <= 1);
@@ -252,26 +252,26 @@ void TestYouku::generate()
 {
     auto w = window();
     const QString b = m_server.base();
-    uikit::control<TextBox>(w.get(), "Text22")->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n已删$%1v_show/id_gone.html\r\n").arg(b));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n已删$%1v_show/id_gone.html\r\n").arg(b));
     uikit::control<QPushButton>(w.get(), "Command24")->setEnabled(true);
     uikit::control<QPushButton>(w.get(), "Command24")->click();
     QCOMPARE(m_server.targets(), (QList<QByteArray>{"/v_show/id_a.html", "/v_show/id_gone.html"}));
     const QString expected = QStringLiteral("\"XMTIzNDU2\"\r\n分析失败，打开地址手动查看－%1v_show/id_gone.html\r\n").arg(b);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text24")->text(), expected);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), expected);
     QCOMPARE(uikit::control<QLabel>(w.get(), "Label18")->text(), QStringLiteral("2个!"));
     QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->maximum(), 2);
     QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->value(), 2);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text12")->text(), expected.chopped(1));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), expected.chopped(1));
 }
 
 void TestYouku::generateTwiceAppends()
 {
     auto w = window();
-    uikit::control<TextBox>(w.get(), "Text22")->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(m_server.base()));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(m_server.base()));
     w->Command24Click();
     w->Command24Click();
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text24")->text(), QStringLiteral("\"XMTIzNDU2\"\r\n\"XMTIzNDU2\"\r\n"));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text12")->text(), QStringLiteral("\"XMTIzNDU2\"\r\n\"XMTIzNDU2\"\r"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("\"XMTIzNDU2\"\r\n\"XMTIzNDU2\"\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("\"XMTIzNDU2\"\r\n\"XMTIzNDU2\"\r"));
     QCOMPARE(uikit::control<QLabel>(w.get(), "Label18")->text(), QStringLiteral("1个!"));  // counts from 1 again
 }
 
@@ -302,9 +302,9 @@ void TestYouku::generateEdgeEntries()
     QFETCH(QString, text22);
     QFETCH(QString, text24);
     auto w = window();
-    uikit::control<TextBox>(w.get(), "Text22")->setText(text22.arg(m_server.base()));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(text22.arg(m_server.base()));
     w->Command24Click();
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text24")->text(), text24.arg(m_server.base()));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), text24.arg(m_server.base()));
 }
 
 void TestYouku::quickGenerate_data()
@@ -326,33 +326,33 @@ void TestYouku::quickGenerate()
     QFETCH(QString, text22);
     QFETCH(QString, text24);
     auto w = window();
-    uikit::control<TextBox>(w.get(), "Text22")->setText(text22);
-    uikit::control<TextBox>(w.get(), "Text24")->setText(QStringLiteral("前\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(text22);
+    uikit::control<uikit::TextBox>(w.get(), "Text24")->setText(QStringLiteral("前\r\n"));
     w->Command28Click();
     QVERIFY(m_server.targets().isEmpty());  // nothing fetched
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text24")->text(), QStringLiteral("前\r\n") + text24);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("前\r\n") + text24);
     const int lines = int(text22.count(u'\r'));
     QCOMPARE(uikit::control<QLabel>(w.get(), "Label18")->text(), QString::number(lines) + QStringLiteral("个!"));
     QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->maximum(), lines);
     QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->value(), lines);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text12")->text(), (QStringLiteral("前\r\n") + text24).chopped(1));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), (QStringLiteral("前\r\n") + text24).chopped(1));
 }
 
 void TestYouku::noEntryLeavesTheBar()
 {
     auto w = window();
-    uikit::control<TextBox>(w.get(), "Text22")->setText(QStringLiteral("a$sid/X/v.swf\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("a$sid/X/v.swf\r\n"));
     w->Command28Click();
-    uikit::control<TextBox>(w.get(), "Text22")->setText(QStringLiteral("no line break"));
-    uikit::control<TextBox>(w.get(), "Text24")->setText(QStringLiteral("kept\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("no line break"));
+    uikit::control<uikit::TextBox>(w.get(), "Text24")->setText(QStringLiteral("kept\r\n"));
     w->Command28Click();
     w->Command24Click();
     QVERIFY(m_server.targets().isEmpty());
     QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->maximum(), 1);
     QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->value(), 1);
     QCOMPARE(uikit::control<QLabel>(w.get(), "Label18")->text(), QStringLiteral("1个!"));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text24")->text(), QStringLiteral("kept\r\n"));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text12")->text(), QStringLiteral("kept\r"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("kept\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("kept\r"));
 }
 
 QTEST_MAIN(TestYouku)

@@ -106,12 +106,12 @@ void TestYoukuFeed::collects()
     else if (choice == Reverse)
         uikit::control<QRadioButton>(w.get(), "Option4")->click();
     QCOMPARE(uikit::control<QRadioButton>(w.get(), "Option1")->isChecked(), choice == Neither);
-    uikit::control<TextBox>(w.get(), "Text22")->setText(earlier);
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(earlier);
     uikit::control<QPushButton>(w.get(), "Command27")->click();
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(m_server.targets(), QList<QByteArray>{"/playlist/rss/id/903339"});
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text22")->text(), text22);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到3个视频"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), text22);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到3个视频"));
 }
 
 void TestYoukuFeed::enablesQuickGenerate()
@@ -132,11 +132,11 @@ void TestYoukuFeed::shortFeedStopsAtTheShorterList()
     // Nine child nodes promise three items; only one has an enclosure.
     auto w = window();
     uikit::control<QRadioButton>(w.get(), "Option3")->click();
-    uikit::control<TextBox>(w.get(), "Text21")->setText(m_server.base() + QStringLiteral("playlist_show/id_5.html"));
+    uikit::control<uikit::TextBox>(w.get(), "Text21")->setText(m_server.base() + QStringLiteral("playlist_show/id_5.html"));
     w->Command27Click();
     QCOMPARE(m_messages, QStringList());
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text22")->text(), QStringLiteral("第1集 x$http://p/sid/XA/v.swf\r\n"));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到3个视频"));  // the channel's own figure
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), QStringLiteral("第1集 x$http://p/sid/XA/v.swf\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到3个视频"));  // the channel's own figure
 }
 
 void TestYoukuFeed::failuresChangeNothing_data()
@@ -163,14 +163,14 @@ void TestYoukuFeed::failuresChangeNothing()
                                        QStringLiteral("http://127.0.0.1:%1/").arg(testsupport::unusedPort()));
     auto w = window();
     uikit::control<QRadioButton>(w.get(), "Option4")->click();
-    uikit::control<TextBox>(w.get(), "Text21")->setText(address.arg(refused ? w->settings().youku : base));
-    uikit::control<TextBox>(w.get(), "Text22")->setText(earlier);
-    uikit::control<TextBox>(w.get(), "Text23")->setText(QStringLiteral("共抓取到9个视频"));
+    uikit::control<uikit::TextBox>(w.get(), "Text21")->setText(address.arg(refused ? w->settings().youku : base));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(earlier);
+    uikit::control<uikit::TextBox>(w.get(), "Text23")->setText(QStringLiteral("共抓取到9个视频"));
     w->Command27Click();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.front().startsWith(messageStart), qPrintable(m_messages.front()));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text22")->text(), earlier);
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到9个视频"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), earlier);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到9个视频"));
     QVERIFY(!uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());  // the swap comes first
     QVERIFY(uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
 }
@@ -181,8 +181,8 @@ void TestYoukuFeed::collectThenQuickGenerate()
     uikit::control<QRadioButton>(w.get(), "Option3")->click();
     w->Command27Click();
     uikit::control<QPushButton>(w.get(), "Command28")->click();
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text24")->text(), QStringLiteral("XMTEx\r\nXMjIy\r\nXMzMz\r\n"));
-    QCOMPARE(uikit::control<TextBox>(w.get(), "Text12")->text(), QStringLiteral("XMTEx\r\nXMjIy\r\nXMzMz\r"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("XMTEx\r\nXMjIy\r\nXMzMz\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("XMTEx\r\nXMjIy\r\nXMzMz\r"));
 }
 
 QTEST_MAIN(TestYoukuFeed)

@@ -12,7 +12,7 @@
 
 // The three programs' headers share names, so each is named by its folder.
 #include "clipharvest/form1.h"
-#include "clipharvest/textbox.h"
+#include "uikit/textbox.h"
 #include "clipharvest/youku.h"
 #include "uikit/control.h"
 #include "uikit/messagebox.h"
@@ -222,7 +222,7 @@ QString flvRun(int site, const QString &edit1, const QString &edit3)
 
 // The read-failure box of a feed names the reason on its second line; the reason is
 // curl's or the parser's own words, so only the first line is compared there.
-QString clipOutcome(std::initializer_list<clipharvest::TextBox *> boxes, std::initializer_list<const char *> names,
+QString clipOutcome(std::initializer_list<uikit::TextBox *> boxes, std::initializer_list<const char *> names,
                     bool firstLinesOnly = false)
 {
     QStringList shown;
@@ -230,7 +230,7 @@ QString clipOutcome(std::initializer_list<clipharvest::TextBox *> boxes, std::in
         shown.append(firstLinesOnly ? m.section(u'\n', 0, 0) : m);
     QString out = QStringLiteral("messages=[%1]").arg(shown.join(u';'));
     auto name = names.begin();
-    for (clipharvest::TextBox *box : boxes)
+    for (uikit::TextBox *box : boxes)
         out += QStringLiteral(" %1=%2").arg(QLatin1String(*name++), visible(box->text()));
     return out;
 }
@@ -317,12 +317,12 @@ QList<Path> paths()
                   [](const QString &, const QString &b) {
                       clipharvest::Form1 w;
                       w.show();
-                      uikit::control<clipharvest::TextBox>(&w, "Text8")->setText(b + QStringLiteral("a/1215459.html"));
-                      uikit::control<clipharvest::TextBox>(&w, "Text9")->setText(QString());
-                      uikit::control<clipharvest::TextBox>(&w, "Text10")->setText(QString());
+                      uikit::control<uikit::TextBox>(&w, "Text8")->setText(b + QStringLiteral("a/1215459.html"));
+                      uikit::control<uikit::TextBox>(&w, "Text9")->setText(QString());
+                      uikit::control<uikit::TextBox>(&w, "Text10")->setText(QString());
                       g_messages.clear();
                       clickCommand(uikit::control<QPushButton>(&w, "Command6"));
-                      return clipOutcome({uikit::control<clipharvest::TextBox>(&w, "Text9"), uikit::control<clipharvest::TextBox>(&w, "Text10")}, {"Text9", "Text10"});
+                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text9"), uikit::control<uikit::TextBox>(&w, "Text10")}, {"Text9", "Text10"});
                   },
                   {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, failed},
                    {Kind::ErrorPage, noCount}, {Kind::Garbage, noCount}},
@@ -343,12 +343,12 @@ QList<Path> paths()
                   [](const QString &, const QString &b) {
                       clipharvest::Form1 w;
                       w.show();
-                      uikit::control<clipharvest::TextBox>(&w, "Text21")->setText(b + QStringLiteral("playlist_show/id_903339.html"));
-                      uikit::control<clipharvest::TextBox>(&w, "Text22")->setText(QString());
-                      uikit::control<clipharvest::TextBox>(&w, "Text23")->setText(QString());
+                      uikit::control<uikit::TextBox>(&w, "Text21")->setText(b + QStringLiteral("playlist_show/id_903339.html"));
+                      uikit::control<uikit::TextBox>(&w, "Text22")->setText(QString());
+                      uikit::control<uikit::TextBox>(&w, "Text23")->setText(QString());
                       g_messages.clear();
                       clickCommand(uikit::control<QPushButton>(&w, "Command20"));
-                      return clipOutcome({uikit::control<clipharvest::TextBox>(&w, "Text22"), uikit::control<clipharvest::TextBox>(&w, "Text23")}, {"Text22", "Text23"});
+                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text22"), uikit::control<uikit::TextBox>(&w, "Text23")}, {"Text22", "Text23"});
                   },
                   {{Kind::Unreachable, noCount}, {Kind::Failed, noCount}, {Kind::Empty, noCount},
                    {Kind::ErrorPage, noCount}, {Kind::Garbage, noCount}},
@@ -366,12 +366,12 @@ QList<Path> paths()
                   [](const QString &, const QString &b) {
                       clipharvest::Form1 w;
                       w.show();
-                      uikit::control<clipharvest::TextBox>(&w, "Text22")->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(b));
-                      uikit::control<clipharvest::TextBox>(&w, "Text24")->setText(QString());
+                      uikit::control<uikit::TextBox>(&w, "Text22")->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(b));
+                      uikit::control<uikit::TextBox>(&w, "Text24")->setText(QString());
                       g_messages.clear();
                       uikit::control<QPushButton>(&w, "Command24")->setEnabled(true);
                       clickCommand(uikit::control<QPushButton>(&w, "Command24"));
-                      return clipOutcome({uikit::control<clipharvest::TextBox>(&w, "Text24")}, {"Text24"}) + QStringLiteral(" Label18=") + uikit::control<QLabel>(&w, "Label18")->text();
+                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text24")}, {"Text24"}) + QStringLiteral(" Label18=") + uikit::control<QLabel>(&w, "Label18")->text();
                   },
                   {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, failed},
                    {Kind::ErrorPage, failed}, {Kind::Garbage, failed}},
@@ -390,13 +390,13 @@ QList<Path> paths()
                   [](const QString &, const QString &) {
                       clipharvest::Form1 w;
                       w.show();
-                      uikit::control<clipharvest::TextBox>(&w, "Text5")->setText(QStringLiteral("http://www.tudou.com/playlist/id/1608305/"));
-                      uikit::control<clipharvest::TextBox>(&w, "Text6")->setText(QStringLiteral("前\r\n"));
-                      uikit::control<clipharvest::TextBox>(&w, "Text7")->setText(QStringLiteral("前\r\n"));
+                      uikit::control<uikit::TextBox>(&w, "Text5")->setText(QStringLiteral("http://www.tudou.com/playlist/id/1608305/"));
+                      uikit::control<uikit::TextBox>(&w, "Text6")->setText(QStringLiteral("前\r\n"));
+                      uikit::control<uikit::TextBox>(&w, "Text7")->setText(QStringLiteral("前\r\n"));
                       uikit::control<QRadioButton>(&w, "Option1")->click();
                       g_messages.clear();
                       clickCommand(uikit::control<QPushButton>(&w, "Command5"));
-                      return clipOutcome({uikit::control<clipharvest::TextBox>(&w, "Text6"), uikit::control<clipharvest::TextBox>(&w, "Text7")}, {"Text6", "Text7"}, true);
+                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text6"), uikit::control<uikit::TextBox>(&w, "Text7")}, {"Text6", "Text7"}, true);
                   },
                   {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kPrematureEnd)},
                    {Kind::ErrorPage, parsed}, {Kind::Garbage, parsed}},
@@ -420,13 +420,13 @@ QList<Path> paths()
                   [](const QString &, const QString &b) {
                       clipharvest::Form1 w;
                       w.show();
-                      uikit::control<clipharvest::TextBox>(&w, "Text21")->setText(b + QStringLiteral("playlist_show/id_903339.html"));
-                      uikit::control<clipharvest::TextBox>(&w, "Text22")->setText(QStringLiteral("旧\r\n"));
-                      uikit::control<clipharvest::TextBox>(&w, "Text23")->setText(QString());
+                      uikit::control<uikit::TextBox>(&w, "Text21")->setText(b + QStringLiteral("playlist_show/id_903339.html"));
+                      uikit::control<uikit::TextBox>(&w, "Text22")->setText(QStringLiteral("旧\r\n"));
+                      uikit::control<uikit::TextBox>(&w, "Text23")->setText(QString());
                       uikit::control<QRadioButton>(&w, "Option3")->click();
                       g_messages.clear();
                       clickCommand(uikit::control<QPushButton>(&w, "Command27"));
-                      return clipOutcome({uikit::control<clipharvest::TextBox>(&w, "Text22"), uikit::control<clipharvest::TextBox>(&w, "Text23")}, {"Text22", "Text23"}, true);
+                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text22"), uikit::control<uikit::TextBox>(&w, "Text23")}, {"Text22", "Text23"}, true);
                   },
                   {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kPrematureEnd)},
                    {Kind::ErrorPage, parsed}, {Kind::Garbage, parsed}},
