@@ -510,6 +510,23 @@ void Form1::Command2Click()
     handOff(cut4(Text4->text(), 1));
 }
 
+void Form1::placePaired(const PairedLines &run, bool inFront, TextBox *episodes, TextBox *identifiers)
+{
+    if (run.outcome != webreq::Outcome::NotStarted) {
+        // Reverse puts the newest run in front of what the boxes hold, after it
+        // otherwise; the hand-off takes the whole identifier list.
+        if (inFront) {
+            identifiers->prependText(run.identifierLines);
+            episodes->prependText(run.episodeLines);
+        } else {
+            identifiers->appendText(run.identifierLines);
+            episodes->appendText(run.episodeLines);
+        }
+        handOff(cut4(identifiers->text(), 1));
+    }
+    showMessages(run.messages.texts);
+}
+
 void Form1::showMessages(const QStringList &texts)
 {
     for (const QString &text : texts)

@@ -9,6 +9,7 @@
 // The window's Internet transfer control (Inet1) has no visible part: it is the
 // window's fetcher, read as inetOpenUrl() reads a document.
 
+#include "clipharvest/collected.h"
 #include "clipharvest/settings.h"
 #include "uikit/textbox.h"
 #include "webreq/webreq.h"
@@ -113,6 +114,8 @@ private:
     void collectSina(bool reverse);
     void collectYoukuList(bool reverse);
     void runYoukuGenerator(bool quick);
+    // The lines of a Sina or Tudou run into their two boxes, and the hand-off.
+    void placePaired(const PairedLines &run, bool inFront, uikit::TextBox *episodes, uikit::TextBox *identifiers);
     void showMessages(const QStringList &texts);
     void join(int n);
     void trim(bool front, bool back);
