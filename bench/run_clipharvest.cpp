@@ -8,9 +8,11 @@
 //                             `lines` lines and on half as many
 // Box texts are reported as SHA-1 sums, "BOX <name> <sum> <lines>".
 
-#include "form1.h"
+#include "clipharvest/form1.h"
+#include "uikit/textbox.h"
 #include "runnercommon.h"
-#include "ui.h"
+#include "uikit/control.h"
+#include "uikit/messagebox.h"
 
 #include <QCryptographicHash>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <QTabWidget>
 
 using benchrun::say;
+using clipharvest::Form1;
 
 namespace {
 
@@ -48,7 +51,7 @@ QString lines(int n, const QString &pattern)
 
 int tools(Form1 &w, int count)
 {
-    w.SSTab1->setCurrentIndex(Form1::TabSegments);
+    uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::TabSegments);
     for (int size : {count / 2, count}) {
         const QString ids = lines(size, QStringLiteral("n_v19_/c28_/17_/12_/prisonbreak_/1190099261_909_/%1"));
         const QString flash = lines(size, QStringLiteral("http://www.56.com/n_v19_/c28_/17_/12_/%1.swf"));
@@ -57,13 +60,13 @@ int tools(Form1 &w, int count)
             std::function<void()> prepare;
             QPushButton *button;
         } const all[] = {
-            {"Command8", [&] { w.Text12->setText(ids); w.Text13->setText(QString()); }, w.Command8},
-            {"Command12", [&] { w.Text12->setText(ids); w.Text13->setText(QString()); }, w.Command12},
-            {"Command26", [&] { w.Text13->setText(ids); }, w.Command26},
-            {"Command18", [&] { w.Text16->setText(flash); w.Text19->setText(QStringLiteral("/")); }, w.Command18},
-            {"Command19", [&] { w.Text16->setText(flash); w.Text20->setText(QStringLiteral(".swf")); }, w.Command19},
-            {"Command15", [&] { w.Text16->setText(flash); w.Text19->setText(QStringLiteral("/"));
-                                w.Text20->setText(QStringLiteral(".swf")); }, w.Command15},
+            {"Command8", [&] { uikit::control<uikit::TextBox>(&w, "Text12")->setText(ids); uikit::control<uikit::TextBox>(&w, "Text13")->setText(QString()); }, uikit::control<QPushButton>(&w, "Command8")},
+            {"Command12", [&] { uikit::control<uikit::TextBox>(&w, "Text12")->setText(ids); uikit::control<uikit::TextBox>(&w, "Text13")->setText(QString()); }, uikit::control<QPushButton>(&w, "Command12")},
+            {"Command26", [&] { uikit::control<uikit::TextBox>(&w, "Text13")->setText(ids); }, uikit::control<QPushButton>(&w, "Command26")},
+            {"Command18", [&] { uikit::control<uikit::TextBox>(&w, "Text16")->setText(flash); uikit::control<uikit::TextBox>(&w, "Text19")->setText(QStringLiteral("/")); }, uikit::control<QPushButton>(&w, "Command18")},
+            {"Command19", [&] { uikit::control<uikit::TextBox>(&w, "Text16")->setText(flash); uikit::control<uikit::TextBox>(&w, "Text20")->setText(QStringLiteral(".swf")); }, uikit::control<QPushButton>(&w, "Command19")},
+            {"Command15", [&] { uikit::control<uikit::TextBox>(&w, "Text16")->setText(flash); uikit::control<uikit::TextBox>(&w, "Text19")->setText(QStringLiteral("/"));
+                                uikit::control<uikit::TextBox>(&w, "Text20")->setText(QStringLiteral(".swf")); }, uikit::control<QPushButton>(&w, "Command15")},
         };
         for (const Tool &tool : all) {
             double best = 1e9;
@@ -84,7 +87,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QStringList messages;
-    messageHook() = [&messages](const QString &text) { messages.append(text); };
+    uikit::setMessageHook([&messages](QWidget *, const QString &text, const QString &) { messages.append(text); });
     Form1 w;
     if (!benchrun::showAndWait(w))
         return 4;
@@ -95,35 +98,35 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("startup"))
         return 0;
     if (mode == QLatin1String("site56") && args.size() == 2) {
-        w.SSTab1->setCurrentIndex(Form1::Tab56);
-        w.Text1->setText(args[1]);
-        const double first = timed([&] { w.Command1->click(); });
-        const double second = timed([&] { w.Command2->click(); });
+        uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::Tab56);
+        uikit::control<uikit::TextBox>(&w, "Text1")->setText(args[1]);
+        const double first = timed([&] { uikit::control<QPushButton>(&w, "Command1")->click(); });
+        const double second = timed([&] { uikit::control<QPushButton>(&w, "Command2")->click(); });
         say("WALL_FIRST", first);
         say("WALL_SECOND", second);
         say("WALL", first + second);
-        box("Text2", w.Text2->text());
-        box("Text3", w.Text3->text());
-        box("Text4", w.Text4->text());
-        box("Text12", w.Text12->text());
+        box("Text2", uikit::control<uikit::TextBox>(&w, "Text2")->text());
+        box("Text3", uikit::control<uikit::TextBox>(&w, "Text3")->text());
+        box("Text4", uikit::control<uikit::TextBox>(&w, "Text4")->text());
+        box("Text12", uikit::control<uikit::TextBox>(&w, "Text12")->text());
     } else if (mode == QLatin1String("reverse56") && args.size() == 2) {
-        w.SSTab1->setCurrentIndex(Form1::Tab56);
-        w.Text1->setText(args[1]);
-        say("WALL", timed([&] { w.Command4->click(); }));
-        box("Text3", w.Text3->text());
+        uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::Tab56);
+        uikit::control<uikit::TextBox>(&w, "Text1")->setText(args[1]);
+        say("WALL", timed([&] { uikit::control<QPushButton>(&w, "Command4")->click(); }));
+        box("Text3", uikit::control<uikit::TextBox>(&w, "Text3")->text());
     } else if (mode == QLatin1String("feedrev") && args.size() == 2) {
-        w.SSTab1->setCurrentIndex(Form1::TabYouku);
-        w.Text21->setText(args[1]);
-        w.Option4->click();
-        say("WALL", timed([&] { w.Command27->click(); }));
-        box("Text22", w.Text22->text());
+        uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::TabYouku);
+        uikit::control<uikit::TextBox>(&w, "Text21")->setText(args[1]);
+        uikit::control<QRadioButton>(&w, "Option4")->click();
+        say("WALL", timed([&] { uikit::control<QPushButton>(&w, "Command27")->click(); }));
+        box("Text22", uikit::control<uikit::TextBox>(&w, "Text22")->text());
     } else if (mode == QLatin1String("tudourev") && args.size() == 2) {
-        w.SSTab1->setCurrentIndex(Form1::TabTudou);
-        w.Text5->setText(args[1]);
-        w.Option2->click();
-        say("WALL", timed([&] { w.Command5->click(); }));
-        box("Text6", w.Text6->text());
-        box("Text7", w.Text7->text());
+        uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::TabTudou);
+        uikit::control<uikit::TextBox>(&w, "Text5")->setText(args[1]);
+        uikit::control<QRadioButton>(&w, "Option2")->click();
+        say("WALL", timed([&] { uikit::control<QPushButton>(&w, "Command5")->click(); }));
+        box("Text6", uikit::control<uikit::TextBox>(&w, "Text6")->text());
+        box("Text7", uikit::control<uikit::TextBox>(&w, "Text7")->text());
     } else if (mode == QLatin1String("tools") && args.size() == 2) {
         rc = tools(w, args[1].toInt());
     } else {
