@@ -319,6 +319,36 @@ private slots:
         memo2->plainTextEdit()->viewport()->removeEventFilter(&slow);
     }
 
+    // Closing the window gives up the requests in flight at once: flvpicker has no read
+    // time-out, so a worker left waiting would wait as long as the server keeps quiet.
+    void closeAbandonsWhatIsInFlight()
+    {
+        PacedReply hang;
+        hang.kind = PacedReply::Kind::Hang;
+        serve([](const QByteArray &) { return 0; });
+        const samplesites::ExpectedRun &run = expectedRun(QStringLiteral("site56"));
+        QMap<QByteArray, PacedReply> special;
+        for (qsizetype i = 1; i < run.fetches.size(); ++i)
+            special.insert(sample->routes.targetOf(run.fetches[i]), hang);
+        serve([](const QByteArray &) { return 0; }, special);
+        setNetwork(4, 2);
+        {
+            TForm1 w;
+            w.show();
+            QGuiApplication::clipboard()->setText(sample->sample(SiteKey{Program::Flvpicker, QStringLiteral("site56")})->sampleAddress);
+            uikit::control<QRadioButton>(&w, "RadioButton5")->click();
+            uikit::control<QLineEdit>(&w, "Edit3")->setText(QStringLiteral("1"));
+            uikit::control<QPushButton>(&w, "Button1")->click();
+            // The list page, then four episode pages at once, none of them answered.
+            QTRY_COMPARE_WITH_TIMEOUT(server->targets().size(), 5, 30000);
+            QCOMPARE(flv::ActiveRuns(), 1);
+            w.close();
+            QTRY_COMPARE_WITH_TIMEOUT(flv::ActiveRuns(), 0, 5000);
+            QCOMPARE(server->targets().size(), 5);
+            QVERIFY(messages.isEmpty());
+        }
+    }
+
     // A changed [network] section takes effect at the next run of the same window.
     void networkReadAtEachRun()
     {
