@@ -1,11 +1,11 @@
 // Every call of episodelines into clipharvest's core: the collectors of the tabs
 // "５６专辑", "豆单助手", "新浪博客" and "优酷", the joiner and the trimming commands.
-// What the window does between the core's calls (the 生成 loops, placing lines in
-// front, the hand-off box) is done here the way the window does it.
+// What the window does between the core's calls (placing lines in front, the
+// hand-off box) is done here the way the window does it.
 
 #include "clipharvest/cutting.h"
-#include "clipharvest/fetch.h"
 #include "clipharvest/joiner.h"
+#include "clipharvest/settings.h"
 #include "clipharvest/sina.h"
 #include "clipharvest/site56.h"
 #include "clipharvest/trimmer.h"
@@ -15,8 +15,6 @@
 #include "episodelines/command.h"
 #include "episodelines/fetching.h"
 #include "episodelines/progress.h"
-#include "settingsfile/settingsfile.h"
-#include "webreq/webreq.h"
 
 #include <QHash>
 
@@ -24,55 +22,10 @@ namespace episodelines {
 
 namespace {
 
+using namespace clipharvest;
+
 const QString kProgram = QStringLiteral("clipharvest");
 const QString kOpenByHand = QStringLiteral("分析失败，打开地址手动查看－");
-
-struct Bases {
-    QString site56, tudou, sina, youku;
-};
-
-// loadClipSettings() reads its file directly today; until it reads through
-// settingsfile::Reader this reads the same [sites] keys with the same defaults and
-// checks, so that --config and --set reach the collectors.
-Bases loadBases()
-{
-    settingsfile::Reader ini(kProgram);
-    const bool usable = ini.fault().isEmpty();
-    auto base = [&](const char *key, const char *fallback) {
-        const QString name = QStringLiteral("sites/") + QLatin1String(key);
-        const QString v = usable ? ini.value(name) : QString();
-        if (v.isEmpty())
-            return QString::fromLatin1(fallback);
-        if (webreq::isFetchable(v))
-            return v;
-        settingsfile::warnOnce(QStringLiteral("clipharvest: ignoring %1 in %2: not an absolute http or https address")
-                                   .arg(name, ini.filePath()));
-        return QString::fromLatin1(fallback);
-    };
-    return {base("site56", "http://www.56.com/"), base("tudou", "http://www.tudou.com/"),
-            base("sina", "http://you.video.sina.com.cn/"), base("youku", "http://www.youku.com/")};
-}
-
-// Geturl and the transfer control over the run's fetcher: the page as text, the empty
-// text when it could not be fetched, as the window's fetch functions give it.
-site56::PageFetcher pageAs936(Context &ctx, bool pairDecoder)
-{
-    return [&ctx, pairDecoder](const QString &address) {
-        const webreq::Reply r = ctx.fetcher.get(address);
-        if (!r.ok)
-            return QString();
-        return pairDecoder ? bytes2BSTR(r.body) : webreq::decodeCp936(r.body);
-    };
-}
-
-// The collectors that fetch without a seam today (Tudou, Sina, Youku) report only a
-// message; a message with no lines means the run did not start.
-webreq::Outcome outcomeOf(bool changed, const QString &message)
-{
-    if (!changed && !message.isEmpty())
-        return webreq::Outcome::NotStarted;
-    return webreq::Outcome::Done;
-}
 
 Command command(const char *name, const char16_t *tab, const char16_t *caption, Input input, QList<Box> boxes,
                 QStringList options, std::function<Result(const Arguments &, Context &)> run)
@@ -98,159 +51,151 @@ QString pick(const Arguments &args, const QHash<QString, QString> &byRole, const
     return it == byRole.constEnd() ? fallback : *it;
 }
 
+// The list collectors read a list page that could not be fetched as a page without
+// entries and call the run done; its lines are missing, so the run broke off.
+webreq::Outcome listOutcome(webreq::Outcome core, const Context &ctx)
+{
+    if (core == webreq::Outcome::Done && ctx.fetcher.failures() > 0)
+        return webreq::Outcome::BrokeOff;
+    return core;
+}
+
 Result collect56(const Arguments &args, Context &ctx)
 {
     Result r;
-    if (!site56::parseAlbumAddress(args.address))
-        r.badInput = true;
-    const auto x = site56::firstExtraction(args.address, args.reverse, pageAs936(ctx, true));
-    if (!x.message.isEmpty()) {
-        r.messages.add(x.message);
-        r.outcome = webreq::Outcome::NotStarted;
+    r.badInput = !site56::parseAlbumAddress(args.address);
+    const site56::AlbumResult x = site56::collectAlbum(ctx.fetcher, args.address, args.reverse);
+    r.messages = x.messages;
+    r.outcome = listOutcome(x.outcome, ctx);
+    if (x.outcome != webreq::Outcome::NotStarted)
+        r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
+    return r;
+}
+
+// A 生成-style step: one line per entry of its standard input, the written box kept
+// up to date for a stop. Lines made after a stop came are dropped, since their pages
+// were abandoned, not missing; the core then runs out quickly, every fetch failing.
+class Generated {
+public:
+    Generated(const Arguments &args, Context &ctx) : m_args(args), m_ctx(ctx) {}
+
+    void started(int total) { m_ctx.progress.setTotal(total); }
+    void lineDone(int done, const QString &line)
+    {
+        if (m_stopped || m_ctx.stopped()) {
+            m_stopped = true;
+            return;
+        }
+        m_lines += line;
+        m_done = done;
+        m_ctx.progress.episodeDone();
+        m_ctx.gathered.set(text());
+    }
+
+    QString text() const
+    {
+        if (m_args.box == QStringLiteral("handoff"))
+            return cut4(m_lines, 1);
+        if (m_args.box == QStringLiteral("count"))
+            return m_done > 0 ? youku::countCaption(m_done) : QString();
+        return m_lines;
+    }
+
+    Result result(webreq::Outcome outcome) const
+    {
+        Result r;
+        r.text = text();
+        r.lines = m_lines;
+        r.outcome = m_stopped ? webreq::Outcome::BrokeOff : outcome;
         return r;
     }
-    r.text = args.box == QStringLiteral("count") ? x.count : x.lines;
-    // A list page that failed reads as a page without entries: its lines are missing.
-    if (ctx.fetcher.failures() > 0)
-        r.outcome = webreq::Outcome::BrokeOff;
-    return r;
-}
 
-// The window's 生成 loop (Command2Click): one flash-key line per part of Text3.
+private:
+    const Arguments &m_args;
+    Context &m_ctx;
+    QString m_lines;
+    int m_done = 0;
+    bool m_stopped = false;
+};
+
+// The window's 生成 (Command2Click): one flash-key line per part of Text3.
 Result keys56(const Arguments &args, Context &ctx)
 {
-    const Bases bases = loadBases();
-    const QStringList parts = site56::secondExtractionParts(args.input);
-    ctx.progress.setTotal(int(parts.size()));
-    const site56::PageFetcher fetch = pageAs936(ctx, false);
-    QString text4;
+    Generated out(args, ctx);
+    site56::Progress progress;
+    progress.started = [&out](int total) { out.started(total); };
+    progress.lineDone = [&out](int done, const QString &line) { out.lineDone(done, line); };
+    const site56::KeysResult x = site56::collectFlashKeys(ctx.fetcher, args.input, loadSettings().site56, progress);
+    return out.result(x.outcome);
+}
+
+// The collectors that give two lists. Both boxes start empty, so lines put in front
+// or after give the same text, and the hand-off box takes the identifier list.
+Result paired(const Arguments &args, const Context &ctx, const PairedLines &x, bool badInput)
+{
     Result r;
-    for (const QString &part : parts) {
-        const QString line = site56::flashKeyLine(part, bases.site56, fetch);
-        if (ctx.stopped())
-            break;  // the page of this line was abandoned, not missing
-        text4 += line;
-        ctx.progress.episodeDone();
-        ctx.gathered.set(args.box == QStringLiteral("handoff") ? cut4(text4, 1) : text4);
-    }
-    r.text = args.box == QStringLiteral("handoff") ? cut4(text4, 1) : text4;
-    r.lines = text4;
+    r.badInput = badInput;
+    r.messages = x.messages;
+    r.outcome = listOutcome(x.outcome, ctx);
+    if (x.outcome != webreq::Outcome::NotStarted)
+        r.text = pick(args,
+                      {{QStringLiteral("ids"), x.identifierLines}, {QStringLiteral("handoff"), cut4(x.identifierLines, 1)}},
+                      x.episodeLines);
     return r;
 }
 
-Result collectTudou(const Arguments &args, Context &)
+Result collectTudou(const Arguments &args, Context &ctx)
 {
-    tudou::Input in;
-    in.address = args.address;
-    in.order = args.reverse ? tudou::Order::Reverse : tudou::Order::Forward;
-    in.base = loadBases().tudou;
+    const tudou::Order order = args.reverse ? tudou::Order::Reverse : tudou::Order::Forward;
+    const tudou::Result x = tudou::collect(ctx.fetcher, args.address, order, loadSettings().tudou);
+    return paired(args, ctx, x, tudou::playlistId(args.address).isEmpty());
+}
+
+Result collectSina(const Arguments &args, Context &ctx)
+{
+    const sina::Result x = sina::collect(ctx.fetcher, args.address, args.reverse, loadSettings().sina);
+    return paired(args, ctx, x, sina::albumId(args.address).isEmpty());
+}
+
+Result collectYoukuList(const Arguments &args, Context &ctx)
+{
+    const QString base = loadSettings().youku;
+    const youku::ListResult x = youku::collectList(ctx.fetcher, args.address, args.reverse, base);
     Result r;
-    r.badInput = tudou::playlistId(args.address).isEmpty();
-    // tudou::collect fetches its feed itself today; the stop reaches it through the wait hook.
-    const tudou::Result x = tudou::collect(in);
-    if (!x.message.isEmpty())
-        r.messages.add(x.message);
-    r.outcome = outcomeOf(x.changed, x.message);
-    if (x.changed) {
-        // Both boxes start empty, so lines put in front or after give the same text.
-        r.text = pick(args, {{QStringLiteral("ids"), x.lines7}, {QStringLiteral("handoff"), x.text12}}, x.lines6);
-    }
+    r.badInput = !youku::hasListPrefix(args.address, base);
+    r.messages = x.messages;
+    r.outcome = listOutcome(x.outcome, ctx);
+    if (x.outcome != webreq::Outcome::NotStarted)
+        r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
     return r;
 }
 
-Result collectSina(const Arguments &args, Context &)
+Result collectYoukuFeed(const Arguments &args, Context &ctx)
 {
-    sina::Input in;
-    in.address = args.address;
-    in.reverse = args.reverse;
-    in.base = loadBases().sina;
-    Result r;
-    r.badInput = sina::albumId(args.address).isEmpty();
-    // sina::collect fetches its pages itself today; the stop reaches it through the wait hook.
-    const sina::Result x = sina::collect(in);
-    if (!x.message.isEmpty())
-        r.messages.add(x.message);
-    r.outcome = outcomeOf(x.changed, x.message);
-    if (x.changed)
-        r.text = pick(args, {{QStringLiteral("ids"), x.lines10}, {QStringLiteral("handoff"), x.text12}}, x.lines9);
-    return r;
-}
-
-Result collectYoukuList(const Arguments &args, Context &)
-{
-    youku::ListInput in;
-    in.address = args.address;
-    in.reverse = args.reverse;
-    in.base = loadBases().youku;
-    Result r;
-    r.badInput = !youku::hasListPrefix(args.address, in.base);
-    // youku::collectList fetches its pages itself today; the stop reaches it through the wait hook.
-    const youku::ListResult x = youku::collectList(in);
-    if (!x.message.isEmpty())
-        r.messages.add(x.message);
-    r.outcome = outcomeOf(x.changed, x.message);
-    if (x.changed)
-        r.text = args.box == QStringLiteral("count") ? x.text23 : x.text22;
-    return r;
-}
-
-Result collectYoukuFeed(const Arguments &args, Context &)
-{
-    youkufeed::Input in;
-    in.address = args.address;
+    const QString base = loadSettings().youku;
     // The window starts with neither "正" nor "反" chosen, which collects nothing;
     // here the order is always chosen.
-    in.order = args.reverse ? youkufeed::Order::Reverse : youkufeed::Order::Forward;
-    in.base = loadBases().youku;
+    const youkufeed::Order order = args.reverse ? youkufeed::Order::Reverse : youkufeed::Order::Forward;
+    const youkufeed::Result x = youkufeed::collect(ctx.fetcher, args.address, order, base);
     Result r;
-    r.badInput = !youku::hasListPrefix(args.address, in.base);
-    // youkufeed::collect fetches its feed itself today; the stop reaches it through the wait hook.
-    const youkufeed::Result x = youkufeed::collect(in);
-    if (!x.message.isEmpty())
-        r.messages.add(x.message);
-    r.outcome = outcomeOf(x.changed, x.message);
-    if (x.changed)
-        r.text = args.box == QStringLiteral("count") ? x.text23 : x.lines22;
+    r.badInput = !youku::hasListPrefix(args.address, base);
+    r.messages = x.messages;
+    r.outcome = x.outcome;
+    if (x.outcome != webreq::Outcome::NotStarted)
+        r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
     return r;
 }
 
-struct StopGenerating {};
-
-// The window's runGenerator: Text24 gains one line per entry of Text22.
-Result generateYouku(const Arguments &args, Context &ctx, const std::function<QString(const QString &)> &perEntry)
+// The window's generators: Text24 gains one line per entry of Text22.
+Result generateYouku(const Arguments &args, Context &ctx, bool quick)
 {
-    QString text24;
-    int done = 0;
+    Generated out(args, ctx);
     youku::Progress progress;
-    progress.started = [&ctx](int total) { ctx.progress.setTotal(total); };
-    progress.entryDone = [&](int n, const QString &line) {
-        if (ctx.stopped())
-            throw StopGenerating{};  // the page of this line was abandoned, not missing
-        text24 += line;
-        done = n;
-        ctx.progress.episodeDone();
-        if (args.box == QStringLiteral("handoff"))
-            ctx.gathered.set(cut4(text24, 1));
-        else if (args.box == QStringLiteral("count"))
-            ctx.gathered.set(youku::countCaption(done));
-        else
-            ctx.gathered.set(text24);
-    };
-    try {
-        // youku::generateLine fetches its page itself today; the stop reaches it
-        // through the wait hook.
-        youku::generate(args.input, perEntry, progress);
-    } catch (const StopGenerating &) {
-    }
-    Result r;
-    r.lines = text24;
-    if (args.box == QStringLiteral("handoff"))
-        r.text = cut4(text24, 1);
-    else if (args.box == QStringLiteral("count"))
-        r.text = done > 0 ? youku::countCaption(done) : QString();
-    else
-        r.text = text24;
-    return r;
+    progress.started = [&out](int total) { out.started(total); };
+    progress.lineDone = [&out](int done, const QString &line) { out.lineDone(done, line); };
+    const youku::GenerateResult x =
+        quick ? youku::quickGenerate(args.input, progress) : youku::generate(ctx.fetcher, args.input, progress);
+    return out.result(x.outcome);
 }
 
 // The joiner and the trimming commands pass the box's text through the scratch file
@@ -314,13 +259,13 @@ QList<Command> clipharvestCommands()
                 rev + box, collectYoukuList),
         command("youku-keys", u"优酷", u"生成", Input::StandardInput,
                 {{QStringLiteral("ids"), QStringLiteral("Text24")}, text12, {QStringLiteral("count"), QStringLiteral("Label18")}},
-                box, [](const Arguments &a, Context &c) { return generateYouku(a, c, youku::generateLine); }),
+                box, [](const Arguments &a, Context &c) { return generateYouku(a, c, false); }),
         command("youku-quick", u"优酷", u"快速", Input::Address,
                 {{QStringLiteral("lines"), QStringLiteral("Text22")}, {QStringLiteral("count"), QStringLiteral("Text23")}},
                 rev + box, collectYoukuFeed),
         command("youku-quick-keys", u"优酷", u"快速生成", Input::StandardInput,
                 {{QStringLiteral("ids"), QStringLiteral("Text24")}, text12, {QStringLiteral("count"), QStringLiteral("Label18")}},
-                box, [](const Arguments &a, Context &c) { return generateYouku(a, c, youku::quickGenerateLine); }),
+                box, [](const Arguments &a, Context &c) { return generateYouku(a, c, true); }),
         command("join", u"分集工具", u"一集分两段…一集分六段", Input::StandardInput,
                 {{QStringLiteral("lines"), QStringLiteral("Text13")}, {QStringLiteral("status"), QStringLiteral("Text11")}},
                 {QStringLiteral("segments"), QStringLiteral("box")}, join),

@@ -2,7 +2,8 @@
 
 #include "episodelines/progress.h"
 #include "episodelines/signals.h"
-#include "webreq/webreq.h"
+#include "flvpicker/httpclient.h"
+#include "webreq/engine.h"
 
 namespace episodelines {
 
@@ -24,9 +25,21 @@ webreq::Reply RunFetcher::get(const QString &address)
     return reply;
 }
 
-std::unique_ptr<webreq::Fetcher> requestFetcher()
+void RunFetcher::expect(const QStringList &addresses)
 {
-    return std::make_unique<webreq::RequestFetcher>();
+    // A stopped run starts nothing more; forgetting the announced addresses drops the
+    // transfers made for them.
+    m_inner->expect(stopSignal() != 0 ? QStringList() : addresses);
+}
+
+std::unique_ptr<webreq::Fetcher> programEngine(const QString &program)
+{
+    const webreq::NetworkSettings network = webreq::readNetworkSettings(program);
+    // flvpicker's client is its engine preset plus the sending of an address in its
+    // page's code page as bytes; the window uses the same class.
+    if (program == QStringLiteral("flvpicker"))
+        return std::make_unique<flv::HttpClient>(network);
+    return std::make_unique<webreq::Engine>(webreq::EngineConfig::tabbed(network));
 }
 
 }  // namespace episodelines

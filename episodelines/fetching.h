@@ -1,10 +1,14 @@
 #pragma once
-// The one fetcher of a run: every command that fetches through a seam gets this one.
-// It counts pages for the progress display, remembers whether any fetch failed, and
-// once SIGINT or SIGTERM came it fails every further fetch as abandoned, so that the
-// run ends quickly with what it has.
+// The fetchers of a run. Every collector gets the engine its own window uses (the
+// program's preset with the [network] settings in force, so that --connections,
+// --retries and --pause take effect), wrapped here: the wrapper counts pages for the
+// progress display, and once SIGINT or SIGTERM came it fails every further fetch as
+// abandoned, so that the run ends quickly with what it has. A fetch already waiting
+// is abandoned by the engine itself, through the wait hook of the run's thread.
 
 #include "webreq/fetcher.h"
+
+#include <QString>
 
 #include <memory>
 
@@ -17,7 +21,7 @@ public:
     RunFetcher(std::unique_ptr<webreq::Fetcher> inner, Progress &progress);
 
     webreq::Reply get(const QString &address) override;
-    void expect(const QStringList &addresses) override { m_inner->expect(addresses); }
+    void expect(const QStringList &addresses) override;
 
     int failures() const { return m_failures; }
     int fetches() const { return m_fetches; }
@@ -29,7 +33,9 @@ private:
     int m_fetches = 0;
 };
 
-// The tabbed programs' fetcher (every HTTP status accepted), wrapped for a run.
-std::unique_ptr<webreq::Fetcher> requestFetcher();
+// The engine the program's window fetches with, configured by its [network] settings
+// (with --config, --set and the network flags in force). Each call gives a fresh
+// engine: flvpicker's list and episode clients keep their cookies apart.
+std::unique_ptr<webreq::Fetcher> programEngine(const QString &program);
 
 }  // namespace episodelines

@@ -1,18 +1,14 @@
 // Every call of episodelines into flvpicker's core: the seven analyzers and the list
 // tools. The analyzers work on a Host, so a host here keeps the boxes as the window's
-// memos would, and the outcome is read from the messages and lines the run leaves.
+// memos would; the run's outcome and messages come from the analyzer itself.
 
 #include "episodelines/command.h"
+#include "episodelines/fetching.h"
 #include "episodelines/progress.h"
 #include "flvpicker/analyzers.h"
 #include "flvpicker/ansi.h"
-#include "flvpicker/httpclient.h"
 #include "flvpicker/listtools.h"
 #include "flvpicker/settings.h"
-#include "settingsfile/settingsfile.h"
-#include "webreq/webreq.h"
-
-#include <QUrl>
 
 namespace episodelines {
 
@@ -21,42 +17,40 @@ namespace {
 const QString kProgram = QStringLiteral("flvpicker");
 const QString kAnalyze = QStringLiteral("开   始   分   析");
 const QStringList kFailureLines = {QStringLiteral("此片已经删除或采集出错!请手动检查!"), QStringLiteral("此片已经删除!")};
-const QString kPageFailed = QStringLiteral("出错,请重新复制网址!");  // 爽TV站's first page
 
 // The boxes of one run, kept as the memos keep their text: each line followed by CR LF.
 class LineHost final : public flv::Host {
 public:
-    LineHost(const QByteArray &edit1, const QByteArray &edit3, bool titles, Context &ctx)
-        : m_edit1(edit1), m_edit3(edit3), m_titles(titles), m_ctx(ctx)
+    LineHost(const QByteArray &address, const QByteArray &pageCount, bool titles, Context &ctx)
+        : m_address(address), m_pageCount(pageCount), m_titles(titles), m_ctx(ctx)
     {
     }
 
-    QByteArray readEdit1() override { return m_edit1; }
-    QByteArray readEdit3() override { return m_edit3; }
-    void writeEdit1(const QByteArray &text) override { m_edit1 = text; }
-    void writeEdit3(const QByteArray &text) override { m_edit3 = text; }
-    void clearMemo1() override
+    QByteArray readAddress() override { return m_address; }
+    QByteArray readPageCount() override { return m_pageCount; }
+    void writeAddress(const QByteArray &text) override { m_address = text; }
+    void writePageCount(const QByteArray &text) override { m_pageCount = text; }
+    void clearTitles() override
     {
-        memo1.clear();
+        titles.clear();
         publish();
     }
-    void clearMemo2() override
+    void clearEpisodeLines() override
     {
-        memo2.clear();
+        episodeLines.clear();
         publish();
     }
-    void appendMemo1(const QByteArray &line) override { append(memo1, line); }
-    void appendMemo2(const QByteArray &line) override
+    void appendTitle(const QByteArray &line) override { append(titles, line); }
+    void appendEpisodeLine(const QByteArray &line) override
     {
-        append(memo2, line);
+        append(episodeLines, line);
         m_ctx.progress.episodeDone();
     }
-    void message(const QString &text, const QString &) override { messages.add(text); }
-    void giveBackAnalyze() override {}
+    // The run's result carries the same messages, in order.
+    void message(const QString &, const QString &) override {}
 
-    QString memo1;
-    QString memo2;
-    webreq::Messages messages;
+    QString titles;
+    QString episodeLines;
 
 private:
     void append(QString &memo, const QByteArray &line)
@@ -70,86 +64,33 @@ private:
         publish();
     }
 
-    void publish() { m_ctx.gathered.set(m_titles ? memo1 : memo2); }
+    void publish() { m_ctx.gathered.set(m_titles ? titles : episodeLines); }
 
-    QByteArray m_edit1;
-    QByteArray m_edit3;
+    QByteArray m_address;
+    QByteArray m_pageCount;
     bool m_titles;
     Context &m_ctx;
 };
 
-// flvpicker's own client (its own cookies, 2xx only, no redirects), counted and stopped
-// like the run's fetcher. The analyzers take flv::Fetcher today, not webreq::Fetcher,
-// and a fetch under way cannot be abandoned: main() writes what was gathered when a
-// stopped run does not come back.
-class RunClient final : public flv::Fetcher {
-public:
-    explicit RunClient(Context &ctx) : m_ctx(ctx) {}
-    std::optional<QByteArray> get(const QByteArray &address) override
-    {
-        if (m_ctx.stopped())
-            return std::nullopt;
-        std::optional<QByteArray> body = m_client.get(address);
-        m_ctx.progress.pageFetched();
-        return body;
-    }
-
-private:
-    flv::HttpClient m_client;
-    Context &m_ctx;
-};
-
-// SiteSettings::load() reads its file directly today; until it reads through
-// settingsfile::Reader this reads the same keys with the same checks, so that
-// --config and --set reach the analyzers.
-flv::SiteSettings loadSettings()
-{
-    flv::SiteSettings s = flv::SiteSettings::defaults();
-    settingsfile::Reader ini(kProgram);
-    if (!ini.fault().isEmpty())
-        return s;
-    auto read = [&](const char *key, QByteArray &value) {
-        const QString v = ini.value(QStringLiteral("sites/") + QLatin1String(key));
-        if (v.isEmpty())
-            return;
-        const QByteArray ansi = flv::ToAnsi(v);
-        const QUrl url(v, QUrl::TolerantMode);
-        if (!flv::HttpClient::IsFetchableScheme(ansi) || !url.isValid() || url.host().isEmpty()) {
-            settingsfile::warnOnce(QStringLiteral("flvpicker: ignoring sites/%1 in %2: not an absolute http or https address")
-                                       .arg(QLatin1String(key), ini.filePath()));
-            return;
-        }
-        value = ansi;
-    };
-    read("sixroom", s.sixroom);
-    read("shuangtv", s.shuangtv);
-    read("tudou", s.tudou);
-    read("site56", s.site56);
-    return s;
-}
-
 Result analyze(int site, const Arguments &args, Context &ctx, bool titles)
 {
     LineHost host(flv::ToAnsi(args.address), flv::ToAnsi(args.pages), titles, ctx);
-    RunClient list(ctx);
-    RunClient episodes(ctx);
-    flv::RunAnalyzer(site, host, list, episodes, loadSettings());
+    // The window's two clients, IdHTTP1 for list pages and IdHTTP2 for episode pages,
+    // each with its own cookies and connections.
+    RunFetcher &list = ctx.fetcher;
+    RunFetcher episodes(programEngine(kProgram), ctx.progress);
+    const flv::RunResult run = flv::RunAnalyzer(site, host, list, episodes, flv::SiteSettings::load());
 
     Result r;
-    r.text = titles ? host.memo1 : host.memo2;
-    r.lines = host.memo2;
-    r.messages = host.messages;
-    // The analyzers report only through their messages today; read the outcome from
-    // them until they return one.
-    const QString listFailed = QString::fromUtf16(flv::kListFetchFailedText);
-    for (const QString &m : host.messages.texts) {
-        if (m == QString::fromUtf16(flv::kNotWholeNumberText)) {
+    r.text = titles ? host.titles : host.episodeLines;
+    r.lines = host.episodeLines;
+    r.messages = run.messages;
+    r.outcome = run.outcome;
+    // A page count that is no count, or too large, is bad input of the user's, not a
+    // run that could not start.
+    for (const QString &m : run.messages.texts)
+        if (m == QString::fromUtf16(flv::kNotWholeNumberText) || m == QString::fromUtf16(flv::kPageCountTooLargeText))
             r.badInput = true;
-        } else if (m.startsWith(listFailed) || m == kPageFailed || m == QString::fromUtf16(flv::kRunFaultText)) {
-            r.outcome = webreq::worse(r.outcome, host.memo2.isEmpty() ? webreq::Outcome::NotStarted
-                                                                    : webreq::Outcome::BrokeOff);
-        }
-    }
     return r;
 }
 

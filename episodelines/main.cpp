@@ -246,20 +246,21 @@ int main(int argc, char *argv[])
 
     installStopHandlers();
     Progress progress(terminal::stderrIsTerminal() && !p.isSet(QStringLiteral("quiet")));
-    RunFetcher fetcher(requestFetcher(), progress);
+    RunFetcher fetcher(programEngine(command->program), progress);
     Gathered gathered;
     Context ctx{fetcher, progress, gathered};
     Result result;
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
-    // The run goes on a thread of its own so that a stop is kept even where a core
-    // sits in a fetch that cannot be abandoned.
+    // The run goes on a thread of its own so that a stop is kept even where a core is
+    // busy without fetching: the engine abandons a waiting fetch through the wait
+    // hook, but a core that does not come back in time is not waited for.
     std::thread worker([&] {
         Result r;
         try {
-            // Collectors that fetch without the run's fetcher still wait through
-            // webreq; the hook ends such a wait once a stop came.
+            // The engines wait through webreq's wait hook; it abandons the fetch
+            // under way once a stop came.
             webreq::ScopedWaitHook hook([] { return stopSignal() == 0; });
             r = command->run(args, ctx);
         } catch (...) {
@@ -287,9 +288,10 @@ int main(int argc, char *argv[])
         if (!done) {
             lock.unlock();
             progress.finish();
+            say(QStringLiteral("episodelines: the run did not stop in time; writing what it gathered"));
             writeOut(render(gathered.text(), format, p.isSet(QStringLiteral("lf")),
                             [command](const QString &line) { return command->isFailureLine(line); }));
-            // The worker is still inside a fetch; ending the process is the only way out.
+            // The worker is still busy; ending the process is the only way out.
             std::_Exit(exitStatusForSignal(stopSignal()));
         }
     }

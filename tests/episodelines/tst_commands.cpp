@@ -15,6 +15,7 @@
 #include <QTest>
 
 using namespace episodelinestest;
+using namespace clipharvest;
 using samplesites::Program;
 
 class TestCommands : public QObject {

@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace episodelinestest;
+using namespace clipharvest;
 
 class TestStatus : public QObject {
     Q_OBJECT

@@ -33,9 +33,8 @@ void TestStop::stopMidRun_data()
     QTest::addColumn<int>("status");
     QTest::newRow("56 生成, SIGINT") << "clipharvest.56-keys" << "生成" << "Text4" << int(SIGINT) << 130;
     QTest::newRow("56 生成, SIGTERM") << "clipharvest.56-keys" << "生成" << "Text4" << int(SIGTERM) << 143;
-    // youku::generateLine fetches without the run's fetcher: the wait hook stops it.
     QTest::newRow("youku 生成, SIGINT") << "clipharvest.youku-keys" << "生成" << "Text24" << int(SIGINT) << 130;
-    // flvpicker's client cannot abandon a fetch: the lines so far are written without it.
+    // flvpicker's client has no read time-out: only the wait hook ends its fetch.
     QTest::newRow("flvpicker 56, SIGINT") << "flvpicker.56" << "开   始   分   析" << "Memo2" << int(SIGINT) << 130;
 }
 
@@ -101,6 +100,9 @@ void TestStop::stopMidRun()
     const QStringList all = gen->box(box)->lines;
     const QString expected = QStringList(all.mid(0, answered)).join("\r\n") + "\r\n";
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), expected);
+    // The engine abandoned the hung fetch and the run came back by itself: nothing was
+    // written past a run still under way.
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
 }
 
 QTEST_GUILESS_MAIN(TestStop)
