@@ -5,6 +5,7 @@
 #include "episodelines/command.h"
 #include "episodelines/exitstatus.h"
 #include "episodelines/fetching.h"
+#include "episodelines/markers.h"
 #include "episodelines/output.h"
 #include "episodelines/progress.h"
 #include "episodelines/signals.h"
@@ -94,6 +95,64 @@ std::optional<int> wholeNumber(const QCommandLineParser &p, const QString &name,
     return v;
 }
 
+// Settings: the program's own file, or --config's, with --set and the network flags
+// on top. The problem with them, or the empty text.
+QString applySettings(const QCommandLineParser &p, const QString &program)
+{
+    if (p.isSet(QStringLiteral("config"))) {
+        const QString file = p.value(QStringLiteral("config"));
+        const QFileInfo info(file);
+        if (!info.isFile() || !info.isReadable())
+            return QStringLiteral("cannot read the settings file %1").arg(file);
+        settingsfile::setFileOverride(program, info.absoluteFilePath());
+    }
+    for (const QString &set : p.values(QStringLiteral("set"))) {
+        const qsizetype eq = set.indexOf(u'=');
+        const QString key = eq > 0 ? set.left(eq) : QString();
+        if (eq <= 0 || !key.contains(u'/') || key.startsWith(u'/') || key.endsWith(u'/'))
+            return QStringLiteral("--set wants group/key=value, not \"%1\"").arg(set);
+        settingsfile::setValueOverride(program, key, set.mid(eq + 1));
+    }
+    struct Network {
+        const char *option;
+        int low, high;
+    };
+    QString bad;
+    for (const Network &n : {Network{"connections", 1, 8}, Network{"retries", 0, 5}, Network{"pause", 0, 10000}}) {
+        const QString name = QLatin1String(n.option);
+        if (!p.isSet(name))
+            continue;
+        const auto v = wholeNumber(p, name, n.low, n.high, &bad);
+        if (!v)
+            return bad;
+        settingsfile::setValueOverride(program, QStringLiteral("network/") + name, QString::number(*v));
+    }
+    const settingsfile::Reader ini(program);
+    if (const QString fault = ini.fault(); !fault.isEmpty())
+        return QStringLiteral("the settings file %1 is unusable: %2").arg(ini.filePath(), fault);
+    return QString();
+}
+
+// --markers: the table names, or one table as it is in force for this run.
+int showMarkers(const QCommandLineParser &p)
+{
+    const QStringList positional = p.positionalArguments();
+    if (positional.isEmpty()) {
+        writeOut(markerTableListing().toUtf8());
+        return ExitDone;
+    }
+    if (positional.size() > 1)
+        return badUsage(QStringLiteral("--markers takes one table name; unexpected \"%1\"").arg(positional.last()));
+    const settingsfile::MarkerSet *set = findMarkerTable(positional.first());
+    if (!set)
+        return badUsage(QStringLiteral("unknown marker table \"%1\"; --markers names them").arg(positional.first()));
+    if (const QString problem = applySettings(p, set->program()); !problem.isEmpty())
+        return badUsage(problem);
+    // What the user pastes goes into an INI file: LF line ends, as the file has them.
+    writeOut(set->load().describe().toUtf8());
+    return ExitDone;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -109,6 +168,8 @@ int main(int argc, char *argv[])
     const QList<QCommandLineOption> options = {
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help.")},
         {QStringLiteral("list"), QStringLiteral("One line per collector and tool: name, window command, input, boxes.")},
+        {QStringLiteral("markers"), QStringLiteral("With NAME (program.collector): that collector's marker table as INI lines\n"
+                                                   "to paste into the program's settings file; alone: the table names.")},
         {QStringLiteral("pages"), QStringLiteral("flvpicker: how many list pages to collect."), QStringLiteral("N")},
         {QStringLiteral("titles"), QStringLiteral("flvpicker: write the title list instead of the episode lines.")},
         {QStringLiteral("reverse"), QStringLiteral("The reverse order (反序, 反).")},
@@ -142,6 +203,8 @@ int main(int argc, char *argv[])
         writeOut(listing().toUtf8());
         return ExitDone;
     }
+    if (p.isSet(QStringLiteral("markers")))
+        return showMarkers(p);
 
     const QStringList positional = p.positionalArguments();
     if (positional.isEmpty())
@@ -203,39 +266,8 @@ int main(int argc, char *argv[])
     else if (p.value(QStringLiteral("format")) != QStringLiteral("text"))
         return badUsage(QStringLiteral("--format is text or jsonl, not \"%1\"").arg(p.value(QStringLiteral("format"))));
 
-    // Settings: the program's own file, or --config's, with --set and the network flags on top.
-    if (p.isSet(QStringLiteral("config"))) {
-        const QString file = p.value(QStringLiteral("config"));
-        const QFileInfo info(file);
-        if (!info.isFile() || !info.isReadable())
-            return badUsage(QStringLiteral("cannot read the settings file %1").arg(file));
-        settingsfile::setFileOverride(command->program, info.absoluteFilePath());
-    }
-    for (const QString &set : p.values(QStringLiteral("set"))) {
-        const qsizetype eq = set.indexOf(u'=');
-        const QString key = eq > 0 ? set.left(eq) : QString();
-        if (eq <= 0 || !key.contains(u'/') || key.startsWith(u'/') || key.endsWith(u'/'))
-            return badUsage(QStringLiteral("--set wants group/key=value, not \"%1\"").arg(set));
-        settingsfile::setValueOverride(command->program, key, set.mid(eq + 1));
-    }
-    struct Network {
-        const char *option;
-        int low, high;
-    };
-    for (const Network &n : {Network{"connections", 1, 8}, Network{"retries", 0, 5}, Network{"pause", 0, 10000}}) {
-        const QString name = QLatin1String(n.option);
-        if (!p.isSet(name))
-            continue;
-        const auto v = wholeNumber(p, name, n.low, n.high, &bad);
-        if (!v)
-            return badUsage(bad);
-        settingsfile::setValueOverride(command->program, QStringLiteral("network/") + name, QString::number(*v));
-    }
-    {
-        settingsfile::Reader ini(command->program);
-        if (const QString fault = ini.fault(); !fault.isEmpty())
-            return badUsage(QStringLiteral("the settings file %1 is unusable: %2").arg(ini.filePath(), fault));
-    }
+    if (const QString problem = applySettings(p, command->program); !problem.isEmpty())
+        return badUsage(problem);
 
     if (command->input == Input::StandardInput) {
         QFile in;

@@ -1,0 +1,41 @@
+#include "episodelines/markers.h"
+
+#include "flvpicker/markertables.h"
+
+// Until clipharvest's and reelgather's tables are merged: their declarations, as
+// clipharvest/markertables.h and reelgather/markertables.h give them.
+namespace clipharvest {
+QList<const settingsfile::MarkerSet *> markerSets();
+}
+namespace reel {
+QList<const settingsfile::MarkerSet *> markerSets();
+}
+
+namespace episodelines {
+
+QList<MarkerTable> markerTables()
+{
+    QList<MarkerTable> all;
+    for (const auto &sets : {flv::markerSets(), clipharvest::markerSets(), reel::markerSets()})
+        for (const settingsfile::MarkerSet *set : sets)
+            all.append({set->program() + u'.' + set->collector(), set});
+    return all;
+}
+
+const settingsfile::MarkerSet *findMarkerTable(const QString &name)
+{
+    for (const MarkerTable &t : markerTables())
+        if (t.name == name)
+            return t.set;
+    return nullptr;
+}
+
+QString markerTableListing()
+{
+    QString out;
+    for (const MarkerTable &t : markerTables())
+        out += QStringLiteral("%1\t%2.ini [%3]\n").arg(t.name, t.set->program(), t.set->group());
+    return out;
+}
+
+}  // namespace episodelines

@@ -1,0 +1,19 @@
+// Stand-ins for clipharvest's and reelgather's marker tables until they are merged;
+// this file goes once they are.
+#include "settingsfile/markers.h"
+
+#include <QList>
+
+namespace clipharvest {
+QList<const settingsfile::MarkerSet *> markerSets()
+{
+    return {};
+}
+}  // namespace clipharvest
+
+namespace reel {
+QList<const settingsfile::MarkerSet *> markerSets()
+{
+    return {};
+}
+}  // namespace reel
