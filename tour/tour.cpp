@@ -1,6 +1,6 @@
 #include "tour.h"
 
-#include "../samplesites/server.h"
+#include "samplesites/server.h"
 
 // The three windows. The program folders share file names, so each is named by its folder.
 #include "clipharvest/form1.h"
@@ -41,9 +41,10 @@ bool Result::ok() const
 {
     if (!error.isEmpty() || runs.isEmpty())
         return false;
-    for (const RunOutcome &r : runs)
-        if (!r.ok())
-            return false;
+    for (const QList<RunOutcome> *list : {&runs, &commands})
+        for (const RunOutcome &r : *list)
+            if (!r.ok())
+                return false;
     return true;
 }
 
@@ -538,20 +539,42 @@ Result runTour(const Options &options)
             result.runs << tour.visit(run, result);
         }
     }
+    if (options.commandLine) {
+        const QString episodelines = findEpisodelines(options.episodelines);
+        say(QString());
+        say(QStringLiteral("tour: every collector again from the command line, with %1")
+                .arg(episodelines.isEmpty() ? QStringLiteral("(episodelines not found)") : episodelines));
+        for (const CommandRun &run : commandRuns(set)) {
+            if (!options.programs.isEmpty() && !options.programs.contains(run.program))
+                continue;
+            QString shown;
+            const RunOutcome out = runCommand(episodelines, run, &shown);
+            say(QStringLiteral("== ") + shown);
+            say(out.ok() ? QStringLiteral("   ok: %1").arg(out.id) : QStringLiteral("   FAILED: %1").arg(out.id));
+            for (const QString &p : out.problems)
+                say(QStringLiteral("     ") + p);
+            result.commands << out;
+        }
+    }
     server.stop();
 
-    int good = 0;
-    for (const RunOutcome &r : std::as_const(result.runs))
-        good += r.ok() ? 1 : 0;
     say(QString());
-    say(QStringLiteral("tour: %1 of %2 collector runs gave their expected lines").arg(good).arg(result.runs.size()));
-    for (const RunOutcome &r : std::as_const(result.runs)) {
-        if (r.ok())
-            continue;
-        say(QStringLiteral("  FAILED %1").arg(r.id));
-        for (const QString &p : r.problems)
-            say(QStringLiteral("    ") + p);
-    }
+    auto summary = [&](const QList<RunOutcome> &runs, const QString &what) {
+        int good = 0;
+        for (const RunOutcome &r : runs)
+            good += r.ok() ? 1 : 0;
+        say(QStringLiteral("tour: %1 of %2 %3 gave their expected lines").arg(good).arg(runs.size()).arg(what));
+        for (const RunOutcome &r : runs) {
+            if (r.ok())
+                continue;
+            say(QStringLiteral("  FAILED %1").arg(r.id));
+            for (const QString &p : r.problems)
+                say(QStringLiteral("    ") + p);
+        }
+    };
+    summary(result.runs, QStringLiteral("collector runs"));
+    if (options.commandLine)
+        summary(result.commands, QStringLiteral("episodelines runs"));
     return result;
 }
 

@@ -31,6 +31,11 @@ struct Options {
     bool printLines = true;
     // Receives the tour's report, one line at a time. Empty: standard output.
     std::function<void(const QString &)> print;
+    // Run every collector through episodelines too, after the windows.
+    bool commandLine = true;
+    // The episodelines executable; empty: the one beside the tour, else the one built
+    // with it (findEpisodelines()).
+    QString episodelines;
 };
 
 struct RunOutcome {
@@ -42,6 +47,7 @@ struct RunOutcome {
 
 struct Result {
     QList<RunOutcome> runs;
+    QList<RunOutcome> commands;  // the episodelines runs, when Options::commandLine
     QStringList screenshots;  // every file written, in order
     QString error;            // set when the tour could not start at all
     bool ok() const;
@@ -60,5 +66,23 @@ QStringList compareLines(const QString &box, const QStringList &want, const QStr
 
 // File name (without folder) of the screenshot of one run: ASCII only.
 QString screenshotName(const samplesites::ExpectedRun &run);
+
+// One box of one expected run, as episodelines gives it.
+struct CommandRun {
+    samplesites::Program program = samplesites::Program::Flvpicker;
+    QString id;            // the expected run's id and the box
+    QStringList args;      // episodelines' arguments
+    QStringList before;    // the command whose output is the standard input; empty: none
+    QString box;           // the window's box the output stands for
+    QString expected;      // its exact text (flvpicker: each line with CR LF after it)
+    int status = 0;        // 3 where the run holds failure lines
+    QString problem;       // set when no command writes this box
+};
+QList<CommandRun> commandRuns(const samplesites::SampleSet &set);
+// The executable given, or the one beside this program, or the one built with it.
+QString findEpisodelines(const QString &given);
+// Runs it (and the step before it) and compares output and exit status; shownCommand
+// receives the command line as a shell would take it.
+RunOutcome runCommand(const QString &episodelines, const CommandRun &run, QString *shownCommand);
 
 }  // namespace tour

@@ -25,6 +25,9 @@ private slots:
     void keepsToItsOwnSettings();
     void oneScreenshotPerWindow();
     void serverThatCannotStartFails();
+    void commandLineLeg();
+    void commandLineLegCatches_data();
+    void commandLineLegCatches();
 };
 
 void TestTour::compareText_data()
@@ -125,6 +128,8 @@ void TestTour::oneScreenshotPerWindow()
     const tour::Result result = tour::runTour(options);
     QVERIFY2(result.ok(), qPrintable(report.join(u'\n')));
     QCOMPARE(result.runs.size(), 3);
+    // The screenshots are the windows' alone.
+    QCOMPARE(result.commands.size(), 5);
 
     QStringList names;
     for (const QString &path : result.screenshots)
@@ -153,6 +158,79 @@ void TestTour::serverThatCannotStartFails()
     QVERIFY(result.runs.isEmpty());
     QVERIFY2(result.error.contains(QString::number(holder.port())), qPrintable(result.error));
     QVERIFY(report.join(u'\n').contains(result.error));
+}
+
+// After the windows, every box of every run once more from episodelines, in the
+// report and in the verdict.
+void TestTour::commandLineLeg()
+{
+    tour::Options options;
+    options.programs = {Program::Reelgather};
+    options.printLines = false;
+    QStringList report;
+    options.print = [&report](const QString &line) { report << line; };
+    const tour::Result result = tour::runTour(options);
+    QVERIFY2(result.ok(), qPrintable(report.join(u'\n')));
+    QStringList ids;
+    for (const tour::RunOutcome &r : result.commands)
+        ids << r.id;
+    QCOMPARE(ids, (QStringList{"episodelines reelgather/youku/采集 Text2", "episodelines reelgather/youku/采集 Text3",
+                               "episodelines reelgather/site56/采集 Text5", "episodelines reelgather/site56/采集 Text6",
+                               "episodelines reelgather/tudou/采集 Text8"}));
+    QVERIFY(report.contains("   ok: episodelines reelgather/tudou/采集 Text8"));
+    QVERIFY(report.contains("tour: 5 of 5 episodelines runs gave their expected lines"));
+
+    options.commandLine = false;
+    report.clear();
+    const tour::Result windowsOnly = tour::runTour(options);
+    QVERIFY(windowsOnly.ok());
+    QVERIFY(windowsOnly.commands.isEmpty());
+    QVERIFY(!report.join(u'\n').contains("episodelines"));
+}
+
+void TestTour::commandLineLegCatches_data()
+{
+    QTest::addColumn<QByteArray>("script");  // stands in for episodelines; $REAL is the real one
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("nothing written") << QByteArray("exit 0") << "Text8 line 1: \"\", expected";
+    QTest::newRow("wrong status") << QByteArray("\"$REAL\" \"$@\"; exit 2") << "exit status 2, expected 0";
+    QTest::newRow("a message") << QByteArray("\"$REAL\" \"$@\"; echo odd >&2") << "standard error: odd";
+    QTest::newRow("LF line ends") << QByteArray("\"$REAL\" --lf \"$@\"") << "Text8 line 1";
+    QTest::newRow("missing") << QByteArray() << "did not start";
+}
+
+// A wrong command-line run fails the tour, with the reason in its report.
+void TestTour::commandLineLegCatches()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the stand-in is a shell script");
+#endif
+    QFETCH(QByteArray, script);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("episodelines");
+    if (!script.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nREAL='" + QFile::encodeName(tour::findEpisodelines(QString())) + "'\n" + script + "\n");
+        f.close();
+        QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
+    }
+    tour::Options options;
+    options.programs = {Program::Reelgather};
+    options.printLines = false;
+    options.episodelines = path;
+    QStringList report;
+    options.print = [&report](const QString &line) { report << line; };
+    const tour::Result result = tour::runTour(options);
+    QVERIFY(!result.ok());
+    for (const tour::RunOutcome &r : result.runs)
+        QVERIFY(r.ok());
+    QCOMPARE(result.commands.size(), 5);
+    const tour::RunOutcome &tudou = result.commands.last();
+    QVERIFY(!tudou.ok());
+    QVERIFY2(tudou.problems.join(u'\n').contains(problem), qPrintable(tudou.problems.join(u'\n')));
+    QVERIFY(report.contains("  FAILED episodelines reelgather/tudou/采集 Text8"));
 }
 
 QTEST_MAIN(TestTour)

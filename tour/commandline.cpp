@@ -1,0 +1,229 @@
+// The tour's command-line leg: every collector again through episodelines, whose
+// output must be the text the window command leaves in its box.
+#include "tour.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+
+#include <optional>
+
+namespace tour {
+
+using samplesites::ExpectedBox;
+using samplesites::ExpectedRun;
+using samplesites::Program;
+using samplesites::SampleSet;
+using samplesites::SiteSample;
+
+namespace {
+
+// A run of episodelines normally ends in well under a second on the loopback server.
+constexpr int kCommandGuardMs = 60'000;
+
+QString commandSite(Program program, const QString &site)
+{
+    if (site == QStringLiteral("site56"))
+        return QStringLiteral("56");
+    if (program == Program::Flvpicker && site == QStringLiteral("sixroom"))
+        return QStringLiteral("6room");
+    return site;
+}
+
+// The --box role that writes a window box; nullopt for a box no command writes.
+std::optional<QString> roleOf(Program program, const QString &box)
+{
+    static const QHash<QString, QString> roles = {
+        {QStringLiteral("flvpicker/Memo2"), QString()},    {QStringLiteral("flvpicker/Memo1"), QStringLiteral("titles")},
+        {QStringLiteral("clipharvest/Text3"), QString()},  {QStringLiteral("clipharvest/Text2"), QStringLiteral("count")},
+        {QStringLiteral("clipharvest/Text4"), QString()},  {QStringLiteral("clipharvest/Text12"), QStringLiteral("handoff")},
+        {QStringLiteral("clipharvest/Text6"), QString()},  {QStringLiteral("clipharvest/Text7"), QStringLiteral("ids")},
+        {QStringLiteral("clipharvest/Text9"), QString()},  {QStringLiteral("clipharvest/Text10"), QStringLiteral("ids")},
+        {QStringLiteral("clipharvest/Text22"), QString()}, {QStringLiteral("clipharvest/Text23"), QStringLiteral("count")},
+        {QStringLiteral("clipharvest/Text24"), QString()}, {QStringLiteral("clipharvest/Label18"), QStringLiteral("count")},
+        {QStringLiteral("reelgather/Text2"), QString()},   {QStringLiteral("reelgather/Text3"), QStringLiteral("real")},
+        {QStringLiteral("reelgather/Text5"), QString()},   {QStringLiteral("reelgather/Text6"), QStringLiteral("real")},
+        {QStringLiteral("reelgather/Text8"), QString()},
+    };
+    const auto it = roles.constFind(samplesites::programName(program) + u'/' + box);
+    if (it == roles.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+bool holdsFailureLine(const ExpectedRun &run)
+{
+    const QStringList marks = {QString::fromUtf16(samplesites::failure::kDeletedOrError),
+                               QString::fromUtf16(samplesites::failure::kDeleted),
+                               QString::fromUtf16(samplesites::failure::kOpenByHand)};
+    for (const ExpectedBox &b : run.boxes)
+        for (const QString &mark : marks)
+            if (b.text.contains(mark) || b.lines.join(u'\n').contains(mark))
+                return true;
+    return false;
+}
+
+QString quoted(const QStringList &args)
+{
+    QStringList out;
+    for (const QString &a : args)
+        out << (a.contains(u' ') || a.isEmpty() ? u'\'' + a + u'\'' : a);
+    return out.join(u' ');
+}
+
+}  // namespace
+
+QList<CommandRun> commandRuns(const SampleSet &set)
+{
+    QList<CommandRun> all;
+    for (const ExpectedRun &run : set.runs) {
+        const SiteSample *sample = set.sample(run.key);
+        if (!sample || run.key.site == QStringLiteral("home"))
+            continue;
+        const QString program = samplesites::programName(run.key.program);
+        const QString base = program + u'.' + commandSite(run.key.program, run.key.site);
+        QString name = base;
+        QStringList extra;
+        QStringList before;
+        if (run.key.program == Program::Flvpicker) {
+            if (!run.pageCount.isEmpty())
+                extra << QStringLiteral("--pages") << run.pageCount;
+        } else if (run.key.program == Program::Clipharvest) {
+            // A 生成-style step reads the lines of the step it follows on standard input.
+            if (run.command == QStringLiteral("生成")) {
+                name = base + QStringLiteral("-keys");
+                before << base << sample->sampleAddress;
+            } else if (run.command == QStringLiteral("快速")) {
+                name = base + QStringLiteral("-quick");
+            } else if (run.command == QStringLiteral("快速生成")) {
+                name = base + QStringLiteral("-quick-keys");
+                before << base + QStringLiteral("-quick") << sample->sampleAddress;
+            }
+        }
+        if (run.option == QStringLiteral("反序") || run.option == QStringLiteral("反") || run.command == QStringLiteral("反序"))
+            extra << QStringLiteral("--reverse");
+        for (const ExpectedBox &box : run.boxes) {
+            if (box.name == QStringLiteral("Edit1"))
+                continue;  // flvpicker's address box: not a result
+            CommandRun c;
+            c.program = run.key.program;
+            c.id = run.id() + u' ' + box.name;
+            c.box = box.name;
+            c.before = before;
+            c.args << name << extra;
+            const std::optional<QString> role = roleOf(run.key.program, box.name);
+            if (!role) {
+                c.problem = QStringLiteral("no episodelines command writes %1").arg(box.name);
+            } else if (*role == QStringLiteral("titles")) {
+                c.args << QStringLiteral("--titles");
+            } else if (!role->isEmpty()) {
+                c.args << QStringLiteral("--box") << *role;
+            }
+            if (before.isEmpty())
+                c.args << sample->sampleAddress;
+            // flvpicker's memos hold each line with CR LF after it.
+            c.expected = box.text;
+            if (run.key.program == Program::Flvpicker)
+                c.expected = box.lines.isEmpty() ? QString() : box.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+            // Every box of a run comes from the same run, so all share its status.
+            c.status = holdsFailureLine(run) ? 3 : 0;
+            all << c;
+        }
+    }
+    return all;
+}
+
+QString findEpisodelines(const QString &given)
+{
+    if (!given.isEmpty())
+        return given;
+#ifdef Q_OS_WIN
+    const QString exe = QStringLiteral("episodelines.exe");
+#else
+    const QString exe = QStringLiteral("episodelines");
+#endif
+    // Installed, it sits beside the tour; in a build, in its own folder.
+    const QString beside = QCoreApplication::applicationDirPath() + u'/' + exe;
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+#ifdef TOUR_EPISODELINES
+    return QStringLiteral(TOUR_EPISODELINES);
+#else
+    return QString();
+#endif
+}
+
+namespace {
+
+struct Exit {
+    bool finished = false;
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+    QString error;
+};
+
+Exit runOnce(const QString &program, const QStringList &args, const QByteArray &input)
+{
+    Exit e;
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000)) {
+        e.error = QStringLiteral("%1 did not start: %2").arg(program, p.errorString());
+        return e;
+    }
+    p.write(input);
+    p.closeWriteChannel();
+    e.finished = p.waitForFinished(kCommandGuardMs);
+    if (!e.finished) {
+        p.kill();
+        p.waitForFinished(5000);
+        e.error = QStringLiteral("had not ended after %1 s").arg(kCommandGuardMs / 1000);
+    }
+    e.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    e.out = p.readAllStandardOutput();
+    e.err = p.readAllStandardError();
+    return e;
+}
+
+}  // namespace
+
+RunOutcome runCommand(const QString &episodelines, const CommandRun &run, QString *shownCommand)
+{
+    RunOutcome out;
+    out.id = QStringLiteral("episodelines ") + run.id;
+    const QString line = QStringLiteral("episodelines ") + quoted(run.args);
+    *shownCommand = run.before.isEmpty() ? line : QStringLiteral("episodelines ") + quoted(run.before) + QStringLiteral(" | ") + line;
+    if (!run.problem.isEmpty()) {
+        out.problems << run.problem;
+        return out;
+    }
+    if (episodelines.isEmpty()) {
+        out.problems << QStringLiteral("episodelines was not found (see --episodelines)");
+        return out;
+    }
+    QByteArray input;
+    if (!run.before.isEmpty()) {
+        const Exit first = runOnce(episodelines, run.before, {});
+        if (!first.error.isEmpty()) {
+            out.problems << QStringLiteral("the step before: ") + first.error;
+            return out;
+        }
+        input = first.out;
+    }
+    const Exit e = runOnce(episodelines, run.args, input);
+    if (!e.error.isEmpty()) {
+        out.problems << e.error;
+        return out;
+    }
+    out.problems << compareText(run.box, run.expected, QString::fromUtf8(e.out));
+    if (e.status != run.status)
+        out.problems << QStringLiteral("exit status %1, expected %2").arg(e.status).arg(run.status);
+    // The sample sites' pages all load: nothing may be said but the run's own messages.
+    if (!e.err.isEmpty())
+        out.problems << QStringLiteral("standard error: ") + QString::fromUtf8(e.err).trimmed();
+    return out;
+}
+
+}  // namespace tour
