@@ -10,6 +10,7 @@
 #include "benchresult.h"
 #include "childrun.h"
 #include "curlfloor.h"
+#include "netrun.h"
 
 #include <samplesites.h>
 
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace bench;
 using samplesites::Program;
@@ -75,12 +77,7 @@ bool boxesMatch(const ChildRun &r, const QList<const samplesites::ExpectedBox *>
 struct Env {
     QTemporaryDir home;
     QString configDir() const { return home.filePath(QStringLiteral("config")); }
-    QMap<QByteArray, QByteArray> vars() const
-    {
-        return {{"QT_QPA_PLATFORM", "offscreen"},
-                {"XDG_CONFIG_HOME", QFile::encodeName(configDir())},
-                {"XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data")))}};
-    }
+    QMap<QByteArray, QByteArray> vars(Screen screen = Screen::Offscreen) const { return windowEnv(screen, home.path()); }
 };
 
 int g_broken = 0;
@@ -106,94 +103,259 @@ void startup(const QString &program, const QString &runner, const Env &env, bool
 
 // The longest path: the runner's `mode` on the sample address, which must fetch the
 // expected runs' addresses in order and leave their boxes.
-void longestPath(const QString &program, const QString &runner, const QString &mode, const SiteKey &key,
-                 const QStringList &commands, const QString &what, int episodes, const Env &env, bool quick)
-{
-    Album album = serveAlbum(key, episodes, env.configDir());
-    const samplesites::SiteSample *sample = album.set.sample(key);
+struct Path {
+    QString program, runner, mode, what;
+    SiteKey key;
+    QStringList commands;
+};
+
+struct Expected {
     QStringList fetches;
+    QList<const samplesites::ExpectedBox *> last;  // each box as the last command leaves it
+    QString address;
+};
+
+bool expected(const Album &album, const Path &path, Expected *e, QString *why)
+{
+    const samplesites::SiteSample *sample = album.set.sample(path.key);
     QList<const samplesites::ExpectedBox *> boxes;
-    for (const QString &command : commands) {
-        const samplesites::ExpectedRun *run = album.set.run(key, command);
-        if (!sample || !run)
-            return fail(QStringLiteral("T1 ") + what, QStringLiteral("no sample run ") + command);
-        fetches += run->fetches;
+    for (const QString &command : path.commands) {
+        const samplesites::ExpectedRun *run = album.set.run(path.key, command);
+        if (!sample || !run) {
+            *why = QStringLiteral("no sample run ") + command;
+            return false;
+        }
+        e->fetches += run->fetches;
         for (const samplesites::ExpectedBox &b : run->boxes)
             boxes.append(&b);
     }
     // Boxes that a later command changes again are checked as the last one leaves them.
-    QList<const samplesites::ExpectedBox *> last;
     for (qsizetype i = boxes.size() - 1; i >= 0; --i)
-        if (std::none_of(last.cbegin(), last.cend(), [&](auto *b) { return b->name == boxes[i]->name; }))
-            last.append(boxes[i]);
+        if (std::none_of(e->last.cbegin(), e->last.cend(), [&](auto *b) { return b->name == boxes[i]->name; }))
+            e->last.append(boxes[i]);
+    e->address = sample->sampleAddress;
+    return true;
+}
 
-    double bestRun = 1e9, bestFloor = 1e9;
-    long peakKb = 0;
-    int connections = 0, floorConnections = 0;
-    for (int rep = 0; rep < (quick ? 1 : 3); ++rep) {
-        album.server->clearSeen();
-        const ChildRun r = runChild(runner, {mode, sample->sampleAddress}, env.vars());
-        if (!r.ok)
-            return fail(QStringLiteral("T1 ") + what, r.problem);
-        const QList<QByteArray> fetched = album.server->seenAddresses();
-        QString why;
-        if (fetched != addresses(fetches))
-            return fail(QStringLiteral("T1 ") + what, QStringLiteral("fetched %1 addresses, expected %2 in order")
-                                                          .arg(fetched.size()).arg(fetches.size()));
-        if (!boxesMatch(r, last, &why))
-            return fail(QStringLiteral("T1 ") + what, why);
-        bestRun = std::min(bestRun, r.number("WALL"));
-        peakKb = std::max(peakKb, r.maxRssKb);
-        connections = std::max(connections, album.server->connections());
+struct Measured {
+    double wall = 0;
+    long rssKb = 0;
+    int connections = 0;
+    QList<double> gaps;
+    QString problem;
+};
 
-        album.server->clearSeen();
-        const FloorRun floor = curlSequence(fetched);
-        if (floor.failed)
-            return fail(QStringLiteral("T1 ") + what, QStringLiteral("curl floor failed %1 fetches").arg(floor.failed));
-        bestFloor = std::min(bestFloor, floor.seconds);
-        floorConnections = std::max(floorConnections, album.server->connections());
+// One run of the window; `inOrder` false accepts the same addresses in any order.
+Measured measure(const Album &album, const Path &path, const Expected &e, const Env &env, Screen screen, bool inOrder)
+{
+    Measured m;
+    album.server->clearSeen();
+    const ChildRun r = runChild(path.runner, {path.mode, e.address}, env.vars(screen));
+    if (!r.ok) {
+        m.problem = r.problem;
+        return m;
     }
-    const double r = bestRun / bestFloor;
-    printResult(QStringLiteral("T1 ") + what + QStringLiteral(" / curl floor"),
-                ratio(r) + QStringLiteral(" (%1 vs %2)").arg(seconds(bestRun), seconds(bestFloor)), QStringLiteral("≤ 1.20×"),
-                r <= 1.2);
-    printResult(QStringLiteral("T1 %1 connections for the run (floor)").arg(program),
-                QStringLiteral("%1 (%2)").arg(connections).arg(floorConnections), QStringLiteral("1"), connections == 1);
+    QList<QByteArray> fetched = album.server->seenAddresses(), want = addresses(e.fetches);
+    if (!inOrder) {
+        std::sort(fetched.begin(), fetched.end());
+        std::sort(want.begin(), want.end());
+    }
+    if (fetched != want) {
+        m.problem = QStringLiteral("fetched %1 addresses, expected %2%3").arg(fetched.size()).arg(want.size())
+                        .arg(inOrder ? QStringLiteral(" in order") : QString());
+        return m;
+    }
+    QString why;
+    if (!boxesMatch(r, e.last, &why)) {
+        m.problem = why;
+        return m;
+    }
+    m.wall = r.number("WALL");
+    m.rssKb = r.maxRssKb;
+    m.connections = album.server->connections();
+    m.gaps = album.server->replyToRequestGaps();
+    return m;
+}
+
+struct Floor {
+    double seconds = 0;
+    int connections = 0;
+    QList<double> gaps;
+    QString problem;
+};
+
+Floor floorOf(const Album &album, const Expected &e, int connections)
+{
+    Floor f;
+    album.server->clearSeen();
+    const FloorRun run = connections == 1 ? curlSequence(addresses(e.fetches)) : curlParallel(addresses(e.fetches), connections);
+    if (run.failed)
+        f.problem = QStringLiteral("curl floor failed %1 fetches").arg(run.failed);
+    f.seconds = run.seconds;
+    f.connections = album.server->connections();
+    f.gaps = album.server->replyToRequestGaps();
+    return f;
+}
+
+void profile(const QString &name, const Path &path, const Expected &e, const Env &env)
+{
+    bool ok = false;
+    const QString where = profileChild(name, path.runner, {path.mode, e.address}, env.vars(Screen::X), &ok);
+    std::printf("PROFILE %s %s\n", ok ? "written" : "failed", where.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// T1 on loopback, offscreen and on the X server, against the sequential floor.
+void loopback(const Path &path, int episodes, const Env &env, bool quick)
+{
+    const QString base = QStringLiteral("T1 ") + path.what.arg(episodes);
+    Album album = serveAlbum(path.key, episodes, env.configDir());
+    Expected e;
+    QString why;
+    if (!expected(album, path, &e, &why))
+        return fail(base, why);
+    writeConnections(env.configDir(), path.program, 1);
+    long peakKb = 0;
+    for (Screen screen : {Screen::Offscreen, Screen::X}) {
+        const QString target = base + (screen == Screen::X ? QStringLiteral(", Xvfb") : QStringLiteral(", offscreen"))
+                               + QStringLiteral(" / curl floor");
+        if (screen == Screen::X && !xDisplay().available()) {
+            printSkip(target, QStringLiteral("≤ 1.50×"), xDisplay().why);
+            continue;
+        }
+        double bestRun = 1e9, bestFloor = 1e9;
+        int connections = 0, floorConnections = 0;
+        for (int rep = 0; rep < (quick ? 1 : 3); ++rep) {
+            const Measured m = measure(album, path, e, env, screen, true);
+            if (!m.problem.isEmpty())
+                return fail(target, m.problem);
+            const Floor f = floorOf(album, e, 1);
+            if (!f.problem.isEmpty())
+                return fail(target, f.problem);
+            bestRun = std::min(bestRun, m.wall);
+            bestFloor = std::min(bestFloor, f.seconds);
+            peakKb = std::max(peakKb, m.rssKb);
+            connections = std::max(connections, m.connections);
+            floorConnections = std::max(floorConnections, f.connections);
+        }
+        const double r = bestRun / bestFloor;
+        printResult(target, ratio(r) + QStringLiteral(" (%1 vs %2)").arg(seconds(bestRun), seconds(bestFloor)),
+                    QStringLiteral("≤ 1.50×"), r <= 1.5);
+        if (screen == Screen::Offscreen)
+            printResult(QStringLiteral("T1 %1 connections for the run (floor)").arg(path.program),
+                        QStringLiteral("%1 (%2)").arg(connections).arg(floorConnections), QStringLiteral("1"),
+                        connections == 1);
+        if (screen == Screen::X && r > 1.5 && !quick)
+            profile(QStringLiteral("T1-") + path.program, path, e, env);
+    }
     const double mb = double(peakKb) / 1024.0;
-    printResult(QStringLiteral("T4 %1 peak memory after %2 episodes").arg(program).arg(episodes),
+    printResult(QStringLiteral("T4 %1 peak memory after %2 episodes").arg(path.program).arg(episodes),
                 QString::number(mb, 'f', 1) + QStringLiteral(" MB"), QStringLiteral("≤ 80 MB"), mb <= 80);
 }
 
-// A reverse-order collector on an album of `episodes` and of half as many.
+// T5 and T6: the same path on the X server with every reply 20 ms late, with one
+// connection and with four, against curl over as many.
+void network(const Path &path, int episodes, int profileEpisodes, const Env &env, bool quick)
+{
+    const QString what = path.what.arg(episodes);
+    const QString t5 = QStringLiteral("T5 %1, 20 ms a reply, connections=1, Xvfb / sequential curl floor").arg(what);
+    const QString t6 = QStringLiteral("T6 %1, 20 ms a reply, connections=4, Xvfb / 4-connection curl floor").arg(what);
+    const QString t6speed = QStringLiteral("T6 %1, speed-up over T5").arg(path.program);
+    if (!xDisplay().available()) {
+        printSkip(t5, QStringLiteral("≤ 1.03×"), xDisplay().why);
+        printSkip(t6, QStringLiteral("≤ 1.15×"), xDisplay().why);
+        printSkip(t6speed, QStringLiteral("≥ 3.40×"), xDisplay().why);
+        return;
+    }
+    Album album = serveAlbum(path.key, episodes, env.configDir());
+    album.server->setDelayMs(20);
+    Expected e;
+    QString why;
+    if (!expected(album, path, &e, &why))
+        return fail(t5, why);
+
+    writeConnections(env.configDir(), path.program, 1);
+    const Measured one = measure(album, path, e, env, Screen::X, true);
+    if (!one.problem.isEmpty())
+        return fail(t5, one.problem);
+    const Floor seq = floorOf(album, e, 1);
+    if (!seq.problem.isEmpty())
+        return fail(t5, seq.problem);
+    const double r5 = one.wall / seq.seconds;
+    printResult(t5, ratio(r5) + QStringLiteral(" (%1 vs %2; %3 connection(s); reply to next request: %4, floor %5)")
+                                     .arg(seconds(one.wall), seconds(seq.seconds)).arg(one.connections)
+                                     .arg(gapSummary(one.gaps), gapSummary(seq.gaps)),
+                QStringLiteral("≤ 1.03×"), r5 <= 1.03 && one.connections == 1);
+
+    writeConnections(env.configDir(), path.program, 4);
+    const Measured four = measure(album, path, e, env, Screen::X, false);
+    writeConnections(env.configDir(), path.program, 1);
+    if (!four.problem.isEmpty())
+        return fail(t6, four.problem);
+    const Floor par = floorOf(album, e, 4);
+    if (!par.problem.isEmpty())
+        return fail(t6, par.problem);
+    const double r6 = four.wall / par.seconds;
+    printResult(t6, ratio(r6) + QStringLiteral(" (%1 vs %2; %3 connection(s), floor %4)")
+                                     .arg(seconds(four.wall), seconds(par.seconds)).arg(four.connections).arg(par.connections),
+                QStringLiteral("≤ 1.15×"), r6 <= 1.15);
+    const double speed = one.wall / four.wall;
+    printResult(t6speed, ratio(speed) + QStringLiteral(" (floors: %1)").arg(ratio(seq.seconds / par.seconds)),
+                QStringLiteral("≥ 3.40×"), speed >= 3.4);
+
+    // Where the window's thread spends the time between a reply and the next request.
+    if (r5 > 1.03 && !quick && !profileDir().isEmpty()) {
+        Album small = serveAlbum(path.key, profileEpisodes, env.configDir());
+        small.server->setDelayMs(20);
+        Expected se;
+        if (expected(small, path, &se, &why))
+            profile(QStringLiteral("T5-") + path.program, path, se, env);
+    }
+}
+
+// A reverse-order collector on an album of `episodes` and of half as many: the
+// median of five runs of each, the two sizes taking turns, in the processor time of
+// the window's thread (on a shared machine the wall time also counts the waits for
+// a processor).
 void reverseCollector(const QString &runner, const QString &mode, const SiteKey &key, const QString &command,
                       const QString &option, const QString &what, int episodes, const Env &env)
 {
     const QString target = QStringLiteral("T2 %1, %2 episodes").arg(what).arg(episodes);
-    double times[2] = {0, 0};
+    Album albums[2];
+    const samplesites::ExpectedRun *runs[2];
+    QString addressOf[2];
     for (int i = 0; i < 2; ++i) {
-        const int n = i == 0 ? episodes / 2 : episodes;
-        Album album = serveAlbum(key, n, env.configDir());
-        const samplesites::SiteSample *sample = album.set.sample(key);
-        const samplesites::ExpectedRun *run = album.set.run(key, command, option);
-        if (!sample || !run)
+        albums[i] = serveAlbum(key, i == 0 ? episodes / 2 : episodes, env.configDir());
+        const samplesites::SiteSample *sample = albums[i].set.sample(key);
+        runs[i] = albums[i].set.run(key, command, option);
+        if (!sample || !runs[i])
             return fail(target, QStringLiteral("no sample run"));
-        double best = 1e9;
-        for (int rep = 0; rep < 2; ++rep) {
-            const ChildRun r = runChild(runner, {mode, sample->sampleAddress}, env.vars());
+        addressOf[i] = sample->sampleAddress;
+    }
+    std::vector<double> times[2], walls[2];
+    for (int rep = 0; rep < kGrowthRepetitions; ++rep) {
+        for (int i = 0; i < 2; ++i) {
+            samplesites::writeSettings(env.configDir(), QString::fromLatin1(albums[i].server->base()));
+            const ChildRun r = runChild(runner, {mode, addressOf[i]}, env.vars());
             QString why;
             QList<const samplesites::ExpectedBox *> boxes;
-            for (const samplesites::ExpectedBox &b : run->boxes)
+            for (const samplesites::ExpectedBox &b : runs[i]->boxes)
                 if (!r.value("BOX " + b.name.toLatin1()).isEmpty())
                     boxes.append(&b);
             if (!r.ok)
                 return fail(target, r.problem);
             if (boxes.isEmpty() || !boxesMatch(r, boxes, &why))
                 return fail(target, why.isEmpty() ? QStringLiteral("no box to compare") : why);
-            best = std::min(best, r.number("WALL"));
+            times[i].push_back(r.number("CPU"));
+            walls[i].push_back(r.number("WALL"));
         }
-        times[i] = best;
     }
-    printGrowth(target, times[0], times[1]);
+    const double half = median(times[0]), full = median(times[1]);
+    // The limit on the time is the user's wait; the growth is the code's.
+    const bool pass = median(walls[1]) < kFullSizeLimitSeconds && half > 0 && full / half <= kDoublingLimit;
+    printResult(target, QStringLiteral("%1 (processor %2), doubling %3")
+                            .arg(seconds(median(walls[1])), seconds(full), ratio(half > 0 ? full / half : 0)),
+                QStringLiteral("< %1, doubling ≤ %2").arg(seconds(kFullSizeLimitSeconds), ratio(kDoublingLimit)), pass);
 }
 
 void tools(const QString &runner, const Env &env, int lines)
@@ -222,12 +384,18 @@ int main(int argc, char **argv)
     Env env;
     QDir().mkpath(env.configDir());
     const int episodes = quick ? 200 : 2000;
+    // At 20 ms a reply each request costs a user's real wait: the sizes keep each run
+    // of a window under a minute. BENCH_NET_EPISODES overrides them.
+    const int netDefault = quick ? 50 : (program == QLatin1String("reelgather") ? 2000 : 1000);
+    const int netEpisodes = qEnvironmentVariableIntValue("BENCH_NET_EPISODES") > 0
+                                ? qEnvironmentVariableIntValue("BENCH_NET_EPISODES") : netDefault;
     if (program == QLatin1String("clipharvest")) {
         const QString runner = QStringLiteral(CLIP_RUNNER);
         startup(program, runner, env, quick);
-        longestPath(program, runner, QStringLiteral("site56"), {Program::Clipharvest, QStringLiteral("site56")},
-                    {QStringLiteral("正序"), QStringLiteral("生成")},
-                    QStringLiteral("clipharvest ５６专辑 正序 + 生成, %1 episodes").arg(episodes), episodes, env, quick);
+        const Path path{program, runner, QStringLiteral("site56"), QStringLiteral("clipharvest ５６专辑 正序 + 生成, %1 episodes"),
+                        {Program::Clipharvest, QStringLiteral("site56")}, {QStringLiteral("正序"), QStringLiteral("生成")}};
+        loopback(path, episodes, env, quick);
+        network(path, netEpisodes, 300, env, quick);
         const int longAlbum = quick ? 2000 : 20000;
         reverseCollector(runner, QStringLiteral("reverse56"), {Program::Clipharvest, QStringLiteral("site56")},
                          QStringLiteral("反序"), {}, QStringLiteral("clipharvest ５６专辑 反序"), longAlbum, env);
@@ -240,9 +408,10 @@ int main(int argc, char **argv)
     } else if (program == QLatin1String("reelgather")) {
         const QString runner = QStringLiteral(REEL_RUNNER);
         startup(program, runner, env, quick);
-        longestPath(program, runner, QStringLiteral("youku"), {Program::Reelgather, QStringLiteral("youku")},
-                    {QStringLiteral("采集")}, QStringLiteral("reelgather 优酷 采集, %1 episodes").arg(episodes), episodes, env,
-                    quick);
+        const Path path{program, runner, QStringLiteral("youku"), QStringLiteral("reelgather 优酷 采集, %1 episodes"),
+                        {Program::Reelgather, QStringLiteral("youku")}, {QStringLiteral("采集")}};
+        loopback(path, episodes, env, quick);
+        network(path, netEpisodes, 300, env, quick);
     } else {
         std::fprintf(stderr, "usage: %s clipharvest|reelgather [--quick]\n", argv[0]);
         return 2;

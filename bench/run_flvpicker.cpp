@@ -8,11 +8,20 @@
 //                            clicked on the full list and on half of it
 
 #include "runnercommon.h"
+#include "memobox.h"
 #include "tform1.h"
 
 #include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
+#include <algorithm>
+#include <vector>
+
+using benchrun::ctl;
 using benchrun::say;
+using flv::MemoBox;
 
 namespace {
 
@@ -28,52 +37,54 @@ QString memoText(int lines)
 int youku(TForm1 &w, const QString &address, const QString &pages)
 {
     QGuiApplication::clipboard()->setText(address);
-    w.RadioButton1->click();
-    w.Edit3->setText(pages);
+    ctl<QRadioButton>(w, "RadioButton1")->click();
+    ctl<QLineEdit>(w, "Edit3")->setText(pages);
     bool ready = false;
     QObject::connect(&w, &TForm1::analyzeReady, [&] { ready = true; });
     QElapsedTimer t;
     t.start();
-    w.Button1->click();
+    ctl<QPushButton>(w, "Button1")->click();
     if (!benchrun::waitUntil([&] { return ready; }, 600))
         return 3;
     const double wall = double(t.nsecsElapsed()) / 1e9;
     say("WALL", wall);
-    say("MEMO1", double(w.Memo1->lines().size()));
-    const QStringList lines = w.Memo2->lines();
+    say("MEMO1", double(ctl<MemoBox>(w, "Memo1")->lines().size()));
+    const QStringList lines = ctl<MemoBox>(w, "Memo2")->lines();
     say("MEMO2", double(lines.size()));
     say("FAILED", double(lines.count(QStringLiteral("此片已经删除或采集出错!请手动检查!"))));
     say("LAST", lines.isEmpty() ? QByteArray() : lines.last().toUtf8());
-    say("EDIT1", w.Edit1->text().toUtf8());
+    say("EDIT1", ctl<QLineEdit>(w, "Edit1")->text().toUtf8());
     say("RSS", double(benchrun::maxRssKb()));
     return 0;
 }
 
 int tools(TForm1 &w, int lines)
 {
-    w.Edit2->setText(QStringLiteral("xmta"));
-    w.Edit4->setText(QStringLiteral("xmta"));
-    w.Edit5->setText(QStringLiteral("YMTA"));
-    struct Tool {
-        const char *name;
-        QPushButton *button;
-    } const all[] = {{"Button2", w.Button2}, {"Button3", w.Button3}, {"Button4", w.Button4},
-                     {"Button5", w.Button5}, {"Button6", w.Button6}};
-    for (int size : {lines / 2, lines}) {
-        const QString text = memoText(size);
-        for (const Tool &tool : all) {
-            double best = 1e9;
-            for (int rep = 0; rep < 3; ++rep) {
-                w.Memo2->setText(text);
+    ctl<QLineEdit>(w, "Edit2")->setText(QStringLiteral("xmta"));
+    ctl<QLineEdit>(w, "Edit4")->setText(QStringLiteral("xmta"));
+    ctl<QLineEdit>(w, "Edit5")->setText(QStringLiteral("YMTA"));
+    MemoBox *memo2 = ctl<MemoBox>(w, "Memo2");
+    const int sizes[] = {lines / 2, lines};
+    const QString texts[] = {memoText(sizes[0]), memoText(sizes[1])};
+    for (const char *name : {"Button2", "Button3", "Button4", "Button5", "Button6"}) {
+        QPushButton *button = ctl<QPushButton>(w, name);
+        // The half and the full size take turns, so that a change in the machine's
+        // load moves both alike; the median of the repetitions is reported, in
+        // processor time of the window's thread.
+        std::vector<double> times[2];
+        for (int rep = 0; rep < 5; ++rep)
+            for (int i = 0; i < 2; ++i) {
+                memo2->setText(texts[i]);
                 QCoreApplication::processEvents();
-                QElapsedTimer t;
-                t.start();
-                tool.button->click();
+                const double start = benchrun::threadCpuSeconds();
+                button->click();
                 // The box is repainted before the user sees the result.
                 QCoreApplication::processEvents();
-                best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+                times[i].push_back(benchrun::threadCpuSeconds() - start);
             }
-            say(QByteArray("TOOL_") + tool.name + "_" + QByteArray::number(size), best);
+        for (int i = 0; i < 2; ++i) {
+            std::sort(times[i].begin(), times[i].end());
+            say(QByteArray("TOOL_") + name + "_" + QByteArray::number(sizes[i]), times[i][times[i].size() / 2]);
         }
     }
     return 0;

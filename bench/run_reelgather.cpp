@@ -35,12 +35,10 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("startup"))
         return 0;
     if (mode == QLatin1String("youku") && args.size() == 2) {
-        auto *address = w.findChild<QLineEdit *>(QStringLiteral("Text1"));
-        auto *command = w.findChild<QPushButton *>(QStringLiteral("Command1"));
-        auto *episodes = w.findChild<reel::TextBox *>(QStringLiteral("Text2"));
-        auto *real = w.findChild<reel::TextBox *>(QStringLiteral("Text3"));
-        if (!address || !command || !episodes || !real)
-            return 5;
+        auto *address = benchrun::ctl<QLineEdit>(w, "Text1");
+        auto *command = benchrun::ctl<QPushButton>(w, "Command1");
+        auto *episodes = benchrun::ctl<reel::TextBox>(w, "Text2");
+        auto *real = benchrun::ctl<reel::TextBox>(w, "Text3");
         address->setText(args[1]);
         QElapsedTimer t;
         t.start();

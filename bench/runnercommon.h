@@ -10,7 +10,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "uikit/control.h"
+
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 
@@ -42,6 +45,22 @@ bool waitUntil(Done done, int seconds)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     return true;
+}
+
+// The calling thread's processor time: growth figures use it, since on a shared
+// machine the wall time also counts the waits for a processor.
+inline double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A control of the window by its designer name, as a user finds it by its place.
+template <class T = QWidget>
+T *ctl(const QWidget &window, const char *name)
+{
+    return uikit::control<T>(&window, name);
 }
 
 inline long maxRssKb()
