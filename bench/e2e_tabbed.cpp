@@ -31,7 +31,8 @@ namespace {
 
 struct Album {
     std::unique_ptr<AlbumServer> server;
-    samplesites::SampleSet set;
+    // Shared with the server's lookup, so that an album can be moved while served.
+    std::shared_ptr<const samplesites::SampleSet> set;
 };
 
 // A server with the sample pages of one site, the settings pointing at it.
@@ -41,10 +42,10 @@ Album serveAlbum(const SiteKey &key, int episodes, const QString &configDir)
     a.server = std::make_unique<AlbumServer>();
     samplesites::AlbumSpec album;
     album.episodes = episodes;
-    a.set = samplesites::buildSampleSet(QString::fromLatin1(a.server->base()), album, {key});
-    const samplesites::RouteTable *routes = &a.set.routes;
-    a.server->setLookup([routes](const QByteArray &target) -> std::optional<Page> {
-        if (const samplesites::Page *p = routes->find(target))
+    a.set = std::make_shared<const samplesites::SampleSet>(
+        samplesites::buildSampleSet(QString::fromLatin1(a.server->base()), album, {key}));
+    a.server->setLookup([set = a.set](const QByteArray &target) -> std::optional<Page> {
+        if (const samplesites::Page *p = set->routes.find(target))
             return Page{p->status, p->contentType, p->body};
         return std::nullopt;
     });
@@ -117,10 +118,10 @@ struct Expected {
 
 bool expected(const Album &album, const Path &path, Expected *e, QString *why)
 {
-    const samplesites::SiteSample *sample = album.set.sample(path.key);
+    const samplesites::SiteSample *sample = album.set->sample(path.key);
     QList<const samplesites::ExpectedBox *> boxes;
     for (const QString &command : path.commands) {
-        const samplesites::ExpectedRun *run = album.set.run(path.key, command);
+        const samplesites::ExpectedRun *run = album.set->run(path.key, command);
         if (!sample || !run) {
             *why = QStringLiteral("no sample run ") + command;
             return false;
@@ -326,8 +327,8 @@ void reverseCollector(const QString &runner, const QString &mode, const SiteKey 
     QString addressOf[2];
     for (int i = 0; i < 2; ++i) {
         albums[i] = serveAlbum(key, i == 0 ? episodes / 2 : episodes, env.configDir());
-        const samplesites::SiteSample *sample = albums[i].set.sample(key);
-        runs[i] = albums[i].set.run(key, command, option);
+        const samplesites::SiteSample *sample = albums[i].set->sample(key);
+        runs[i] = albums[i].set->run(key, command, option);
         if (!sample || !runs[i])
             return fail(target, QStringLiteral("no sample run"));
         addressOf[i] = sample->sampleAddress;
