@@ -1,7 +1,7 @@
 // flvpicker's in-process parts: every site analyzer over one big list page (the
 // cutting must be linear in the page), the decoders, and the list tools' functions
 // on long lists. Growth targets compare the full size with half of it in one run,
-// each the median of five repetitions. The quick parts run on larger inputs, so
+// each the median of seven repetitions. The quick parts run on larger inputs, so
 // that even the half size takes 50 ms or more: a few milliseconds on a page that
 // half fits in the cache grows with the cache, not with the code, and its doubling
 // figure changed from run to run.
@@ -16,6 +16,10 @@
 #include <QHash>
 
 #include <map>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -185,7 +189,18 @@ std::string arg(const char *name, int n)
 int main(int argc, char **argv)
 {
     g_quick = bench::takeQuickFlag(argc, argv);
-    const int repetitions = g_quick ? 1 : bench::kGrowthRepetitions;
+#ifdef __GLIBC__
+    // glibc serves a block above its mmap threshold (which moves up to 32 MB as blocks
+    // are freed) from fresh pages each time: the full size then paid a page fault per
+    // page on every call while the half size reused its memory, and its doubling
+    // figure measured the allocator. One fixed threshold above every input, and no
+    // trimming, give both sizes the same reused memory.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
+    // Two more than the other growth figures: a single call here is short enough for a
+    // neighbour on a shared machine to double it now and then.
+    const int repetitions = g_quick ? 1 : bench::kGrowthRepetitions + 2;
     // Each benchmark's full size; the half size runs too.
     std::map<std::string, int> full;
     auto add = [&](const std::string &name, int base, auto... fn) {

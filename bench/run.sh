@@ -79,7 +79,7 @@ run() {
     fi
 }
 micro_flags=(--benchmark_color=false)
-if [[ -n $quick ]]; then micro_flags+=(--benchmark_min_time=0.05); else micro_flags+=(--benchmark_min_time=0.5); fi
+if [[ -n $quick ]]; then micro_flags+=(--benchmark_min_time=0.05); else micro_flags+=(--benchmark_min_time=0.3); fi
 export QT_QPA_PLATFORM=offscreen
 run "$build/bench/bench_micro_flvpicker" $quick "${micro_flags[@]}"
 run "$build/bench/bench_e2e_flvpicker" $quick
