@@ -214,7 +214,7 @@ int main(int argc, char **argv)
     // The list tools, clicked in the window.
     {
         const int lines = quick ? 10000 : 100000;
-        const ChildRun r = runChild(kRunner, {QStringLiteral("tools"), QString::number(lines)}, env);
+        const ChildRun r = runChild(kRunner, {QStringLiteral("tools"), QString::number(lines)}, growthEnv(env));
         const char *const buttons[][2] = {{"Button2", "删  除"}, {"Button3", "清除所有空格"}, {"Button4", "只清除两边空格"},
                                           {"Button5", "开始替换"}, {"Button6", "倒序排列"}};
         for (const auto &b : buttons) {

@@ -337,7 +337,7 @@ void reverseCollector(const QString &runner, const QString &mode, const SiteKey 
     for (int rep = 0; rep < kGrowthRepetitions; ++rep) {
         for (int i = 0; i < 2; ++i) {
             samplesites::writeSettings(env.configDir(), QString::fromLatin1(albums[i].server->base()));
-            const ChildRun r = runChild(runner, {mode, addressOf[i]}, env.vars());
+            const ChildRun r = runChild(runner, {mode, addressOf[i]}, growthEnv(env.vars()));
             QString why;
             QList<const samplesites::ExpectedBox *> boxes;
             for (const samplesites::ExpectedBox &b : runs[i]->boxes)
@@ -361,7 +361,7 @@ void reverseCollector(const QString &runner, const QString &mode, const SiteKey 
 
 void tools(const QString &runner, const Env &env, int lines)
 {
-    const ChildRun r = runChild(runner, {QStringLiteral("tools"), QString::number(lines)}, env.vars());
+    const ChildRun r = runChild(runner, {QStringLiteral("tools"), QString::number(lines)}, growthEnv(env.vars()));
     const char *const commands[][2] = {{"Command8", "2 段合并"}, {"Command12", "6 段合并"}, {"Command26", "处理后数据倒序"},
                                        {"Command18", "去掉数据前"}, {"Command19", "去掉数据后"}, {"Command15", "去掉前后"}};
     for (const auto &c : commands) {

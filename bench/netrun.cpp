@@ -32,6 +32,12 @@ QMap<QByteArray, QByteArray> windowEnv(Screen screen, const QString &home)
     return env;
 }
 
+QMap<QByteArray, QByteArray> growthEnv(QMap<QByteArray, QByteArray> env)
+{
+    env.insert("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=536870912:glibc.malloc.trim_threshold=1073741824");
+    return env;
+}
+
 bool writeConnections(const QString &dir, const QString &program, int connections)
 {
     QDir().mkpath(dir);

@@ -27,6 +27,13 @@ enum class Screen { Offscreen, X };
 // The environment of a child window: its platform, and its own settings folders.
 QMap<QByteArray, QByteArray> windowEnv(Screen screen, const QString &home);
 
+// `env` for a child whose growth is measured: glibc's allocator with one fixed mmap
+// threshold above every input and no trimming. Its moving threshold (up to 32 MB)
+// otherwise gives the full size fresh pages, and a page fault per page, on every
+// call while the half size reuses its memory: the doubling figure then measured
+// the allocator.
+QMap<QByteArray, QByteArray> growthEnv(QMap<QByteArray, QByteArray> env);
+
 // Adds (or replaces) "[network] connections=N" in <dir>/<program>.ini.
 bool writeConnections(const QString &dir, const QString &program, int connections);
 
