@@ -33,16 +33,22 @@ inline bool showAndWait(QWidget &w)
     return QTest::qWaitForWindowExposed(&w, 10000);
 }
 
-// Runs the event loop until `done` is true or `seconds` have passed.
+// Runs the event loop until `done` is true or `seconds` have passed. It sleeps
+// between events: processEvents() with a time limit never waits for one, and a loop
+// of it spun the window's thread at full load while the run was in flight, which
+// the profiles then showed as the program's own time. The timer only wakes the loop
+// to look at the clock.
 template <typename Done>
 bool waitUntil(Done done, int seconds)
 {
     QElapsedTimer t;
     t.start();
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (t.elapsed() > seconds * 1000)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
