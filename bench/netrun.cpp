@@ -81,8 +81,8 @@ QString profileChild(const QString &name, const QString &program, const QStringL
     QDir().mkpath(dir);
     const QString data = dir + QLatin1Char('/') + name + QStringLiteral(".data");
     const ChildRun rec = runChild(QStringLiteral("/usr/bin/perf"),
-                                  QStringList{QStringLiteral("record"), QStringLiteral("-g"), QStringLiteral("-F"),
-                                              QStringLiteral("999"), QStringLiteral("-q"), QStringLiteral("-o"), data,
+                                  QStringList{QStringLiteral("record"), QStringLiteral("-g"), QStringLiteral("--call-graph"),
+                                              QStringLiteral("dwarf"), QStringLiteral("-F"), QStringLiteral("499"), QStringLiteral("-q"), QStringLiteral("-o"), data,
                                               QStringLiteral("--"), program} + args,
                                   env);
     if (!rec.ok)
@@ -92,18 +92,23 @@ QString profileChild(const QString &name, const QString &program, const QStringL
     const QString comm = QFileInfo(program).fileName().left(15);
     QStringList out{QStringLiteral("# perf record -g of %1 %2").arg(QFileInfo(program).fileName(), args.join(QLatin1Char(' '))),
                     QStringLiteral("# the window's thread (%1) only; self time, top entries").arg(comm)};
+    // Self time by library and by function, then the time below each function (its
+    // callees included), which names the program's own steps: Qt's libraries carry no
+    // symbols here, and the call chains (DWARF, since they are built without frame
+    // pointers) say which of our calls led into them.
     const QStringList reports[] = {
-        {QStringLiteral("--sort"), QStringLiteral("dso")},
-        {QStringLiteral("--sort"), QStringLiteral("dso,symbol")},
+        {QStringLiteral("--no-children"), QStringLiteral("--sort"), QStringLiteral("dso")},
+        {QStringLiteral("--no-children"), QStringLiteral("--sort"), QStringLiteral("dso,symbol")},
+        {QStringLiteral("--children"), QStringLiteral("--sort"), QStringLiteral("symbol")},
     };
     for (const QStringList &sort : reports) {
         const ChildRun rep = runChild(QStringLiteral("/usr/bin/perf"),
                                       QStringList{QStringLiteral("report"), QStringLiteral("--stdio"), QStringLiteral("-i"),
-                                                  data, QStringLiteral("--no-children"), QStringLiteral("-g"),
-                                                  QStringLiteral("none"), QStringLiteral("--percent-limit"),
-                                                  QStringLiteral("1"), QStringLiteral("--comm"), comm}
+                                                  data, QStringLiteral("-g"), QStringLiteral("none"),
+                                                  QStringLiteral("--percent-limit"), QStringLiteral("2"),
+                                                  QStringLiteral("--comm"), comm}
                                           + sort,
-                                      {}, {}, 300);
+                                      {}, {}, 600);
         if (!rep.ok)
             return QStringLiteral("perf report: ") + rep.problem;
         out << QString();
@@ -113,7 +118,7 @@ QString profileChild(const QString &name, const QString &program, const QStringL
                                              && !line.startsWith("# Overhead")))
                 continue;
             out << QString::fromUtf8(line);
-            if (++kept >= 30)
+            if (++kept >= 40)
                 break;
         }
     }

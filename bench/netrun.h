@@ -44,9 +44,9 @@ double gapMedian(QList<double> gaps);
 // Where profiles go (BENCH_PROFILE_DIR), empty when none are wanted.
 QString profileDir();
 
-// Runs the child under `perf record -g`, then writes `name`.txt in profileDir(): the
-// top entries of `perf report --stdio` for the window's thread (the child's main
-// thread) by shared object and by symbol. Returns the summary's path, or why not.
+// Runs the child under `perf record -g --call-graph dwarf`, then writes `name`.txt in
+// profileDir(): the top entries of `perf report --stdio` for the window's thread (the
+// child's main thread) by shared object, by symbol, and with callees included. Returns the summary's path, or why not.
 QString profileChild(const QString &name, const QString &program, const QStringList &args,
                      const QMap<QByteArray, QByteArray> &env, bool *ok);
 
