@@ -87,11 +87,12 @@ QString profileChild(const QString &name, const QString &program, const QStringL
                                   env);
     if (!rec.ok)
         return QStringLiteral("perf record: ") + rec.problem;
-    // The window's thread is the process's main thread, named after the program
-    // (the kernel keeps 15 characters of it).
+    // The window's thread is the process's main thread, named after the program (the
+    // kernel keeps 15 characters of it); a worker that was never named (flvpicker's)
+    // keeps that name too and is counted with it.
     const QString comm = QFileInfo(program).fileName().left(15);
     QStringList out{QStringLiteral("# perf record -g of %1 %2").arg(QFileInfo(program).fileName(), args.join(QLatin1Char(' '))),
-                    QStringLiteral("# the window's thread (%1) only; self time, top entries").arg(comm)};
+                    QStringLiteral("# the threads named %1 (the window's, and flvpicker's unnamed worker); top entries").arg(comm)};
     // Self time by library and by function, then the time below each function (its
     // callees included), which names the program's own steps: Qt's libraries carry no
     // symbols here, and the call chains (DWARF, since they are built without frame

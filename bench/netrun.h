@@ -45,8 +45,9 @@ double gapMedian(QList<double> gaps);
 QString profileDir();
 
 // Runs the child under `perf record -g --call-graph dwarf`, then writes `name`.txt in
-// profileDir(): the top entries of `perf report --stdio` for the window's thread (the
-// child's main thread) by shared object, by symbol, and with callees included. Returns the summary's path, or why not.
+// profileDir(): the top entries of `perf report --stdio` for the threads named after
+// the program (the window's, and workers never named) by shared object, by symbol, and
+// with callees included. Returns the summary's path, or why not.
 QString profileChild(const QString &name, const QString &program, const QStringList &args,
                      const QMap<QByteArray, QByteArray> &env, bool *ok);
 
