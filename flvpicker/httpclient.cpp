@@ -13,7 +13,10 @@ QString AsBytes(const QString &address)
 
 }  // namespace
 
-HttpClient::HttpClient(const webreq::NetworkSettings &network) : m_engine(webreq::Engine::flvpicker(network)) {}
+HttpClient::HttpClient(const webreq::NetworkSettings &network, Ahead ahead)
+    : m_engine(webreq::Engine::flvpicker(network)), m_ahead(ahead)
+{
+}
 
 bool HttpClient::IsFetchableScheme(const QByteArray &address)
 {
@@ -33,6 +36,8 @@ webreq::Reply HttpClient::get(const QString &address)
 
 void HttpClient::expect(const QStringList &addresses)
 {
+    if (m_ahead == Ahead::WithSeveralConnections && network().connections <= 1)
+        return;
     QStringList bytes;
     bytes.reserve(addresses.size());
     for (const QString &a : addresses)

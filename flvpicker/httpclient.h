@@ -13,7 +13,12 @@ public:
     // Bodies above this size fail while they are being received.
     static constexpr qsizetype kMaxBody = qsizetype(webreq::EngineConfig::kFlvpickerMaxBody);
 
-    explicit HttpClient(const webreq::NetworkSettings &network = {});
+    // Whether the client acts on expect() with a single connection. The list client
+    // does not: its next page would travel while the episode client fetches the
+    // episodes of the page before, and one connection means one request on its way.
+    enum class Ahead { Always, WithSeveralConnections };
+
+    explicit HttpClient(const webreq::NetworkSettings &network = {}, Ahead ahead = Ahead::Always);
 
     // Fails for an empty address, any scheme but http and https, an unreachable host,
     // a broken connection (after the retries of the network settings), a status other
@@ -29,6 +34,7 @@ public:
 
 private:
     webreq::Engine m_engine;
+    Ahead m_ahead;
 };
 
 }  // namespace flv

@@ -236,7 +236,7 @@ void TForm1::settleClients(const webreq::NetworkSettings &network)
 {
     // A run in flight still holds its clients; a new pair leaves them to it.
     if (!IdHTTP1 || IdHTTP1->network() != network)
-        IdHTTP1 = std::make_shared<HttpClient>(network);
+        IdHTTP1 = std::make_shared<HttpClient>(network, HttpClient::Ahead::WithSeveralConnections);
     if (!IdHTTP2 || IdHTTP2->network() != network)
         IdHTTP2 = std::make_shared<HttpClient>(network);
 }
