@@ -239,7 +239,7 @@ Result trim(const Arguments &args, bool front, bool back)
 
 QList<Command> clipharvestCommands()
 {
-    const Box text12{QStringLiteral("handoff"), QStringLiteral("Text12")};
+    const Box handoff{QStringLiteral("handoff"), QStringLiteral("Text12")};
     const QStringList rev{QStringLiteral("reverse")};
     const QStringList box{QStringLiteral("box")};
     QList<Command> all = {
@@ -247,24 +247,24 @@ QList<Command> clipharvestCommands()
                 {{QStringLiteral("lines"), QStringLiteral("Text3")}, {QStringLiteral("count"), QStringLiteral("Text2")}},
                 rev + box, collect56),
         command("56-keys", u"５６专辑", u"生成", Input::StandardInput,
-                {{QStringLiteral("keys"), QStringLiteral("Text4")}, text12}, box, keys56),
+                {{QStringLiteral("keys"), QStringLiteral("Text4")}, handoff}, box, keys56),
         command("tudou", u"豆单助手", u"提交分析", Input::Address,
-                {{QStringLiteral("lines"), QStringLiteral("Text6")}, {QStringLiteral("ids"), QStringLiteral("Text7")}, text12},
+                {{QStringLiteral("lines"), QStringLiteral("Text6")}, {QStringLiteral("ids"), QStringLiteral("Text7")}, handoff},
                 rev + box, collectTudou),
         command("sina", u"新浪博客", u"正序/反序", Input::Address,
-                {{QStringLiteral("lines"), QStringLiteral("Text9")}, {QStringLiteral("ids"), QStringLiteral("Text10")}, text12},
+                {{QStringLiteral("lines"), QStringLiteral("Text9")}, {QStringLiteral("ids"), QStringLiteral("Text10")}, handoff},
                 rev + box, collectSina),
         command("youku", u"优酷", u"正序/反序", Input::Address,
                 {{QStringLiteral("lines"), QStringLiteral("Text22")}, {QStringLiteral("count"), QStringLiteral("Text23")}},
                 rev + box, collectYoukuList),
         command("youku-keys", u"优酷", u"生成", Input::StandardInput,
-                {{QStringLiteral("ids"), QStringLiteral("Text24")}, text12, {QStringLiteral("count"), QStringLiteral("Label18")}},
+                {{QStringLiteral("ids"), QStringLiteral("Text24")}, handoff, {QStringLiteral("count"), QStringLiteral("Label18")}},
                 box, [](const Arguments &a, Context &c) { return generateYouku(a, c, false); }),
         command("youku-quick", u"优酷", u"快速", Input::Address,
                 {{QStringLiteral("lines"), QStringLiteral("Text22")}, {QStringLiteral("count"), QStringLiteral("Text23")}},
                 rev + box, collectYoukuFeed),
         command("youku-quick-keys", u"优酷", u"快速生成", Input::StandardInput,
-                {{QStringLiteral("ids"), QStringLiteral("Text24")}, text12, {QStringLiteral("count"), QStringLiteral("Label18")}},
+                {{QStringLiteral("ids"), QStringLiteral("Text24")}, handoff, {QStringLiteral("count"), QStringLiteral("Label18")}},
                 box, [](const Arguments &a, Context &c) { return generateYouku(a, c, true); }),
         command("join", u"分集工具", u"一集分两段…一集分六段", Input::StandardInput,
                 {{QStringLiteral("lines"), QStringLiteral("Text13")}, {QStringLiteral("status"), QStringLiteral("Text11")}},

@@ -51,8 +51,9 @@ struct Result {
     bool badInput = false;      // the core refused the input itself (a marker missing...)
 };
 
-// The text the written box holds so far, for a run stopped while a core cannot be
-// interrupted (a fetch without a way to abandon it): the main thread then writes this.
+// The text the written box holds so far, for a stopped run whose core does not come
+// back in time (the engine abandons a waiting fetch, but a core may be busy without
+// fetching): the main thread then writes this.
 class Gathered {
 public:
     void set(const QString &text)
