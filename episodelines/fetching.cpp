@@ -32,13 +32,19 @@ void RunFetcher::expect(const QStringList &addresses)
     m_inner->expect(stopSignal() != 0 ? QStringList() : addresses);
 }
 
+std::unique_ptr<webreq::Fetcher> flvpickerEpisodeClient()
+{
+    return std::make_unique<flv::HttpClient>(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
+}
+
 std::unique_ptr<webreq::Fetcher> programEngine(const QString &program)
 {
     const webreq::NetworkSettings network = webreq::readNetworkSettings(program);
-    // flvpicker's client is its engine preset plus the sending of an address in its
-    // page's code page as bytes; the window uses the same class.
+    // flvpicker's clients are its engine preset plus the sending of an address in its
+    // page's code page as bytes, the very class the window uses; the run's fetcher is
+    // its list client (IdHTTP1), which fetches ahead only with several connections.
     if (program == QStringLiteral("flvpicker"))
-        return std::make_unique<flv::HttpClient>(network);
+        return std::make_unique<flv::HttpClient>(network, flv::HttpClient::Ahead::WithSeveralConnections);
     return std::make_unique<webreq::Engine>(webreq::EngineConfig::tabbed(network));
 }
 

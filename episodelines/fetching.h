@@ -34,8 +34,10 @@ private:
 };
 
 // The engine the program's window fetches with, configured by its [network] settings
-// (with --config, --set and the network flags in force). Each call gives a fresh
-// engine: flvpicker's list and episode clients keep their cookies apart.
+// (with --config, --set and the network flags in force); for flvpicker its list client.
 std::unique_ptr<webreq::Fetcher> programEngine(const QString &program);
+// flvpicker's episode client (IdHTTP2): a client of its own, so that its cookies and
+// connections stay apart from the list client's, as in the window.
+std::unique_ptr<webreq::Fetcher> flvpickerEpisodeClient();
 
 }  // namespace episodelines

@@ -78,7 +78,7 @@ Result analyze(int site, const Arguments &args, Context &ctx, bool titles)
     // The window's two clients, IdHTTP1 for list pages and IdHTTP2 for episode pages,
     // each with its own cookies and connections.
     RunFetcher &list = ctx.fetcher;
-    RunFetcher episodes(programEngine(kProgram), ctx.progress);
+    RunFetcher episodes(flvpickerEpisodeClient(), ctx.progress);
     const flv::RunResult run = flv::RunAnalyzer(site, host, list, episodes, flv::SiteSettings::load());
 
     Result r;
