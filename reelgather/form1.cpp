@@ -4,6 +4,8 @@
 #include "reelgather/globe.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
+#include "webreq/engine.h"
+#include "webreq/webreq.h"
 
 #include <utility>
 
@@ -278,19 +280,24 @@ template <class Work> void Form1::runCollection(int command, Work &&work)
     QPointer<Form1> self(this);
     emit collectionStarted(commandName(command));
     {
+        webreq::Engine engine = webreq::Engine::tabbed(webreq::readNetworkSettings(QStringLiteral("reelgather")));
         // A fetch blocks the collection until the page is in. While the network keeps
-        // it waiting the window still paints and takes its close box (no other input,
-        // as between yields of the old program); a close abandons the fetch, so the run
-        // sees the stop at its next step instead of after a time-out. The hook ends
-        // with the run.
+        // it waiting the window paints (what the yields held back too) and takes its
+        // close box (no other input, as between yields of the old program); a close
+        // abandons every fetch in flight, so the run sees the stop at its next step
+        // instead of after a time-out. The hook ends with the run.
         const webreq::ScopedWaitHook waitHook([self] {
+            if (!self)
+                return false;
+            self->releaseHeldPaint();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            return !self || !self->m_stopRequested;
+            return self && !self->m_stopRequested;
         });
-        work();
+        work(engine);
     }
     if (!self)
         return;
+    releaseHeldPaint();
     m_atYield = yieldingBefore;
     m_running &= ~bitOf(command);
     emit collectionFinished(commandName(command));
@@ -308,6 +315,14 @@ void Form1::clickCommand(int command)
 void Form1::yieldToWindow()
 {
     QPointer<Form1> self(this);
+    // Replies that came in ahead leave no network wait for a while: a repaint held back
+    // that long goes out at this yield, so the boxes still grow while the run goes on.
+    if (m_paintHeld && m_paintHeldFor.elapsed() >= webreq::waitHookInterval.count()) {
+        releaseHeldPaint();
+        QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+        if (!self)
+            return;
+    }
     m_atYield = true;
     QCoreApplication::processEvents();
     if (!self)
@@ -316,32 +331,51 @@ void Form1::yieldToWindow()
     emit collectionYielded();
 }
 
+void Form1::releaseHeldPaint()
+{
+    if (!std::exchange(m_paintHeld, false))
+        return;
+    // The request the yield held back was the window's one pending repaint: the
+    // window asks for no other until this one is handled.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
+bool Form1::event(QEvent *event)
+{
+    if (event->type() == QEvent::UpdateRequest && m_atYield) {
+        if (!std::exchange(m_paintHeld, true))
+            m_paintHeldFor.start();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void Form1::Command1Click()
 {
-    runCollection(1, [this] {
+    runCollection(1, [this](webreq::Fetcher &fetcher) {
         Text2->setText(QString());
         Text3->setText(QString());
         WindowHost host(this, Text2, Text3);
-        collectYouku(Text1->text(), m_fetcher, host);
+        collectYouku(Text1->text(), fetcher, host);
     });
 }
 
 void Form1::Command2Click()
 {
-    runCollection(2, [this] {
+    runCollection(2, [this](webreq::Fetcher &fetcher) {
         Text5->setText(QString());
         Text6->setText(QString());
         WindowHost host(this, Text5, Text6);
-        collect56(Text4->text(), m_settings.site56, m_fetcher, host);
+        collect56(Text4->text(), m_settings.site56, fetcher, host);
     });
 }
 
 void Form1::Command3Click()
 {
-    runCollection(3, [this] {
+    runCollection(3, [this](webreq::Fetcher &fetcher) {
         const QString address = Text7->text();
         Text8->setText(QString());
-        Text8->setText(collectTudou(address, m_fetcher).itemLines);
+        Text8->setText(collectTudou(address, fetcher).itemLines);
     });
 }
 

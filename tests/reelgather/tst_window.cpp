@@ -598,12 +598,14 @@ private slots:
         QCOMPARE(events, expectedEvents);
         QCOMPARE(int(events.filter(QStringLiteral("start")).size()), runs);
 
-        QList<QByteArray> requests = {reeltest::kYoukuListing + QList<QByteArray>{"/v_show/id_XMA1.html"}};
+        // The next episode page was sent as the first one came in, before the second
+        // yield: the run that yield started made its own requests after it.
+        QList<QByteArray> requests = {reeltest::kYoukuListing
+                                      + QList<QByteArray>{"/v_show/id_XMA1.html", "/v_show/id_XMA3.html"}};
         if (ran56)
             requests << reeltest::k56Requests;
         if (ranTudou)
             requests << reeltest::kTudouFeed;
-        requests << "/v_show/id_XMA3.html";
         QCOMPARE(site.targets(), requests);
     }
 
