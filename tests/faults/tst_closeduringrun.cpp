@@ -2,6 +2,8 @@
 // status 0 and nothing on standard error (a sanitizer's report included):
 // - while a fetch waits on a server that never answers, stalls or trickles, within
 //   two seconds and without another request;
+// - while reelgather has several episode pages in flight at once over four
+//   connections, each kept waiting, within two seconds;
 // - when reelgather's collection first lets the window handle input, after that step,
 //   with the episode box holding what the run had collected by then.
 // The window runs in a child process, as the real program does.
@@ -133,6 +135,56 @@ private slots:
         QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
         if (firstFetchOnly)
             QCOMPARE(server.targets(), QList<QByteArray>{"/" + path.toLatin1()});
+    }
+
+    void closeDuringAFourConnectionRun()
+    {
+        const QString dir = configDir() + QStringLiteral("/four-connections");
+        QDir().mkpath(dir);
+        {
+            QSettings ini(dir + QStringLiteral("/reelgather.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("network/connections"), 4);
+            ini.sync();
+        }
+        server.clear();
+        const QString b = server.base();
+        server.serve("/playlist_show/id_750026_orderby_9_page_1.html", reeltest::page("youku/list1.html", b));
+        server.serve("/playlist_show/id_750026_orderby_9_page_2.html", reeltest::page("youku/list2.html", b));
+        Misbehaviour m;
+        m.fault = Fault::NoAnswer;
+        server.setFault("*", m);
+
+        QProcess probe;
+        probe.setProgram(QStringLiteral(CLOSEPROBE));
+        probe.setArguments({QStringLiteral("reelgather"), server.url(reeltest::kYoukuPath), QStringLiteral("close")});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir);
+        probe.setProcessEnvironment(environment);
+        probe.start();
+        QVERIFY(probe.waitForStarted());
+        QVERIFY(probe.waitForReadyRead(30000));
+        QCOMPARE(probe.readLine().trimmed(), QByteArray("running"));
+        // Both episode pages the listing names are on their way at once, each waiting.
+        QTRY_VERIFY_WITH_TIMEOUT(server.targets().contains("/v_show/id_XMA1.html")
+                                     && server.targets().contains("/v_show/id_XMA3.html"),
+                                 30000);
+        QTest::qWait(300);
+
+        QElapsedTimer clock;
+        clock.start();
+        probe.write("close\n");
+        probe.closeWriteChannel();
+        const bool ended = probe.waitForFinished(30000);
+        const qint64 took = clock.elapsed();
+        if (!ended)
+            probe.kill();
+        QVERIFY2(ended, "the program did not end after its window was closed");
+        const QByteArray errors = probe.readAllStandardError();
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(probe.exitCode() != 3, errors.constData());
+        QCOMPARE(probe.exitCode(), 0);
+        QVERIFY2(took < 2000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
     }
 
     void closeAtAYield_data()
