@@ -121,6 +121,9 @@ class TestMarkers : public QObject {
     }
 
 private slots:
+    // The tests write the program's settings file: only into a directory of their own.
+    void initTestCase() { QVERIFY(!qEnvironmentVariable("XDG_CONFIG_HOME").isEmpty()); }
+
     void tablesInTheWindowsOrder()
     {
         QStringList names;

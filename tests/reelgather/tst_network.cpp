@@ -197,6 +197,9 @@ class TestNetwork : public QObject {
     Q_OBJECT
 
 private slots:
+    // The tests write the program's settings file: only into a directory of their own.
+    void initTestCase() { QVERIFY(!qEnvironmentVariable("XDG_CONFIG_HOME").isEmpty()); }
+
     // Four connections and pages that come back out of order give every box the text
     // of a one-connection run, from the same addresses; a page that cannot be had
     // leaves its gap where it was.
