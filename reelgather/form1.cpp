@@ -102,6 +102,41 @@ private:
     QPointer<TextBox> m_real;
 };
 
+// The fetcher of one run: its own engine, with the [network] settings of the moment it
+// began. A run begun at this run's yield has an engine of its own, and while it goes
+// nobody drives this one: a page sent ahead would sit on the wire and could run out of
+// its time before this run asks for it. So the run's look-ahead is put aside for the
+// other run's length, and announced again (what is left of it) when this run resumes.
+class RunFetcher final : public webreq::Fetcher {
+public:
+    RunFetcher() : m_engine(webreq::Engine::tabbed(webreq::readNetworkSettings(QStringLiteral("reelgather")))) {}
+
+    webreq::Reply get(const QString &address) override
+    {
+        const qsizetype at = m_announced.indexOf(address, m_next);
+        if (at >= 0)
+            m_next = at + 1;
+        return m_engine.get(address);
+    }
+    void expect(const QStringList &addresses) override
+    {
+        m_announced = addresses;
+        m_next = 0;
+        m_engine.expect(addresses);
+    }
+    void suspend() { m_engine.expect({}); }
+    void resume()
+    {
+        if (m_next < m_announced.size())
+            m_engine.expect(m_announced.mid(m_next));
+    }
+
+private:
+    webreq::Engine m_engine;
+    QStringList m_announced;
+    qsizetype m_next = 0;  // the first announced address not yet asked for
+};
+
 namespace {
 
 template <class W> W *place(QWidget *parent, const char *name, int x, int y, int w, int h)
@@ -280,7 +315,11 @@ template <class Work> void Form1::runCollection(int command, Work &&work)
     QPointer<Form1> self(this);
     emit collectionStarted(commandName(command));
     {
-        webreq::Engine engine = webreq::Engine::tabbed(webreq::readNetworkSettings(QStringLiteral("reelgather")));
+        RunFetcher fetcher;
+        RunFetcher *const interrupted = m_fetchers.isEmpty() ? nullptr : m_fetchers.last();
+        if (interrupted)
+            interrupted->suspend();
+        m_fetchers.append(&fetcher);
         // A fetch blocks the collection until the page is in. While the network keeps
         // it waiting the window paints (what the yields held back too) and takes its
         // close box (no other input, as between yields of the old program); a close
@@ -293,10 +332,13 @@ template <class Work> void Form1::runCollection(int command, Work &&work)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             return self && !self->m_stopRequested;
         });
-        work(engine);
+        work(static_cast<webreq::Fetcher &>(fetcher));
+        if (!self)
+            return;
+        m_fetchers.removeLast();
+        if (interrupted && !m_stopRequested)
+            interrupted->resume();
     }
-    if (!self)
-        return;
     releaseHeldPaint();
     m_atYield = yieldingBefore;
     m_running &= ~bitOf(command);

@@ -31,6 +31,7 @@ class TextBox;
 namespace reel {
 
 using uikit::TextBox;
+class RunFetcher;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -110,6 +111,7 @@ private:
     bool m_releaseEndsDoubleClick = false;  // a double-click is one click, as on the old toolkit
     QList<QWidget *> m_tabControls[4];
     unsigned m_running = 0;  // one bit per command whose run is under way
+    QList<RunFetcher *> m_fetchers;  // the runs under way, innermost last
     bool m_atYield = false;  // the innermost run is yielding to the window
     bool m_stopRequested = false;
     bool m_paintHeld = false;  // a repaint asked for at a yield waits for a network wait
