@@ -77,11 +77,12 @@ public:
 
     static QString configDir() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
 
-    static void setNetwork(int connections, int retries)
+    static void setNetwork(int connections, int retries, int pauseMs = 0)
     {
         QSettings ini(configDir() + QStringLiteral("/reelgather.ini"), QSettings::IniFormat);
         ini.setValue(QStringLiteral("network/connections"), connections);
         ini.setValue(QStringLiteral("network/retries"), retries);
+        ini.setValue(QStringLiteral("network/pause"), pauseMs);
         ini.sync();
     }
 
@@ -319,6 +320,28 @@ private slots:
         for (const QString &address : paced.expectedRun().fetches)
             expectedTargets << paced.target(address);
         QCOMPARE(PacedSite::distinct(paced.server().targets()), PacedSite::distinct(expectedTargets));
+    }
+
+    // The pause holds for every connection together: requests to the site start at
+    // least that far apart, and the boxes are those of a run without it.
+    void pauseSpacesTheRequests()
+    {
+        constexpr int kPause = 60;
+        PacedSite paced(QStringLiteral("site56"), 0);
+        PacedSite::setNetwork(4, 2, kPause);
+        QCOMPARE(paced.run(), paced.expected());
+        QList<testsupport::PacedArrival> arrivals = paced.server().arrivals();
+        QCOMPARE(arrivals.size(), paced.expectedRun().fetches.size());
+        std::sort(arrivals.begin(), arrivals.end(),
+                  [](const auto &a, const auto &b) { return a.arrived < b.arrived; });
+        for (qsizetype i = 1; i < arrivals.size(); ++i) {
+            const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[i].arrived
+                                                                                   - arrivals[i - 1].arrived);
+            // The server sees a request a little after it was started: some leeway.
+            QVERIFY2(gap.count() >= kPause - 15, qPrintable(QStringLiteral("%1 ms before %2")
+                                                                .arg(gap.count())
+                                                                .arg(QString::fromLatin1(arrivals[i].target))));
+        }
     }
 
     // A changed settings file counts from the next run of the same window.
