@@ -1,4 +1,6 @@
-#include "cutting.h"
+#include "clipharvest/cutting.h"
+
+namespace clipharvest {
 
 namespace {
 
@@ -54,3 +56,107 @@ QString cut4(const QString &text, int count)
         return QString();
     return text.left(text.size() - count);
 }
+
+std::optional<QString> cutChecked(const QString &text, const QString &startMark, int startOffset,
+                                  const QString &endMark)
+{
+    const qsizetype a = text.indexOf(startMark);
+    const qsizetype b = text.indexOf(endMark);
+    if (a < 0 || b < 0 || b < a + startOffset)
+        return std::nullopt;
+    return cut(text, startMark, startOffset, endMark, 0);
+}
+
+QString trimSpaces(const QString &s)
+{
+    qsizetype from = 0, to = s.size();
+    while (from < to && s.at(from) == u' ')
+        ++from;
+    while (to > from && s.at(to - 1) == u' ')
+        --to;
+    return s.sliced(from, to - from);
+}
+
+QString idAfter(const QString &address, const QString &mark, const QString &drop)
+{
+    const qsizetype at = address.indexOf(mark);
+    if (at < 0)
+        return QString();
+    const qsizetype from = at + mark.size();
+    const qsizetype next = address.indexOf(mark, from);
+    QString id = next < 0 ? address.sliced(from) : address.sliced(from, next - from);
+    id.remove(drop);
+    return id;
+}
+
+QStringList lineEntries(const QString &text)
+{
+    QString s = text;
+    s.replace(u'\r', u'#');
+    QStringList entries = s.split(u'#');
+    entries.removeLast();  // the text after the last cut
+    return entries;
+}
+
+std::optional<QString> entryAddress(const QString &entry)
+{
+    const qsizetype first = entry.indexOf(u'$');
+    if (first < 0)
+        return std::nullopt;
+    const qsizetype from = first + 1;
+    const qsizetype second = entry.indexOf(u'$', from);
+    return second < 0 ? entry.sliced(from) : entry.sliced(from, second - from);
+}
+
+Count readCount(const QString &text, qint64 cap)
+{
+    Count c;
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text.at(0) == u'-';
+    if (!text.isEmpty() && (text.at(0) == u'-' || text.at(0) == u'+'))
+        i = 1;
+    if (i >= text.size())
+        return c;
+    // Digits are read one by one and the value stops growing past the cap, so a
+    // number too long for any integer type is still a number, and above the cap.
+    qint64 value = 0;
+    bool past = false;
+    for (; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch < u'0' || ch > u'9')
+            return c;
+        if (!past) {
+            value = value * 10 + (ch.unicode() - u'0');
+            past = value > cap;
+        }
+    }
+    if (negative) {
+        c.kind = Count::Number;
+        c.value = past ? -cap - 1 : -value;
+        return c;
+    }
+    if (past) {
+        c.kind = Count::AboveCap;
+        return c;
+    }
+    c.kind = Count::Number;
+    c.value = value;
+    return c;
+}
+
+qint64 listPages(qint64 count, qint64 perPage)
+{
+    if (count <= perPage)
+        return 1;
+    return count / perPage + (count % perPage != 0 ? 1 : 0);
+}
+
+QStringList pageAddresses(qint64 pages, const std::function<QString(qint64 page)> &address)
+{
+    QStringList out;
+    for (qint64 n = 1; n <= pages; ++n)
+        out.append(address(n));
+    return out;
+}
+
+}  // namespace clipharvest

@@ -4,6 +4,12 @@
 // which occurrence of each marker they take.
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace clipharvest {
 
 QString cut(const QString &text, const QString &startMark, int startOffset, const QString &endMark, int endOffset);   // first, first
 QString cut1(const QString &text, const QString &startMark, int startOffset, const QString &endMark, int endOffset);  // first, last
@@ -11,3 +17,43 @@ QString cut2(const QString &text, const QString &startMark, int startOffset, con
 QString cut3(const QString &text, const QString &startMark, int startOffset, const QString &endMark, int endOffset);  // last, last
 // The text without its last count characters.
 QString cut4(const QString &text, int count);
+
+// The marker guard: the text between the first startMark (plus startOffset) and the
+// first endMark, or nullopt when either marker is missing or the end marker comes
+// before that start. cut() of such markers has no real extract, and a collector must
+// tell "missing" from "empty".
+std::optional<QString> cutChecked(const QString &text, const QString &startMark, int startOffset,
+                                  const QString &endMark);
+
+// The text without the spaces (U+0020 only) at both ends.
+QString trimSpaces(const QString &s);
+
+// The identifier in an address: the text after the first mark, up to the next mark or
+// the end, with every occurrence of drop deleted. Empty when the mark is absent.
+QString idAfter(const QString &address, const QString &mark, const QString &drop);
+
+// The entries a per-line generator works through: the text with every CR read as
+// "#", cut at every "#", without the part after the last cut. Every entry but the
+// first begins with the LF of the line break in front of it.
+QStringList lineEntries(const QString &text);
+// The episode page address of an entry: the part between its first and second "$"
+// (to the end with one "$"); nullopt when it has no "$".
+std::optional<QString> entryAddress(const QString &entry);
+
+// A count stated on a page. Any whole number is a count, negatives and zero too; only
+// text that is no number, or a number above the cap (however many digits it has),
+// stops a collector.
+struct Count {
+    enum Kind { Number, NotANumber, AboveCap } kind = NotANumber;
+    qint64 value = 0;  // when Number; a negative count is kept as it stands
+};
+Count readCount(const QString &text, qint64 cap);
+// The album caps: a count beyond this is no album's, and taking it would mean
+// fetching list pages for days.
+constexpr qint64 kMostVideos = 1000000;
+// List pages for a count at perPage entries a page: at least one.
+qint64 listPages(qint64 count, qint64 perPage);
+// The addresses of list pages 1 to pages, in fetch order.
+QStringList pageAddresses(qint64 pages, const std::function<QString(qint64 page)> &address);
+
+}  // namespace clipharvest

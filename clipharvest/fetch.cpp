@@ -1,18 +1,17 @@
-#include "fetch.h"
+#include "clipharvest/fetch.h"
 
-#include "webreq.h"
+#include "webreq/webreq.h"
 
 #include <QStringDecoder>
 
 #include <array>
 
-QByteArray Getbody(const QString &address)
+namespace clipharvest {
+
+QByteArray Getbody(webreq::Fetcher &fetcher, const QString &address)
 {
-    webreq::XmlHttpRequest request;
-    request.open(QStringLiteral("Get"), address, false, QString(), QString());
-    if (!request.send())
-        return QByteArray();
-    return request.responseBody();
+    webreq::Reply reply = fetcher.get(address);
+    return reply.ok ? std::move(reply.body) : QByteArray();
 }
 
 namespace {
@@ -66,9 +65,9 @@ QString bytes2BSTR(const QByteArray &body)
     return text;
 }
 
-QString Geturl(const QString &address)
+QString Geturl(webreq::Fetcher &fetcher, const QString &address)
 {
-    return bytes2BSTR(Getbody(address));
+    return bytes2BSTR(Getbody(fetcher, address));
 }
 
 std::optional<QString> BytesToBstr1(const QByteArray &body, const QString &charset)
@@ -76,18 +75,18 @@ std::optional<QString> BytesToBstr1(const QByteArray &body, const QString &chars
     return webreq::decode(body, charset);
 }
 
-QString Geturl1(const QString &address)
+QString Geturl1(webreq::Fetcher &fetcher, const QString &address)
 {
-    webreq::XmlHttpRequest request;
-    request.open(QStringLiteral("GET"), address, false);
-    request.send();
-    if (request.readyState() != webreq::XmlHttpRequest::Completed)
+    const webreq::Reply reply = fetcher.get(address);
+    if (!reply.ok)
         return QString();
-    return BytesToBstr1(request.responseBody(), QStringLiteral("UTF-8")).value_or(QString());
+    return BytesToBstr1(reply.body, QStringLiteral("UTF-8")).value_or(QString());
 }
 
-QString inetOpenUrl(const QString &address)
+QString inetOpenUrl(webreq::Fetcher &fetcher, const QString &address)
 {
-    const webreq::TransferControl Inet1;
-    return Inet1.openUrl(address).value_or(QString());
+    const webreq::Reply reply = fetcher.get(address);
+    return reply.ok ? webreq::decodeCp936(reply.body) : QString();
 }
+
+}  // namespace clipharvest

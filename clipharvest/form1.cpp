@@ -1,13 +1,11 @@
-#include "form1.h"
+#include "clipharvest/form1.h"
 
-#include "cutting.h"
-#include "fetch.h"
-#include "joiner.h"
-#include "scratchfile.h"
-#include "site56.h"
-#include "trimmer.h"
-#include "ui.h"
-#include "webreq.h"
+#include "clipharvest/cutting.h"
+#include "clipharvest/joiner.h"
+#include "clipharvest/scratchfile.h"
+#include "clipharvest/site56.h"
+#include "clipharvest/trimmer.h"
+#include "uikit/messagebox.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -21,10 +19,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+namespace clipharvest {
 
 namespace {
 
@@ -60,41 +62,56 @@ QIcon drawnIcon()
     return QIcon(pixmap);
 }
 
+int tabRowHeight(const QTabWidget *tabs)
+{
+    const QTabBar *row = tabs->findChild<QTabBar *>();
+    return row ? row->sizeHint().height() : 0;
+}
+
+// A control of the window: made with its caption (if any) and named as the designer
+// named it.
+template <class W, class... Args>
+W *named(const QString &name, Args &&...args)
+{
+    auto *w = new W(std::forward<Args>(args)...);
+    w->setObjectName(name);
+    return w;
+}
+
 QPushButton *button(const QString &name, const QString &caption)
 {
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
+    auto *b = named<QPushButton>(name, caption);
     b->setAutoDefault(false);
     return b;
 }
 
 QLabel *label(const QString &name, const QString &caption)
 {
-    auto *l = new QLabel(caption);
-    l->setObjectName(name);
-    return l;
+    return named<QLabel>(name, caption);
 }
+
+using uikit::TextBox;
 
 TextBox *box(const QString &name, TextBox::Kind kind, const QString &text = QString())
 {
-    auto *t = new TextBox(kind);
-    t->setObjectName(name);
+    auto *t = named<TextBox>(name, kind);
+    if (kind == TextBox::MultiLine) {
+        // Lists of long lines: no wrapping, both scroll bars always there.
+        t->setLineWrap(false);
+        t->setScrollBarPolicies(Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn);
+    }
     t->setText(text);
     return t;
 }
 
 QRadioButton *option(const QString &name, const QString &caption)
 {
-    auto *r = new QRadioButton(caption);
-    r->setObjectName(name);
-    return r;
+    return named<QRadioButton>(name, caption);
 }
 
 QGroupBox *frame(const QString &name, const QString &caption)
 {
-    auto *g = new QGroupBox(caption);
-    g->setObjectName(name);
-    return g;
+    return named<QGroupBox>(name, caption);
 }
 
 }  // namespace
@@ -103,28 +120,32 @@ template <class W>
 W *Form1::place(int tab, W *w, int left, int top, int width, int height)
 {
     w->setParent(SSTab1);
+    // The controls are placed from the tab control's corner, tab row included. Our
+    // row of tabs can be taller than the one the places were drawn against, and a
+    // control placed up in it would be hidden under the tabs: such a control moves
+    // down to just below the row (only the example label on "去首末" sits that high).
+    const int y = std::max(px(top), tabRowHeight(SSTab1));
     if (width < 0) {
         w->adjustSize();
-        w->move(px(left), px(top));
+        w->move(px(left), y);
     } else {
-        w->setGeometry(px(left), px(top), px(width), px(height));
+        w->setGeometry(px(left), y, px(width), px(height));
     }
     m_tabControls[tab].append(w);
     return w;
 }
 
-Form1::Form1(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+Form1::Form1(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint),
+      m_settings(loadSettings()),
+      m_waitHook([] {
+          QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+          return true;
+      })
 {
-    settings = loadClipSettings();
     buildWindow();
     connectHandlers();
-    // A command fetches synchronously. While the network keeps it waiting the window
-    // still paints and takes its close box, though it takes no other input, as before.
-    webreq::setWaitHook([] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
-    });
 }
 
 Form1::~Form1() = default;
@@ -197,7 +218,7 @@ void Form1::buildWindow()
 
 void Form1::build56Tab()
 {
-    const QString sample = settings.site56 + QStringLiteral("w29/album-aid-3756871.html");
+    const QString sample = m_settings.site56 + QStringLiteral("w29/album-aid-3756871.html");
     Label56Address = place(Tab56, label(QStringLiteral("Label56Address"), QStringLiteral("５６专辑：")), 720, 1140);
     Text1 = place(Tab56, box(QStringLiteral("Text1"), TextBox::OneLine, sample), 1680, 1020, 7815, 375);
     LabelFirstExtraction = place(Tab56, label(QStringLiteral("LabelFirstExtraction"), QStringLiteral("第一次提取")), 360, 1740);
@@ -217,7 +238,7 @@ void Form1::buildTudouTab()
 {
     Label5 = place(TabTudou, label(QStringLiteral("Label5"), QStringLiteral("豆单地址：")), 600, 1140, 975, 255);
     Text5 = place(TabTudou, box(QStringLiteral("Text5"), TextBox::OneLine,
-                                settings.tudou + QStringLiteral("playlist/id/1608305/")),
+                                m_settings.tudou + QStringLiteral("playlist/id/1608305/")),
                   1680, 1020, 6735, 375);
     Command5 = place(TabTudou, button(QStringLiteral("Command5"), QStringLiteral("提交分析")), 8640, 1020, 1935, 375);
     Option1 = place(TabTudou, option(QStringLiteral("Option1"), QStringLiteral("正序")), 1680, 1620, 735, 375);
@@ -230,7 +251,7 @@ void Form1::buildTudouTab()
 void Form1::buildSinaTab()
 {
     Label6 = place(TabSina, label(QStringLiteral("Label6"), QStringLiteral("新浪博客地址：")), 720, 1260, 1335, 255);
-    Text8 = place(TabSina, box(QStringLiteral("Text8"), TextBox::OneLine, settings.sina + QStringLiteral("a/1215459.html")),
+    Text8 = place(TabSina, box(QStringLiteral("Text8"), TextBox::OneLine, m_settings.sina + QStringLiteral("a/1215459.html")),
                   2040, 1140, 6135, 375);
     Command6 = place(TabSina, button(QStringLiteral("Command6"), QStringLiteral("正序")), 2040, 1740, 1215, 375);
     Command7 = place(TabSina, button(QStringLiteral("Command7"), QStringLiteral("反序")), 4080, 1740, 1335, 375);
@@ -243,7 +264,7 @@ void Form1::buildYoukuTab()
 {
     Label15 = place(TabYouku, label(QStringLiteral("Label15"), QStringLiteral("地址：")), 240, 1200, 540, 180);
     Text21 = place(TabYouku, box(QStringLiteral("Text21"), TextBox::OneLine,
-                                 settings.youku + QStringLiteral("playlist_show/id_903339.html")),
+                                 m_settings.youku + QStringLiteral("playlist_show/id_903339.html")),
                    720, 1080, 6015, 375);
     Option3 = place(TabYouku, option(QStringLiteral("Option3"), QStringLiteral("正")), 6840, 1080, 495, 255);
     Option4 = place(TabYouku, option(QStringLiteral("Option4"), QStringLiteral("反")), 7680, 1080, 735, 255);
@@ -274,7 +295,7 @@ void Form1::buildYoukuTab()
 
 void Form1::buildTrimTab()
 {
-    const QString &base = settings.site56;
+    const QString &base = m_settings.site56;
     LabelTrimExample = place(TabTrim, label(QStringLiteral("LabelTrimExample"),
                                             QStringLiteral("如：") + base + kFlashKeyExample + QStringLiteral(".swf")
                                                 + QStringLiteral("去掉") + base + QStringLiteral("和.swf")),
@@ -302,7 +323,7 @@ void Form1::buildTrimTab()
     LabelInfoSites = place(TabTrim, label(QStringLiteral("LabelInfoSites"), QStringLiteral("几个电影资料比较全的地址：")),
                            5280, 7200);
     Text18 = place(TabTrim, box(QStringLiteral("Text18"), TextBox::OneLine,
-                                settings.info1 + QStringLiteral("　　") + settings.info2 + QStringLiteral("\r\n")),
+                                m_settings.info1 + QStringLiteral("　　") + m_settings.info2 + QStringLiteral("\r\n")),
                    5280, 7560, 4695, 375);
     Text18->setReadOnly(true);
     Text17 = place(TabTrim, box(QStringLiteral("Text17"), TextBox::OneLine,
@@ -469,26 +490,47 @@ void Form1::Command4Click()
 
 void Form1::collect56Album(bool reverse)
 {
-    const auto result = site56::firstExtraction(Text1->text(), reverse, Geturl);
-    if (!result.message.isEmpty()) {
-        showMessage(this, result.message);
-        return;
+    const site56::AlbumResult r = site56::collectAlbum(m_fetcher, Text1->text(), reverse);
+    if (r.outcome != webreq::Outcome::NotStarted) {
+        Text2->setText(r.countCaption);
+        Text3->setText(r.episodeLines);
     }
-    Text2->setText(result.count);
-    Text3->setText(result.lines);
+    showMessages(r.messages.texts);
 }
 
 void Form1::Command2Click()
 {
-    const QStringList parts = site56::secondExtractionParts(Text3->text());
-    const int m = int(parts.size());
-    if (m >= 1)
-        setProgressMaximum(m);
-    for (int i = 0; i < m; ++i) {
-        Text4->appendText(site56::flashKeyLine(parts[i], settings.site56, inetOpenUrl));
-        lineDone(Text4, i + 1);
-    }
+    site56::Progress progress;
+    progress.started = [this](int total) { setProgressMaximum(total); };
+    progress.lineDone = [this](int done, const QString &line) {
+        Text4->appendText(line);
+        lineDone(Text4, done);
+    };
+    site56::collectFlashKeys(m_fetcher, Text3->text(), m_settings.site56, progress);
     handOff(cut4(Text4->text(), 1));
+}
+
+void Form1::placePaired(const PairedLines &run, bool inFront, TextBox *episodes, TextBox *identifiers)
+{
+    if (run.outcome != webreq::Outcome::NotStarted) {
+        // Reverse puts the newest run in front of what the boxes hold, after it
+        // otherwise; the hand-off takes the whole identifier list.
+        if (inFront) {
+            identifiers->prependText(run.identifierLines);
+            episodes->prependText(run.episodeLines);
+        } else {
+            identifiers->appendText(run.identifierLines);
+            episodes->appendText(run.episodeLines);
+        }
+        handOff(cut4(identifiers->text(), 1));
+    }
+    showMessages(run.messages.texts);
+}
+
+void Form1::showMessages(const QStringList &texts)
+{
+    for (const QString &text : texts)
+        uikit::showMessage(this, text);
 }
 
 void Form1::Command3Click()
@@ -524,7 +566,7 @@ void Form1::Command25Click()
 
 void Form1::trim(bool front, bool back)
 {
-    const ScratchRelay relay = relayThroughScratch(settings.scratch, Text16->text());
+    const ScratchRelay relay = relayThroughScratch(m_settings.scratch, Text16->text());
     TrimOptions options;
     options.front = front;
     options.back = back;
@@ -545,7 +587,7 @@ void Form1::Command15Click() { trim(true, true); }
 
 void Form1::join(int n)
 {
-    const ScratchRelay relay = relayThroughScratch(settings.scratch, Text12->text());
+    const ScratchRelay relay = relayThroughScratch(m_settings.scratch, Text12->text());
     const JoinResult result = joinSegments(relay.content, n);
     Text11->setText(result.status);
     Text13->appendText(result.appended);
@@ -571,10 +613,12 @@ void Form1::Command13Click()
 
 void Form1::Command21Click()
 {
-    setClipboardText(Text12->text());
+    uikit::setClipboardText(Text12->text());
 }
 
 void Form1::Command22Click()
 {
-    setClipboardText(Text13->text());
+    uikit::setClipboardText(Text13->text());
 }
+
+}  // namespace clipharvest

@@ -1,15 +1,18 @@
 #pragma once
-// The window of the collection assistant. Every control is a public member named as
-// the control; handlers are public members named after control and event, so a test
-// or a driver can click a command by calling its handler and read the boxes.
+// The window of the collection assistant. The controls are private members named as
+// the designer named them, and carry those names as objectName: tests, the tour and
+// the benchmarks reach them with uikit::control(). Each command maps its boxes to a
+// collector's roles in one place: read the boxes, call the collector, write the boxes.
 //
 // The controls of every tab are children of the tab control itself, placed from its
 // top-left corner (tab row included), and are shown only while their tab is in front.
 // The window's Internet transfer control (Inet1) has no visible part: it is the
-// inetOpenUrl() fetch of fetch.h.
+// window's fetcher, read as inetOpenUrl() reads a document.
 
-#include "settings.h"
-#include "textbox.h"
+#include "clipharvest/collected.h"
+#include "clipharvest/settings.h"
+#include "uikit/textbox.h"
+#include "webreq/webreq.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -24,6 +27,8 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+namespace clipharvest {
+
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -36,115 +41,26 @@ public:
     explicit Form1(QWidget *parent = nullptr);
     ~Form1() override;
 
-    ClipSettings settings;
-
-    // Outside the tabs.
-    QTabWidget *SSTab1;
-    QProgressBar *ProgressBar1;
-
-    // "５６专辑"
-    QLabel *Label56Address;          // "５６专辑："
-    TextBox *Text1;
-    QLabel *LabelFirstExtraction;    // "第一次提取"
-    TextBox *Text2;
-    QPushButton *Command1;
-    QPushButton *Command4;
-    TextBox *Text3;
-    QLabel *LabelSecondExtraction;   // "第二次提取"
-    QPushButton *Command2;
-    TextBox *Text4;
-    QPushButton *Command3;
-
-    // "豆单助手"
-    QLabel *Label5;
-    TextBox *Text5;
-    QPushButton *Command5;
-    QRadioButton *Option1;
-    QRadioButton *Option2;
-    QPushButton *Command16;
-    TextBox *Text6;
-    TextBox *Text7;
-
-    // "新浪博客"
-    QLabel *Label6;
-    TextBox *Text8;
-    QPushButton *Command6;
-    QPushButton *Command7;
-    QPushButton *Command17;
-    TextBox *Text9;
-    TextBox *Text10;
-
-    // "优酷"
-    QLabel *Label15;
-    TextBox *Text21;
-    QRadioButton *Option3;
-    QRadioButton *Option4;
-    QPushButton *Command27;
-    QLabel *Label16;
-    TextBox *Text23;
-    QPushButton *Command20;
-    QPushButton *Command23;
-    TextBox *Text22;
-    QPushButton *Command24;
-    QPushButton *Command28;
-    QPushButton *Command25;
-    QLabel *Label17;
-    QLabel *Label18;
-    TextBox *Text24;
-
-    // "去首末"
-    QLabel *LabelTrimExample;        // "如：" and a full 56 flash address
-    QGroupBox *FramePaste;           // "贴入数据："
-    TextBox *Text16;
-    QPushButton *Command18;
-    QLabel *LabelFrontHint;
-    TextBox *Text19;
-    QPushButton *Command19;
-    QLabel *LabelBackHint;
-    TextBox *Text20;
-    QPushButton *Command15;
-    QLabel *LabelBothHint;
-    TextBox *Text17;
-    TextBox *Text18;
-    QLabel *LabelInfoSites;          // "几个电影资料比较全的地址："
-
-    // "分集工具"
-    QPushButton *Command8;
-    QPushButton *Command9;
-    QPushButton *Command10;
-    QPushButton *Command11;
-    QPushButton *Command12;
-    QPushButton *Command26;
-    QFrame *Line1;
-    TextBox *Text11;
-    QGroupBox *Frame1;
-    TextBox *Text12;
-    QGroupBox *Frame2;
-    TextBox *Text13;
-    QPushButton *Command13;
-    QPushButton *Command21;
-    QPushButton *Command22;
-
-    // Option1..Option4 as one exclusive group across the two tabs.
-    QButtonGroup *OptionGroup;
+    const Settings &settings() const { return m_settings; }
 
     // Controls placed on a tab, in creation order.
     QList<QWidget *> tabControls(int tab) const;
 
     // Progress of the per-line commands: the bar repaints at once, because the
     // window takes no input while a command runs. setProgressValue also resizes
-    // Label18 to its caption.
+    // the counter label to its caption.
     void setProgressMaximum(int max);
     void setProgressValue(int value);
-    // One line of a per-line command is done: the bar (and Label18, when it counts)
-    // take the new value and the growing box, the bar and the counter are painted.
-    // Painting after every line would cost more than a fetch over a fast link, so
-    // they are painted at most every kLinePaintInterval, and always at the last line.
+    // One line of a per-line command is done: the bar (and the counter label, when
+    // it counts) take the new value and the growing box, the bar and the counter are
+    // painted. Painting after every line would cost more than a fetch over a fast
+    // link, so they are painted at most every kLinePaintInterval, and always at the
+    // last line.
     void lineDone(QWidget *box, int done);
     static constexpr int kLinePaintInterval = 40;  // milliseconds
-    // Empties Text12 and sets it to the text (the hand-off to the segment tools).
+    // Empties the hand-off box ("处理前数据") and sets it to the text.
     void handOff(const QString &text);
-    // Sets Label18's caption, sized to its text, and repaints it.
+    // Sets the counter label's caption, sized to its text, and repaints it.
     void setLabel18(const QString &caption);
 
     // "５６专辑"
@@ -153,33 +69,33 @@ public:
     void Command2Click();   // 生成
     void Command3Click();   // 清空
     // "豆单助手" (defined with the Tudou collector)
-    void Command5Click();
-    void Command16Click();
+    void Command5Click();   // 提交分析
+    void Command16Click();  // 清空
     // "新浪博客" (defined with the Sina collector)
-    void Command6Click();
-    void Command7Click();
-    void Command17Click();
+    void Command6Click();   // 正序
+    void Command7Click();   // 反序
+    void Command17Click();  // 清空
     // "优酷" (defined with the Youku collectors)
-    void Command20Click();
-    void Command23Click();
-    void Command27Click();
-    void Command24Click();
-    void Command28Click();
-    void Command25Click();
+    void Command20Click();  // 正序
+    void Command23Click();  // 反序
+    void Command27Click();  // 快速
+    void Command24Click();  // 生成
+    void Command28Click();  // 快速生成
+    void Command25Click();  // 清空
     // "去首末"
-    void Command18Click();
-    void Command19Click();
-    void Command15Click();
+    void Command18Click();  // 去掉数据前
+    void Command19Click();  // 去掉数据后
+    void Command15Click();  // 同时去首末
     // "分集工具"
-    void Command8Click();
-    void Command9Click();
-    void Command10Click();
-    void Command11Click();
-    void Command12Click();
-    void Command26Click();
-    void Command13Click();
-    void Command21Click();
-    void Command22Click();
+    void Command8Click();   // 一集分两段
+    void Command9Click();   // 一集分三段
+    void Command10Click();  // 一集分四段
+    void Command11Click();  // 一集分五段
+    void Command12Click();  // 一集分六段
+    void Command26Click();  // 处理后数据倒序
+    void Command13Click();  // 清空处理后数据
+    void Command21Click();  // 复制到粘贴板 (处理前数据)
+    void Command22Click();  // 复制到粘贴板 (处理后数据)
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -195,8 +111,111 @@ private:
     void connectHandlers();
     void showTab(int index);
     void collect56Album(bool reverse);
+    void collectSina(bool reverse);
+    void collectYoukuList(bool reverse);
+    void runYoukuGenerator(bool quick);
+    // The lines of a Sina or Tudou run into their two boxes, and the hand-off.
+    void placePaired(const PairedLines &run, bool inFront, uikit::TextBox *episodes, uikit::TextBox *identifiers);
+    void showMessages(const QStringList &texts);
     void join(int n);
     void trim(bool front, bool back);
+
+    Settings m_settings;
+    // The one concrete fetcher of the window; every collector gets it.
+    webreq::RequestFetcher m_fetcher;
+    // A command fetches synchronously. While the network keeps it waiting the window
+    // still paints and takes its close box, though it takes no other input.
+    webreq::ScopedWaitHook m_waitHook;
+
+    // Outside the tabs.
+    QTabWidget *SSTab1;              // the tab control
+    QProgressBar *ProgressBar1;      // progress of the per-line generators
+
+    // "５６专辑"
+    QLabel *Label56Address;          // "５６专辑："
+    uikit::TextBox *Text1;                  // album address
+    QLabel *LabelFirstExtraction;    // "第一次提取"
+    uikit::TextBox *Text2;                  // count caption ("共抓取到…个视频")
+    QPushButton *Command1;           // "正序"
+    QPushButton *Command4;           // "反序"
+    uikit::TextBox *Text3;                  // episode lines
+    QLabel *LabelSecondExtraction;   // "第二次提取"
+    QPushButton *Command2;           // "生成"
+    uikit::TextBox *Text4;                  // flash-key lines
+    QPushButton *Command3;           // "清空"
+
+    // "豆单助手"
+    QLabel *Label5;                  // "豆单地址："
+    uikit::TextBox *Text5;                  // play-list address
+    QPushButton *Command5;           // "提交分析"
+    QRadioButton *Option1;           // "正序"
+    QRadioButton *Option2;           // "反序"
+    QPushButton *Command16;          // "清空"
+    uikit::TextBox *Text6;                  // episode lines
+    uikit::TextBox *Text7;                  // identifier lines
+
+    // "新浪博客"
+    QLabel *Label6;                  // "新浪博客地址："
+    uikit::TextBox *Text8;                  // album address
+    QPushButton *Command6;           // "正序"
+    QPushButton *Command7;           // "反序"
+    QPushButton *Command17;          // "清空"
+    uikit::TextBox *Text9;                  // episode lines
+    uikit::TextBox *Text10;                 // identifier lines
+
+    // "优酷"
+    QLabel *Label15;                 // "地址："
+    uikit::TextBox *Text21;                 // play-list address
+    QRadioButton *Option3;           // "正"
+    QRadioButton *Option4;           // "反"
+    QPushButton *Command27;          // "快速"
+    QLabel *Label16;                 // "单集地址:"
+    uikit::TextBox *Text23;                 // count caption
+    QPushButton *Command20;          // "正序"
+    QPushButton *Command23;          // "反序"
+    uikit::TextBox *Text22;                 // episode lines
+    QPushButton *Command24;          // "生成"
+    QPushButton *Command28;          // "快速生成"
+    QPushButton *Command25;          // "清空"
+    QLabel *Label17;                 // "真实ID:"
+    QLabel *Label18;                 // the generators' counter ("3个!")
+    uikit::TextBox *Text24;                 // identifier lines
+
+    // "去首末"
+    QLabel *LabelTrimExample;        // "如：" and a full 56 flash address
+    QGroupBox *FramePaste;           // "贴入数据："
+    uikit::TextBox *Text16;                 // the data to trim
+    QPushButton *Command18;          // "去掉数据前"
+    QLabel *LabelFrontHint;          // "如上面的例子去掉…"
+    uikit::TextBox *Text19;                 // front marker
+    QPushButton *Command19;          // "去掉数据后"
+    QLabel *LabelBackHint;           // "如上面的例子去掉.swf…"
+    uikit::TextBox *Text20;                 // text to remove
+    QPushButton *Command15;          // "同时去首末"
+    QLabel *LabelBothHint;           // "填好上面两框后点这里会同时去掉"
+    uikit::TextBox *Text17;                 // the companion-tool note
+    uikit::TextBox *Text18;                 // two movie-information sites
+    QLabel *LabelInfoSites;          // "几个电影资料比较全的地址："
+
+    // "分集工具"
+    QPushButton *Command8;           // "一集分两段"
+    QPushButton *Command9;           // "一集分三段"
+    QPushButton *Command10;          // "一集分四段"
+    QPushButton *Command11;          // "一集分五段"
+    QPushButton *Command12;          // "一集分六段"
+    QPushButton *Command26;          // "处理后数据倒序"
+    QFrame *Line1;                   // the rule under the join buttons
+    uikit::TextBox *Text11;                 // the joiner's status
+    QGroupBox *Frame1;               // "处理前数据"
+    uikit::TextBox *Text12;                 // the hand-off box
+    QGroupBox *Frame2;               // "处理后数据"
+    uikit::TextBox *Text13;                 // the joined lines
+    QPushButton *Command13;          // "清空处理后数据"
+    QPushButton *Command21;          // "复制到粘贴板" under 处理前数据
+    QPushButton *Command22;          // "复制到粘贴板" under 处理后数据
+
+    // Option1..Option4 as one exclusive group across the two tabs.
+    QButtonGroup *OptionGroup;
 
     QElapsedTimer m_sinceLinePaint;
     int m_commandsRunning = 0;  // commands clicked and not yet returned
@@ -205,3 +224,5 @@ private:
 
     QList<QWidget *> m_tabControls[TabCount];
 };
+
+}  // namespace clipharvest

@@ -1,42 +1,24 @@
 // "新浪博客": the Sina album collector's two commands.
-#include "form1.h"
+#include "clipharvest/form1.h"
 
-#include "sina.h"
-#include "ui.h"
+#include "clipharvest/sina.h"
 
-namespace {
+namespace clipharvest {
 
-void collectSina(Form1 &w, bool reverse)
+void Form1::collectSina(bool reverse)
 {
-    sina::Input in;
-    in.address = w.Text8->text();
-    in.text10 = w.Text10->text();
-    in.reverse = reverse;
-    in.base = w.settings.sina;
-
-    const sina::Result r = sina::collect(in);
-    if (r.changed) {
-        if (r.inFront) {
-            w.Text10->prependText(r.lines10);
-            w.Text9->prependText(r.lines9);
-        } else {
-            w.Text10->appendText(r.lines10);
-            w.Text9->appendText(r.lines9);
-        }
-        w.handOff(r.text12);
-    }
-    if (!r.message.isEmpty())
-        showMessage(&w, r.message);
+    const sina::Result r = sina::collect(m_fetcher, Text8->text(), reverse, m_settings.sina);
+    placePaired(r, reverse, Text9, Text10);
 }
-
-}  // namespace
 
 void Form1::Command6Click()
 {
-    collectSina(*this, false);
+    collectSina(false);
 }
 
 void Form1::Command7Click()
 {
-    collectSina(*this, true);
+    collectSina(true);
 }
+
+}  // namespace clipharvest

@@ -1,61 +1,55 @@
 // "优酷": the list collector, the feed collector and the two generators.
-#include "form1.h"
+#include "clipharvest/form1.h"
+
+#include "clipharvest/cutting.h"
+#include "clipharvest/youku.h"
+#include "clipharvest/youkufeed.h"
 
 #include <QLabel>
-
-#include "cutting.h"
-#include "ui.h"
-#include "youku.h"
-#include "youkufeed.h"
-
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
+namespace clipharvest {
 
-void collectList(Form1 &w, bool reverse)
+void Form1::collectYoukuList(bool reverse)
 {
     // The generator that fits these lines is enabled before anything is fetched.
-    w.Command28->setEnabled(false);
-    w.Command24->setEnabled(true);
+    Command28->setEnabled(false);
+    Command24->setEnabled(true);
 
-    youku::ListInput in;
-    in.address = w.Text21->text();
-    in.reverse = reverse;
-    in.base = w.settings.youku;
-
-    const youku::ListResult r = youku::collectList(in);
-    if (r.changed) {
-        w.Text23->setText(r.text23);
-        w.Text22->setText(r.text22);
+    const youku::ListResult r = youku::collectList(m_fetcher, Text21->text(), reverse, m_settings.youku);
+    if (r.outcome != webreq::Outcome::NotStarted) {
+        Text23->setText(r.countCaption);
+        Text22->setText(r.episodeLines);
     }
-    if (!r.message.isEmpty())
-        showMessage(&w, r.message);
+    showMessages(r.messages.texts);
 }
 
-void runGenerator(Form1 &w, const std::function<QString(const QString &)> &perEntry)
+void Form1::runYoukuGenerator(bool quick)
 {
     youku::Progress progress;
-    progress.started = [&w](int total) { w.setProgressMaximum(total); };
-    progress.entryDone = [&w](int done, const QString &line) {
-        w.Text24->appendText(line);
-        w.Label18->setText(youku::countCaption(done));
-        w.lineDone(w.Text24, done);
+    progress.started = [this](int total) { setProgressMaximum(total); };
+    progress.lineDone = [this](int done, const QString &line) {
+        Text24->appendText(line);
+        Label18->setText(youku::countCaption(done));
+        lineDone(Text24, done);
     };
-    youku::generate(w.Text22->text(), perEntry, progress);
-    w.handOff(cut4(w.Text24->text(), 1));
+    const QString episodeLines = Text22->text();
+    if (quick)
+        youku::quickGenerate(episodeLines, progress);
+    else
+        youku::generate(m_fetcher, episodeLines, progress);
+    handOff(cut4(Text24->text(), 1));
 }
-
-}  // namespace
 
 void Form1::Command20Click()
 {
-    collectList(*this, false);
+    collectYoukuList(false);
 }
 
 void Form1::Command23Click()
 {
-    collectList(*this, true);
+    collectYoukuList(true);
 }
 
 void Form1::Command27Click()
@@ -63,31 +57,29 @@ void Form1::Command27Click()
     Command24->setEnabled(false);
     Command28->setEnabled(true);
 
-    youkufeed::Input in;
-    in.address = Text21->text();
-    in.order = Option3->isChecked() ? youkufeed::Order::Forward
-             : Option4->isChecked() ? youkufeed::Order::Reverse
-                                    : youkufeed::Order::None;
-    in.base = settings.youku;
-
-    const youkufeed::Result r = youkufeed::collect(in);
-    if (r.changed) {
-        if (r.inFront)
-            Text22->prependText(r.lines22);
+    const youkufeed::Order order = Option3->isChecked()   ? youkufeed::Order::Forward
+                                   : Option4->isChecked() ? youkufeed::Order::Reverse
+                                                          : youkufeed::Order::None;
+    const youkufeed::Result r = youkufeed::collect(m_fetcher, Text21->text(), order, m_settings.youku);
+    if (r.outcome != webreq::Outcome::NotStarted) {
+        // Reverse puts the feed's lines in front of what the box holds.
+        if (order == youkufeed::Order::Reverse)
+            Text22->prependText(r.episodeLines);
         else
-            Text22->appendText(r.lines22);
-        Text23->setText(r.text23);
+            Text22->appendText(r.episodeLines);
+        Text23->setText(r.countCaption);
     }
-    if (!r.message.isEmpty())
-        showMessage(this, r.message);
+    showMessages(r.messages.texts);
 }
 
 void Form1::Command24Click()
 {
-    runGenerator(*this, youku::generateLine);
+    runYoukuGenerator(false);
 }
 
 void Form1::Command28Click()
 {
-    runGenerator(*this, youku::quickGenerateLine);
+    runYoukuGenerator(true);
 }
+
+}  // namespace clipharvest

@@ -1,8 +1,10 @@
-#include "joiner.h"
+#include "clipharvest/joiner.h"
 
-#include "lines.h"
+#include "clipharvest/lines.h"
 
 #include <QStringList>
+
+namespace clipharvest {
 
 JoinResult joinSegments(const QString &scratchContent, int n)
 {
@@ -60,3 +62,5 @@ QString reverseLines(const QString &text)
     }
     return out;
 }
+
+}  // namespace clipharvest

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+namespace clipharvest {
+
 class LineReader {
 public:
     explicit LineReader(QStringView text) : m_text(text) {}
@@ -41,3 +43,5 @@ inline qsizetype countCrLf(QStringView text)
             ++count, ++i;
     return count;
 }
+
+}  // namespace clipharvest

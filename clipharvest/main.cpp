@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "clipharvest/form1.h"
 
 #include <QApplication>
 
@@ -6,7 +6,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("clipharvest"));
-    Form1 window;
+    clipharvest::Form1 window;
     window.show();
     return app.exec();
 }

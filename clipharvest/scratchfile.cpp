@@ -1,4 +1,4 @@
-#include "scratchfile.h"
+#include "clipharvest/scratchfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace clipharvest {
 
 namespace {
 
@@ -158,3 +160,5 @@ ScratchRelay relayThroughScratch(const QString &path, const QString &text)
     relay.viaFile = true;
     return relay;
 }
+
+}  // namespace clipharvest

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace clipharvest {
+
 struct ScratchRelay {
     QString content;   // what the command reads its lines from
     bool viaFile = false;  // false: the file failed and the text in memory was used
@@ -15,3 +17,5 @@ struct ScratchRelay {
 // 0700); the file is made with mode 0600. A link, FIFO or anything but a plain file of
 // the user's at the path is neither followed nor written: the text in memory is used.
 ScratchRelay relayThroughScratch(const QString &path, const QString &text);
+
+}  // namespace clipharvest

@@ -1,58 +1,51 @@
-#include "settings.h"
+#include "clipharvest/settings.h"
 
-#include "settingsfile.h"
-#include "webreq.h"
+#include "settingsfile/settingsfile.h"
+#include "webreq/webreq.h"
 
-#include <QDir>
-#include <QSettings>
 #include <QStandardPaths>
+
+namespace clipharvest {
 
 namespace {
 
-// The file as read, or nothing of it at all when it is broken: QSettings keeps the
-// keys read before a fault, and none of them is to be trusted.
+const QString kProgram = QStringLiteral("clipharvest");
+
+// The file as read, or nothing of it at all when it is broken: the reader keeps none
+// of the keys read before a fault.
 class IniReader {
 public:
-    explicit IniReader(const QString &path) : m_path(path), m_ini(path, QSettings::IniFormat)
+    IniReader() : m_ini(kProgram)
     {
-        const QString fault = settingsfile::fileFault(m_ini);
-        if (fault.isEmpty())
-            return;
-        m_usable = false;
-        settingsfile::warnOnce(QStringLiteral("clipharvest: ignoring %1: %2; using the defaults").arg(path, fault));
+        const QString fault = m_ini.fault();
+        if (!fault.isEmpty())
+            settingsfile::warnOnce(QStringLiteral("clipharvest: ignoring %1: %2; using the defaults")
+                                       .arg(m_ini.filePath(), fault));
     }
 
-    QString value(const QString &key, const QString &fallback)
+    QString value(const QString &key, const QString &fallback) const
     {
-        const QString v = m_usable ? m_ini.value(key).toString() : QString();
+        const QString v = m_ini.value(key);
         return v.isEmpty() ? fallback : v;
     }
 
     // Page addresses are built by appending a path to a base address, and only http
     // and https addresses are fetched: anything else would only make every fetch fail.
-    QString baseAddress(const QString &key, const QString &fallback)
+    QString baseAddress(const QString &key, const QString &fallback) const
     {
         const QString v = value(key, fallback);
         if (webreq::isFetchable(v))
             return v;
         settingsfile::warnOnce(QStringLiteral("clipharvest: ignoring %1 in %2: not an absolute http or https address")
-                     .arg(key, m_path));
+                                   .arg(key, m_ini.filePath()));
         return fallback;
     }
 
 private:
-    QString m_path;
-    QSettings m_ini;
-    bool m_usable = true;
+    settingsfile::Reader m_ini;
 };
 
 }  // namespace
-
-QString clipSettingsPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/clipharvest.ini");
-}
 
 QString defaultScratchPath()
 {
@@ -60,10 +53,10 @@ QString defaultScratchPath()
            + QStringLiteral("/clipharvest/testfile.txt");
 }
 
-ClipSettings loadClipSettings()
+Settings loadSettings()
 {
-    IniReader ini(clipSettingsPath());
-    ClipSettings s;
+    const IniReader ini;
+    Settings s;
     s.site56 = ini.baseAddress(QStringLiteral("sites/site56"), QStringLiteral("http://www.56.com/"));
     s.tudou = ini.baseAddress(QStringLiteral("sites/tudou"), QStringLiteral("http://www.tudou.com/"));
     s.sina = ini.baseAddress(QStringLiteral("sites/sina"), QStringLiteral("http://you.video.sina.com.cn/"));
@@ -74,3 +67,5 @@ ClipSettings loadClipSettings()
     s.scratch = ini.value(QStringLiteral("files/scratch"), defaultScratchPath());
     return s;
 }
+
+}  // namespace clipharvest

@@ -1,13 +1,13 @@
-#include "sina.h"
+#include "clipharvest/sina.h"
 
-#include "cutting.h"
-#include "fetch.h"
+#include "clipharvest/cutting.h"
+#include "clipharvest/fetch.h"
 
 #include <QStringList>
 
 #include <algorithm>
 
-namespace sina {
+namespace clipharvest::sina {
 
 namespace {
 // Markers in the order the steps use them.
@@ -22,31 +22,20 @@ const QString ownerJoin = QStringLiteral("\" uid=\"");
 const QString ownerJoinWith = QStringLiteral("&uid=");
 const QString titleStart = QStringLiteral("title=\"");
 constexpr int videosPerPage = 16;
-// A count beyond this is no album's: taking it would mean fetching pages for hours.
-constexpr int mostVideos = 1000000;
 const QString crlf = QStringLiteral("\r\n");
 }  // namespace
 
 QString albumId(const QString &address)
 {
-    const qsizetype at = address.indexOf(albumMark);
-    if (at < 0)
-        return QString();
-    const qsizetype from = at + albumMark.size();
-    const qsizetype next = address.indexOf(albumMark, from);
-    QString id = address.mid(from, next < 0 ? -1 : next - from);
-    id.remove(htmlSuffix);
-    return id;
+    return idAfter(address, albumMark, htmlSuffix);
 }
 
-int pageCount(int videos)
+qint64 pageCount(qint64 videos)
 {
-    if (videos <= videosPerPage)
-        return 1;
-    return videos / videosPerPage + (videos % videosPerPage ? 1 : 0);
+    return listPages(videos, videosPerPage);
 }
 
-QString listingAddress(const QString &base, const QString &id, int page)
+QString listingAddress(const QString &base, const QString &id, qint64 page)
 {
     return base + QStringLiteral("a/") + id + u'/' + QString::number(page) + QStringLiteral("/1.html");
 }
@@ -67,56 +56,55 @@ Entry readEntry(const QString &entry)
     return e;
 }
 
-Result collect(const Input &in)
+Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool reverse, const QString &base)
 {
     Result out;
-    if (!in.address.contains(albumMark)) {
-        out.message = QStringLiteral("专辑地址中没有“/a/”，无法得到专辑编号。");
+    if (!albumAddress.contains(albumMark)) {
+        out.messages.add(QStringLiteral("专辑地址中没有“/a/”，无法得到专辑编号。"));
         return out;
     }
-    const QString id = albumId(in.address);
-    const QString album = Geturl(in.address);
+    const QString id = albumId(albumAddress);
+    const QString album = Geturl(fetcher, albumAddress);
     if (album.isEmpty()) {
-        out.message = QStringLiteral("无法打开专辑页面：") + in.address;
+        out.messages.add(QStringLiteral("无法打开专辑页面：") + albumAddress);
         return out;
     }
-    const qsizetype a = album.indexOf(countStart);
-    const qsizetype b = album.indexOf(countEnd);
-    if (a < 0 || b < 0 || b < a + countStart.size()) {
-        out.message = QStringLiteral("专辑页面中找不到视频数（“[共”……“个视频]”）。");
+    const auto countCut = cutChecked(album, countStart, int(countStart.size()), countEnd);
+    if (!countCut) {
+        out.messages.add(QStringLiteral("专辑页面中找不到视频数（“[共”……“个视频]”）。"));
         return out;
     }
-    const QString countText = cut(album, countStart, 2, countEnd, 0).trimmed();
-    bool ok = false;
-    const int videos = countText.toInt(&ok);
-    if (!ok || videos < 0 || videos > mostVideos) {
-        out.message = QStringLiteral("专辑页面上的视频数不是有效的数字：") + countText;
+    const QString countText = countCut->trimmed();
+    const Count count = readCount(countText, kMostVideos);
+    if (count.kind != Count::Number) {
+        out.messages.add(QStringLiteral("专辑页面上的视频数不是有效的数字：") + countText);
         return out;
     }
 
-    QStringList lines9;
-    QStringList lines10;
-    const int pages = pageCount(videos);
-    for (int p = 1; p <= pages; ++p) {
+    const QStringList addresses =
+        pageAddresses(pageCount(count.value), [&](qint64 page) { return listingAddress(base, id, page); });
+    fetcher.expect(addresses);
+
+    QStringList episodes;
+    QStringList identifiers;
+    for (const QString &address : addresses) {
         // A page that cannot be fetched is empty: it has no entry, and the run goes on.
-        const QStringList parts = inetOpenUrl(listingAddress(in.base, id, p)).split(entryEnd);
+        const QStringList parts = inetOpenUrl(fetcher, address).split(entryEnd);
         for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
             const Entry e = readEntry(parts.at(i));
-            lines10.append(e.id + crlf);
-            lines9.append(e.title + u'$' + e.id + crlf);
+            identifiers.append(e.id + crlf);
+            episodes.append(e.title + u'$' + e.id + crlf);
         }
     }
 
-    out.changed = true;
-    out.inFront = in.reverse;
-    if (out.inFront) {
-        std::reverse(lines9.begin(), lines9.end());
-        std::reverse(lines10.begin(), lines10.end());
+    out.outcome = webreq::Outcome::Done;
+    if (reverse) {
+        std::reverse(episodes.begin(), episodes.end());
+        std::reverse(identifiers.begin(), identifiers.end());
     }
-    out.lines9 = lines9.join(QString());
-    out.lines10 = lines10.join(QString());
-    out.text12 = cut4(out.inFront ? out.lines10 + in.text10 : in.text10 + out.lines10, 1);
+    out.episodeLines = episodes.join(QString());
+    out.identifierLines = identifiers.join(QString());
     return out;
 }
 
-}  // namespace sina
+}  // namespace clipharvest::sina

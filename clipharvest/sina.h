@@ -1,35 +1,20 @@
 #pragma once
-// Sina album collector ("新浪博客", Command6 "正序", Command7 "反序"): the album page
-// states the video count; every listing page of 16 videos gives one identifier line
-// and one episode line per video.
+// Sina album collector ("新浪博客", "正序" and "反序"): the album page states the video
+// count; every listing page of 16 videos gives one identifier line and one episode
+// line per video.
+
+#include "clipharvest/collected.h"
+#include "webreq/fetcher.h"
 
 #include <QString>
 
-namespace sina {
-
-struct Input {
-    QString address;       // Text8
-    QString text10;        // identifiers so far (for the hand-off)
-    bool reverse = false;  // Command7
-    QString base;          // Sina base address, ending in "/"
-};
-
-// The lines a run adds and where they go; lines to go in front are already in the
-// order they end up in (last video first).
-struct Result {
-    bool changed = false;  // false: no box is touched (message explains)
-    QString lines9;        // for Text9
-    QString lines10;       // for Text10
-    bool inFront = false;
-    QString text12;        // the new Text10 without its last character
-    QString message;
-};
+namespace clipharvest::sina {
 
 // Album identifier of a typed address; empty when it holds no "/a/".
 QString albumId(const QString &address);
 // Number of listing pages for a video count (16 a page, at least one).
-int pageCount(int videos);
-QString listingAddress(const QString &base, const QString &id, int page);
+qint64 pageCount(qint64 videos);
+QString listingAddress(const QString &base, const QString &id, qint64 page);
 
 // One listing entry (the text before an entry end marker) as identifier and title.
 struct Entry {
@@ -38,6 +23,9 @@ struct Entry {
 };
 Entry readEntry(const QString &entry);
 
-Result collect(const Input &in);
+using Result = PairedLines;
+// base is the Sina base address, ending in "/". The album page is read with Geturl,
+// the listing pages as the transfer control reads them.
+Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool reverse, const QString &base);
 
-}  // namespace sina
+}  // namespace clipharvest::sina

@@ -1,8 +1,9 @@
-#include "site56.h"
+#include "clipharvest/site56.h"
 
-#include "cutting.h"
+#include "clipharvest/cutting.h"
+#include "clipharvest/fetch.h"
 
-namespace site56 {
+namespace clipharvest::site56 {
 
 namespace {
 
@@ -22,39 +23,6 @@ const QString kKeyEnd = QStringLiteral(".swf");
 const QString kFailure = QStringLiteral("分析失败，打开地址手动查看－");
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kPerPage = 25;
-// A total beyond this is no album's: taking it would mean fetching pages for days.
-constexpr int kMostVideos = 1000000;
-
-// The text between the first start marker and the first end marker, or nullopt when
-// either is missing or the end comes before the start: such a cut has no extract.
-std::optional<QString> between(const QString &text, const QString &startMark, const QString &endMark)
-{
-    const qsizetype a = text.indexOf(startMark);
-    const qsizetype b = text.indexOf(endMark);
-    if (a < 0 || b < 0 || b < a + startMark.size())
-        return std::nullopt;
-    return cut(text, startMark, int(startMark.size()), endMark, 0);
-}
-
-bool isDecimal(const QString &s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
-QString trimSpaces(const QString &s)
-{
-    qsizetype from = 0, to = s.size();
-    while (from < to && s.at(from) == u' ')
-        ++from;
-    while (to > from && s.at(to - 1) == u' ')
-        --to;
-    return s.sliced(from, to - from);
-}
 
 }  // namespace
 
@@ -66,10 +34,7 @@ std::optional<AlbumAddress> parseAlbumAddress(const QString &address)
         return std::nullopt;
     AlbumAddress result;
     result.base = address.left(album);
-    const qsizetype from = aid + kAid.size();
-    const qsizetype next = address.indexOf(kAid, from);
-    result.albumId = next < 0 ? address.sliced(from) : address.sliced(from, next - from);
-    result.albumId.remove(kHtml);
+    result.albumId = idAfter(address, kAid, kHtml);
     return result;
 }
 
@@ -81,53 +46,53 @@ QString listPageAddress(const AlbumAddress &album, qint64 page)
 
 qint64 pageCount(qint64 total)
 {
-    if (total <= kPerPage)
-        return 1;
-    return total / kPerPage + (total % kPerPage != 0 ? 1 : 0);
+    return listPages(total, kPerPage);
 }
 
-FirstExtraction firstExtraction(const QString &albumAddress, bool reverse, const PageFetcher &fetch)
+AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, bool reverse)
 {
-    FirstExtraction result;
+    AlbumResult result;
     const auto album = parseAlbumAddress(albumAddress);
     if (!album) {
-        result.message = QStringLiteral("专辑地址不对：地址里没有“album”和“-aid-”。");
+        result.messages.add(QStringLiteral("专辑地址不对：地址里没有“album”和“-aid-”。"));
         return result;
     }
     const QString page1Address = listPageAddress(*album, 1);
-    const QString page1 = fetch(page1Address);
+    const QString page1 = Geturl(fetcher, page1Address);
     if (page1.isEmpty()) {
-        result.message = QStringLiteral("打不开专辑的第一页：") + page1Address;
+        result.messages.add(QStringLiteral("打不开专辑的第一页：") + page1Address);
         return result;
     }
-    const auto totalText = between(page1, kTotalStart, kTotalEnd);
+    const auto totalText = cutChecked(page1, kTotalStart, int(kTotalStart.size()), kTotalEnd);
     const QString total = totalText ? trimSpaces(*totalText) : QString();
-    bool ok = false;
-    const int totalNumber = isDecimal(total) ? total.toInt(&ok) : 0;
-    if (!ok) {
-        result.message = QStringLiteral("专辑第一页上找不到视频总数。");
+    const Count count = readCount(total, kMostVideos);
+    if (count.kind == Count::NotANumber) {
+        result.messages.add(QStringLiteral("专辑第一页上找不到视频总数。"));
         return result;
     }
-    if (totalNumber > kMostVideos) {
-        result.message = QStringLiteral("专辑第一页上的视频总数大得不可信：") + total;
+    if (count.kind == Count::AboveCap) {
+        result.messages.add(QStringLiteral("专辑第一页上的视频总数大得不可信：") + total);
         return result;
     }
+
+    const QStringList addresses =
+        pageAddresses(pageCount(count.value), [&](qint64 page) { return listPageAddress(*album, page); });
+    fetcher.expect(addresses);
 
     // Reverse order collects the lines of each page and puts the pages together
     // last first, which equals putting every line in front but stays linear.
     QStringList reversedLines;
     QString forward;
-    const qint64 pages = pageCount(totalNumber);
-    for (qint64 n = 1; n <= pages; ++n) {
-        const QString page = fetch(listPageAddress(*album, n));
+    for (const QString &address : addresses) {
+        const QString page = Geturl(fetcher, address);
         qsizetype at = page.indexOf(kEntry);
         while (at >= 0) {
             const qsizetype from = at + kEntry.size();
             const qsizetype next = page.indexOf(kEntry, from);
             const QString entry = next < 0 ? page.sliced(from) : page.sliced(from, next - from);
             at = next;
-            const auto link = between(entry, kLinkStart, kLinkEnd);
-            const auto title = between(entry, kTitleStart, kTitleEnd);
+            const auto link = cutChecked(entry, kLinkStart, int(kLinkStart.size()), kLinkEnd);
+            const auto title = cutChecked(entry, kTitleStart, int(kTitleStart.size()), kTitleEnd);
             if (!link || !title)
                 continue;
             const QString line = *title + u'$' + album->base + *link + kCrLf;
@@ -145,41 +110,51 @@ FirstExtraction firstExtraction(const QString &albumAddress, bool reverse, const
         for (qsizetype i = reversedLines.size() - 1; i >= 0; --i)
             forward.append(reversedLines[i]);
     }
-    result.count = QStringLiteral("共抓取到") + total + QStringLiteral("个视频");
-    result.lines = forward;
+    result.outcome = webreq::Outcome::Done;
+    result.countCaption = QStringLiteral("共抓取到") + total + QStringLiteral("个视频");
+    result.episodeLines = forward;
     return result;
 }
 
-QStringList secondExtractionParts(const QString &text3)
+QString flashKeyLine(webreq::Fetcher &fetcher, const QString &part, const QString &base56)
 {
-    // A "#" cuts like a carriage return: every CR is turned into "#" first.
-    QString text = text3;
-    text.replace(u'\r', u'#');
-    QStringList parts = text.split(u'#');
-    parts.removeLast();
-    return parts;
-}
-
-QString flashKeyLine(const QString &part, const QString &base56, const PageFetcher &fetch)
-{
-    const qsizetype dollar = part.indexOf(u'$');
-    if (dollar < 0) {
+    const auto address = entryAddress(part);
+    if (!address) {
         // No address to open: the line itself, without the LF of the break before it.
         const QString line = part.startsWith(u'\n') ? part.sliced(1) : part;
         return kFailure + line + kCrLf;
     }
-    const qsizetype from = dollar + 1;
-    const qsizetype second = part.indexOf(u'$', from);
-    const QString address = second < 0 ? part.sliced(from) : part.sliced(from, second - from);
-    const QString page = fetch(address);
+    const QString page = inetOpenUrl(fetcher, *address);
     if (page.contains(kKeyEnd)) {
-        const QString prefix = base56 + kKeyStart;
-        const qsizetype a = page.indexOf(prefix);
-        const qsizetype b = page.indexOf(kKeyEnd);
-        if (a >= 0 && b >= a + base56.size())
-            return cut(page, prefix, int(base56.size()), kKeyEnd, 0) + kCrLf;
+        if (const auto key = cutChecked(page, base56 + kKeyStart, int(base56.size()), kKeyEnd))
+            return *key + kCrLf;
     }
-    return kFailure + address + kCrLf;
+    return kFailure + *address + kCrLf;
 }
 
-}  // namespace site56
+KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLines, const QString &base56,
+                            const Progress &progress)
+{
+    KeysResult result;
+    const QStringList parts = lineEntries(episodeLines);
+    if (parts.isEmpty())
+        return result;  // the bar keeps its state: its maximum must stay above 0
+    QStringList addresses;
+    for (const QString &part : parts)
+        if (const auto address = entryAddress(part))
+            addresses.append(*address);
+    fetcher.expect(addresses);
+    if (progress.started)
+        progress.started(int(parts.size()));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString line = flashKeyLine(fetcher, parts[i], base56);
+        if (line.startsWith(kFailure))
+            result.outcome = webreq::Outcome::DoneWithFailures;
+        result.keyLines += line;
+        if (progress.lineDone)
+            progress.lineDone(int(i + 1), line);
+    }
+    return result;
+}
+
+}  // namespace clipharvest::site56

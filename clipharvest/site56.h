@@ -2,16 +2,16 @@
 // The 56 album collector of the tab "５６专辑": the first extraction (album list pages
 // to episode lines) and the second extraction (episode pages to flash keys).
 
+#include "webreq/fetcher.h"
+#include "webreq/outcome.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
 
-namespace site56 {
-
-// Fetches a page and gives its text; the empty text when it could not be fetched.
-using PageFetcher = std::function<QString(const QString &address)>;
+namespace clipharvest::site56 {
 
 struct AlbumAddress {
     QString base;     // everything before the first "album"
@@ -22,19 +22,31 @@ QString listPageAddress(const AlbumAddress &album, qint64 page);
 // List pages for a stated total: 25 entries a page, at least one page.
 qint64 pageCount(qint64 total);
 
-struct FirstExtraction {
-    QString message;  // non-empty: the run stopped; show it and leave the boxes alone
-    QString count;    // Text2
-    QString lines;    // Text3
+struct AlbumResult {
+    webreq::Outcome outcome = webreq::Outcome::NotStarted;  // NotStarted: leave the boxes alone
+    webreq::Messages messages;
+    QString countCaption;  // "共抓取到…个视频"
+    QString episodeLines;  // title "$" episode page address, CR LF each, in the order asked for
 };
-// Command1 (forward) and Command4 (reverse). Pages are fetched with fetch (Geturl).
-FirstExtraction firstExtraction(const QString &albumAddress, bool reverse, const PageFetcher &fetch);
+// The first extraction: pages are read with Geturl (code page 936 pairs).
+AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, bool reverse);
 
-// The parts of Text3 that the second extraction works through: the text cut at each
-// CR and each "#", without the part after the last cut.
-QStringList secondExtractionParts(const QString &text3);
-// The Text4 line (with its CR LF) for one part; pages are fetched with fetch (the
-// transfer control). base56 is the 56 base address that starts every flash address.
-QString flashKeyLine(const QString &part, const QString &base56, const PageFetcher &fetch);
+// The second extraction works through lineEntries() of the episode lines.
+// The flash-key line (with its CR LF) for one part; pages are read as the transfer
+// control reads them. base56 is the 56 base address that starts every flash address.
+QString flashKeyLine(webreq::Fetcher &fetcher, const QString &part, const QString &base56);
 
-}  // namespace site56
+// The second extraction over all parts. started(total) comes first when there is at
+// least one part; lineDone(done, line) after each part with the count done.
+struct Progress {
+    std::function<void(int total)> started;
+    std::function<void(int done, const QString &line)> lineDone;
+};
+struct KeysResult {
+    webreq::Outcome outcome = webreq::Outcome::Done;  // DoneWithFailures: some failure lines
+    QString keyLines;  // every line made, in order (also handed to lineDone one by one)
+};
+KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLines, const QString &base56,
+                            const Progress &progress);
+
+}  // namespace clipharvest::site56

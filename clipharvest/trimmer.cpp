@@ -1,7 +1,9 @@
-#include "trimmer.h"
+#include "clipharvest/trimmer.h"
 
-#include "cutting.h"
-#include "lines.h"
+#include "clipharvest/cutting.h"
+#include "clipharvest/lines.h"
+
+namespace clipharvest {
 
 std::optional<QString> trimLine(QStringView line, const TrimOptions &options)
 {
@@ -35,3 +37,5 @@ std::optional<QString> trimLines(const QString &scratchContent, const TrimOption
     }
     return cut4(result, 1);
 }
+
+}  // namespace clipharvest

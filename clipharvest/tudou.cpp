@@ -1,13 +1,13 @@
-#include "tudou.h"
+#include "clipharvest/tudou.h"
 
-#include "cutting.h"
-#include "xmldoc.h"
+#include "clipharvest/cutting.h"
+#include "clipharvest/xmldoc.h"
 
 #include <QStringList>
 
 #include <algorithm>
 
-namespace tudou {
+namespace clipharvest::tudou {
 
 namespace {
 // Markers and names in the order the steps use them.
@@ -23,14 +23,7 @@ const QString crlf = QStringLiteral("\r\n");
 
 QString playlistId(const QString &address)
 {
-    const qsizetype at = address.indexOf(idMark);
-    if (at < 0)
-        return QString();
-    const qsizetype from = at + idMark.size();
-    const qsizetype next = address.indexOf(idMark, from);
-    QString id = address.mid(from, next < 0 ? -1 : next - from);
-    id.remove(u'/');
-    return id;
+    return idAfter(address, idMark, QStringLiteral("/"));
 }
 
 QString feedAddress(const QString &base, const QString &id)
@@ -38,20 +31,20 @@ QString feedAddress(const QString &base, const QString &id)
     return base + feedPath + id;
 }
 
-Result collect(const Input &in)
+Result collect(webreq::Fetcher &fetcher, const QString &address, Order order, const QString &base)
 {
     Result out;
-    if (!in.address.contains(idMark)) {
-        out.message = QStringLiteral("豆单地址中没有“/id/”，无法得到豆单编号。");
+    if (!address.contains(idMark)) {
+        out.messages.add(QStringLiteral("豆单地址中没有“/id/”，无法得到豆单编号。"));
         return out;
     }
-    const xmldom::XmlDocument doc = xmldom::loadFeed(feedAddress(in.base, playlistId(in.address)));
+    const xmldom::XmlDocument doc = xmldom::loadFeed(fetcher, feedAddress(base, playlistId(address)));
 
-    QStringList lines6;
-    QStringList lines7;
+    QStringList episodes;
+    QStringList identifiers;
     if (doc.readyState() > 2) {
         if (doc.errorCode() != 0) {
-            out.message = xmldom::readFailureMessage(doc);
+            out.messages.add(xmldom::readFailureMessage(doc));
             return out;
         }
         const xmldom::NodeList channels = doc.getElementsByTagName(channelName);
@@ -66,23 +59,21 @@ Result collect(const Input &in)
             const QString title = titles[size_t(i + titlesBeforeItems)].text();
             const auto attrs = infos[size_t(i)].attributes();
             const QString id = attrs.empty() ? QString() : attrs.front().value;
-            if (in.order == Order::None)
+            if (order == Order::None)
                 continue;  // neither order chosen: the line goes nowhere
-            lines7.append(id + crlf);
-            lines6.append(title + u'$' + id + crlf);
+            identifiers.append(id + crlf);
+            episodes.append(title + u'$' + id + crlf);
         }
     }
 
-    out.changed = true;
-    out.inFront = in.order == Order::Reverse;
-    if (out.inFront) {
-        std::reverse(lines6.begin(), lines6.end());
-        std::reverse(lines7.begin(), lines7.end());
+    out.outcome = webreq::Outcome::Done;
+    if (order == Order::Reverse) {
+        std::reverse(episodes.begin(), episodes.end());
+        std::reverse(identifiers.begin(), identifiers.end());
     }
-    out.lines6 = lines6.join(QString());
-    out.lines7 = lines7.join(QString());
-    out.text12 = cut4(out.inFront ? out.lines7 + in.text7 : in.text7 + out.lines7, 1);
+    out.episodeLines = episodes.join(QString());
+    out.identifierLines = identifiers.join(QString());
     return out;
 }
 
-}  // namespace tudou
+}  // namespace clipharvest::tudou

@@ -1,29 +1,45 @@
-#include "xmldoc.h"
+#include "clipharvest/xmldoc.h"
 
-#include "webreq.h"
+#include "webreq/webreq.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <optional>
 
-namespace xmldom {
+namespace clipharvest::xmldom {
 
 namespace {
 
-// What the parser builds. Whitespace-only text nodes are left out on purpose: the
-// document object the feed steps were written against dropped them while loading
-// (its preserveWhiteSpace is false by default), and the steps count the channel's
-// child nodes ("six nodes that are not items, plus one per item") on that basis.
-// With them kept, every line break of an indented feed would count as a node.
-// Comments, processing instructions and CDATA sections are nodes there, so they are
-// kept here. A DOCTYPE is skipped over and never loaded; entities it declares are
-// not expanded (a reference to one stays as written).
-// Read as a fragment only so that text or a second element at the top level shows
-// in the tree; loadXml() then refuses such a document.
-constexpr unsigned parseOptions =
-    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
+// What pugixml builds from the entity-free copy. Whitespace-only text nodes are left
+// out on purpose: the document object the feed steps were written against dropped
+// them while loading (its preserveWhiteSpace is false by default), and the steps
+// count the channel's child nodes ("six nodes that are not items, plus one per item")
+// on that basis. With them kept, every line break of an indented feed would count as
+// a node. Comments, processing instructions and CDATA sections are nodes there, so
+// they are kept here. The copy holds text and attribute values exactly as the reader
+// delivered them, already normalized, so pugixml must not convert line ends or
+// attribute white space a second time.
+constexpr unsigned parseOptions = (pugi::parse_default | pugi::parse_comments | pugi::parse_pi)
+                                  & ~(pugi::parse_eol | pugi::parse_wconv_attribute);
+
+// The bounds on what a document's entities may expand to: how deep references may
+// nest, and how much text the whole document may hold once expanded (the larger of a
+// fixed size and a multiple of the body). Past either the document is a read failure.
+constexpr int kMostEntityDepth = 8;
+constexpr qint64 kMostExpandedChars = 1024 * 1024;
+constexpr qint64 kMostExpansionFactor = 10;
+
+// Error codes beside QXmlStreamReader::Error's own (NotWellFormedError and
+// PrematureEndOfDocumentError): a bound passed, and a copy pugixml refused.
+constexpr int codeTooMuchExpansion = 100;
+constexpr int codeCopyRefused = 101;
 
 QString fromUtf8(const pugi::char_t *s)
 {
@@ -83,77 +99,169 @@ QString describe(pugi::xml_parse_status status)
     }
 }
 
-// The buffer as the parser read it. pugixml turns UTF-16, UTF-32 and Latin-1 into
-// UTF-8 before it parses, and the offset of a fault counts bytes of that UTF-8 text,
-// so the place must be looked up there and not in the bytes we handed over. A byte-
-// order mark is kept, as pugixml counts it in front of what it parses.
-QByteArray parsedText(const QByteArray &buffer, pugi::xml_encoding encoding)
+// "第L行第C列：" for the reader's place when it stopped. Lines and columns count
+// characters, whatever the encoding the document came in.
+QString position(const QXmlStreamReader &reader)
 {
-    const char *name = nullptr;
-    switch (encoding) {
-    case pugi::encoding_utf16_le: name = "UTF-16LE"; break;
-    case pugi::encoding_utf16_be: name = "UTF-16BE"; break;
-    case pugi::encoding_utf32_le: name = "UTF-32LE"; break;
-    case pugi::encoding_utf32_be: name = "UTF-32BE"; break;
-    case pugi::encoding_latin1: name = "ISO-8859-1"; break;
-    default: return buffer;
-    }
-    QStringDecoder decoder(name, QStringDecoder::Flag::ConvertInitialBom);
-    return QString(decoder.decode(buffer)).toUtf8();
+    return QStringLiteral("第%1行第%2列：").arg(reader.lineNumber()).arg(std::max<qint64>(reader.columnNumber(), 1));
 }
 
-// "第L行第C列：" for a byte offset into the UTF-8 text that was parsed. Columns count
-// characters (fromUtf8 drops a byte-order mark in front of line 1).
-QString position(const QByteArray &utf8, qsizetype offset)
+const QStringList &cp936Names()
 {
-    offset = std::clamp<qsizetype>(offset, 0, utf8.size());
-    const QByteArray before = utf8.left(offset);
-    const qsizetype line = before.count('\n') + 1;
-    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
-    const qsizetype column = QString::fromUtf8(before.mid(lineStart)).size() + 1;
-    return QStringLiteral("第%1行第%2列：").arg(line).arg(column);
-}
-
-// Codes of the failures we find ourselves after pugixml has accepted a buffer.
-constexpr int codeTopLevel = 100;      // text or a second element beside the root
-constexpr int codeNoRoot = pugi::status_no_document_element;
-
-}  // namespace
-
-QByteArray toParserEncoding(const QByteArray &body)
-{
-    // A byte-order mark decides, and pugixml reads the encodings it marks.
-    if (body.startsWith("\xEF\xBB\xBF") || body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF"))
-        return body;
-    if (!body.startsWith("<?xml"))
-        return body;
-    const qsizetype end = body.indexOf("?>");
-    if (end < 0)
-        return body;
-    static const QRegularExpression encodingAttr(
-        QStringLiteral("\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
-    const QRegularExpressionMatch m = encodingAttr.match(QString::fromLatin1(body.left(end)));
-    if (!m.hasMatch())
-        return body;
-    const QString name = m.captured(1);
-    const QString lower = name.toLower();
-    static const QStringList pugiReads = {
-        QStringLiteral("utf-8"), QStringLiteral("utf8"), QStringLiteral("utf-16"),
-        QStringLiteral("utf-16le"), QStringLiteral("utf-16be"), QStringLiteral("utf-32"),
-        QStringLiteral("iso-8859-1"), QStringLiteral("latin1"), QStringLiteral("latin-1")};
-    if (pugiReads.contains(lower))
-        return body;
-    static const QStringList cp936Names = {
+    static const QStringList names = {
         QStringLiteral("gb2312"), QStringLiteral("gbk"), QStringLiteral("cp936"),
         QStringLiteral("x-gbk"), QStringLiteral("windows-936"), QStringLiteral("ms936"),
         QStringLiteral("gb_2312-80"), QStringLiteral("csgb2312")};
-    if (cp936Names.contains(lower))
-        return webreq::decodeCp936(body).toUtf8();
-    QStringDecoder decoder(name.toLatin1().constData());
-    if (decoder.isValid())
-        return QString(decoder.decode(body)).toUtf8();
-    return body;  // an encoding nobody here knows: read as the parser would
+    return names;
 }
+
+// A body whose XML declaration names the code page 936 family, decoded as Windows
+// reads those names (the reader's own table for "GB2312" is the narrow one). nullopt
+// for every other body: the reader decodes those itself, by their byte-order mark or
+// declaration. A byte sequence that is no code page 936 text is reported in *bad.
+std::optional<QString> decodeCp936Declared(const QByteArray &body, bool *bad)
+{
+    *bad = false;
+    if (!body.startsWith("<?xml"))
+        return std::nullopt;
+    const qsizetype end = body.indexOf("?>");
+    if (end < 0)
+        return std::nullopt;
+    static const QRegularExpression encodingAttr(
+        QStringLiteral("\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    const QRegularExpressionMatch m = encodingAttr.match(QString::fromLatin1(body.left(end)));
+    if (!m.hasMatch() || !cp936Names().contains(m.captured(1).toLower()))
+        return std::nullopt;
+    QStringDecoder decoder("CP936");
+    QString text = decoder.decode(body);
+    *bad = decoder.hasError();
+    return text;
+}
+
+// The deepest chain of references among the declared entities, counting the entity
+// itself as 1. A cycle counts as too deep (the reader reports it in its own words
+// when the entity is used).
+int entityDepth(const QXmlStreamEntityDeclarations &declarations)
+{
+    QHash<QString, QString> values;
+    for (const QXmlStreamEntityDeclaration &d : declarations)
+        values.insert(d.name().toString(), d.value().toString());
+    static const QRegularExpression reference(QStringLiteral("&([^#;&\\s][^;&\\s]*);"));
+    QHash<QString, int> depth;
+    std::function<int(const QString &, int)> depthOf = [&](const QString &name, int level) -> int {
+        if (level > kMostEntityDepth)
+            return level;
+        if (const auto it = depth.constFind(name); it != depth.cend())
+            return *it;
+        int deepest = 0;
+        const QString value = values.value(name);
+        for (auto it = reference.globalMatch(value); it.hasNext();) {
+            const QString inner = it.next().captured(1);
+            if (values.contains(inner))
+                deepest = std::max(deepest, depthOf(inner, level + 1));
+        }
+        depth.insert(name, deepest + 1);
+        return deepest + 1;
+    };
+    int deepest = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        deepest = std::max(deepest, depthOf(it.key(), 1));
+    return deepest;
+}
+
+struct Copy {
+    QByteArray xml;  // the document without DTD or entity references, in UTF-8
+    int errorCode = 0;
+    QString reason;
+};
+
+// Reads the whole body with QXmlStreamReader, which holds it to well-formedness and
+// expands the entities of the internal DTD subset, and writes what it read to an
+// entity-free copy. External entities and DTDs are never loaded: the reader has no
+// resolver, a reference to an external entity gives nothing, and one it cannot
+// resolve at all is left out.
+Copy entityFreeCopy(const QByteArray &body)
+{
+    Copy copy;
+    QXmlStreamReader reader;
+    // Prefixes are names as written ("tudou:info"), and an element's attributes keep
+    // their order, xmlns ones included: the steps read attributes by index.
+    reader.setNamespaceProcessing(false);
+    const qint64 most = std::max(kMostExpandedChars, kMostExpansionFactor * body.size());
+    // The reader's own per-entity limit would refuse a long but harmless entity; the
+    // bound on the whole document below is the one that holds.
+    reader.setEntityExpansionLimit(int(std::min<qint64>(most, std::numeric_limits<int>::max())));
+    bool badBytes = false;
+    const std::optional<QString> decoded = decodeCp936Declared(body, &badBytes);
+    if (badBytes) {
+        copy.errorCode = QXmlStreamReader::NotWellFormedError;
+        copy.reason = QStringLiteral("Encountered incorrectly encoded content.");
+        return copy;
+    }
+    if (decoded)
+        reader.addData(*decoded);
+    else
+        reader.addData(body);
+    reader.addData(QByteArray());  // all of it is there
+
+    QXmlStreamWriter writer(&copy.xml);
+    qint64 content = 0;  // characters of text and attribute values so far
+    auto tooMuch = [&](qint64 more) {
+        content += more;
+        if (content <= most)
+            return false;
+        reader.raiseError(QStringLiteral("Entities expand to more than %1 characters.").arg(most));
+        return true;
+    };
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (entityDepth(reader.entityDeclarations()) > kMostEntityDepth)
+                reader.raiseError(QStringLiteral("Entity references nest more than %1 deep.").arg(kMostEntityDepth));
+            break;
+        case QXmlStreamReader::StartElement: {
+            writer.writeStartElement(reader.qualifiedName().toString());
+            const QXmlStreamAttributes attributes = reader.attributes();
+            for (const QXmlStreamAttribute &a : attributes) {
+                if (tooMuch(a.value().size()))
+                    break;
+                writer.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (tooMuch(reader.text().size()))
+                break;
+            if (reader.isCDATA())
+                writer.writeCDATA(reader.text().toString());
+            else
+                writer.writeCharacters(reader.text().toString());
+            break;
+        case QXmlStreamReader::Comment:
+            writer.writeComment(reader.text().toString());
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            writer.writeProcessingInstruction(reader.processingInstructionTarget().toString(),
+                                              reader.processingInstructionData().toString());
+            break;
+        default:
+            // The declaration, the DTD's own text and unresolved references have no
+            // place in the copy.
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        copy.errorCode = reader.error() == QXmlStreamReader::CustomError ? codeTooMuchExpansion : int(reader.error());
+        copy.reason = position(reader) + reader.errorString();
+        copy.xml.clear();
+    }
+    return copy;
+}
+
+}  // namespace
 
 QString XmlNode::nodeName() const
 {
@@ -204,39 +312,19 @@ bool XmlDocument::loadXml(const QByteArray &body)
     m_errorCode = 0;
     m_reason.clear();
 
-    const QByteArray buffer = toParserEncoding(body);
-    const bool converted = !buffer.isSharedWith(body);
-    const pugi::xml_parse_result r = m_doc->load_buffer(
-        buffer.constData(), size_t(buffer.size()), parseOptions,
-        converted ? pugi::encoding_utf8 : pugi::encoding_auto);
-    if (!r) {
-        m_errorCode = int(r.status);
-        m_reason = position(parsedText(buffer, r.encoding), qsizetype(r.offset)) + describe(r.status);
-        m_doc->reset();
+    const Copy copy = entityFreeCopy(body);
+    if (copy.errorCode != 0) {
+        m_errorCode = copy.errorCode;
+        m_reason = copy.reason;
         return false;
     }
-
-    // pugixml accepts a few things a well-formed document may not hold: text at the
-    // top level and more than one top-level element.
-    int elements = 0;
-    for (pugi::xml_node c = m_doc->first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element)
-            ++elements;
-        else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
-            m_errorCode = codeTopLevel;
-            m_reason = QStringLiteral("文档的顶层无效：元素之外有文本");
-            break;
-        }
-    }
-    if (m_errorCode == 0 && elements > 1) {
-        m_errorCode = codeTopLevel;
-        m_reason = QStringLiteral("文档的顶层无效：顶层元素不止一个");
-    }
-    if (m_errorCode == 0 && elements == 0) {
-        m_errorCode = codeNoRoot;
-        m_reason = describe(pugi::status_no_document_element);
-    }
-    if (m_errorCode != 0) {
+    // pugixml keeps the path queries; the copy it reads is well-formed UTF-8 without
+    // a DTD, so a refusal here would be a fault of ours, reported like any other.
+    const pugi::xml_parse_result r =
+        m_doc->load_buffer(copy.xml.constData(), size_t(copy.xml.size()), parseOptions, pugi::encoding_utf8);
+    if (!r) {
+        m_errorCode = codeCopyRefused;
+        m_reason = describe(r.status);
         m_doc->reset();
         return false;
     }
@@ -287,16 +375,19 @@ NodeList XmlDocument::selectNodes(const QString &path) const
     return out;
 }
 
-XmlDocument loadFeed(const QString &url)
+XmlDocument loadFeed(webreq::Fetcher &fetcher, const QString &url)
 {
     XmlDocument doc;
-    webreq::XmlHttpRequest request;
-    request.open(QStringLiteral("Get"), url, false, QString(), QString());
-    if (!request.send() || request.readyState() != webreq::XmlHttpRequest::Completed) {
-        doc.setRequestFailed(QStringLiteral("无法取得“%1”：%2").arg(url, request.errorText()));
+    const webreq::Reply reply = fetcher.get(url);
+    if (!reply.ok) {
+        // The address stands in the message already.
+        QString why = reply.reason;
+        if (const QString named = url + QStringLiteral(": "); why.startsWith(named))
+            why = why.sliced(named.size());
+        doc.setRequestFailed(QStringLiteral("无法取得“%1”：%2").arg(url, why));
         return doc;
     }
-    doc.loadXml(request.responseBody());
+    doc.loadXml(reply.body);
     return doc;
 }
 
@@ -305,4 +396,4 @@ QString readFailureMessage(const XmlDocument &doc)
     return QStringLiteral("错误：读取数据失败") + QString::number(doc.errorCode()) + u'\n' + doc.reason();
 }
 
-}  // namespace xmldom
+}  // namespace clipharvest::xmldom

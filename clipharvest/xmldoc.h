@@ -1,11 +1,15 @@
 #pragma once
 // The XML document object the feed collectors read: load a reply's bytes, then ask
 // for the parse error, elements by name, child nodes, node text, nodes selected by a
-// path, and attributes by index. Built on pugixml, which never loads a DTD, an
-// external entity or an include, and never expands an entity declared in a DTD.
+// path, and attributes by index. A reply is read with QXmlStreamReader, which holds it
+// to well-formedness and expands the entities its internal DTD subset declares
+// (bounded in depth and in expanded size); pugixml then loads an entity-free copy
+// and answers the path queries. No external entity or DTD is ever loaded.
 //
 // Nodes are light handles into the document: they stay valid as long as the
 // XmlDocument they came from.
+
+#include "webreq/fetcher.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-namespace xmldom {
+namespace clipharvest::xmldom {
 
 class XmlNode;
 using NodeList = std::vector<XmlNode>;
@@ -61,7 +65,8 @@ public:
     XmlDocument &operator=(const XmlDocument &) = delete;
 
     // Parses a reply's body as XML whatever its content type, in the encoding that
-    // its byte-order mark or XML declaration names. Returns true when well-formed.
+    // its byte-order mark or XML declaration names. Returns true when well-formed
+    // and within the entity bounds; otherwise errorCode() and reason() say why.
     bool loadXml(const QByteArray &body);
     // Marks the document as loaded from nothing because the request failed; the
     // reason says why and the error code is RequestFailed.
@@ -87,18 +92,13 @@ private:
     QString m_reason;
 };
 
-// The feed request of the collectors: one request object, a synchronous GET, and
-// the reply loaded as a document. A request that cannot be made or fails gives a
-// document whose error code is RequestFailed and whose reason says so.
-XmlDocument loadFeed(const QString &url);
+// The feed request of the collectors: one GET, and the reply loaded as a document. A
+// fetch that fails gives a document whose error code is RequestFailed and whose
+// reason says so.
+XmlDocument loadFeed(webreq::Fetcher &fetcher, const QString &url);
 
 // The read-failure report: "错误：读取数据失败" directly followed by the error code,
 // then the reason on the next line.
 QString readFailureMessage(const XmlDocument &doc);
 
-// The body converted to UTF-8 when its XML declaration names an encoding pugixml
-// does not read itself (GBK, GB2312 as code page 936, GB18030 and the like);
-// unchanged otherwise.
-QByteArray toParserEncoding(const QByteArray &body);
-
-}  // namespace xmldom
+}  // namespace clipharvest::xmldom

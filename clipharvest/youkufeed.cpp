@@ -1,13 +1,13 @@
-#include "youkufeed.h"
+#include "clipharvest/youkufeed.h"
 
-#include "xmldoc.h"
-#include "youku.h"
+#include "clipharvest/xmldoc.h"
+#include "clipharvest/youku.h"
 
 #include <QStringList>
 
 #include <algorithm>
 
-namespace youkufeed {
+namespace clipharvest::youkufeed {
 
 namespace {
 // Names and paths in the order the steps use them.
@@ -28,21 +28,20 @@ QString feedAddress(const QString &base, const QString &id)
     return base + feedPath + id;
 }
 
-Result collect(const Input &in)
+Result collect(webreq::Fetcher &fetcher, const QString &address, Order order, const QString &base)
 {
     Result out;
-    if (!youku::hasListPrefix(in.address, in.base)) {
-        out.message = QStringLiteral("地址中没有“%1”，无法得到专辑编号。").arg(youku::listPrefix(in.base));
+    if (!youku::hasListPrefix(address, base)) {
+        out.messages.add(youku::noListPrefixMessage(base));
         return out;
     }
-    const xmldom::XmlDocument doc =
-        xmldom::loadFeed(feedAddress(in.base, youku::playlistId(in.address, in.base)));
+    const xmldom::XmlDocument doc = xmldom::loadFeed(fetcher, feedAddress(base, youku::playlistId(address, base)));
 
     qsizetype k = 0;
     QStringList lines;
     if (doc.readyState() > 2) {
         if (doc.errorCode() != 0) {
-            out.message = xmldom::readFailureMessage(doc);
+            out.messages.add(xmldom::readFailureMessage(doc));
             return out;
         }
         const xmldom::NodeList channels = doc.getElementsByTagName(channelName);
@@ -56,7 +55,7 @@ Result collect(const Input &in)
         qsizetype items = std::min(k, std::max<qsizetype>(qsizetype(titles.size()) - titlesBeforeItems, 0));
         items = std::min(items, qsizetype(enclosures.size()));
         for (qsizetype i = 1; i <= items; ++i) {
-            if (in.order == Order::None)
+            if (order == Order::None)
                 break;  // neither order chosen: the lines go nowhere
             const QString title = titles[size_t(i + 1)].text();
             const auto attrs = enclosures[size_t(i - 1)].attributes();
@@ -66,13 +65,12 @@ Result collect(const Input &in)
         }
     }
 
-    out.changed = true;
-    out.inFront = in.order == Order::Reverse;
-    if (out.inFront)
+    out.outcome = webreq::Outcome::Done;
+    if (order == Order::Reverse)
         std::reverse(lines.begin(), lines.end());
-    out.lines22 = lines.join(QString());
-    out.text23 = countBefore + QString::number(k) + countAfter;
+    out.episodeLines = lines.join(QString());
+    out.countCaption = countBefore + QString::number(k) + countAfter;
     return out;
 }
 
-}  // namespace youkufeed
+}  // namespace clipharvest::youkufeed

@@ -1,29 +1,29 @@
 #pragma once
-// Youku feed quick collector ("优酷", Command27 "快速"): the play list's XML feed gives
-// one episode line per item, title "$" player address.
+// Youku feed quick collector ("优酷", "快速"): the play list's XML feed gives one
+// episode line per item, title "$" player address.
+
+#include "webreq/fetcher.h"
+#include "webreq/outcome.h"
 
 #include <QString>
 
-namespace youkufeed {
+namespace clipharvest::youkufeed {
 
-enum class Order { Forward, Reverse, None };  // Option3 "正", Option4 "反", neither
+enum class Order { Forward, Reverse, None };  // "正", "反", neither selected
 
-struct Input {
-    QString address;  // Text21
-    Order order = Order::None;
-    QString base;     // Youku base address, ending in "/"
-};
-
+// The lines of a run, in the order asked for: with Reverse the last item comes first,
+// and the lines belong in front of what the box holds. With None no line is made,
+// though the count caption is.
 struct Result {
-    bool changed = false;  // false: Text22 and Text23 stay as they are (message explains)
-    QString lines22;       // lines for Text22
-    bool inFront = false;  // put them in front of Text22's text
-    QString text23;        // the count message
-    QString message;
+    webreq::Outcome outcome = webreq::Outcome::NotStarted;  // NotStarted: leave the boxes alone
+    webreq::Messages messages;
+    QString episodeLines;  // title "$" player address, CR LF each
+    QString countCaption;  // "共抓取到…个视频"
 };
 
 QString feedAddress(const QString &base, const QString &id);
 
-Result collect(const Input &in);
+// base is the Youku base address, ending in "/".
+Result collect(webreq::Fetcher &fetcher, const QString &address, Order order, const QString &base);
 
-}  // namespace youkufeed
+}  // namespace clipharvest::youkufeed

@@ -3,9 +3,11 @@
 // UTF-16), front marker, removal text, then the scratch content.
 
 #include "fuzzinput.h"
-#include "joiner.h"
-#include "lines.h"
-#include "trimmer.h"
+#include "clipharvest/joiner.h"
+#include "clipharvest/lines.h"
+#include "clipharvest/trimmer.h"
+
+using namespace clipharvest;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,9 +3,11 @@
 // raw UTF-16), start offset (4), end offset (4), cut4 count (4), start mark, end mark,
 // then the text.
 
-#include "cutting.h"
-#include "fetch.h"
+#include "clipharvest/cutting.h"
+#include "clipharvest/fetch.h"
 #include "fuzzinput.h"
+
+using namespace clipharvest;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,7 +3,9 @@
 // Layout: a path (up to the first separator), then the body.
 
 #include "fuzzinput.h"
-#include "xmldoc.h"
+#include "clipharvest/xmldoc.h"
+
+using namespace clipharvest;
 
 namespace {
 
@@ -25,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray path = in.part();
     const QByteArray body = in.rest();
 
-    xmldom::toParserEncoding(body);
     xmldom::XmlDocument doc;
     const bool ok = doc.loadXml(body);
     FUZZ_CHECK(doc.readyState() == 4);

@@ -3,8 +3,7 @@
 #include "../samplesites/server.h"
 
 // The three windows. The program folders share file names, so each is named by its folder.
-#include "../clipharvest/form1.h"
-#include "../clipharvest/ui.h"
+#include "clipharvest/form1.h"
 #include "flvpicker/tform1.h"
 #include "reelgather/form1.h"
 #include "uikit/control.h"
@@ -89,10 +88,10 @@ class MessageCatcher {
 public:
     MessageCatcher()
     {
+        // flvpicker gives its boxes a caption; the tabbed programs' boxes take the program's name.
         uikit::setMessageHook([](QWidget *, const QString &text, const QString &caption) {
-            messages().append(caption + QStringLiteral(": ") + text);
+            messages().append(caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
         });
-        messageHook() = [](const QString &text) { messages().append(text); };
         // No collector opens the browser; should one try, the tour must not.
         uikit::setShellOpenHook([](const QString &address) {
             messages().append(QStringLiteral("open ") + address);
@@ -102,7 +101,6 @@ public:
     ~MessageCatcher()
     {
         uikit::setMessageHook({});
-        messageHook() = {};
         uikit::setShellOpenHook({});
     }
     MessageCatcher(const MessageCatcher &) = delete;
@@ -146,7 +144,7 @@ QString boxText(QWidget *w)
         return m->text();
     if (auto *t = qobject_cast<uikit::TextBox *>(w))
         return t->text();
-    if (auto *t = qobject_cast<TextBox *>(w))
+    if (auto *t = qobject_cast<uikit::TextBox *>(w))
         return t->text();
     if (auto *e = qobject_cast<QLineEdit *>(w))
         return e->text();
@@ -349,7 +347,7 @@ private:
 
     std::unique_ptr<QWidget> runClipharvest(const ExpectedRun &run, const SiteSample &sample, RunOutcome &out)
     {
-        auto form = std::make_unique<Form1>();
+        auto form = std::make_unique<clipharvest::Form1>();
         form->show();
         if (!showTab(form.get(), sample.label)) {
             out.problems << QStringLiteral("no tab \"%1\"").arg(sample.label);

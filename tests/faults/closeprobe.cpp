@@ -93,7 +93,7 @@ int closeOnInput(const QByteArray &program, const QString &address, const QByteA
             exitButton = control<QPushButton>(w.get(), "Button8");
         window = std::move(w);
     } else if (program.startsWith("clipharvest")) {
-        auto w = std::make_unique<Form1>();
+        auto w = std::make_unique<clipharvest::Form1>();
         w->show();
         if (program == "clipharvest-sina") {
             control<ClipBox>(w.get(), "Text8")->setText(address);

@@ -11,9 +11,8 @@
 #include "loopbackserver.h"
 
 // The three programs' headers share names, so each is named by its folder.
-#include "../../clipharvest/form1.h"
-#include "../../clipharvest/ui.h"
-#include "../../clipharvest/youku.h"
+#include "clipharvest/form1.h"
+#include "clipharvest/youku.h"
 #include "flvpicker/tform1.h"
 #include "reelgather/form1.h"
 #include "uikit/control.h"
@@ -223,7 +222,7 @@ QString flvRun(int site, const QString &edit1, const QString &edit3)
 
 // The read-failure box of a feed names the reason on its second line; the reason is
 // curl's or the parser's own words, so only the first line is compared there.
-QString clipOutcome(std::initializer_list<TextBox *> boxes, std::initializer_list<const char *> names,
+QString clipOutcome(std::initializer_list<uikit::TextBox *> boxes, std::initializer_list<const char *> names,
                     bool firstLinesOnly = false)
 {
     QStringList shown;
@@ -231,18 +230,18 @@ QString clipOutcome(std::initializer_list<TextBox *> boxes, std::initializer_lis
         shown.append(firstLinesOnly ? m.section(u'\n', 0, 0) : m);
     QString out = QStringLiteral("messages=[%1]").arg(shown.join(u';'));
     auto name = names.begin();
-    for (TextBox *box : boxes)
+    for (uikit::TextBox *box : boxes)
         out += QStringLiteral(" %1=%2").arg(QLatin1String(*name++), visible(box->text()));
     return out;
 }
 
 QString listPage1()
 {
-    return youku::listPageAddress(QStringLiteral("/"), QStringLiteral("903339"), 1);
+    return clipharvest::youku::listPageAddress(QStringLiteral("/"), QStringLiteral("903339"), 1);
 }
 QString listPage2()
 {
-    return youku::listPageAddress(QStringLiteral("/"), QStringLiteral("903339"), 2);
+    return clipharvest::youku::listPageAddress(QStringLiteral("/"), QStringLiteral("903339"), 2);
 }
 
 QByteArray reelPage(const QString &relative, const QString &base)
@@ -250,9 +249,11 @@ QByteArray reelPage(const QString &relative, const QString &base)
     return fixture(QStringLiteral("reelgather/fixtures/") + relative, "@BASE@", base.toUtf8());
 }
 
-// pugixml's status codes, as the read-failure box shows them.
-constexpr int kNoDocument = 16;
-constexpr int kEndElementMismatch = 14;
+// The feed reader's codes, as the read-failure box shows them: QXmlStreamReader's
+// NotWellFormedError and PrematureEndOfDocumentError, and entities past their bound.
+constexpr int kNotWellFormed = 3;
+constexpr int kPrematureEnd = 4;
+constexpr int kTooMuchExpansion = 100;
 
 QList<Path> paths()
 {
@@ -314,14 +315,14 @@ QList<Path> paths()
                       server.serve("/a/1215459/2/1.html", fixture("clipharvest/fixtures/sina/list2.html"));
                   },
                   [](const QString &, const QString &b) {
-                      Form1 w;
+                      clipharvest::Form1 w;
                       w.show();
-                      w.Text8->setText(b + QStringLiteral("a/1215459.html"));
-                      w.Text9->setText(QString());
-                      w.Text10->setText(QString());
+                      uikit::control<uikit::TextBox>(&w, "Text8")->setText(b + QStringLiteral("a/1215459.html"));
+                      uikit::control<uikit::TextBox>(&w, "Text9")->setText(QString());
+                      uikit::control<uikit::TextBox>(&w, "Text10")->setText(QString());
                       g_messages.clear();
-                      clickCommand(w.Command6);
-                      return clipOutcome({w.Text9, w.Text10}, {"Text9", "Text10"});
+                      clickCommand(uikit::control<QPushButton>(&w, "Command6"));
+                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text9"), uikit::control<uikit::TextBox>(&w, "Text10")}, {"Text9", "Text10"});
                   },
                   {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, failed},
                    {Kind::ErrorPage, noCount}, {Kind::Garbage, noCount}},
@@ -340,14 +341,14 @@ QList<Path> paths()
                       server.serve(listPage2().toLatin1(), fixture("clipharvest/fixtures/youku/list2.html"));
                   },
                   [](const QString &, const QString &b) {
-                      Form1 w;
+                      clipharvest::Form1 w;
                       w.show();
-                      w.Text21->setText(b + QStringLiteral("playlist_show/id_903339.html"));
-                      w.Text22->setText(QString());
-                      w.Text23->setText(QString());
+                      uikit::control<uikit::TextBox>(&w, "Text21")->setText(b + QStringLiteral("playlist_show/id_903339.html"));
+                      uikit::control<uikit::TextBox>(&w, "Text22")->setText(QString());
+                      uikit::control<uikit::TextBox>(&w, "Text23")->setText(QString());
                       g_messages.clear();
-                      clickCommand(w.Command20);
-                      return clipOutcome({w.Text22, w.Text23}, {"Text22", "Text23"});
+                      clickCommand(uikit::control<QPushButton>(&w, "Command20"));
+                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text22"), uikit::control<uikit::TextBox>(&w, "Text23")}, {"Text22", "Text23"});
                   },
                   {{Kind::Unreachable, noCount}, {Kind::Failed, noCount}, {Kind::Empty, noCount},
                    {Kind::ErrorPage, noCount}, {Kind::Garbage, noCount}},
@@ -363,14 +364,14 @@ QList<Path> paths()
                   [](const QString &) { return fixture("clipharvest/fixtures/youku/episode_a.html"); },
                   [](FaultServer &, const QString &) {},
                   [](const QString &, const QString &b) {
-                      Form1 w;
+                      clipharvest::Form1 w;
                       w.show();
-                      w.Text22->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(b));
-                      w.Text24->setText(QString());
+                      uikit::control<uikit::TextBox>(&w, "Text22")->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(b));
+                      uikit::control<uikit::TextBox>(&w, "Text24")->setText(QString());
                       g_messages.clear();
-                      w.Command24->setEnabled(true);
-                      clickCommand(w.Command24);
-                      return clipOutcome({w.Text24}, {"Text24"}) + QStringLiteral(" Label18=") + w.Label18->text();
+                      uikit::control<QPushButton>(&w, "Command24")->setEnabled(true);
+                      clickCommand(uikit::control<QPushButton>(&w, "Command24"));
+                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text24")}, {"Text24"}) + QStringLiteral(" Label18=") + uikit::control<QLabel>(&w, "Label18")->text();
                   },
                   {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, failed},
                    {Kind::ErrorPage, failed}, {Kind::Garbage, failed}},
@@ -387,22 +388,25 @@ QList<Path> paths()
                   [](const QString &) { return fixture("clipharvest/fixtures/tudou/playlist.xml"); },
                   [](FaultServer &, const QString &b) { writeIni("clipharvest.ini", {{"sites/tudou", b}}); },
                   [](const QString &, const QString &) {
-                      Form1 w;
+                      clipharvest::Form1 w;
                       w.show();
-                      w.Text5->setText(QStringLiteral("http://www.tudou.com/playlist/id/1608305/"));
-                      w.Text6->setText(QStringLiteral("前\r\n"));
-                      w.Text7->setText(QStringLiteral("前\r\n"));
-                      w.Option1->click();
+                      uikit::control<uikit::TextBox>(&w, "Text5")->setText(QStringLiteral("http://www.tudou.com/playlist/id/1608305/"));
+                      uikit::control<uikit::TextBox>(&w, "Text6")->setText(QStringLiteral("前\r\n"));
+                      uikit::control<uikit::TextBox>(&w, "Text7")->setText(QStringLiteral("前\r\n"));
+                      uikit::control<QRadioButton>(&w, "Option1")->click();
                       g_messages.clear();
-                      clickCommand(w.Command5);
-                      return clipOutcome({w.Text6, w.Text7}, {"Text6", "Text7"}, true);
+                      clickCommand(uikit::control<QPushButton>(&w, "Command5"));
+                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text6"), uikit::control<uikit::TextBox>(&w, "Text7")}, {"Text6", "Text7"}, true);
                   },
-                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kNoDocument)},
+                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kPrematureEnd)},
                    {Kind::ErrorPage, parsed}, {Kind::Garbage, parsed}},
                   "messages=[] Text6=前\\r\\n第1集 开始$aBc1\\r\\n第2集 & 续$dEf2\\r\\n第3集 <完>$gHi3\\r\\n "
                   "Text7=前\\r\\naBc1\\r\\ndEf2\\r\\ngHi3\\r\\n",
-                  {{"feed that is not XML", unparsed.arg(kEndElementMismatch)},
-                   {"NUL bytes", unparsed.arg(kEndElementMismatch)}}});
+                  {{"feed that is not XML", unparsed.arg(kPrematureEnd)},
+                   {"NUL bytes", unparsed.arg(kNotWellFormed)},
+                   {"invalid UTF-8", unparsed.arg(kNotWellFormed)},
+                   {"invalid GBK", unparsed.arg(kNotWellFormed)},
+                   {"XML entity bomb", unparsed.arg(kTooMuchExpansion)}}});
     }
 
     // clipharvest, the Youku feed request ("快速").
@@ -414,23 +418,26 @@ QList<Path> paths()
                   [](const QString &) { return fixture("clipharvest/fixtures/youku/feed.xml"); },
                   [](FaultServer &, const QString &b) { writeIni("clipharvest.ini", {{"sites/youku", b}}); },
                   [](const QString &, const QString &b) {
-                      Form1 w;
+                      clipharvest::Form1 w;
                       w.show();
-                      w.Text21->setText(b + QStringLiteral("playlist_show/id_903339.html"));
-                      w.Text22->setText(QStringLiteral("旧\r\n"));
-                      w.Text23->setText(QString());
-                      w.Option3->click();
+                      uikit::control<uikit::TextBox>(&w, "Text21")->setText(b + QStringLiteral("playlist_show/id_903339.html"));
+                      uikit::control<uikit::TextBox>(&w, "Text22")->setText(QStringLiteral("旧\r\n"));
+                      uikit::control<uikit::TextBox>(&w, "Text23")->setText(QString());
+                      uikit::control<QRadioButton>(&w, "Option3")->click();
                       g_messages.clear();
-                      clickCommand(w.Command27);
-                      return clipOutcome({w.Text22, w.Text23}, {"Text22", "Text23"}, true);
+                      clickCommand(uikit::control<QPushButton>(&w, "Command27"));
+                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text22"), uikit::control<uikit::TextBox>(&w, "Text23")}, {"Text22", "Text23"}, true);
                   },
-                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kNoDocument)},
+                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kPrematureEnd)},
                    {Kind::ErrorPage, parsed}, {Kind::Garbage, parsed}},
                   "messages=[] Text22=旧\\r\\n第1集 x$http://player.youku.com/player.php/sid/XMTEx/v.swf\\r\\n"
                   "第2集 y$http://player.youku.com/player.php/sid/XMjIy/v.swf\\r\\n"
                   "第3集 z$http://player.youku.com/player.php/sid/XMzMz/v.swf\\r\\n Text23=共抓取到3个视频",
-                  {{"feed that is not XML", unparsed.arg(kEndElementMismatch)},
-                   {"NUL bytes", unparsed.arg(kEndElementMismatch)}}});
+                  {{"feed that is not XML", unparsed.arg(kPrematureEnd)},
+                   {"NUL bytes", unparsed.arg(kNotWellFormed)},
+                   {"invalid UTF-8", unparsed.arg(kNotWellFormed)},
+                   {"invalid GBK", unparsed.arg(kNotWellFormed)},
+                   {"XML entity bomb", unparsed.arg(kTooMuchExpansion)}}});
     }
 
     // reelgather, getHTTPPage: the first of two episode pages of a Youku play list.
@@ -476,10 +483,10 @@ private slots:
     void initTestCase()
     {
         m_paths = paths();
+        // flvpicker gives its boxes a caption; the tabbed programs' boxes take the program's name.
         uikit::setMessageHook([](QWidget *, const QString &text, const QString &caption) {
-            g_messages.append(caption + u'|' + text);
+            g_messages.append(caption.isEmpty() ? text : caption + u'|' + text);
         });
-        messageHook() = [](const QString &text) { g_messages.append(text); };
         webreq::Limits l;
         l.connectTimeout = std::chrono::milliseconds(kIdle);
         l.idleTimeout = std::chrono::milliseconds(kIdle);
@@ -490,7 +497,6 @@ private slots:
     {
         QTRY_COMPARE_WITH_TIMEOUT(flv::ActiveRuns(), 0, 30000);
         uikit::setMessageHook({});
-        messageHook() = {};
     }
 
     void faults_data()

@@ -1,10 +1,12 @@
 // The Youku list collector ("正序", "反序") and the generators ("生成", "快速生成"),
 // driven through the real window against a loopback server with UTF-8 list pages
 // and episode pages.
-#include "form1.h"
-#include "settings.h"
-#include "ui.h"
-#include "youku.h"
+#include "settingsfile/settingsfile.h"
+#include "clipharvest/form1.h"
+#include "clipharvest/settings.h"
+#include "uikit/control.h"
+#include "uikit/messagebox.h"
+#include "clipharvest/youku.h"
 
 #include "loopbackserver.h"
 
@@ -16,6 +18,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace clipharvest;
 
 namespace {
 
@@ -77,7 +81,7 @@ void TestYouku::initTestCase()
     m_server.serveFile("/v_show/id_a.html", testsupport::fixture(dir + "episode_a.html"));
     m_server.serveFile("/v_show/id_gone.html", testsupport::fixture(dir + "episode_noauto.html"));
     m_server.serveFile("/v_show/id_odd.html", testsupport::fixture(dir + "episode_nomarkers.html"));
-    QSettings ini(clipSettingsPath(), QSettings::IniFormat);
+    QSettings ini(settingsfile::path(QStringLiteral("clipharvest")), QSettings::IniFormat);
     ini.setValue(QStringLiteral("sites/youku"), m_server.base());
     ini.sync();
     QCOMPARE(ini.status(), QSettings::NoError);
@@ -86,19 +90,19 @@ void TestYouku::initTestCase()
 void TestYouku::init()
 {
     m_messages.clear();
-    messageHook() = [this](const QString &text) { m_messages << text; };
+    uikit::setMessageHook([this](QWidget *, const QString &text, const QString &) { m_messages << text; });
     m_server.clearRequests();
 }
 
 void TestYouku::cleanup()
 {
-    messageHook() = nullptr;
+    uikit::setMessageHook({});
 }
 
 std::unique_ptr<Form1> TestYouku::window()
 {
     auto w = std::make_unique<Form1>();
-    w->SSTab1->setCurrentIndex(Form1::TabYouku);
+    uikit::control<QTabWidget>(w.get(), "SSTab1")->setCurrentIndex(Form1::TabYouku);
     return w;
 }
 
@@ -138,17 +142,17 @@ void TestYouku::collects()
     QFETCH(bool, reverse);
     QFETCH(QString, text22);
     auto w = window();
-    QCOMPARE(w->Text21->text(), m_server.base() + QStringLiteral("playlist_show/id_903339.html"));  // the sample
-    w->Text22->setText(QStringLiteral("replaced\r\n"));
-    w->Text24->setText(QStringLiteral("kept\r\n"));
-    (reverse ? w->Command23 : w->Command20)->click();
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text21")->text(), m_server.base() + QStringLiteral("playlist_show/id_903339.html"));  // the sample
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("replaced\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text24")->setText(QStringLiteral("kept\r\n"));
+    (reverse ? uikit::control<QPushButton>(w.get(), "Command23") : uikit::control<QPushButton>(w.get(), "Command20"))->click();
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(m_server.targets(), (QList<QByteArray>{page1, page1, page2}));  // page 1 twice
-    QCOMPARE(w->Text22->text(), text22);  // the item without "\"><img" is skipped
-    QCOMPARE(w->Text23->text(), QStringLiteral("共抓取到41个视频"));
-    QCOMPARE(w->Text24->text(), QStringLiteral("kept\r\n"));
-    QVERIFY(w->Command24->isEnabled());
-    QVERIFY(!w->Command28->isEnabled());
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), text22);  // the item without "\"><img" is skipped
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到41个视频"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("kept\r\n"));
+    QVERIFY(uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
+    QVERIFY(!uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
 }
 
 void TestYouku::pageCount_data()
@@ -184,8 +188,8 @@ void TestYouku::pageCount()
     for (int n = 1; n <= pages; ++n)
         expected << "/playlist_show/id_903339_orderby_9_page_" + QByteArray::number(n) + ".html";
     QCOMPARE(m_server.targets(), expected);
-    QCOMPARE(w->Text23->text(), message);
-    QVERIFY(w->Text22->text().startsWith(QStringLiteral("一$http://v/1\r\n")));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), message);
+    QVERIFY(uikit::control<uikit::TextBox>(w.get(), "Text22")->text().startsWith(QStringLiteral("一$http://v/1\r\n")));
     m_server.serveFile(page1, testsupport::fixture(QStringLiteral("clipharvest/fixtures/youku/list1.html")));
 }
 
@@ -217,16 +221,16 @@ void TestYouku::listFailures()
     if (!firstPage.isEmpty())
         m_server.serveBytes(page1, firstPage);
     auto w = window();
-    w->Text21->setText(address.arg(m_server.base()));
-    w->Text22->setText(QStringLiteral("old\r\n"));
-    w->Text23->setText(QStringLiteral("共抓取到2个视频"));
+    uikit::control<uikit::TextBox>(w.get(), "Text21")->setText(address.arg(m_server.base()));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("old\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text23")->setText(QStringLiteral("共抓取到2个视频"));
     w->Command23Click();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.front().startsWith(messageStart), qPrintable(m_messages.front()));
-    QCOMPARE(w->Text22->text(), QStringLiteral("old\r\n"));
-    QCOMPARE(w->Text23->text(), QStringLiteral("共抓取到2个视频"));
-    QVERIFY(w->Command24->isEnabled());  // enabled before anything is fetched
-    QVERIFY(!w->Command28->isEnabled());
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), QStringLiteral("old\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到2个视频"));
+    QVERIFY(uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());  // enabled before anything is fetched
+    QVERIFY(!uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
     QVERIFY(m_server.targets().size() <= 1);
     m_server.serveFile(page1, testsupport::fixture(QStringLiteral("clipharvest/fixtures/youku/list1.html")));
 }
@@ -234,41 +238,41 @@ void TestYouku::listFailures()
 void TestYouku::generatorsStartDisabled()
 {
     auto w = window();
-    QVERIFY(!w->Command24->isEnabled());
-    QVERIFY(!w->Command28->isEnabled());
+    QVERIFY(!uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
+    QVERIFY(!uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
     w->Command25Click();  // the clear command leaves them alone
-    QVERIFY(!w->Command24->isEnabled());
+    QVERIFY(!uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
     w->Command20Click();
     w->Command25Click();
-    QVERIFY(w->Command24->isEnabled());
-    QVERIFY(!w->Command28->isEnabled());
+    QVERIFY(uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
+    QVERIFY(!uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
 }
 
 void TestYouku::generate()
 {
     auto w = window();
     const QString b = m_server.base();
-    w->Text22->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n已删$%1v_show/id_gone.html\r\n").arg(b));
-    w->Command24->setEnabled(true);
-    w->Command24->click();
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n已删$%1v_show/id_gone.html\r\n").arg(b));
+    uikit::control<QPushButton>(w.get(), "Command24")->setEnabled(true);
+    uikit::control<QPushButton>(w.get(), "Command24")->click();
     QCOMPARE(m_server.targets(), (QList<QByteArray>{"/v_show/id_a.html", "/v_show/id_gone.html"}));
     const QString expected = QStringLiteral("\"XMTIzNDU2\"\r\n分析失败，打开地址手动查看－%1v_show/id_gone.html\r\n").arg(b);
-    QCOMPARE(w->Text24->text(), expected);
-    QCOMPARE(w->Label18->text(), QStringLiteral("2个!"));
-    QCOMPARE(w->ProgressBar1->maximum(), 2);
-    QCOMPARE(w->ProgressBar1->value(), 2);
-    QCOMPARE(w->Text12->text(), expected.chopped(1));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), expected);
+    QCOMPARE(uikit::control<QLabel>(w.get(), "Label18")->text(), QStringLiteral("2个!"));
+    QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->maximum(), 2);
+    QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->value(), 2);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), expected.chopped(1));
 }
 
 void TestYouku::generateTwiceAppends()
 {
     auto w = window();
-    w->Text22->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(m_server.base()));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(m_server.base()));
     w->Command24Click();
     w->Command24Click();
-    QCOMPARE(w->Text24->text(), QStringLiteral("\"XMTIzNDU2\"\r\n\"XMTIzNDU2\"\r\n"));
-    QCOMPARE(w->Text12->text(), QStringLiteral("\"XMTIzNDU2\"\r\n\"XMTIzNDU2\"\r"));
-    QCOMPARE(w->Label18->text(), QStringLiteral("1个!"));  // counts from 1 again
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("\"XMTIzNDU2\"\r\n\"XMTIzNDU2\"\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("\"XMTIzNDU2\"\r\n\"XMTIzNDU2\"\r"));
+    QCOMPARE(uikit::control<QLabel>(w.get(), "Label18")->text(), QStringLiteral("1个!"));  // counts from 1 again
 }
 
 void TestYouku::generateEdgeEntries_data()
@@ -282,8 +286,9 @@ void TestYouku::generateEdgeEntries_data()
         << QStringLiteral("上#下$%1v_show/id_a.html\r\n") << fail + QStringLiteral("上\r\n\"XMTIzNDU2\"\r\n");
     QTest::newRow("empty line") << QStringLiteral("\r\n甲$%1v_show/id_a.html\r\n")
                                 << fail + QStringLiteral("\r\n\"XMTIzNDU2\"\r\n");
+    // One form of failure line whichever step failed: the page address alone.
     QTest::newRow("isAutoPlay without VideoIDS") << QStringLiteral("怪$%1v_show/id_odd.html\r\n")
-                                                 << fail + QStringLiteral("怪$%1v_show/id_odd.html\r\n");
+                                                 << fail + QStringLiteral("%1v_show/id_odd.html\r\n");
     QTest::newRow("only http and https are fetched") << QStringLiteral("本地$file:///etc/hostname\r\n")
                                                      << fail + QStringLiteral("file:///etc/hostname\r\n");
     QTest::newRow("page not served") << QStringLiteral("无$%1v_show/none.html\r\n")
@@ -297,9 +302,9 @@ void TestYouku::generateEdgeEntries()
     QFETCH(QString, text22);
     QFETCH(QString, text24);
     auto w = window();
-    w->Text22->setText(text22.arg(m_server.base()));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(text22.arg(m_server.base()));
     w->Command24Click();
-    QCOMPARE(w->Text24->text(), text24.arg(m_server.base()));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), text24.arg(m_server.base()));
 }
 
 void TestYouku::quickGenerate_data()
@@ -321,34 +326,34 @@ void TestYouku::quickGenerate()
     QFETCH(QString, text22);
     QFETCH(QString, text24);
     auto w = window();
-    w->Text22->setText(text22);
-    w->Text24->setText(QStringLiteral("前\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(text22);
+    uikit::control<uikit::TextBox>(w.get(), "Text24")->setText(QStringLiteral("前\r\n"));
     w->Command28Click();
     QVERIFY(m_server.targets().isEmpty());  // nothing fetched
-    QCOMPARE(w->Text24->text(), QStringLiteral("前\r\n") + text24);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("前\r\n") + text24);
     const int lines = int(text22.count(u'\r'));
-    QCOMPARE(w->Label18->text(), QString::number(lines) + QStringLiteral("个!"));
-    QCOMPARE(w->ProgressBar1->maximum(), lines);
-    QCOMPARE(w->ProgressBar1->value(), lines);
-    QCOMPARE(w->Text12->text(), (QStringLiteral("前\r\n") + text24).chopped(1));
+    QCOMPARE(uikit::control<QLabel>(w.get(), "Label18")->text(), QString::number(lines) + QStringLiteral("个!"));
+    QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->maximum(), lines);
+    QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->value(), lines);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), (QStringLiteral("前\r\n") + text24).chopped(1));
 }
 
 void TestYouku::noEntryLeavesTheBar()
 {
     auto w = window();
-    w->Text22->setText(QStringLiteral("a$sid/X/v.swf\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("a$sid/X/v.swf\r\n"));
     w->Command28Click();
-    w->Text22->setText(QStringLiteral("no line break"));
-    w->Text24->setText(QStringLiteral("kept\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("no line break"));
+    uikit::control<uikit::TextBox>(w.get(), "Text24")->setText(QStringLiteral("kept\r\n"));
     w->Command28Click();
     w->Command24Click();
     QVERIFY(m_server.targets().isEmpty());
-    QCOMPARE(w->ProgressBar1->maximum(), 1);
-    QCOMPARE(w->ProgressBar1->value(), 1);
-    QCOMPARE(w->Label18->text(), QStringLiteral("1个!"));
-    QCOMPARE(w->Text24->text(), QStringLiteral("kept\r\n"));
-    QCOMPARE(w->Text12->text(), QStringLiteral("kept\r"));
+    QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->maximum(), 1);
+    QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->value(), 1);
+    QCOMPARE(uikit::control<QLabel>(w.get(), "Label18")->text(), QStringLiteral("1个!"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("kept\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("kept\r"));
 }
 
 QTEST_MAIN(TestYouku)
-#include "test_youku.moc"
+#include "tst_youku.moc"

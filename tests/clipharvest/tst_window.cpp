@@ -1,8 +1,10 @@
 // The window: captions, places and sizes of every control, the radio group across
 // tabs, the clear and copy commands, and the text boxes' exact model.
-#include "form1.h"
-#include "settings.h"
-#include "textbox.h"
+#include "settingsfile/settingsfile.h"
+#include "uikit/control.h"
+#include "clipharvest/form1.h"
+#include "clipharvest/settings.h"
+#include "uikit/textbox.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -15,10 +17,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
 #include <memory>
+
+using namespace clipharvest;
 
 namespace {
 
@@ -35,7 +40,7 @@ QString caption(QWidget *w)
         return l->text();
     if (auto *g = qobject_cast<QGroupBox *>(w))
         return g->title();
-    if (auto *t = qobject_cast<TextBox *>(w))
+    if (auto *t = qobject_cast<uikit::TextBox *>(w))
         return t->text();
     return QString();
 }
@@ -52,7 +57,7 @@ class TestClipWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        QSettings ini(clipSettingsPath(), QSettings::IniFormat);
+        QSettings ini(settingsfile::path(QStringLiteral("clipharvest")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("sites/site56"), kBase56);
         ini.setValue(QStringLiteral("sites/tudou"), QStringLiteral("http://tudou.test/"));
         ini.setValue(QStringLiteral("notes/info1"), QStringLiteral("http://info.test/"));
@@ -68,13 +73,13 @@ private slots:
 
     void settingsWithDefaults()
     {
-        QCOMPARE(form->settings.site56, kBase56);
-        QCOMPARE(form->settings.tudou, QStringLiteral("http://tudou.test/"));
-        QCOMPARE(form->settings.sina, QStringLiteral("http://you.video.sina.com.cn/"));
-        QCOMPARE(form->settings.youku, QStringLiteral("http://www.youku.com/"));
-        QCOMPARE(form->settings.info1, QStringLiteral("http://info.test/"));
-        QCOMPARE(form->settings.info2, QStringLiteral("http://www.mtime.com/"));
-        QCOMPARE(form->settings.scratch, defaultScratchPath());
+        QCOMPARE(form->settings().site56, kBase56);
+        QCOMPARE(form->settings().tudou, QStringLiteral("http://tudou.test/"));
+        QCOMPARE(form->settings().sina, QStringLiteral("http://you.video.sina.com.cn/"));
+        QCOMPARE(form->settings().youku, QStringLiteral("http://www.youku.com/"));
+        QCOMPARE(form->settings().info1, QStringLiteral("http://info.test/"));
+        QCOMPARE(form->settings().info2, QStringLiteral("http://www.mtime.com/"));
+        QCOMPARE(form->settings().scratch, defaultScratchPath());
         QCOMPARE(QStringLiteral("http://www.56.com/").size(), 18);
     }
 
@@ -86,16 +91,16 @@ private slots:
         QCOMPARE(form->minimumSize(), form->maximumSize());
         QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(form->palette().color(QPalette::Window), QColor(128, 128, 255));
-        QCOMPARE(form->SSTab1->palette().color(QPalette::Window), QColor(128, 128, 255));
-        QCOMPARE(form->SSTab1->geometry(), QRect(px(120), px(600), px(10815), px(8775)));
-        QCOMPARE(form->ProgressBar1->geometry(), QRect(px(120), px(9360), px(10815), px(200)));
-        QCOMPARE(form->ProgressBar1->minimum(), 0);
-        QCOMPARE(form->SSTab1->currentIndex(), int(Form1::Tab56));
+        QCOMPARE(uikit::control<QTabWidget>(form.get(), "SSTab1")->palette().color(QPalette::Window), QColor(128, 128, 255));
+        QCOMPARE(uikit::control<QTabWidget>(form.get(), "SSTab1")->geometry(), QRect(px(120), px(600), px(10815), px(8775)));
+        QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->geometry(), QRect(px(120), px(9360), px(10815), px(200)));
+        QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->minimum(), 0);
+        QCOMPARE(uikit::control<QTabWidget>(form.get(), "SSTab1")->currentIndex(), int(Form1::Tab56));
         const QStringList captions = {"５６专辑", "豆单助手", "新浪博客", "偶偶", "优酷",
                                       "６房间", "赳客", "ＵＵ", "去首末", "分集工具"};
-        QCOMPARE(form->SSTab1->count(), captions.size());
+        QCOMPARE(uikit::control<QTabWidget>(form.get(), "SSTab1")->count(), captions.size());
         for (int i = 0; i < captions.size(); ++i)
-            QCOMPARE(form->SSTab1->tabText(i), captions[i]);
+            QCOMPARE(uikit::control<QTabWidget>(form.get(), "SSTab1")->tabText(i), captions[i]);
     }
 
     void controls_data()
@@ -195,24 +200,43 @@ private slots:
         QVERIFY2(w, qPrintable(name));
         QCOMPARE(caption(w), text);
         // Placed from the tab control's own corner, tab row included.
-        QCOMPARE(w->parentWidget(), form->SSTab1);
-        QCOMPARE(w->pos(), QPoint(px(twips.x()), px(twips.y())));
+        QCOMPARE(w->parentWidget(), uikit::control<QTabWidget>(form.get(), "SSTab1"));
+        // Below the row of tabs every control keeps its place; one placed up in the
+        // row moves down to just below it.
+        const int row = uikit::control<QTabWidget>(form.get(), "SSTab1")->findChild<QTabBar *>()->sizeHint().height();
+        QCOMPARE(w->pos(), QPoint(px(twips.x()), std::max(px(twips.y()), row)));
         if (twips.width() >= 0)
             QCOMPARE(w->size(), QSize(px(twips.width()), px(twips.height())));
-        QVERIFY(form->SSTab1->rect().contains(w->geometry()));
+        QVERIFY(uikit::control<QTabWidget>(form.get(), "SSTab1")->rect().contains(w->geometry()));
         QVERIFY(form->tabControls(tab).contains(w));
         QVERIFY(w->isEnabled() == (name != "Command24" && name != "Command28"));
 
-        form->SSTab1->setCurrentIndex(tab);
+        uikit::control<QTabWidget>(form.get(), "SSTab1")->setCurrentIndex(tab);
         QVERIFY(w->isVisible());
         // Nothing covers it from above: at its centre lies the control itself, or a
         // control drawn upon it (the data box on its frame).
-        QWidget *hit = form->SSTab1->childAt(w->geometry().center());
-        while (hit && hit->parentWidget() != form->SSTab1 && hit != w)
+        QWidget *hit = uikit::control<QTabWidget>(form.get(), "SSTab1")->childAt(w->geometry().center());
+        while (hit && hit->parentWidget() != uikit::control<QTabWidget>(form.get(), "SSTab1") && hit != w)
             hit = hit->parentWidget();
         QVERIFY2(hit == w || (hit && w->geometry().contains(hit->geometry())), qPrintable(name));
-        form->SSTab1->setCurrentIndex(tab == 0 ? 1 : 0);
+        uikit::control<QTabWidget>(form.get(), "SSTab1")->setCurrentIndex(tab == 0 ? 1 : 0);
         QVERIFY(!w->isVisible());
+    }
+
+    // The row of tabs belongs to the tab control, and the controls are placed from
+    // its corner: none of them may reach up into the row, where the tabs would cover
+    // it (the example label "如：…" on "去首末" sits highest of all).
+    void tabRowCrossesNoControl()
+    {
+        auto *tabs = uikit::control<QTabWidget>(form.get(), "SSTab1");
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QRect row = tabs->findChild<QTabBar *>()->geometry();
+        QVERIFY(row.height() > 0);
+        for (int t = 0; t < Form1::TabCount; ++t)
+            for (QWidget *w : form->tabControls(t))
+                QVERIFY2(w->geometry().top() >= row.bottom() + 1,
+                         qPrintable(QStringLiteral("%1 at %2, row ends at %3").arg(w->objectName()).arg(w->y()).arg(row.bottom())));
     }
 
     void boxesInFrames_data()
@@ -228,20 +252,20 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, frame);
         QFETCH(int, width);
-        auto *box = form->findChild<TextBox *>(name);
+        auto *box = form->findChild<uikit::TextBox *>(name);
         QVERIFY(box);
         QCOMPARE(box->parentWidget()->objectName(), frame);
         QCOMPARE(box->geometry(), QRect(0, px(240), px(width), px(5415)));
-        QCOMPARE(box->kind(), TextBox::MultiLine);
+        QCOMPARE(box->kind(), uikit::TextBox::MultiLine);
     }
 
     void boxKinds()
     {
-        for (TextBox *box : form->findChildren<TextBox *>()) {
+        for (uikit::TextBox *box : form->findChildren<uikit::TextBox *>()) {
             const bool multi = QStringList{"Text3", "Text4", "Text6", "Text7", "Text9", "Text10", "Text12", "Text13",
                                            "Text16", "Text22", "Text24"}
                                    .contains(box->objectName());
-            QCOMPARE(box->kind() == TextBox::MultiLine, multi);
+            QCOMPARE(box->kind() == uikit::TextBox::MultiLine, multi);
             const bool readOnly = QStringList{"Text2", "Text11", "Text17", "Text18", "Text23"}.contains(box->objectName());
             QCOMPARE(box->isReadOnly(), readOnly);
             if (multi) {
@@ -250,12 +274,12 @@ private slots:
                 QCOMPARE(box->plainTextEdit()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
             }
         }
-        QCOMPARE(form->findChildren<TextBox *>().size(), 22);  // Text1 to Text24 but Text14 and Text15
-        QCOMPARE(form->Text2->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
-        QCOMPARE(form->Text17->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
-        QCOMPARE(form->Text23->lineEdit()->palette().color(QPalette::Base), QColor(128, 128, 128));
-        QCOMPARE(form->Label18->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        QCOMPARE(form->Label18->font().pointSize(), 12);
+        QCOMPARE(form->findChildren<uikit::TextBox *>().size(), 22);  // Text1 to Text24 but Text14 and Text15
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text17")->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text23")->lineEdit()->palette().color(QPalette::Base), QColor(128, 128, 128));
+        QCOMPARE(uikit::control<QLabel>(form.get(), "Label18")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(uikit::control<QLabel>(form.get(), "Label18")->font().pointSize(), 12);
     }
 
     void emptyTabs_data()
@@ -270,20 +294,20 @@ private slots:
     {
         QFETCH(int, tab);
         QVERIFY(form->tabControls(tab).isEmpty());
-        form->SSTab1->setCurrentIndex(tab);
+        uikit::control<QTabWidget>(form.get(), "SSTab1")->setCurrentIndex(tab);
         for (int t = 0; t < Form1::TabCount; ++t)
             for (QWidget *w : form->tabControls(t))
                 QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
-        QVERIFY(form->SSTab1->currentWidget()->children().isEmpty());
+        QVERIFY(uikit::control<QTabWidget>(form.get(), "SSTab1")->currentWidget()->children().isEmpty());
     }
 
     void radioGroupAcrossTabs()
     {
-        QRadioButton *options[] = {form->Option1, form->Option2, form->Option3, form->Option4};
-        QVERIFY(form->Option1->isChecked());
-        QVERIFY(!form->Option2->isChecked() && !form->Option3->isChecked() && !form->Option4->isChecked());
+        QRadioButton *options[] = {uikit::control<QRadioButton>(form.get(), "Option1"), uikit::control<QRadioButton>(form.get(), "Option2"), uikit::control<QRadioButton>(form.get(), "Option3"), uikit::control<QRadioButton>(form.get(), "Option4")};
+        QVERIFY(uikit::control<QRadioButton>(form.get(), "Option1")->isChecked());
+        QVERIFY(!uikit::control<QRadioButton>(form.get(), "Option2")->isChecked() && !uikit::control<QRadioButton>(form.get(), "Option3")->isChecked() && !uikit::control<QRadioButton>(form.get(), "Option4")->isChecked());
         for (int picked : {2, 0, 3, 1}) {
-            form->SSTab1->setCurrentIndex(picked < 2 ? Form1::TabTudou : Form1::TabYouku);
+            uikit::control<QTabWidget>(form.get(), "SSTab1")->setCurrentIndex(picked < 2 ? Form1::TabTudou : Form1::TabYouku);
             QTest::mouseClick(options[picked], Qt::LeftButton);
             for (int i = 0; i < 4; ++i)
                 QCOMPARE(options[i]->isChecked(), i == picked);
@@ -308,14 +332,14 @@ private slots:
         QFETCH(QStringList, emptied);
         QFETCH(QStringList, kept);
         for (const QString &name : emptied + kept)
-            form->findChild<TextBox *>(name)->setText(name + QStringLiteral(" text\r\n"));
+            form->findChild<uikit::TextBox *>(name)->setText(name + QStringLiteral(" text\r\n"));
         auto *button = form->findChild<QPushButton *>(command);
-        form->SSTab1->setCurrentIndex(form->tabControls(Form1::Tab56).contains(button) ? 0 : form->SSTab1->currentIndex());
+        uikit::control<QTabWidget>(form.get(), "SSTab1")->setCurrentIndex(form->tabControls(Form1::Tab56).contains(button) ? 0 : uikit::control<QTabWidget>(form.get(), "SSTab1")->currentIndex());
         button->click();
         for (const QString &name : emptied)
-            QCOMPARE(form->findChild<TextBox *>(name)->text(), QString());
+            QCOMPARE(form->findChild<uikit::TextBox *>(name)->text(), QString());
         for (const QString &name : kept)
-            QCOMPARE(form->findChild<TextBox *>(name)->text(), name + QStringLiteral(" text\r\n"));
+            QCOMPARE(form->findChild<uikit::TextBox *>(name)->text(), name + QStringLiteral(" text\r\n"));
     }
 
     void copyCommands_data()
@@ -333,15 +357,15 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, text);
         QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
-        form->findChild<TextBox *>(box)->setText(text);
+        form->findChild<uikit::TextBox *>(box)->setText(text);
         form->findChild<QPushButton *>(command)->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
-        QCOMPARE(form->findChild<TextBox *>(box)->text(), text);
+        QCOMPARE(form->findChild<uikit::TextBox *>(box)->text(), text);
     }
 
     void boxKeepsItsExactText()
     {
-        TextBox *box = form->Text12;
+        uikit::TextBox *box = uikit::control<uikit::TextBox>(form.get(), "Text12");
         const QString text = QStringLiteral("a\r\nb\rc\nd\r");
         box->setText(text);
         QCOMPARE(box->text(), text);
@@ -353,34 +377,34 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("z\r") + text + QStringLiteral("\ne\r\n"));
         QCOMPARE(box->plainTextEdit()->toPlainText(), QStringLiteral("z\na\nb\nc\nd\ne\n"));
 
-        // An edit by the user rebuilds the text with CR LF.
-        form->SSTab1->setCurrentIndex(Form1::TabSegments);
+        // An edit by the user changes only what the user changed: the lone CR stays.
+        uikit::control<QTabWidget>(form.get(), "SSTab1")->setCurrentIndex(Form1::TabSegments);
         box->setText(QStringLiteral("a\rb"));
         box->plainTextEdit()->moveCursor(QTextCursor::End);
         QTest::keyClicks(box->plainTextEdit(), QStringLiteral("c"));
-        QCOMPARE(box->text(), QStringLiteral("a\r\nbc"));
+        QCOMPARE(box->text(), QStringLiteral("a\rbc"));
 
         // One-line boxes show their line breaks as spaces and keep them in the text.
-        QCOMPARE(form->Text17->lineEdit()->text(), QStringLiteral("请结合Nubra出品的ＦＬＶ工具使用 "));
-        form->Text1->setText(QStringLiteral("x\r\ny"));
-        QCOMPARE(form->Text1->text(), QStringLiteral("x\r\ny"));
-        QCOMPARE(form->Text1->lineEdit()->text(), QStringLiteral("x y"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text17")->lineEdit()->text(), QStringLiteral("请结合Nubra出品的ＦＬＶ工具使用 "));
+        uikit::control<uikit::TextBox>(form.get(), "Text1")->setText(QStringLiteral("x\r\ny"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text1")->text(), QStringLiteral("x\r\ny"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text1")->lineEdit()->text(), QStringLiteral("x y"));
     }
 
     void progressHelpers()
     {
         form->setProgressMaximum(4);
         form->setProgressValue(3);
-        QCOMPARE(form->ProgressBar1->maximum(), 4);
-        QCOMPARE(form->ProgressBar1->value(), 3);
+        QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->maximum(), 4);
+        QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->value(), 3);
         form->setLabel18(QStringLiteral("12个!"));
-        QCOMPARE(form->Label18->text(), QStringLiteral("12个!"));
-        QVERIFY(form->Label18->width() >= form->Label18->sizeHint().width());
-        form->Text12->setText(QStringLiteral("old"));
+        QCOMPARE(uikit::control<QLabel>(form.get(), "Label18")->text(), QStringLiteral("12个!"));
+        QVERIFY(uikit::control<QLabel>(form.get(), "Label18")->width() >= uikit::control<QLabel>(form.get(), "Label18")->sizeHint().width());
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("old"));
         form->handOff(QStringLiteral("new\r"));
-        QCOMPARE(form->Text12->text(), QStringLiteral("new\r"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), QStringLiteral("new\r"));
     }
 };
 
 QTEST_MAIN(TestClipWindow)
-#include "test_clipwindow.moc"
+#include "tst_window.moc"

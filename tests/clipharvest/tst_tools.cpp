@@ -1,10 +1,12 @@
 // The segment joiner, the reversal and the trimming commands, with the scratch file
 // they pass their text through.
-#include "form1.h"
-#include "joiner.h"
-#include "scratchfile.h"
-#include "settings.h"
-#include "trimmer.h"
+#include "uikit/control.h"
+#include "settingsfile/settingsfile.h"
+#include "clipharvest/form1.h"
+#include "clipharvest/joiner.h"
+#include "clipharvest/scratchfile.h"
+#include "clipharvest/settings.h"
+#include "clipharvest/trimmer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +21,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace clipharvest;
 
 namespace {
 
@@ -89,7 +93,11 @@ class TestClipTools : public QObject {
 
 private slots:
     void init() { form = std::make_unique<Form1>(); }
-    void cleanup() { form.reset(); }
+    void cleanup()
+    {
+        form.reset();
+        settingsfile::clearOverrides();
+    }
 
     void join_data()
     {
@@ -124,30 +132,30 @@ private slots:
         QCOMPARE(pure.appended, added);
         QCOMPARE(pure.status, status(lines, episodes));
 
-        form->Text12->setText(input);
-        form->Text13->setText(QStringLiteral("earlier\r\n"));
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(input);
+        uikit::control<uikit::TextBox>(form.get(), "Text13")->setText(QStringLiteral("earlier\r\n"));
         clickJoin(n);
-        QCOMPARE(form->Text11->text(), status(lines, episodes));
-        QCOMPARE(form->Text13->text(), QStringLiteral("earlier\r\n") + added);
-        QCOMPARE(form->Text12->text(), input);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text11")->text(), status(lines, episodes));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text13")->text(), QStringLiteral("earlier\r\n") + added);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), input);
     }
 
     void scratchFile()
     {
-        QCOMPARE(form->settings.scratch, defaultScratchPath());
+        QCOMPARE(form->settings().scratch, defaultScratchPath());
         QVERIFY(defaultScratchPath().startsWith(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))));
         const QString input = QStringLiteral("한국\r\n🎬\rC");
-        form->Text12->setText(input);
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(input);
         form->Command8Click();
-        QFile file(form->settings.scratch);
+        QFile file(form->settings().scratch);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), input + QStringLiteral("\r\n"));
         QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
-        QCOMPARE(form->Text13->text(), QStringLiteral("한국|🎬\r\nC\r\n"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text13")->text(), QStringLiteral("한국|🎬\r\nC\r\n"));
 
         // Each run replaces the content.
-        form->Text16->setText(QStringLiteral("x"));
+        uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(QStringLiteral("x"));
         form->Command19Click();
         file.close();
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -161,16 +169,18 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         // A path below a plain file can be neither created nor written.
-        form->settings.scratch = dir.filePath(QStringLiteral("file/testfile.txt"));
-        form->Text12->setText(QStringLiteral("A\r\nB\r\nC\r"));
+        settingsfile::setValueOverride(QStringLiteral("clipharvest"), QStringLiteral("files/scratch"),
+                                       dir.filePath(QStringLiteral("file/testfile.txt")));
+        form = std::make_unique<Form1>();
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("A\r\nB\r\nC\r"));
         form->Command8Click();
-        QCOMPARE(form->Text13->text(), QStringLiteral("A|B\r\nC|\r\n\r\n"));
-        QCOMPARE(form->Text11->text(), status(3, 2));
-        form->Text16->setText(QStringLiteral("a.swf\r\nb.swf"));
-        form->Text20->setText(QStringLiteral(".swf"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text13")->text(), QStringLiteral("A|B\r\nC|\r\n\r\n"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text11")->text(), status(3, 2));
+        uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(QStringLiteral("a.swf\r\nb.swf"));
+        uikit::control<uikit::TextBox>(form.get(), "Text20")->setText(QStringLiteral(".swf"));
         form->Command19Click();
-        QCOMPARE(form->Text16->text(), QStringLiteral("a\r\nb\r"));
-        QCOMPARE(form->Text12->text(), QStringLiteral("a\r\nb\r"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text16")->text(), QStringLiteral("a\r\nb\r"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), QStringLiteral("a\r\nb\r"));
     }
 
     // What may sit at the scratch file's path, and whether the file is used.
@@ -234,16 +244,17 @@ private slots:
         } else if (kind == QLatin1String("fifo"))
             QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
 
-        form->settings.scratch = path;
-        form->Text12->setText(QStringLiteral("A\r\nB\r\nC"));
+        settingsfile::setValueOverride(QStringLiteral("clipharvest"), QStringLiteral("files/scratch"), path);
+        form = std::make_unique<Form1>();
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("A\r\nB\r\nC"));
         ScratchRelay relay;
         {
             const Watchdog watchdog;
             form->Command8Click();
             relay = relayThroughScratch(path, QStringLiteral("x"));
         }
-        QCOMPARE(form->Text11->text(), status(3, 2));
-        QCOMPARE(form->Text13->text(), QStringLiteral("A|B\r\nC\r\n"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text11")->text(), status(3, 2));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text13")->text(), QStringLiteral("A|B\r\nC\r\n"));
         QCOMPARE(relay.content, QStringLiteral("x\r\n"));
         QCOMPARE(relay.viaFile, viaFile);
 
@@ -288,11 +299,11 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         QCOMPARE(reverseLines(before), after);
-        form->Text13->setText(before);
-        form->Text11->setText(QStringLiteral("status"));
+        uikit::control<uikit::TextBox>(form.get(), "Text13")->setText(before);
+        uikit::control<uikit::TextBox>(form.get(), "Text11")->setText(QStringLiteral("status"));
         form->Command26Click();
-        QCOMPARE(form->Text13->text(), after);
-        QCOMPARE(form->Text11->text(), QStringLiteral("status"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text13")->text(), after);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text11")->text(), QStringLiteral("status"));
     }
 
     void trim_data()
@@ -331,18 +342,18 @@ private slots:
         QFETCH(QString, front);
         QFETCH(QString, removal);
         QFETCH(QString, result);
-        form->Text16->setText(input);
-        form->Text19->setText(front);
-        form->Text20->setText(removal);
-        form->Text12->setText(QStringLiteral("earlier"));
+        uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(input);
+        uikit::control<uikit::TextBox>(form.get(), "Text19")->setText(front);
+        uikit::control<uikit::TextBox>(form.get(), "Text20")->setText(removal);
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("earlier"));
         if (command == 18)
             form->Command18Click();
         else if (command == 19)
             form->Command19Click();
         else
             form->Command15Click();
-        QCOMPARE(form->Text16->text(), result);
-        QCOMPARE(form->Text12->text(), result);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text16")->text(), result);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), result);
         // The boxes that a command does not name are not read.
         TrimOptions options;
         options.front = command != 19;
@@ -354,16 +365,16 @@ private slots:
 
     void trimReadsOnlyItsOwnBox()
     {
-        form->Text16->setText(QStringLiteral("a.swf=b"));
-        form->Text19->setText(QStringLiteral("="));
-        form->Text20->setText(QStringLiteral(".swf"));
+        uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(QStringLiteral("a.swf=b"));
+        uikit::control<uikit::TextBox>(form.get(), "Text19")->setText(QStringLiteral("="));
+        uikit::control<uikit::TextBox>(form.get(), "Text20")->setText(QStringLiteral(".swf"));
         form->Command18Click();
-        QCOMPARE(form->Text16->text(), QStringLiteral("b\r"));
-        form->Text16->setText(QStringLiteral("a.swf=b"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text16")->text(), QStringLiteral("b\r"));
+        uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(QStringLiteral("a.swf=b"));
         form->Command19Click();
-        QCOMPARE(form->Text16->text(), QStringLiteral("a=b\r"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text16")->text(), QStringLiteral("a=b\r"));
     }
 };
 
 QTEST_MAIN(TestClipTools)
-#include "test_cliptools.moc"
+#include "tst_tools.moc"

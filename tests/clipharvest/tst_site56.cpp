@@ -1,17 +1,21 @@
 // The 56 album collector, on its own and through the window's commands, against GBK
 // fixture pages on a loopback server.
-#include "fetch.h"
-#include "form1.h"
+#include "settingsfile/settingsfile.h"
+#include "clipharvest/fetch.h"
+#include "clipharvest/form1.h"
 #include "loopbackserver.h"
-#include "settings.h"
-#include "site56.h"
-#include "ui.h"
+#include "clipharvest/settings.h"
+#include "clipharvest/site56.h"
+#include "uikit/control.h"
+#include "uikit/messagebox.h"
 
 #include <QProgressBar>
 #include <QSettings>
 #include <QtTest>
 
 #include <memory>
+
+using namespace clipharvest;
 
 using testsupport::LoopbackServer;
 
@@ -38,6 +42,7 @@ class TestClipSite56 : public QObject {
 
     std::unique_ptr<LoopbackServer> server;
     std::unique_ptr<Form1> form;
+    webreq::RequestFetcher net;
     QStringList messages;
 
     QString album(const QString &id = QStringLiteral("77")) const
@@ -64,12 +69,12 @@ private slots:
     void initTestCase()
     {
         server = std::make_unique<LoopbackServer>();
-        QSettings ini(clipSettingsPath(), QSettings::IniFormat);
+        QSettings ini(settingsfile::path(QStringLiteral("clipharvest")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("sites/site56"), server->base());
         ini.sync();
-        messageHook() = [this](const QString &text) { messages.append(text); };
+        uikit::setMessageHook([this](QWidget *, const QString &text, const QString &) { messages.append(text); });
     }
-    void cleanupTestCase() { messageHook() = nullptr; }
+    void cleanupTestCase() { uikit::setMessageHook({}); }
 
     void init()
     {
@@ -77,7 +82,7 @@ private slots:
         server->clearRequests();
         messages.clear();
         form = std::make_unique<Form1>();
-        QCOMPARE(form->settings.site56, server->base());
+        QCOMPARE(form->settings().site56, server->base());
     }
     void cleanup() { form.reset(); }
 
@@ -122,16 +127,16 @@ private slots:
         QFETCH(QString, total);
         QFETCH(int, pages);
         server->serveBytes("/w29/album-p-1_aid-77.html", countPage(total));
-        form->Text1->setText(album());
+        uikit::control<uikit::TextBox>(form.get(), "Text1")->setText(album());
         form->Command1Click();
         QVERIFY(messages.isEmpty());
         QList<QByteArray> expected{"/w29/album-p-1_aid-77.html"};
         for (int n = 1; n <= pages; ++n)
             expected.append("/w29/album-p-" + QByteArray::number(n) + "_aid-77.html");
         QCOMPARE(server->targets(), expected);
-        QCOMPARE(form->Text2->text(), QStringLiteral("共抓取到") + total.trimmed() + QStringLiteral("个视频"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->text(), QStringLiteral("共抓取到") + total.trimmed() + QStringLiteral("个视频"));
         // Only page 1 answers with an entry; the other pages give nothing.
-        QCOMPARE(form->Text3->text(), line(QStringLiteral("甲"), QStringLiteral("v_1.html")));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text3")->text(), line(QStringLiteral("甲"), QStringLiteral("v_1.html")));
     }
 
     void forwardAndReverseAcrossTwoPages()
@@ -140,14 +145,14 @@ private slots:
         const QString a = line(QStringLiteral("越狱 第1集"), QStringLiteral("v_OTk0MTU.html"));
         const QString b = line(QStringLiteral("越狱 第2集"), QStringLiteral("v_OTk0MTY.html"));
         const QString c = line(QStringLiteral("越狱 第3集＃终"), QStringLiteral("v_OTk0MTc.html"));
-        form->Text1->setText(album());
-        form->Text3->setText(QStringLiteral("old\r\n"));
+        uikit::control<uikit::TextBox>(form.get(), "Text1")->setText(album());
+        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("old\r\n"));
         form->Command1Click();
-        QCOMPARE(form->Text3->text(), a + b + c);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text3")->text(), a + b + c);
         // The album's own figure, not the number of lines (the broken entry is skipped).
-        QCOMPARE(form->Text2->text(), QStringLiteral("共抓取到27个视频"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->text(), QStringLiteral("共抓取到27个视频"));
         form->Command4Click();
-        QCOMPARE(form->Text3->text(), c + b + a);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text3")->text(), c + b + a);
         QVERIFY(messages.isEmpty());
     }
 
@@ -173,14 +178,14 @@ private slots:
         QFETCH(QString, page1);
         QFETCH(QString, message);
         server->serveFile("/w29/album-p-1_aid-77.html", testsupport::fixture("clipharvest/fixtures/site56/" + page1));
-        form->Text1->setText(address.startsWith(QStringLiteral("http")) ? address : server->url(address));
-        form->Text2->setText(QStringLiteral("共抓取到3个视频"));
-        form->Text3->setText(QStringLiteral("kept\r\n"));
+        uikit::control<uikit::TextBox>(form.get(), "Text1")->setText(address.startsWith(QStringLiteral("http")) ? address : server->url(address));
+        uikit::control<uikit::TextBox>(form.get(), "Text2")->setText(QStringLiteral("共抓取到3个视频"));
+        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("kept\r\n"));
         form->Command4Click();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].startsWith(message), qPrintable(messages[0]));
-        QCOMPARE(form->Text2->text(), QStringLiteral("共抓取到3个视频"));
-        QCOMPARE(form->Text3->text(), QStringLiteral("kept\r\n"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->text(), QStringLiteral("共抓取到3个视频"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text3")->text(), QStringLiteral("kept\r\n"));
         QVERIFY(server->targets().size() <= 1);
     }
 
@@ -207,7 +212,7 @@ private slots:
         const QString address = server->url("v_ok.html");
         part.replace(u'@', address);
         expected.replace(u'@', address);
-        QCOMPARE(site56::flashKeyLine(part, server->base(), inetOpenUrl), expected);
+        QCOMPARE(site56::flashKeyLine(net, part, server->base()), expected);
     }
 
     void generateAppendsAndHandsOff()
@@ -216,51 +221,51 @@ private slots:
         serveEpisode("/v_2.html", "episode_noswf.html");
         const QString ep1 = server->url("v_1.html"), ep2 = server->url("v_2.html"), ep3 = server->url("v_3.html");
         // The last line has no line break and is not processed.
-        form->Text3->setText(QStringLiteral("第1集$") + ep1 + QStringLiteral("\r\n第2集$") + ep2
+        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("第1集$") + ep1 + QStringLiteral("\r\n第2集$") + ep2
                              + QStringLiteral("\r\n第3集$") + ep3);
-        form->Text12->setText(QStringLiteral("earlier"));
+        uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("earlier"));
         form->Command2Click();
         const QString once = kKey + QStringLiteral("\r\n") + kFailure + ep2 + QStringLiteral("\r\n");
-        QCOMPARE(form->Text4->text(), once);
-        QCOMPARE(form->ProgressBar1->maximum(), 2);
-        QCOMPARE(form->ProgressBar1->value(), 2);
-        QCOMPARE(form->Text12->text(), once.chopped(1));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text4")->text(), once);
+        QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->maximum(), 2);
+        QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->value(), 2);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), once.chopped(1));
         QCOMPARE(server->targets(), (QList<QByteArray>{"/v_1.html", "/v_2.html"}));
 
         form->Command2Click();
-        QCOMPARE(form->Text4->text(), once + once);
-        QCOMPARE(form->Text12->text(), (once + once).chopped(1));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text4")->text(), once + once);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), (once + once).chopped(1));
     }
 
     void generateSplitsAtHash()
     {
         serveEpisode("/v_1.html", "episode_ok.html");
         const QString ep1 = server->url("v_1.html");
-        form->Text3->setText(QStringLiteral("前半#后半$") + ep1 + QStringLiteral("\r\n"));
+        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("前半#后半$") + ep1 + QStringLiteral("\r\n"));
         form->Command2Click();
-        QCOMPARE(form->Text4->text(), kFailure + QStringLiteral("前半\r\n") + kKey + QStringLiteral("\r\n"));
-        QCOMPARE(form->ProgressBar1->maximum(), 2);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text4")->text(), kFailure + QStringLiteral("前半\r\n") + kKey + QStringLiteral("\r\n"));
+        QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->maximum(), 2);
     }
 
     void generateWithoutLineBreaks()
     {
         form->setProgressMaximum(7);
         form->setProgressValue(3);
-        form->Text4->setText(QStringLiteral("k\r\n"));
-        form->Text3->setText(QStringLiteral("第1集$") + server->url("v_1.html"));
+        uikit::control<uikit::TextBox>(form.get(), "Text4")->setText(QStringLiteral("k\r\n"));
+        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("第1集$") + server->url("v_1.html"));
         form->Command2Click();
         QVERIFY(server->requests().isEmpty());
-        QCOMPARE(form->ProgressBar1->maximum(), 7);
-        QCOMPARE(form->ProgressBar1->value(), 3);
-        QCOMPARE(form->Text4->text(), QStringLiteral("k\r\n"));
-        QCOMPARE(form->Text12->text(), QStringLiteral("k\r"));
+        QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->maximum(), 7);
+        QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->value(), 3);
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text4")->text(), QStringLiteral("k\r\n"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), QStringLiteral("k\r"));
 
-        form->Text4->setText(QString());
-        form->Text3->setText(QString());
+        uikit::control<uikit::TextBox>(form.get(), "Text4")->setText(QString());
+        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QString());
         form->Command2Click();
-        QCOMPARE(form->Text12->text(), QString());
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), QString());
     }
 };
 
 QTEST_MAIN(TestClipSite56)
-#include "test_clipsite56.moc"
+#include "tst_site56.moc"

@@ -1,9 +1,11 @@
 // The Youku feed quick collector ("快速" with "正" or "反"), driven through the real
 // window against a loopback server that serves the feed fixtures.
-#include "form1.h"
-#include "settings.h"
-#include "ui.h"
-#include "youkufeed.h"
+#include "settingsfile/settingsfile.h"
+#include "clipharvest/form1.h"
+#include "clipharvest/settings.h"
+#include "uikit/control.h"
+#include "uikit/messagebox.h"
+#include "clipharvest/youkufeed.h"
 
 #include "loopbackserver.h"
 
@@ -14,6 +16,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace clipharvest;
 
 namespace {
 
@@ -56,7 +60,7 @@ void TestYoukuFeed::initTestCase()
     m_server.serveFile("/playlist/rss/id/903339", testsupport::fixture(dir + "feed.xml"), "text/plain");
     m_server.serveFile("/playlist/rss/id/5", testsupport::fixture(dir + "feed_short.xml"), "application/rss+xml");
     m_server.serveFile("/playlist/rss/id/6", testsupport::fixture(dir + "broken.xml"), "text/xml");
-    QSettings ini(clipSettingsPath(), QSettings::IniFormat);
+    QSettings ini(settingsfile::path(QStringLiteral("clipharvest")), QSettings::IniFormat);
     ini.setValue(QStringLiteral("sites/youku"), m_server.base());
     ini.sync();
     QCOMPARE(ini.status(), QSettings::NoError);
@@ -65,19 +69,20 @@ void TestYoukuFeed::initTestCase()
 void TestYoukuFeed::init()
 {
     m_messages.clear();
-    messageHook() = [this](const QString &text) { m_messages << text; };
+    uikit::setMessageHook([this](QWidget *, const QString &text, const QString &) { m_messages << text; });
     m_server.clearRequests();
 }
 
 void TestYoukuFeed::cleanup()
 {
-    messageHook() = nullptr;
+    uikit::setMessageHook({});
+    settingsfile::clearOverrides();
 }
 
 std::unique_ptr<Form1> TestYoukuFeed::window()
 {
     auto w = std::make_unique<Form1>();
-    w->SSTab1->setCurrentIndex(Form1::TabYouku);
+    uikit::control<QTabWidget>(w.get(), "SSTab1")->setCurrentIndex(Form1::TabYouku);
     return w;
 }
 
@@ -97,41 +102,41 @@ void TestYoukuFeed::collects()
     QFETCH(QString, text22);
     auto w = window();
     if (choice == Forward)
-        w->Option3->click();
+        uikit::control<QRadioButton>(w.get(), "Option3")->click();
     else if (choice == Reverse)
-        w->Option4->click();
-    QCOMPARE(w->Option1->isChecked(), choice == Neither);
-    w->Text22->setText(earlier);
-    w->Command27->click();
+        uikit::control<QRadioButton>(w.get(), "Option4")->click();
+    QCOMPARE(uikit::control<QRadioButton>(w.get(), "Option1")->isChecked(), choice == Neither);
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(earlier);
+    uikit::control<QPushButton>(w.get(), "Command27")->click();
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(m_server.targets(), QList<QByteArray>{"/playlist/rss/id/903339"});
-    QCOMPARE(w->Text22->text(), text22);
-    QCOMPARE(w->Text23->text(), QStringLiteral("共抓取到3个视频"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), text22);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到3个视频"));
 }
 
 void TestYoukuFeed::enablesQuickGenerate()
 {
     auto w = window();
     w->Command20Click();  // the list collector enables "生成"
-    QVERIFY(w->Command24->isEnabled());
+    QVERIFY(uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
     w->Command27Click();
-    QVERIFY(!w->Command24->isEnabled());
-    QVERIFY(w->Command28->isEnabled());
+    QVERIFY(!uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
+    QVERIFY(uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
     w->Command20Click();
-    QVERIFY(w->Command24->isEnabled());
-    QVERIFY(!w->Command28->isEnabled());
+    QVERIFY(uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
+    QVERIFY(!uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
 }
 
 void TestYoukuFeed::shortFeedStopsAtTheShorterList()
 {
     // Nine child nodes promise three items; only one has an enclosure.
     auto w = window();
-    w->Option3->click();
-    w->Text21->setText(m_server.base() + QStringLiteral("playlist_show/id_5.html"));
+    uikit::control<QRadioButton>(w.get(), "Option3")->click();
+    uikit::control<uikit::TextBox>(w.get(), "Text21")->setText(m_server.base() + QStringLiteral("playlist_show/id_5.html"));
     w->Command27Click();
     QCOMPARE(m_messages, QStringList());
-    QCOMPARE(w->Text22->text(), QStringLiteral("第1集 x$http://p/sid/XA/v.swf\r\n"));
-    QCOMPARE(w->Text23->text(), QStringLiteral("共抓取到3个视频"));  // the channel's own figure
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), QStringLiteral("第1集 x$http://p/sid/XA/v.swf\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到3个视频"));  // the channel's own figure
 }
 
 void TestYoukuFeed::failuresChangeNothing_data()
@@ -152,32 +157,33 @@ void TestYoukuFeed::failuresChangeNothing()
     QFETCH(QString, address);
     QFETCH(bool, refused);
     QFETCH(QString, messageStart);
-    auto w = window();
-    w->Option4->click();
     const QString base = m_server.base();
     if (refused)
-        w->settings.youku = QStringLiteral("http://127.0.0.1:%1/").arg(testsupport::unusedPort());
-    w->Text21->setText(address.arg(refused ? w->settings.youku : base));
-    w->Text22->setText(earlier);
-    w->Text23->setText(QStringLiteral("共抓取到9个视频"));
+        settingsfile::setValueOverride(QStringLiteral("clipharvest"), QStringLiteral("sites/youku"),
+                                       QStringLiteral("http://127.0.0.1:%1/").arg(testsupport::unusedPort()));
+    auto w = window();
+    uikit::control<QRadioButton>(w.get(), "Option4")->click();
+    uikit::control<uikit::TextBox>(w.get(), "Text21")->setText(address.arg(refused ? w->settings().youku : base));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(earlier);
+    uikit::control<uikit::TextBox>(w.get(), "Text23")->setText(QStringLiteral("共抓取到9个视频"));
     w->Command27Click();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.front().startsWith(messageStart), qPrintable(m_messages.front()));
-    QCOMPARE(w->Text22->text(), earlier);
-    QCOMPARE(w->Text23->text(), QStringLiteral("共抓取到9个视频"));
-    QVERIFY(!w->Command24->isEnabled());  // the swap comes first
-    QVERIFY(w->Command28->isEnabled());
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), earlier);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到9个视频"));
+    QVERIFY(!uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());  // the swap comes first
+    QVERIFY(uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
 }
 
 void TestYoukuFeed::collectThenQuickGenerate()
 {
     auto w = window();
-    w->Option3->click();
+    uikit::control<QRadioButton>(w.get(), "Option3")->click();
     w->Command27Click();
-    w->Command28->click();
-    QCOMPARE(w->Text24->text(), QStringLiteral("XMTEx\r\nXMjIy\r\nXMzMz\r\n"));
-    QCOMPARE(w->Text12->text(), QStringLiteral("XMTEx\r\nXMjIy\r\nXMzMz\r"));
+    uikit::control<QPushButton>(w.get(), "Command28")->click();
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("XMTEx\r\nXMjIy\r\nXMzMz\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("XMTEx\r\nXMjIy\r\nXMzMz\r"));
 }
 
 QTEST_MAIN(TestYoukuFeed)
-#include "test_youkufeed.moc"
+#include "tst_youkufeed.moc"

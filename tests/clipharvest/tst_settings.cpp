@@ -2,7 +2,8 @@
 // once on standard error. Only the base addresses are checked as addresses: the notes
 // are only shown, and the scratch file's setting is a path.
 
-#include "settings.h"
+#include "settingsfile/settingsfile.h"
+#include "clipharvest/settings.h"
 #include "stderrcapture.h"
 
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-class TestClipSettings : public QObject {
+using namespace clipharvest;
+
+class TestSettings : public QObject {
     Q_OBJECT
 
     const QString m_configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -23,7 +26,7 @@ class TestClipSettings : public QObject {
                             + name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         qputenv("XDG_CONFIG_HOME", dir.toUtf8());
         QDir().mkpath(dir);
-        const QString path = clipSettingsPath();
+        const QString path = settingsfile::path(QStringLiteral("clipharvest"));
         return path.startsWith(dir) ? path : QString();
     }
 
@@ -96,9 +99,9 @@ private slots:
             f.write(ini);
         }
         testsupport::StderrCapture capture;
-        const ClipSettings s = loadClipSettings();
+        const Settings s = loadSettings();
         // Every window loads them again; the problems are not told again.
-        const ClipSettings again = loadClipSettings();
+        const Settings again = loadSettings();
         const QList<QByteArray> lines = capture.linesStartingWith("clipharvest:");
 
         expected.replaceInStrings(QStringLiteral("{scratch}"), defaultScratchPath());
@@ -127,12 +130,12 @@ private slots:
             f.write(bytes);
         };
         write("[sites]\nsina=http://s.test/\n[sites\n");
-        QCOMPARE(loadClipSettings().sina, QStringLiteral("http://you.video.sina.com.cn/"));
+        QCOMPARE(loadSettings().sina, QStringLiteral("http://you.video.sina.com.cn/"));
         write("[sites]\nsina=http://mended.test/\n");
-        QCOMPARE(loadClipSettings().sina, QStringLiteral("http://mended.test/"));
+        QCOMPARE(loadSettings().sina, QStringLiteral("http://mended.test/"));
         QFile::remove(path);
     }
 };
 
-QTEST_GUILESS_MAIN(TestClipSettings)
-#include "test_clipsettings.moc"
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

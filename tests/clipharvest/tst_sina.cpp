@@ -1,9 +1,11 @@
 // The Sina album collector ("新浪博客"), driven through the real window against a
 // loopback server that serves GBK fixture pages.
-#include "form1.h"
-#include "settings.h"
-#include "sina.h"
-#include "ui.h"
+#include "settingsfile/settingsfile.h"
+#include "clipharvest/form1.h"
+#include "clipharvest/settings.h"
+#include "clipharvest/sina.h"
+#include "uikit/control.h"
+#include "uikit/messagebox.h"
 
 #include "loopbackserver.h"
 
@@ -14,6 +16,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace clipharvest;
 
 namespace {
 
@@ -67,7 +71,7 @@ void TestSina::initTestCase()
     m_server.serveBytes("/a/502.html", gbk(QStringLiteral("<p>专辑，没有视频数</p>")));
     m_server.serveBytes("/a/504.html", gbk(QStringLiteral("<p>专辑 [共99999999个视频]</p>")));
     m_server.serveBytes("/a/503.html", gbk(QStringLiteral("<p>个视频] 在前 [共3</p>")));
-    QSettings ini(clipSettingsPath(), QSettings::IniFormat);
+    QSettings ini(settingsfile::path(QStringLiteral("clipharvest")), QSettings::IniFormat);
     ini.setValue(QStringLiteral("sites/sina"), m_server.base());
     ini.sync();
     QCOMPARE(ini.status(), QSettings::NoError);
@@ -76,19 +80,19 @@ void TestSina::initTestCase()
 void TestSina::init()
 {
     m_messages.clear();
-    messageHook() = [this](const QString &text) { m_messages << text; };
+    uikit::setMessageHook([this](QWidget *, const QString &text, const QString &) { m_messages << text; });
     m_server.clearRequests();
 }
 
 void TestSina::cleanup()
 {
-    messageHook() = nullptr;
+    uikit::setMessageHook({});
 }
 
 std::unique_ptr<Form1> TestSina::window()
 {
     auto w = std::make_unique<Form1>();
-    w->SSTab1->setCurrentIndex(Form1::TabSina);
+    uikit::control<QTabWidget>(w.get(), "SSTab1")->setCurrentIndex(Form1::TabSina);
     return w;
 }
 
@@ -152,16 +156,16 @@ void TestSina::collects()
     QFETCH(QString, after9);
     QFETCH(QString, after10);
     auto w = window();
-    QCOMPARE(w->Text8->text(), m_server.base() + QStringLiteral("a/1215459.html"));  // the sample
-    w->Text9->setText(QStringLiteral("旧$0\r\n"));
-    w->Text10->setText(QStringLiteral("0\r\n"));
-    (reverse ? w->Command7 : w->Command6)->click();
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text8")->text(), m_server.base() + QStringLiteral("a/1215459.html"));  // the sample
+    uikit::control<uikit::TextBox>(w.get(), "Text9")->setText(QStringLiteral("旧$0\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text10")->setText(QStringLiteral("0\r\n"));
+    (reverse ? uikit::control<QPushButton>(w.get(), "Command7") : uikit::control<QPushButton>(w.get(), "Command6"))->click();
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(m_server.targets(),
              (QList<QByteArray>{"/a/1215459.html", "/a/1215459/1/1.html", "/a/1215459/2/1.html"}));
-    QCOMPARE(w->Text9->text(), after9);
-    QCOMPARE(w->Text10->text(), after10);
-    QCOMPARE(w->Text12->text(), after10.chopped(1));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text9")->text(), after9);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text10")->text(), after10);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), after10.chopped(1));
 }
 
 void TestSina::twoForwardRunsAppend()
@@ -169,9 +173,9 @@ void TestSina::twoForwardRunsAppend()
     auto w = window();
     w->Command6Click();
     w->Command6Click();
-    QCOMPARE(w->Text9->text(), lines9 + lines9);
-    QCOMPARE(w->Text10->text(), lines10 + lines10);
-    QCOMPARE(w->Text12->text(), (lines10 + lines10).chopped(1));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text9")->text(), lines9 + lines9);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text10")->text(), lines10 + lines10);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), (lines10 + lines10).chopped(1));
 }
 
 void TestSina::pageCount_data()
@@ -199,7 +203,7 @@ void TestSina::pageCount()
         expected << "/a/1215459/" + QByteArray::number(p) + "/1.html";
     QCOMPARE(m_server.targets(), expected);
     // Pages 1 and 2 are served; a missing page 3 adds nothing and ends nothing early.
-    QCOMPARE(w->Text10->text(), pages == 1 ? QStringLiteral("1001&uid=77\r\n1002&uid=77\r\n") : lines10);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text10")->text(), pages == 1 ? QStringLiteral("1001&uid=77\r\n1002&uid=77\r\n") : lines10);
     m_server.serveFile("/a/1215459.html", testsupport::fixture(QStringLiteral("clipharvest/fixtures/sina/album.html")));
 }
 
@@ -223,19 +227,19 @@ void TestSina::failuresChangeNothing()
     QFETCH(QString, address);
     QFETCH(QString, messageStart);
     auto w = window();
-    w->Text8->setText(address.contains(u'%') ? address.arg(m_server.base()) : address);
-    w->Text9->setText(QStringLiteral("旧$0\r\n"));
-    w->Text10->setText(QStringLiteral("0\r\n"));
-    w->Text12->setText(QStringLiteral("hand-off"));
+    uikit::control<uikit::TextBox>(w.get(), "Text8")->setText(address.contains(u'%') ? address.arg(m_server.base()) : address);
+    uikit::control<uikit::TextBox>(w.get(), "Text9")->setText(QStringLiteral("旧$0\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text10")->setText(QStringLiteral("0\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text12")->setText(QStringLiteral("hand-off"));
     w->Command7Click();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.front().startsWith(messageStart), qPrintable(m_messages.front()));
-    QCOMPARE(w->Text9->text(), QStringLiteral("旧$0\r\n"));
-    QCOMPARE(w->Text10->text(), QStringLiteral("0\r\n"));
-    QCOMPARE(w->Text12->text(), QStringLiteral("hand-off"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text9")->text(), QStringLiteral("旧$0\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text10")->text(), QStringLiteral("0\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("hand-off"));
     for (const QByteArray &t : m_server.targets())
         QVERIFY2(!t.contains("/1.html"), t.constData());  // no listing page fetched
 }
 
 QTEST_MAIN(TestSina)
-#include "test_sina.moc"
+#include "tst_sina.moc"

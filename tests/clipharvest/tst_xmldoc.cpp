@@ -1,11 +1,14 @@
 // The XML document layer the feed collectors read.
-#include "xmldoc.h"
+#include "clipharvest/xmldoc.h"
+#include "webreq/webreq.h"
 
 #include "loopbackserver.h"
 
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QTest>
+
+using namespace clipharvest;
 
 using xmldom::XmlDocument;
 
@@ -36,6 +39,7 @@ QByteArray withBom(const char *codec, const QString &text)
 
 class TestXmlDoc : public QObject {
     Q_OBJECT
+    webreq::RequestFetcher net;
 private slots:
     void childNodeCount_data();
     void childNodeCount();
@@ -47,7 +51,11 @@ private slots:
     void readyState();
     void parseError_data();
     void parseError();
-    void entityExpansionLeftUnexpanded();
+    void notWellFormed_data();
+    void notWellFormed();
+    void internalEntitiesExpanded();
+    void expansionBounded_data();
+    void expansionBounded();
     void externalEntityNotLoaded();
     void declaredEncoding_data();
     void declaredEncoding();
@@ -163,15 +171,16 @@ void TestXmlDoc::parseError_data()
     QTest::newRow("two top elements") << QByteArray("<a/><b/>") << QString();
     QTest::newRow("text at top level") << QByteArray("oops <a/>") << QString();
     QTest::newRow("bad attribute") << QByteArray("<a b=c/>") << QStringLiteral("第1行");
-    // The place is counted in characters whatever the encoding the parser read.
+    // The place is counted in characters whatever the encoding the parser read: the
+    // character at which the reader stopped (the ">" of a mismatched end tag).
     const QString faultOnLine3 = QStringLiteral("<a>\n<x>第二行</x>\n<b></a>");
-    QTest::newRow("place in UTF-8") << faultOnLine3.toUtf8() << QStringLiteral("第3行第6列：");
-    QTest::newRow("place in UTF-8 with mark") << withBom("UTF-8", faultOnLine3) << QStringLiteral("第3行第6列：");
-    QTest::newRow("place in UTF-16LE") << withBom("UTF-16LE", faultOnLine3) << QStringLiteral("第3行第6列：");
-    QTest::newRow("place in UTF-16BE") << withBom("UTF-16BE", faultOnLine3) << QStringLiteral("第3行第6列：");
-    QTest::newRow("place in UTF-32LE") << withBom("UTF-32LE", faultOnLine3) << QStringLiteral("第3行第6列：");
+    QTest::newRow("place in UTF-8") << faultOnLine3.toUtf8() << QStringLiteral("第3行第7列：");
+    QTest::newRow("place in UTF-8 with mark") << withBom("UTF-8", faultOnLine3) << QStringLiteral("第3行第7列：");
+    QTest::newRow("place in UTF-16LE") << withBom("UTF-16LE", faultOnLine3) << QStringLiteral("第3行第7列：");
+    QTest::newRow("place in UTF-16BE") << withBom("UTF-16BE", faultOnLine3) << QStringLiteral("第3行第7列：");
+    QTest::newRow("place in UTF-32LE") << withBom("UTF-32LE", faultOnLine3) << QStringLiteral("第3行第7列：");
     QTest::newRow("place in UTF-16LE without mark")
-        << encoded("UTF-16LE", QStringLiteral("<?xml version=\"1.0\"?>\n<a><b></a>")) << QStringLiteral("第2行第9列：");
+        << encoded("UTF-16LE", QStringLiteral("<?xml version=\"1.0\"?>\n<a><b></a>")) << QStringLiteral("第2行第10列：");
     QTest::newRow("place on line 1 after a mark") << withBom("UTF-16LE", QStringLiteral("<a b=c/>"))
                                                   << QStringLiteral("第1行第6列：");
     QTest::newRow("place on line 1 after a UTF-8 mark") << withBom("UTF-8", QStringLiteral("<a b=c/>"))
@@ -179,7 +188,7 @@ void TestXmlDoc::parseError_data()
     QTest::newRow("place on line 1") << QByteArray("<a b=c/>") << QStringLiteral("第1行第6列：");
     QTest::newRow("place in Latin-1")
         << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\xe9\xe9\xe9<b></a>")
-        << QStringLiteral("第2行第12列：");
+        << QStringLiteral("第2行第13列：");
 }
 
 void TestXmlDoc::parseError()
@@ -196,22 +205,118 @@ void TestXmlDoc::parseError()
              QStringLiteral("错误：读取数据失败") + QString::number(doc.errorCode()) + u'\n' + doc.reason());
 }
 
-void TestXmlDoc::entityExpansionLeftUnexpanded()
+void TestXmlDoc::notWellFormed_data()
 {
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n <!ENTITY lol \"lol\">\n";
-    for (int i = 1; i <= 9; ++i) {
-        xml += " <!ENTITY lol" + QByteArray::number(i) + " \"";
-        for (int j = 0; j < 10; ++j)
-            xml += "&lol" + (i == 1 ? QByteArray() : QByteArray::number(i - 1)) + ";";
-        xml += "\">\n";
-    }
-    xml += "]>\n<lolz>&lol9;</lolz>";
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("reason");  // the end of the reason, after the place
+    QTest::newRow("bare & in text") << QByteArray("<t>A & B</t>") << QStringLiteral("Expected '#' or '[a-zA-Z]', but got ' '.");
+    QTest::newRow("bare < in text") << QByteArray("<t>A < B</t>") << QStringLiteral("Unexpected ' '.");
+    QTest::newRow("undeclared entity") << QByteArray("<t>A&nbsp;B</t>") << QStringLiteral("Entity 'nbsp' not declared.");
+    QTest::newRow("duplicate attribute") << QByteArray("<t a=\"1\" a=\"2\"/>") << QStringLiteral("Attribute 'a' redefined.");
+    QTest::newRow("mismatched tags") << QByteArray("<a><b></a></b>") << QStringLiteral("Opening and ending tag mismatch.");
+    QTest::newRow("unclosed tag") << QByteArray("<rss><channel>") << QStringLiteral("Premature end of document.");
+    QTest::newRow("second root") << QByteArray("<a/><b/>") << QStringLiteral("Extra content at end of document.");
+    QTest::newRow("text after the root") << QByteArray("<a/>oops") << QStringLiteral("Extra content at end of document.");
+    QTest::newRow("invalid UTF-8") << QByteArray("<p>\xE4\xB8 \xC3\x28</p>")
+                                   << QStringLiteral("Encountered incorrectly encoded content.");
+    QTest::newRow("invalid in the declared GBK")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?><t>\x81\x20\xFF\xFF</t>")
+        << QStringLiteral("Encountered incorrectly encoded content.");
+}
+
+// Each of these is a read failure, however much of it a lenient parser would take.
+void TestXmlDoc::notWellFormed()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, reason);
     XmlDocument doc;
-    if (!doc.loadXml(xml)) {
-        QVERIFY(doc.errorCode() != 0);  // refused: just as safe
-        return;
+    QVERIFY(!doc.loadXml(xml));
+    QVERIFY(doc.errorCode() != 0);
+    QVERIFY2(doc.reason().endsWith(reason), qPrintable(doc.reason()));
+    QVERIFY(doc.getElementsByTagName(QStringLiteral("*")).empty());
+    QVERIFY(xmldom::readFailureMessage(doc).startsWith(QStringLiteral("错误：读取数据失败") + QString::number(doc.errorCode())));
+}
+
+void TestXmlDoc::internalEntitiesExpanded()
+{
+    XmlDocument doc;
+    QVERIFY2(doc.loadXml("<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n<!ENTITY ep \"第五集\">\n"
+                         "<!ENTITY both \"&ep;与&ep;\">\n]>\n"
+                         "<rss><channel><title>&ep;</title><item a=\"&both;\" b=\"&amp;&lt;\">x&both;&#x4E2D;</item>"
+                         "</channel></rss>"),
+             qPrintable(doc.reason()));
+    QCOMPARE(texts(doc.getElementsByTagName(QStringLiteral("title"))), QStringList{QStringLiteral("第五集")});
+    const auto item = doc.getElementsByTagName(QStringLiteral("item"));
+    QCOMPARE(item.size(), size_t(1));
+    QCOMPARE(item.front().text(), QStringLiteral("x第五集与第五集中"));
+    QCOMPARE(item.front().attributes().at(0).value, QStringLiteral("第五集与第五集"));
+    QCOMPARE(item.front().attributes().at(1).value, QStringLiteral("&<"));
+    // The copy pugixml reads keeps the reader's text as it is: no second line-end or
+    // white-space conversion.
+    QVERIFY(doc.loadXml("<t a=\"x&#9;y&#10;z\">a&#13;b</t>"));
+    QCOMPARE(doc.documentElement().attributes().at(0).value, QStringLiteral("x\ty\nz"));
+    QCOMPARE(doc.documentElement().text(), QStringLiteral("a\rb"));
+}
+
+namespace {
+
+// A document whose entity e<depth> refers to e<depth-1> ... down to e1, "x".
+QByteArray nested(int depth)
+{
+    QByteArray xml = "<!DOCTYPE r [<!ENTITY e1 \"x\">";
+    for (int i = 2; i <= depth; ++i)
+        xml += "<!ENTITY e" + QByteArray::number(i) + " \"&e" + QByteArray::number(i - 1) + ";\">";
+    return xml + "]><r>&e" + QByteArray::number(depth) + ";</r>";
+}
+
+// References of a 1024-character entity, with padding that makes the body that long.
+QByteArray expanding(int references, int padding)
+{
+    QByteArray xml = "<!DOCTYPE r [<!ENTITY k \"" + QByteArray(1024, 'k') + "\">]><r><!--" + QByteArray(padding, '-').replace("--", "- ") + "-->";
+    for (int i = 0; i < references; ++i)
+        xml += "&k;";
+    return xml + "</r>";
+}
+
+}  // namespace
+
+void TestXmlDoc::expansionBounded_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("8 deep") << nested(8) << true;
+    QTest::newRow("9 deep") << nested(9) << false;
+    // 1 MiB of text once expanded is the bound of a small document...
+    QTest::newRow("1 MiB expanded") << expanding(1024, 0) << true;
+    QTest::newRow("1 MiB and 1 KiB expanded") << expanding(1025, 0) << false;
+    // ...and ten times the body that of a larger one.
+    QTest::newRow("9 times a 200 KB body") << expanding(1800, 200000) << true;
+    QTest::newRow("11 times a 200 KB body") << expanding(2200, 200000) << false;
+    QByteArray bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n <!ENTITY lol \"lol\">\n";
+    for (int i = 1; i <= 9; ++i) {
+        bomb += " <!ENTITY lol" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            bomb += "&lol" + (i == 1 ? QByteArray() : QByteArray::number(i - 1)) + ";";
+        bomb += "\">\n";
     }
-    QCOMPARE(doc.documentElement().text(), QStringLiteral("&lol9;"));
+    QTest::newRow("entity bomb") << bomb + "]>\n<lolz>&lol9;</lolz>" << false;
+    QTest::newRow("bomb in an attribute") << bomb + "]>\n<lolz a=\"&lol9;\"/>" << false;
+}
+
+void TestXmlDoc::expansionBounded()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, read);
+    XmlDocument doc;
+    QCOMPARE(doc.loadXml(xml), read);
+    if (read) {
+        QCOMPARE(doc.errorCode(), 0);
+        QVERIFY(!doc.documentElement().text().isEmpty());
+    } else {
+        QVERIFY(doc.errorCode() != 0);
+        QVERIFY(!doc.reason().isEmpty());
+        QVERIFY(doc.documentElement().isNull());
+    }
 }
 
 void TestXmlDoc::externalEntityNotLoaded()
@@ -220,13 +325,16 @@ void TestXmlDoc::externalEntityNotLoaded()
     QVERIFY(secret.open());
     secret.write("SECRET-CONTENT");
     secret.flush();
-    const QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY x SYSTEM \"file://"
-                           + secret.fileName().toUtf8() + "\">]>\n<r>&x;</r>";
-    XmlDocument doc;
-    if (doc.loadXml(xml))
-        QVERIFY(!doc.documentElement().text().contains(QStringLiteral("SECRET")));
-    else
-        QVERIFY(doc.errorCode() != 0);
+    const QByteArray url = "file://" + secret.fileName().toUtf8();
+    // Neither an external entity nor an external DTD subset (which would declare one)
+    // is loaded: the references give nothing, and the rest reads.
+    const QByteArray entity = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY x SYSTEM \"" + url + "\">]>\n<r>a&x;b</r>";
+    const QByteArray dtd = "<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"" + url + "\">\n<r>a&x;b</r>";
+    for (const QByteArray &xml : {entity, dtd}) {
+        XmlDocument doc;
+        QVERIFY2(doc.loadXml(xml), qPrintable(doc.reason()));
+        QCOMPARE(doc.documentElement().text(), QStringLiteral("ab"));
+    }
 }
 
 void TestXmlDoc::declaredEncoding_data()
@@ -263,7 +371,7 @@ void TestXmlDoc::declaredEncoding()
 void TestXmlDoc::feedRequestRefused()
 {
     const QString url = QStringLiteral("http://127.0.0.1:%1/feed").arg(testsupport::unusedPort());
-    const XmlDocument doc = xmldom::loadFeed(url);
+    const XmlDocument doc = xmldom::loadFeed(net, url);
     QCOMPARE(doc.readyState(), 4);
     QCOMPARE(doc.errorCode(), XmlDocument::RequestFailed);
     QVERIFY2(doc.reason().contains(url), qPrintable(doc.reason()));
@@ -275,12 +383,12 @@ void TestXmlDoc::feedParsedWhateverContentType()
     testsupport::LoopbackServer server;
     server.serveBytes("/feed", "<rss><channel><title>x</title></channel></rss>", "text/html");
     server.serveStatus("/gone", 404, "<rss><channel><title>error page</title></channel></rss>");
-    const XmlDocument doc = xmldom::loadFeed(server.url(QStringLiteral("feed")));
+    const XmlDocument doc = xmldom::loadFeed(net, server.url(QStringLiteral("feed")));
     QCOMPARE(doc.errorCode(), 0);
     QCOMPARE(texts(doc.getElementsByTagName(QStringLiteral("title"))), QStringList{"x"});
-    const XmlDocument gone = xmldom::loadFeed(server.url(QStringLiteral("gone")));
+    const XmlDocument gone = xmldom::loadFeed(net, server.url(QStringLiteral("gone")));
     QCOMPARE(texts(gone.getElementsByTagName(QStringLiteral("title"))), QStringList{"error page"});
 }
 
 QTEST_GUILESS_MAIN(TestXmlDoc)
-#include "test_xmldoc.moc"
+#include "tst_xmldoc.moc"

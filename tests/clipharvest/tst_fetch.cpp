@@ -1,15 +1,18 @@
 // The page fetchers, the decoders and the cutting family of the collection assistant.
-#include "cutting.h"
-#include "fetch.h"
+#include "clipharvest/cutting.h"
+#include "clipharvest/fetch.h"
 #include "loopbackserver.h"
-#include "webreq.h"
+#include "webreq/webreq.h"
 
 #include <QtTest>
+
+using namespace clipharvest;
 
 using testsupport::LoopbackServer;
 
 class TestClipFetch : public QObject {
     Q_OBJECT
+    webreq::RequestFetcher net;
 
 private slots:
     void init() { webreq::setLimits(webreq::Limits{}); }
@@ -126,7 +129,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, count);
         QFETCH(QString, result);
-        QCOMPARE(::cut4(text, count), result);
+        QCOMPARE(clipharvest::cut4(text, count), result);
     }
 
     void errorPageBodyIsTheResult()
@@ -134,21 +137,21 @@ private slots:
         LoopbackServer server;
         const QByteArray page("<h1>\xD5\xD2\xB2\xBB\xB5\xBD</h1>");  // 找不到
         server.serveBytes("/missing", page, "text/html", 404);
-        QCOMPARE(Getbody(server.url("missing")), page);
-        QCOMPARE(Geturl(server.url("missing")), QStringLiteral("<h1>找不到</h1>"));
-        QCOMPARE(inetOpenUrl(server.url("missing")), QStringLiteral("<h1>找不到</h1>"));
+        QCOMPARE(Getbody(net, server.url("missing")), page);
+        QCOMPARE(Geturl(net, server.url("missing")), QStringLiteral("<h1>找不到</h1>"));
+        QCOMPARE(inetOpenUrl(net, server.url("missing")), QStringLiteral("<h1>找不到</h1>"));
         server.serveBytes("/utf8", QStringLiteral("<p>优酷</p>").toUtf8(), "text/html", 500);
-        QCOMPARE(Geturl1(server.url("utf8")), QStringLiteral("<p>优酷</p>"));
+        QCOMPARE(Geturl1(net, server.url("utf8")), QStringLiteral("<p>优酷</p>"));
     }
 
     void emptyBody()
     {
         LoopbackServer server;
         server.serveBytes("/empty", QByteArray());
-        QCOMPARE(Getbody(server.url("empty")), QByteArray());
-        QCOMPARE(Geturl(server.url("empty")), QString());
-        QCOMPARE(Geturl1(server.url("empty")), QString());
-        QCOMPARE(inetOpenUrl(server.url("empty")), QString());
+        QCOMPARE(Getbody(net, server.url("empty")), QByteArray());
+        QCOMPARE(Geturl(net, server.url("empty")), QString());
+        QCOMPARE(Geturl1(net, server.url("empty")), QString());
+        QCOMPARE(inetOpenUrl(net, server.url("empty")), QString());
         QCOMPARE(server.requests().size(), 4);
     }
 
@@ -163,10 +166,10 @@ private slots:
     void failedRequestsGiveTheEmptyText()
     {
         QFETCH(QString, address);
-        QCOMPARE(Getbody(address), QByteArray());
-        QCOMPARE(Geturl(address), QString());
-        QCOMPARE(Geturl1(address), QString());
-        QCOMPARE(inetOpenUrl(address), QString());
+        QCOMPARE(Getbody(net, address), QByteArray());
+        QCOMPARE(Geturl(net, address), QString());
+        QCOMPARE(Geturl1(net, address), QString());
+        QCOMPARE(inetOpenUrl(net, address), QString());
     }
 
     void hangTimesOut()
@@ -176,9 +179,9 @@ private slots:
         webreq::setLimits(limits);
         LoopbackServer server;
         server.hang("/never");
-        QCOMPARE(Geturl(server.url("never")), QString());
-        QCOMPARE(inetOpenUrl(server.url("never")), QString());
-        QCOMPARE(Geturl1(server.url("never")), QString());
+        QCOMPARE(Geturl(net, server.url("never")), QString());
+        QCOMPARE(inetOpenUrl(net, server.url("never")), QString());
+        QCOMPARE(Geturl1(net, server.url("never")), QString());
     }
 
     void oneConnectionForARunOfFetches()
@@ -186,9 +189,9 @@ private slots:
         LoopbackServer server;
         server.serveBytes("/a", "a");
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(Geturl(server.url("a")), QStringLiteral("a"));
-            QCOMPARE(inetOpenUrl(server.url("a")), QStringLiteral("a"));
-            QCOMPARE(Geturl1(server.url("a")), QStringLiteral("a"));
+            QCOMPARE(Geturl(net, server.url("a")), QStringLiteral("a"));
+            QCOMPARE(inetOpenUrl(net, server.url("a")), QStringLiteral("a"));
+            QCOMPARE(Geturl1(net, server.url("a")), QStringLiteral("a"));
         }
         QCOMPARE(server.requests().size(), 15);
         QCOMPARE(server.connectionCount(), 1);
@@ -196,4 +199,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestClipFetch)
-#include "test_clipfetch.moc"
+#include "tst_fetch.moc"

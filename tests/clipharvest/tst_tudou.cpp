@@ -1,9 +1,11 @@
 // The Tudou play-list collector ("豆单助手"), driven through the real window against
 // a loopback server that serves the feed fixtures.
-#include "form1.h"
-#include "settings.h"
-#include "tudou.h"
-#include "ui.h"
+#include "settingsfile/settingsfile.h"
+#include "clipharvest/form1.h"
+#include "clipharvest/settings.h"
+#include "clipharvest/tudou.h"
+#include "uikit/control.h"
+#include "uikit/messagebox.h"
 
 #include "loopbackserver.h"
 
@@ -15,6 +17,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace clipharvest;
 
 namespace {
 
@@ -60,7 +64,7 @@ void TestTudou::initTestCase()
                        "text/xml");
     m_server.serveFile("/playlist/rss.do?lid=9", testsupport::fixture("clipharvest/fixtures/tudou/broken.xml"),
                        "text/xml");
-    QSettings ini(clipSettingsPath(), QSettings::IniFormat);
+    QSettings ini(settingsfile::path(QStringLiteral("clipharvest")), QSettings::IniFormat);
     ini.setValue(QStringLiteral("sites/tudou"), m_server.base());
     ini.sync();
     QCOMPARE(ini.status(), QSettings::NoError);
@@ -69,19 +73,20 @@ void TestTudou::initTestCase()
 void TestTudou::init()
 {
     m_messages.clear();
-    messageHook() = [this](const QString &text) { m_messages << text; };
+    uikit::setMessageHook([this](QWidget *, const QString &text, const QString &) { m_messages << text; });
     m_server.clearRequests();
 }
 
 void TestTudou::cleanup()
 {
-    messageHook() = nullptr;
+    uikit::setMessageHook({});
+    settingsfile::clearOverrides();
 }
 
 std::unique_ptr<Form1> TestTudou::window()
 {
     auto w = std::make_unique<Form1>();
-    w->SSTab1->setCurrentIndex(Form1::TabTudou);
+    uikit::control<QTabWidget>(w.get(), "SSTab1")->setCurrentIndex(Form1::TabTudou);
     return w;
 }
 
@@ -126,62 +131,62 @@ void TestTudou::collects()
     QFETCH(QString, after6);
     QFETCH(QString, after7);
     auto w = window();
-    QCOMPARE(w->Text5->text(), m_server.base() + QStringLiteral("playlist/id/1608305/"));  // the sample
-    w->Text6->setText(before6);
-    w->Text7->setText(before7);
-    (reverse ? w->Option2 : w->Option1)->click();
-    w->Command5->click();
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text5")->text(), m_server.base() + QStringLiteral("playlist/id/1608305/"));  // the sample
+    uikit::control<uikit::TextBox>(w.get(), "Text6")->setText(before6);
+    uikit::control<uikit::TextBox>(w.get(), "Text7")->setText(before7);
+    (reverse ? uikit::control<QRadioButton>(w.get(), "Option2") : uikit::control<QRadioButton>(w.get(), "Option1"))->click();
+    uikit::control<QPushButton>(w.get(), "Command5")->click();
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(m_server.targets(), QList<QByteArray>{"/playlist/rss.do?lid=1608305"});
-    QCOMPARE(w->Text6->text(), after6);
-    QCOMPARE(w->Text7->text(), after7);
-    QCOMPARE(w->Text12->text(), after7.chopped(1));  // ends in CR, without the last LF
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), after6);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), after7);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), after7.chopped(1));  // ends in CR, without the last LF
 }
 
 void TestTudou::twoForwardRunsAppend()
 {
     auto w = window();
-    QVERIFY(w->Option1->isChecked());
+    QVERIFY(uikit::control<QRadioButton>(w.get(), "Option1")->isChecked());
     w->Command5Click();
     w->Command5Click();
-    QCOMPARE(w->Text6->text(), feedLines6 + feedLines6);
-    QCOMPARE(w->Text7->text(), feedLines7 + feedLines7);
-    QCOMPARE(w->Text12->text(), (feedLines7 + feedLines7).chopped(1));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), feedLines6 + feedLines6);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), feedLines7 + feedLines7);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), (feedLines7 + feedLines7).chopped(1));
 }
 
 void TestTudou::otherGroupSelectedAddsNoLineButRefillsText12()
 {
     auto w = window();
-    w->Text7->setText(QStringLiteral("old\r\n"));
-    w->Text12->setText(QStringLiteral("something else"));
-    w->Option3->click();  // "正" on the tab "优酷" clears Option1 and Option2
-    QVERIFY(!w->Option1->isChecked() && !w->Option2->isChecked());
+    uikit::control<uikit::TextBox>(w.get(), "Text7")->setText(QStringLiteral("old\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text12")->setText(QStringLiteral("something else"));
+    uikit::control<QRadioButton>(w.get(), "Option3")->click();  // "正" on the tab "优酷" clears Option1 and Option2
+    QVERIFY(!uikit::control<QRadioButton>(w.get(), "Option1")->isChecked() && !uikit::control<QRadioButton>(w.get(), "Option2")->isChecked());
     w->Command5Click();
-    QCOMPARE(w->Text6->text(), QString());
-    QCOMPARE(w->Text7->text(), QStringLiteral("old\r\n"));
-    QCOMPARE(w->Text12->text(), QStringLiteral("old\r"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), QString());
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), QStringLiteral("old\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("old\r"));
 }
 
 void TestTudou::shortChannelGivesNoLines()
 {
     auto w = window();
-    w->Text5->setText(m_server.base() + QStringLiteral("playlist/id/2/"));
-    w->Text12->setText(QStringLiteral("x"));
+    uikit::control<uikit::TextBox>(w.get(), "Text5")->setText(m_server.base() + QStringLiteral("playlist/id/2/"));
+    uikit::control<uikit::TextBox>(w.get(), "Text12")->setText(QStringLiteral("x"));
     w->Command5Click();
     QCOMPARE(m_messages, QStringList());
-    QCOMPARE(w->Text6->text(), QString());
-    QCOMPARE(w->Text7->text(), QString());
-    QCOMPARE(w->Text12->text(), QString());  // refilled from the empty Text7
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), QString());
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), QString());
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QString());  // refilled from the empty Text7
 }
 
 void TestTudou::fewerInfoElementsStopTheList()
 {
     // Six child nodes promise three items; the feed has two.
     auto w = window();
-    w->Text5->setText(m_server.base() + QStringLiteral("playlist/id/3/"));
+    uikit::control<uikit::TextBox>(w.get(), "Text5")->setText(m_server.base() + QStringLiteral("playlist/id/3/"));
     w->Command5Click();
-    QCOMPARE(w->Text6->text(), QStringLiteral("甲$k1\r\n乙$k2\r\n"));
-    QCOMPARE(w->Text7->text(), QStringLiteral("k1\r\nk2\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), QStringLiteral("甲$k1\r\n乙$k2\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), QStringLiteral("k1\r\nk2\r\n"));
 }
 
 void TestTudou::failuresChangeNothing_data()
@@ -201,20 +206,21 @@ void TestTudou::failuresChangeNothing()
     QFETCH(QString, address);
     QFETCH(bool, refused);
     QFETCH(QString, messageStart);
-    auto w = window();
     if (refused)
-        w->settings.tudou = QStringLiteral("http://127.0.0.1:%1/").arg(testsupport::unusedPort());
-    w->Text5->setText(address.arg(m_server.base()));
-    w->Text6->setText(QStringLiteral("旧$old\r\n"));
-    w->Text7->setText(QStringLiteral("old\r\n"));
-    w->Text12->setText(QStringLiteral("hand-off"));
+        settingsfile::setValueOverride(QStringLiteral("clipharvest"), QStringLiteral("sites/tudou"),
+                                       QStringLiteral("http://127.0.0.1:%1/").arg(testsupport::unusedPort()));
+    auto w = window();
+    uikit::control<uikit::TextBox>(w.get(), "Text5")->setText(address.arg(m_server.base()));
+    uikit::control<uikit::TextBox>(w.get(), "Text6")->setText(QStringLiteral("旧$old\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text7")->setText(QStringLiteral("old\r\n"));
+    uikit::control<uikit::TextBox>(w.get(), "Text12")->setText(QStringLiteral("hand-off"));
     w->Command5Click();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.front().startsWith(messageStart), qPrintable(m_messages.front()));
-    QCOMPARE(w->Text6->text(), QStringLiteral("旧$old\r\n"));
-    QCOMPARE(w->Text7->text(), QStringLiteral("old\r\n"));
-    QCOMPARE(w->Text12->text(), QStringLiteral("hand-off"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), QStringLiteral("旧$old\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), QStringLiteral("old\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("hand-off"));
 }
 
 QTEST_MAIN(TestTudou)
-#include "test_tudou.moc"
+#include "tst_tudou.moc"
