@@ -20,6 +20,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <algorithm>
+
 using testsupport::Fault;
 using testsupport::FaultServer;
 using testsupport::LoopbackServer;
@@ -238,11 +240,16 @@ private slots:
         QVERIFY(probe.waitForStarted());
         QVERIFY(probe.waitForReadyRead(30000));
         QCOMPARE(probe.readLine().trimmed(), QByteArray("running"));
-        // The two list pages, then both episode pages at once, each waiting.
-        const QList<QByteArray> inFlight = reeltest::kYoukuRequests;
-        QTRY_COMPARE_WITH_TIMEOUT(server.targets(), inFlight, 30000);
+        // The two list pages, then both episode pages at once, each waiting (in
+        // whichever order the two connections bring them).
+        const auto sorted = [](QList<QByteArray> t) {
+            std::sort(t.begin(), t.end());
+            return t;
+        };
+        const QList<QByteArray> inFlight = sorted(reeltest::kYoukuRequests);
+        QTRY_COMPARE_WITH_TIMEOUT(sorted(server.targets()), inFlight, 30000);
         QTest::qWait(300);
-        QCOMPARE(server.targets(), inFlight);
+        QCOMPARE(sorted(server.targets()), inFlight);
 
         QElapsedTimer clock;
         clock.start();
@@ -259,7 +266,7 @@ private slots:
         QCOMPARE(probe.exitCode(), 0);
         QVERIFY2(took < 2000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
         QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
-        QCOMPARE(server.targets(), inFlight);
+        QCOMPARE(sorted(server.targets()), inFlight);
     }
 
     void closeAtAYield_data()
