@@ -15,7 +15,7 @@ const settingsfile::MarkerSet &youkuMarkers()
         {
             // Listing pass: the page part goes in front of the address's file ending,
             // and the next page's part with its number keeps the pass going.
-            {QStringLiteral("pageFile"), QStringLiteral(".html"), MarkerKind::Text},
+            {QStringLiteral("stemEnd"), QStringLiteral(".html"), MarkerKind::Text},
             {QStringLiteral("pagePart"), QStringLiteral("_orderby_9_page_"), MarkerKind::Text},
             // Listing lines.
             {QStringLiteral("episodeLine"), QStringLiteral("<h3><a rel="), MarkerKind::Line},
@@ -23,9 +23,9 @@ const settingsfile::MarkerSet &youkuMarkers()
             {QStringLiteral("titleStart"), QStringLiteral("\" target=\"_blank\" title=\""), MarkerKind::Line},
             {QStringLiteral("titleEnd"), QStringLiteral("\">"), MarkerKind::Line},
             // Episode pages.
-            {QStringLiteral("videoLine"), QStringLiteral("var videoId="), MarkerKind::Line},
-            {QStringLiteral("videoStart"), QStringLiteral("var videoId=\""), MarkerKind::Line},
-            {QStringLiteral("videoEnd"), QStringLiteral("\";"), MarkerKind::Line},
+            {QStringLiteral("videoIdLine"), QStringLiteral("var videoId="), MarkerKind::Line},
+            {QStringLiteral("videoIdStart"), QStringLiteral("var videoId=\""), MarkerKind::Line},
+            {QStringLiteral("videoIdEnd"), QStringLiteral("\";"), MarkerKind::Line},
         });
     return set;
 }
@@ -33,21 +33,21 @@ const settingsfile::MarkerSet &youkuMarkers()
 TwoPassResult collectYouku(const QString &address, webreq::Fetcher &fetcher, CollectorHost &host)
 {
     const settingsfile::Markers mk = youkuMarkers().load();
-    const QString pageFile = mk.text(u"pageFile");
+    const QString stemEnd = mk.text(u"stemEnd");
     const QString pagePart = mk.text(u"pagePart");
     const QString episodeLine = mk.text(u"episodeLine");
     const QString addressStart = mk.text(u"addressStart");
     const QString titleStart = mk.text(u"titleStart");
     const QString titleEnd = mk.text(u"titleEnd");
-    const QString videoLine = mk.text(u"videoLine");
-    const QString videoStart = mk.text(u"videoStart");
-    const QString videoEnd = mk.text(u"videoEnd");
+    const QString videoIdLine = mk.text(u"videoIdLine");
+    const QString videoIdStart = mk.text(u"videoIdStart");
+    const QString videoIdEnd = mk.text(u"videoIdEnd");
 
     TwoPassSite site;
     site.charset = QStringLiteral("utf-8");
     site.pageAddress = [&](qint64 n) {
         QString page = address;
-        return page.replace(pageFile, pagePart + QString::number(n) + pageFile);
+        return page.replace(stemEnd, pagePart + QString::number(n) + stemEnd);
     };
     site.pageMarker = [&](qint64 n) { return pagePart + QString::number(n); };
     site.episode = [&](const QString &listLine) -> std::optional<ListedEpisode> {
@@ -60,9 +60,9 @@ TwoPassResult collectYouku(const QString &address, webreq::Fetcher &fetcher, Col
         return ListedEpisode{episode->title, episode->address, episode->address};
     };
     site.realAddress = [&](const QString &pageLine) -> std::optional<QString> {
-        if (!pageLine.contains(videoLine))
+        if (!pageLine.contains(videoIdLine))
             return std::nullopt;
-        return cutRealAddress(pageLine, videoStart, videoEnd);
+        return cutRealAddress(pageLine, videoIdStart, videoIdEnd);
     };
     return collectTwoPass(site, fetcher, host);
 }

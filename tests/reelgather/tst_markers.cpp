@@ -164,10 +164,10 @@ private slots:
             << "youku" << "listing" << "\" target=\"_blank\" title=\"" << "\" target=\"_new\" data-title=\""
             << QStringList{QString(), QString()}
             << Overrides{{"markers.youku/titleStart", "\" target=\"_new\" data-title=\""}};
-        QTest::newRow("youku videoLine and videoStart")
+        QTest::newRow("youku videoIdLine and videoIdStart")
             << "youku" << "episode" << "var videoId=" << "var vid ="
             << QStringList{reeltest::withBase(reeltest::kYoukuText2, m_server.base()), QString()}
-            << Overrides{{"markers.youku/videoLine", "var vid ="}, {"markers.youku/videoStart", "var vid =\""}};
+            << Overrides{{"markers.youku/videoIdLine", "var vid ="}, {"markers.youku/videoIdStart", "var vid =\""}};
         QTest::newRow("site56 episodeLine and addressStart")
             << "site56" << "listing" << "<p class=\"videoTitle\">" << "<p class='vTitle'>"
             << QStringList{QString(), QString()}
@@ -215,7 +215,7 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("why");
         QTest::newRow("youku: a line break in a marker of the lines")
-            << "youku" << "markers.youku/videoLine" << "var\r\nvideoId=" << "line break";
+            << "youku" << "markers.youku/videoIdLine" << "var\r\nvideoId=" << "line break";
         QTest::newRow("site56: a lone LF in a marker of the lines")
             << "site56" << "markers.site56/titleStart" << "\"\ntitle=\"" << "line break";
         QTest::newRow("tudou: a lone CR in a marker of the lines")
