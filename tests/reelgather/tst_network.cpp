@@ -359,8 +359,8 @@ private slots:
     }
 
     // A yield handles input but leaves painting to the next wait for the network: the
-    // episode box is painted while its lines come in, never inside a yield, and once
-    // more with all of them when the run is over.
+    // episode box is painted while its lines come in, never inside a yield, and at
+    // last with all of them.
     void paintsWhileRequestsTravel()
     {
         // Slow pages: the run spends its time waiting on them.
