@@ -1,13 +1,11 @@
 #include "episodelines/markers.h"
 
 #include "flvpicker/markertables.h"
+#include "reelgather/markertables.h"
 
-// Until clipharvest's and reelgather's tables are merged: their declarations, as
-// clipharvest/markertables.h and reelgather/markertables.h give them.
+// Until clipharvest's tables are merged: their declaration, as
+// clipharvest/markertables.h gives it.
 namespace clipharvest {
-QList<const settingsfile::MarkerSet *> markerSets();
-}
-namespace reel {
 QList<const settingsfile::MarkerSet *> markerSets();
 }
 

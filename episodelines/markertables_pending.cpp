@@ -1,5 +1,5 @@
-// Stand-ins for clipharvest's and reelgather's marker tables until they are merged;
-// this file goes once they are.
+// A stand-in for clipharvest's marker tables until they are merged; this file goes
+// once they are.
 #include "settingsfile/markers.h"
 
 #include <QList>
@@ -10,10 +10,3 @@ QList<const settingsfile::MarkerSet *> markerSets()
     return {};
 }
 }  // namespace clipharvest
-
-namespace reel {
-QList<const settingsfile::MarkerSet *> markerSets()
-{
-    return {};
-}
-}  // namespace reel

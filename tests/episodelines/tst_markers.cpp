@@ -4,6 +4,7 @@
 #include "runner.h"
 
 #include "flvpicker/markertables.h"
+#include "reelgather/markertables.h"
 #include "samplesites/samplesites.h"
 #include "samplesites/server.h"
 
@@ -35,9 +36,15 @@ private:
 
 namespace {
 
-QString flvName(const settingsfile::MarkerSet *set)
+QString tableName(const settingsfile::MarkerSet *set)
 {
     return set->program() + u'.' + set->collector();
+}
+
+// The tables whose defaults the test knows from the programs' own libraries.
+QList<const settingsfile::MarkerSet *> knownSets()
+{
+    return flv::markerSets() + reel::markerSets();
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -74,11 +81,11 @@ void TestMarkers::initTestCase()
 
 void TestMarkers::listing()
 {
-    // Every table of flvpicker, under its program's name, each once.
-    const QList<const settingsfile::MarkerSet *> sets = flv::markerSets();
-    QVERIFY(sets.size() == 7);
-    for (const settingsfile::MarkerSet *set : sets)
-        QVERIFY2(m_names.count(flvName(set)) == 1, qPrintable(flvName(set)));
+    // Every table of the programs, under its program's name, each once.
+    QCOMPARE(flv::markerSets().size(), 7);
+    QCOMPARE(reel::markerSets().size(), 3);
+    for (const settingsfile::MarkerSet *set : knownSets())
+        QVERIFY2(m_names.count(tableName(set)) == 1, qPrintable(tableName(set)));
     QCOMPARE(QSet<QString>(m_names.cbegin(), m_names.cend()).size(), m_names.size());
     const Run r = run({"--markers"}, m_empty.path());
     QVERIFY(QString::fromUtf8(r.out).split(u'\n').contains("flvpicker.youku\tflvpicker.ini [markers.youku]"));
@@ -108,8 +115,8 @@ void TestMarkers::roundTrip()
     QVERIFY(writeFile(path, first.out));
     const QHash<QString, QString> values = readGroup(path, "markers." + collector);
     QVERIFY(!values.isEmpty());
-    for (const settingsfile::MarkerSet *set : flv::markerSets()) {
-        if (flvName(set) != name)
+    for (const settingsfile::MarkerSet *set : knownSets()) {
+        if (tableName(set) != name)
             continue;
         // No override anywhere: every entry is there with its default, and nothing else.
         QCOMPARE(values.size(), set->defaults().size());
