@@ -95,6 +95,15 @@ std::optional<int> wholeNumber(const QCommandLineParser &p, const QString &name,
     return v;
 }
 
+// The options that belong to some commands only.
+QStringList commandOptions()
+{
+    return {QStringLiteral("pages"),  QStringLiteral("titles"),       QStringLiteral("reverse"),
+            QStringLiteral("box"),    QStringLiteral("segments"),     QStringLiteral("delete"),
+            QStringLiteral("find"),   QStringLiteral("replace-with"), QStringLiteral("front-marker"),
+            QStringLiteral("removal")};
+}
+
 // Settings: the program's own file, or --config's, with --set and the network flags
 // on top. The problem with them, or the empty text.
 QString applySettings(const QCommandLineParser &p, const QString &program)
@@ -136,6 +145,10 @@ QString applySettings(const QCommandLineParser &p, const QString &program)
 // --markers: the table names, or one table as it is in force for this run.
 int showMarkers(const QCommandLineParser &p)
 {
+    // A command's options are refused rather than ignored, as with any command.
+    for (const QString &o : commandOptions())
+        if (p.isSet(o))
+            return badUsage(QStringLiteral("--markers takes no --%1").arg(o));
     const QStringList positional = p.positionalArguments();
     if (positional.isEmpty()) {
         writeOut(markerTableListing().toUtf8());
@@ -215,11 +228,7 @@ int main(int argc, char *argv[])
 
     // Options of other commands are refused rather than ignored: a run that silently
     // did something else than asked is worse than none.
-    const QStringList ownOptions = {QStringLiteral("pages"),  QStringLiteral("titles"),       QStringLiteral("reverse"),
-                                    QStringLiteral("box"),    QStringLiteral("segments"),     QStringLiteral("delete"),
-                                    QStringLiteral("find"),   QStringLiteral("replace-with"), QStringLiteral("front-marker"),
-                                    QStringLiteral("removal")};
-    for (const QString &o : ownOptions)
+    for (const QString &o : commandOptions())
         if (p.isSet(o) && !command->options.contains(o))
             return badUsage(QStringLiteral("%1 takes no --%2").arg(command->name, o));
 

@@ -26,7 +26,7 @@ private slots:
     void override_data();
     void override();
     void badValue();
-    void unknownTable();
+    void badUsage();
     void overrideReachesCollector();
 
 private:
@@ -188,7 +188,7 @@ void TestMarkers::badValue()
     QVERIFY(errors.first().endsWith(": not a positive whole number; using the default"));
 }
 
-void TestMarkers::unknownTable()
+void TestMarkers::badUsage()
 {
     const Run r = run({"--markers", "flvpicker.youku2"}, m_empty.path());
     QCOMPARE(r.status, 1);
@@ -197,6 +197,14 @@ void TestMarkers::unknownTable()
     const Run two = run({"--markers", "flvpicker.youku", "flvpicker.tudou"}, m_empty.path());
     QCOMPARE(two.status, 1);
     QVERIFY(two.out.isEmpty());
+    QCOMPARE(QString::fromUtf8(two.err), QString("episodelines: --markers takes one table name; unexpected \"flvpicker.tudou\"\n"));
+    const Run pages = run({"--markers", "flvpicker.youku", "--pages", "2"}, m_empty.path());
+    QCOMPARE(pages.status, 1);
+    QVERIFY(pages.out.isEmpty());
+    QCOMPARE(QString::fromUtf8(pages.err), QString("episodelines: --markers takes no --pages\n"));
+    const Run badSet = run({"--markers", "flvpicker.youku", "--set", "titleStart=x"}, m_empty.path());
+    QCOMPARE(badSet.status, 1);
+    QCOMPARE(QString::fromUtf8(badSet.err), QString("episodelines: --set wants group/key=value, not \"titleStart=x\"\n"));
 }
 
 // The override a table shows is the one the collector uses: with its episode marker
