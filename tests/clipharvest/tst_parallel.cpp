@@ -1,0 +1,270 @@
+// The window's runs through the fetch engine, against the sample sites on a server that
+// answers every address after a delay of its own (so that with several connections the
+// answers come back out of order): with four connections every box ends as with one,
+// failure lines included and in their places, and the same addresses are fetched; an
+// episode page whose reply breaks off is tried again, and with no retries it leaves
+// its failure line where the page's line belongs.
+
+#include "clipharvest/form1.h"
+#include "pacedserver.h"
+#include "samplesites.h"
+#include "settingsfile/settingsfile.h"
+#include "uikit/control.h"
+#include "uikit/messagebox.h"
+#include "uikit/textbox.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using samplesites::ExpectedRun;
+using samplesites::Program;
+using samplesites::SiteKey;
+
+namespace {
+
+const QString kProgram = QStringLiteral("clipharvest");
+
+QString boxText(QWidget *w)
+{
+    if (auto *t = qobject_cast<uikit::TextBox *>(w))
+        return t->text();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    return QString();
+}
+
+// One sample site on its own paced server, with the settings pointing at it.
+struct Sample {
+    testsupport::PacedServer server;
+    samplesites::SampleSet set;
+    QTemporaryDir dir;
+
+    explicit Sample(const SiteKey &key)
+    {
+        set = samplesites::buildSampleSet(server.url(QString()), samplesites::AlbumSpec(), {key});
+        // A fixed seed: a failure comes back with the same order of answers.
+        QRandomGenerator random(20261221);
+        for (const QByteArray &target : set.routes.targets()) {
+            const samplesites::Page *page = set.routes.find(target);
+            testsupport::PacedReply r;
+            r.status = page->status;
+            r.body = page->body;
+            r.delayMs = int(random.bounded(25));
+            server.route(target, r);
+        }
+        QString error;
+        if (samplesites::writeSettings(dir.path(), server.url(QString()), &error).isEmpty())
+            qFatal("cannot write the settings: %s", qPrintable(error));
+        settingsfile::setFileOverride(kProgram, dir.filePath(QStringLiteral("clipharvest.ini")));
+    }
+
+    QByteArray target(const QString &address) const { return set.routes.targetOf(address); }
+};
+
+// Clicks the command (and its radio button first) on the tab in front.
+void click(clipharvest::Form1 *form, int tab, const QString &command, const QString &option)
+{
+    QPushButton *button = nullptr;
+    for (QWidget *w : form->tabControls(tab)) {
+        if (auto *r = qobject_cast<QRadioButton *>(w); r && !option.isEmpty() && r->text() == option)
+            r->click();
+        if (auto *b = qobject_cast<QPushButton *>(w); b && b->text() == command)
+            button = b;
+    }
+    QVERIFY2(button, qPrintable(command));
+    QVERIFY2(button->isEnabled(), qPrintable(command));
+    button->click();
+}
+
+struct Outcome {
+    QMap<QString, QString> boxes;  // every box the run names, by name
+    QList<QByteArray> targets;     // every request the server saw, in order of arrival
+    int mostAtOnce = 0;
+};
+
+// The run in a fresh window with the [network] settings given, from the window as it
+// opens, as the user clicks it.
+Outcome runInWindow(Sample &sample, const ExpectedRun &run, const QString &connections, const QString &retries)
+{
+    settingsfile::setValueOverride(kProgram, QStringLiteral("network/connections"), connections);
+    settingsfile::setValueOverride(kProgram, QStringLiteral("network/retries"), retries);
+    const samplesites::SiteSample *site = sample.set.sample(run.key);
+    clipharvest::Form1 form;
+    form.show();
+    auto *tabs = uikit::control<QTabWidget>(&form, "SSTab1");
+    int tab = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == site->label)
+            tab = i;
+    tabs->setCurrentIndex(tab);
+    // The sample's own address: the paced server answers the sample's pages only, not
+    // the other albums the sample site maps onto them.
+    uikit::control<uikit::TextBox>(&form, site->addressBox.toLatin1().constData())->setText(site->sampleAddress);
+    if (!run.after.isEmpty()) {
+        QString option;
+        for (const ExpectedRun *r : sample.set.runsOf(run.key))
+            if (r->command == run.after && option.isEmpty())
+                option = r->option;
+        click(&form, tab, run.after, option);
+    }
+    click(&form, tab, run.command, run.option);
+    Outcome out;
+    for (const samplesites::ExpectedBox &box : run.boxes)
+        out.boxes.insert(box.name, boxText(form.findChild<QWidget *>(box.name)));
+    out.targets = sample.server.targets();
+    out.mostAtOnce = sample.server.mostAtOnce();
+    return out;
+}
+
+QList<QByteArray> sorted(QList<QByteArray> list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+const QList<SiteKey> kSites = {{Program::Clipharvest, QStringLiteral("site56")},
+                               {Program::Clipharvest, QStringLiteral("tudou")},
+                               {Program::Clipharvest, QStringLiteral("sina")},
+                               {Program::Clipharvest, QStringLiteral("youku")}};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(SiteKey)
+
+class TstParallel : public QObject {
+    Q_OBJECT
+
+    QStringList m_messages;
+
+private slots:
+    void initTestCase()
+    {
+        uikit::setMessageHook([this](QWidget *, const QString &text, const QString &) { m_messages.append(text); });
+    }
+    void init() { m_messages.clear(); }
+    void cleanup() { settingsfile::clearOverrides(); }
+
+    void fourConnectionsGiveTheBoxesOfOne_data()
+    {
+        QTest::addColumn<SiteKey>("key");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("option");
+        const samplesites::SampleSet set = samplesites::buildSampleSet(QStringLiteral("http://127.0.0.1:1/"));
+        for (const SiteKey &key : kSites)
+            for (const ExpectedRun *run : set.runsOf(key))
+                QTest::newRow(qPrintable(run->id())) << key << run->command << run->option;
+    }
+    void fourConnectionsGiveTheBoxesOfOne()
+    {
+        QFETCH(SiteKey, key);
+        QFETCH(QString, command);
+        QFETCH(QString, option);
+
+        Outcome one, four;
+        bool fetchesEpisodes = false;
+        {
+            Sample sample(key);
+            const ExpectedRun *run = sample.set.run(key, command, option);
+            QVERIFY(run);
+            // The failure lines of the sample's removed pages are among the lines.
+            fetchesEpisodes = !run->removedFetches.isEmpty();
+            one = runInWindow(sample, *run, QStringLiteral("1"), QStringLiteral("2"));
+            // With one connection: the sample's own boxes, and its addresses in order.
+            for (const samplesites::ExpectedBox &box : run->boxes)
+                QCOMPARE(one.boxes.value(box.name), box.text);
+            QList<QByteArray> fetches;
+            for (const QString &address : run->fetches)
+                fetches.append(sample.target(address));
+            QVERIFY(one.targets.size() >= fetches.size());
+            QCOMPARE(one.targets.mid(one.targets.size() - fetches.size()), fetches);
+        }
+        {
+            Sample sample(key);
+            four = runInWindow(sample, *sample.set.run(key, command, option), QStringLiteral("4"), QStringLiteral("2"));
+        }
+        // The two runs had servers of their own, on ports of their own: compare them
+        // with the port taken out.
+        const auto portless = [](QMap<QString, QString> boxes) {
+            static const QRegularExpression port(QStringLiteral("127\\.0\\.0\\.1:\\d+/"));
+            for (QString &text : boxes)
+                text.replace(port, QStringLiteral("127.0.0.1/"));
+            return boxes;
+        };
+        QCOMPARE(one.mostAtOnce, 1);
+        if (fetchesEpisodes) {
+            QVERIFY2(four.mostAtOnce > 1, "four connections never had two requests at once");
+        }
+        QCOMPARE(portless(four.boxes), portless(one.boxes));
+        QCOMPARE(sorted(four.targets), sorted(one.targets));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void brokenEpisodePageIsTriedAgain_data()
+    {
+        QTest::addColumn<SiteKey>("key");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("retries");
+        for (const char *retries : {"2", "0"}) {
+            QTest::newRow(qPrintable(QStringLiteral("56 生成, retries=%1").arg(QLatin1String(retries))))
+                << SiteKey{Program::Clipharvest, QStringLiteral("site56")} << QStringLiteral("Text4")
+                << QString::fromLatin1(retries);
+            QTest::newRow(qPrintable(QStringLiteral("优酷 生成, retries=%1").arg(QLatin1String(retries))))
+                << SiteKey{Program::Clipharvest, QStringLiteral("youku")} << QStringLiteral("Text24")
+                << QString::fromLatin1(retries);
+        }
+    }
+    void brokenEpisodePageIsTriedAgain()
+    {
+        QFETCH(SiteKey, key);
+        QFETCH(QString, box);
+        QFETCH(QString, retries);
+
+        Sample sample(key);
+        const ExpectedRun *run = sample.set.run(key, QStringLiteral("生成"));
+        QVERIFY(run);
+        // An episode page in the middle of the run, one that is there: its first
+        // attempt breaks off, the second one is answered.
+        qsizetype faulty = run->fetches.size() / 2;
+        while (run->removedFetches.contains(run->fetches[faulty]))
+            ++faulty;
+        const QString address = run->fetches[faulty];
+        const QByteArray target = sample.target(address);
+        testsupport::PacedReply broken;
+        // Closed halfway through the body: a reset of a request on a kept-alive
+        // connection is sent again by the transfer library itself, before any retry
+        // of ours, so it would not tell whether ours happened.
+        broken.kind = testsupport::PacedReply::Kind::CloseMidBody;
+        broken.body = sample.set.routes.find(target)->body;
+        broken.faultyAttempts = 1;
+        sample.server.route(target, broken);
+
+        const Outcome got = runInWindow(sample, *run, QStringLiteral("4"), retries);
+        QString want = run->box(box)->text;
+        if (retries == QLatin1String("0")) {
+            QCOMPARE(sample.server.attempts(target), 1);
+            // The page's own line, and that one only, is the failure line.
+            QStringList lines = want.split(QStringLiteral("\r\n"));
+            QCOMPARE(lines.size(), run->fetches.size() + 1);
+            QVERIFY(lines[faulty] != QString::fromUtf16(samplesites::failure::kOpenByHand) + address);
+            lines[faulty] = QString::fromUtf16(samplesites::failure::kOpenByHand) + address;
+            want = lines.join(QStringLiteral("\r\n"));
+        } else {
+            QCOMPARE(sample.server.attempts(target), 2);
+            for (const samplesites::ExpectedBox &b : run->boxes)
+                QCOMPARE(got.boxes.value(b.name), b.text);
+        }
+        QCOMPARE(got.boxes.value(box), want);
+        QVERIFY(m_messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TstParallel)
+#include "tst_parallel.moc"
