@@ -424,11 +424,15 @@ void Form1::runCommand(void (Form1::*handler)())
         // boxes and the bar only schedule theirs.
         const webreq::ScopedWaitHook hook([this] {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            showProgress();
             return !m_closeAsked;
         });
+        m_progressMaximum = ProgressBar1->maximum();
+        m_progressValue = ProgressBar1->value();
         (this->*handler)();
     }
     --m_commandsRunning;
+    showProgress();
     if (m_closeAsked && m_commandsRunning == 0)
         close();
 }
@@ -462,12 +466,25 @@ void Form1::showTab(int index)
 
 void Form1::setProgressMaximum(int max)
 {
-    ProgressBar1->setMaximum(max);
+    m_progressMaximum = max;
+    if (m_commandsRunning == 0)
+        showProgress();
 }
 
 void Form1::setProgressValue(int value)
 {
-    ProgressBar1->setValue(value);
+    m_progressValue = value;
+    if (m_commandsRunning == 0)
+        showProgress();
+}
+
+void Form1::showProgress()
+{
+    // The range first: QProgressBar ignores a value outside its range.
+    if (m_progressMaximum != ProgressBar1->maximum())
+        ProgressBar1->setMaximum(m_progressMaximum);
+    if (m_progressValue != ProgressBar1->value())
+        ProgressBar1->setValue(m_progressValue);
     if (!Label18->text().isEmpty())
         Label18->adjustSize();
 }

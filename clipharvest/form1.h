@@ -61,11 +61,13 @@ public:
     // Controls placed on a tab, in creation order.
     QList<QWidget *> tabControls(int tab) const;
 
-    // Progress of the per-line commands. Nothing here paints: a command runs inside
-    // its click handler, and the window paints while the command waits for the
-    // network (in the run's wait hook) and once it returns. A paint made here would
-    // hold back the request the fetcher has already sent. setProgressValue also
-    // resizes the counter label to its caption.
+    // Progress of the per-line commands. During a command nothing here paints: the
+    // command runs inside its click handler, and a paint made from a line would hold
+    // back the request the fetcher has already sent (QProgressBar::setValue repaints
+    // on its own). So while a command runs the bar and the counter take their values
+    // in the run's wait hook, where the window paints, and when the command returns;
+    // outside a command at once. setProgressValue also resizes the counter label to
+    // its caption.
     void setProgressMaximum(int max);
     void setProgressValue(int value);
     // One line of a per-line command is done (the caller has put it in its box): the
@@ -133,6 +135,8 @@ private:
     // Runs a command. While it waits for the network the window paints and takes its
     // close box (no other input); a close gives up every fetch in flight.
     void runCommand(void (Form1::*handler)());
+    // The bar's and the counter's values held back during a command, shown.
+    void showProgress();
     void join(int n);
     void trim(bool front, bool back);
 
@@ -232,6 +236,9 @@ private:
     // The window was closed while a command ran: the command's fetches give up, it
     // writes nothing more, and the window closes once it has returned.
     bool m_closeAsked = false;
+    // The bar's range and value as the command has them, shown by showProgress().
+    int m_progressMaximum = 100;
+    int m_progressValue = 0;
 
     template <class W> W *place(int tab, W *w, int left, int top, int width = -1, int height = -1);
 

@@ -3,7 +3,8 @@
 // answers come back out of order): with four connections every box ends as with one,
 // failure lines included and in their places, and the same addresses are fetched; an
 // episode page whose reply breaks off is tried again, and with no retries it leaves
-// its failure line where the page's line belongs.
+// its failure line where the page's line belongs. And a run paints only while it
+// waits for the network, never from a line it has just put in a box.
 
 #include "clipharvest/form1.h"
 #include "pacedserver.h"
@@ -13,10 +14,14 @@
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
 
+#include <QAbstractEventDispatcher>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QTextDocument>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,6 +36,38 @@ using samplesites::SiteKey;
 namespace {
 
 const QString kProgram = QStringLiteral("clipharvest");
+
+// Counts the paints of the widgets it watches, and the forced ones apart: a paint the
+// window makes in the run's wait hook comes after the hook woke the event loop; a
+// paint forced by the line just put into the box (the box's or the bar's repaint(),
+// which QProgressBar::setValue makes by itself) comes after that line without the
+// event loop in between.
+class PaintWatch final : public QObject {
+public:
+    int paints = 0;
+    int forced = 0;
+    bool changedSinceAwake = false;
+    // The box the run fills and its lines at the end: once they are all in, the run
+    // has nothing left to fetch, and the window shows its end at once.
+    const uikit::TextBox *box = nullptr;
+    qsizetype lines = 0;
+
+    PaintWatch()
+    {
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this,
+                [this] { changedSinceAwake = false; });
+    }
+    void changed() { changedSinceAwake = true; }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (changedSinceAwake && (!box || box->lines().size() < lines))
+                ++forced;
+        }
+        return false;
+    }
+};
 
 QString boxText(QWidget *w)
 {
@@ -92,13 +129,16 @@ struct Outcome {
 
 // The run in a fresh window with the [network] settings given, from the window as it
 // opens, as the user clicks it.
-Outcome runInWindow(Sample &sample, const ExpectedRun &run, const QString &connections, const QString &retries)
+Outcome runInWindow(Sample &sample, const ExpectedRun &run, const QString &connections, const QString &retries,
+                    PaintWatch *watch = nullptr, const QStringList &watched = {})
 {
     settingsfile::setValueOverride(kProgram, QStringLiteral("network/connections"), connections);
     settingsfile::setValueOverride(kProgram, QStringLiteral("network/retries"), retries);
     const samplesites::SiteSample *site = sample.set.sample(run.key);
     clipharvest::Form1 form;
     form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        qWarning("the window was not exposed");
     auto *tabs = uikit::control<QTabWidget>(&form, "SSTab1");
     int tab = -1;
     for (int i = 0; i < tabs->count(); ++i)
@@ -114,6 +154,19 @@ Outcome runInWindow(Sample &sample, const ExpectedRun &run, const QString &conne
             if (r->command == run.after && option.isEmpty())
                 option = r->option;
         click(&form, tab, run.after, option);
+    }
+    QCoreApplication::processEvents();  // what the window had to paint before the run
+    for (const QString &name : watched) {
+        QWidget *w = form.findChild<QWidget *>(name);
+        if (!w || !watch)
+            continue;
+        if (auto *box = qobject_cast<uikit::TextBox *>(w); box && box->plainTextEdit()) {
+            watch->box = box;
+            QObject::connect(box->plainTextEdit()->document(), &QTextDocument::contentsChanged, watch,
+                             [watch] { watch->changed(); });
+            w = box->plainTextEdit()->viewport();
+        }
+        w->installEventFilter(watch);
     }
     click(&form, tab, run.command, run.option);
     Outcome out;
@@ -263,6 +316,40 @@ private slots:
         }
         QCOMPARE(got.boxes.value(box), want);
         QVERIFY(m_messages.isEmpty());
+    }
+
+    void generatorPaintsOnlyWhileItWaits_data()
+    {
+        QTest::addColumn<SiteKey>("key");
+        QTest::addColumn<QStringList>("watched");
+        QTest::addColumn<QString>("connections");
+        for (const char *connections : {"1", "4"}) {
+            QTest::newRow(qPrintable(QStringLiteral("56 生成, connections=%1").arg(QLatin1String(connections))))
+                << SiteKey{Program::Clipharvest, QStringLiteral("site56")}
+                << QStringList{QStringLiteral("Text4"), QStringLiteral("ProgressBar1")} << QString::fromLatin1(connections);
+            QTest::newRow(qPrintable(QStringLiteral("优酷 生成, connections=%1").arg(QLatin1String(connections))))
+                << SiteKey{Program::Clipharvest, QStringLiteral("youku")}
+                << QStringList{QStringLiteral("Text24"), QStringLiteral("ProgressBar1"), QStringLiteral("Label18")}
+                << QString::fromLatin1(connections);
+        }
+    }
+    void generatorPaintsOnlyWhileItWaits()
+    {
+        QFETCH(SiteKey, key);
+        QFETCH(QStringList, watched);
+        QFETCH(QString, connections);
+        Sample sample(key);
+        const ExpectedRun *run = sample.set.run(key, QStringLiteral("生成"));
+        QVERIFY(run);
+        PaintWatch watch;
+        watch.lines = run->fetches.size();
+        const Outcome got = runInWindow(sample, *run, connections, QStringLiteral("2"), &watch, watched);
+        for (const samplesites::ExpectedBox &b : run->boxes)
+            QCOMPARE(got.boxes.value(b.name), b.text);
+        // The box and the bar moved while the run went on...
+        QVERIFY2(watch.paints > 0, "nothing was painted during the run");
+        // ...and none of it held back the run.
+        QCOMPARE(watch.forced, 0);
     }
 };
 
