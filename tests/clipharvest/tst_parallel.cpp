@@ -6,36 +6,28 @@
 // its failure line where the page's line belongs. And a run paints only while it
 // waits for the network, never from a line it has just put in a box.
 
-#include "clipharvest/form1.h"
-#include "pacedserver.h"
-#include "samplesites.h"
+#include "samplewindow.h"
 #include "settingsfile/settingsfile.h"
-#include "uikit/control.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
 
 #include <QAbstractEventDispatcher>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QRandomGenerator>
 #include <QTextDocument>
-#include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 #include <memory>
 
+using cliptest::Outcome;
+using cliptest::Sample;
+using cliptest::runInWindow;
 using samplesites::ExpectedRun;
 using samplesites::Program;
 using samplesites::SiteKey;
 
 namespace {
-
-const QString kProgram = QStringLiteral("clipharvest");
 
 // Counts the paints of the widgets it watches, and the forced ones apart: a paint the
 // window makes in the run's wait hook comes after the hook woke the event loop; a
@@ -68,114 +60,6 @@ public:
         return false;
     }
 };
-
-QString boxText(QWidget *w)
-{
-    if (auto *t = qobject_cast<uikit::TextBox *>(w))
-        return t->text();
-    if (auto *l = qobject_cast<QLabel *>(w))
-        return l->text();
-    return QString();
-}
-
-// One sample site on its own paced server, with the settings pointing at it.
-struct Sample {
-    testsupport::PacedServer server;
-    samplesites::SampleSet set;
-    QTemporaryDir dir;
-
-    explicit Sample(const SiteKey &key)
-    {
-        set = samplesites::buildSampleSet(server.url(QString()), samplesites::AlbumSpec(), {key});
-        // A fixed seed: a failure comes back with the same order of answers.
-        QRandomGenerator random(20261221);
-        for (const QByteArray &target : set.routes.targets()) {
-            const samplesites::Page *page = set.routes.find(target);
-            testsupport::PacedReply r;
-            r.status = page->status;
-            r.body = page->body;
-            r.delayMs = int(random.bounded(25));
-            server.route(target, r);
-        }
-        QString error;
-        if (samplesites::writeSettings(dir.path(), server.url(QString()), &error).isEmpty())
-            qFatal("cannot write the settings: %s", qPrintable(error));
-        settingsfile::setFileOverride(kProgram, dir.filePath(QStringLiteral("clipharvest.ini")));
-    }
-
-    QByteArray target(const QString &address) const { return set.routes.targetOf(address); }
-};
-
-// Clicks the command (and its radio button first) on the tab in front.
-void click(clipharvest::Form1 *form, int tab, const QString &command, const QString &option)
-{
-    QPushButton *button = nullptr;
-    for (QWidget *w : form->tabControls(tab)) {
-        if (auto *r = qobject_cast<QRadioButton *>(w); r && !option.isEmpty() && r->text() == option)
-            r->click();
-        if (auto *b = qobject_cast<QPushButton *>(w); b && b->text() == command)
-            button = b;
-    }
-    QVERIFY2(button, qPrintable(command));
-    QVERIFY2(button->isEnabled(), qPrintable(command));
-    button->click();
-}
-
-struct Outcome {
-    QMap<QString, QString> boxes;  // every box the run names, by name
-    QList<QByteArray> targets;     // every request the server saw, in order of arrival
-    int mostAtOnce = 0;
-};
-
-// The run in a fresh window with the [network] settings given, from the window as it
-// opens, as the user clicks it.
-Outcome runInWindow(Sample &sample, const ExpectedRun &run, const QString &connections, const QString &retries,
-                    PaintWatch *watch = nullptr, const QStringList &watched = {})
-{
-    settingsfile::setValueOverride(kProgram, QStringLiteral("network/connections"), connections);
-    settingsfile::setValueOverride(kProgram, QStringLiteral("network/retries"), retries);
-    const samplesites::SiteSample *site = sample.set.sample(run.key);
-    clipharvest::Form1 form;
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
-        qWarning("the window was not exposed");
-    auto *tabs = uikit::control<QTabWidget>(&form, "SSTab1");
-    int tab = -1;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == site->label)
-            tab = i;
-    tabs->setCurrentIndex(tab);
-    // The sample's own address: the paced server answers the sample's pages only, not
-    // the other albums the sample site maps onto them.
-    uikit::control<uikit::TextBox>(&form, site->addressBox.toLatin1().constData())->setText(site->sampleAddress);
-    if (!run.after.isEmpty()) {
-        QString option;
-        for (const ExpectedRun *r : sample.set.runsOf(run.key))
-            if (r->command == run.after && option.isEmpty())
-                option = r->option;
-        click(&form, tab, run.after, option);
-    }
-    QCoreApplication::processEvents();  // what the window had to paint before the run
-    for (const QString &name : watched) {
-        QWidget *w = form.findChild<QWidget *>(name);
-        if (!w || !watch)
-            continue;
-        if (auto *box = qobject_cast<uikit::TextBox *>(w); box && box->plainTextEdit()) {
-            watch->box = box;
-            QObject::connect(box->plainTextEdit()->document(), &QTextDocument::contentsChanged, watch,
-                             [watch] { watch->changed(); });
-            w = box->plainTextEdit()->viewport();
-        }
-        w->installEventFilter(watch);
-    }
-    click(&form, tab, run.command, run.option);
-    Outcome out;
-    for (const samplesites::ExpectedBox &box : run.boxes)
-        out.boxes.insert(box.name, boxText(form.findChild<QWidget *>(box.name)));
-    out.targets = sample.server.targets();
-    out.mostAtOnce = sample.server.mostAtOnce();
-    return out;
-}
 
 QList<QByteArray> sorted(QList<QByteArray> list)
 {
@@ -343,7 +227,19 @@ private slots:
         QVERIFY(run);
         PaintWatch watch;
         watch.lines = run->fetches.size();
-        const Outcome got = runInWindow(sample, *run, connections, QStringLiteral("2"), &watch, watched);
+        const Outcome got = runInWindow(sample, *run, connections, QStringLiteral("2"), [&](clipharvest::Form1 &form) {
+            for (const QString &name : watched) {
+                QWidget *w = form.findChild<QWidget *>(name);
+                QVERIFY2(w, qPrintable(name));
+                if (auto *box = qobject_cast<uikit::TextBox *>(w); box && box->plainTextEdit()) {
+                    watch.box = box;
+                    QObject::connect(box->plainTextEdit()->document(), &QTextDocument::contentsChanged, &watch,
+                                     [&watch] { watch.changed(); });
+                    w = box->plainTextEdit()->viewport();
+                }
+                w->installEventFilter(&watch);
+            }
+        });
         for (const samplesites::ExpectedBox &b : run->boxes)
             QCOMPARE(got.boxes.value(b.name), b.text);
         // The box and the bar moved while the run went on...
