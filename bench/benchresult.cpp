@@ -1,5 +1,6 @@
 #include "benchresult.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <cstring>
@@ -16,6 +17,24 @@ void printResult(const QString &target, const QString &figure, const QString &li
     std::printf("RESULT\t%s\t%s\t%s\t%s\n", target.toUtf8().constData(), figure.toUtf8().constData(),
                 limit.toUtf8().constData(), pass ? "PASS" : "FAIL");
     std::fflush(stdout);
+}
+
+void printSkip(const QString &target, const QString &limit, const QString &why)
+{
+    std::cout << std::flush;
+    std::printf("\n");
+    std::printf("RESULT\t%s\tskipped: %s\t%s\tSKIP\n", target.toUtf8().constData(), why.toUtf8().constData(),
+                limit.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 bool takeQuickFlag(int &argc, char **argv)
@@ -55,7 +74,7 @@ void printGrowth(const QString &target, double halfSeconds, double fullSeconds, 
                 timed ? QStringLiteral("< ") + seconds(fullLimitSeconds) + QStringLiteral(", ") + limit : limit, pass);
 }
 
-void MinTimeReporter::ReportRuns(const std::vector<Run> &runs)
+void MedianTimeReporter::ReportRuns(const std::vector<Run> &runs)
 {
     benchmark::ConsoleReporter::ReportRuns(runs);
     for (const Run &r : runs) {
@@ -64,21 +83,28 @@ void MinTimeReporter::ReportRuns(const std::vector<Run> &runs)
         std::string name = r.run_name.function_name;
         if (!r.run_name.args.empty())
             name += "/" + r.run_name.args;
-        const double perIteration = r.real_accumulated_time / double(r.iterations);
-        auto it = m_min.find(name);
-        if (it == m_min.end() || perIteration < it->second)
-            m_min[name] = perIteration;
+        // Processor time, not wall time: on a shared machine a repetition's wall time
+        // also counts the waits for a processor, which have nothing to do with the size.
+        m_times[name].push_back(r.cpu_accumulated_time / double(r.iterations));
     }
 }
 
-double MinTimeReporter::secondsOf(const std::string &nameWithArgs) const
+double MedianTimeReporter::secondsOf(const std::string &nameWithArgs) const
 {
-    auto it = m_min.find(nameWithArgs);
-    return it == m_min.end() ? std::numeric_limits<double>::infinity() : it->second;
+    auto it = m_times.find(nameWithArgs);
+    return it == m_times.end() ? std::numeric_limits<double>::infinity() : median(it->second);
 }
 
-bool runBenchmarks(int argc, char **argv, MinTimeReporter &reporter)
+bool runBenchmarks(int argc, char **argv, MedianTimeReporter &reporter)
 {
+    // Repetitions of the half and the full size take turns, so that a change in the
+    // machine's load during the run moves both alike.
+    std::vector<char *> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = int(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return false;

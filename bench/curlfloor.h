@@ -1,6 +1,9 @@
 #pragma once
-// The floor a collection is measured against: the same addresses fetched one after
-// another with libcurl, one easy handle in a loop, so one kept-alive connection.
+// The floor a collection is measured against: the same addresses fetched with
+// libcurl in the same order, either one after another with one easy handle (so one
+// kept-alive connection), or through a multi handle with at most N transfers in
+// flight over at most N connections, each new transfer started in order as soon as
+// one ends.
 
 #include <QByteArray>
 #include <QList>
@@ -14,5 +17,6 @@ struct FloorRun {
 };
 
 FloorRun curlSequence(const QList<QByteArray> &addresses);
+FloorRun curlParallel(const QList<QByteArray> &addresses, int connections);
 
 }  // namespace bench

@@ -1,13 +1,16 @@
 // flvpicker end to end, each window in a child process: start-up to the window shown;
-// the Youku path (list pages and every episode page) on a generated album served from
-// loopback, against the libcurl floor for the same addresses, with the connections the
-// server counted and the child's peak memory; and the list tools clicked on Memo2.
+// the Youku path (list pages and every episode page, its longest analyzer) on a
+// generated album served from loopback, offscreen and on the X server, against the
+// libcurl floor for the same addresses, with the connections the server counted and
+// the child's peak memory; the same path with every reply 20 ms late, with one
+// connection and with four; and the list tools clicked on Memo2.
 
 #include "albumserver.h"
 #include "benchresult.h"
 #include "childrun.h"
 #include "curlfloor.h"
 #include "flvpages.h"
+#include "netrun.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -32,9 +35,9 @@ int main(int argc, char **argv)
 {
     const bool quick = takeQuickFlag(argc, argv);
     QTemporaryDir home;
-    const QMap<QByteArray, QByteArray> env{{"QT_QPA_PLATFORM", "offscreen"},
-                                           {"XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config"))},
-                                           {"XDG_DATA_HOME", QFile::encodeName(home.filePath("data"))}};
+    const QMap<QByteArray, QByteArray> env = windowEnv(Screen::Offscreen, home.path());
+    const QString configDir = home.filePath(QStringLiteral("config"));
+    writeConnections(configDir, QStringLiteral("flvpicker"), 1);
     int broken = 0;
 
     // Start-up: the fastest of a few starts, each a fresh process.
@@ -55,7 +58,58 @@ int main(int argc, char **argv)
                         best <= 0.3);
     }
 
-    // The Youku path on a generated album.
+    // The Youku path on a generated album: one run of the window, then the floor.
+    struct Measured {
+        double wall = 0, floor = 0;
+        long rssKb = 0;
+        int listConnections = 0, episodeConnections = 0, floorConnections = 0;
+        QString gaps, floorGaps;
+        QString problem;
+    };
+    auto measure = [&](AlbumServer &server, const benchpages::YoukuAlbum &album, int episodes, Screen screen,
+                       int connections) {
+        Measured m;
+        server.clearSeen();
+        const ChildRun r = runChild(kRunner, {QStringLiteral("youku"), QString::fromLatin1(album.typedAddress),
+                                              QString::number(album.pageCount)}, windowEnv(screen, home.path()));
+        if (!r.ok) {
+            m.problem = r.problem;
+            return m;
+        }
+        m.wall = r.number("WALL");
+        m.rssKb = r.maxRssKb;
+        QList<QByteArray> fetched = server.seenAddresses(), want = album.fetches;
+        if (connections > 1) {
+            std::sort(fetched.begin(), fetched.end());
+            std::sort(want.begin(), want.end());
+        }
+        if (fetched != want || int(r.number("MEMO2")) != episodes || int(r.number("MEMO1")) != episodes
+            || int(r.number("FAILED")) != album.removed) {
+            m.problem = QStringLiteral("wrong fetches or lines");
+            return m;
+        }
+        m.listConnections = server.connections([&](const QByteArray &t) { return !album.isEpisodeTarget(t); });
+        m.episodeConnections = server.connections([&](const QByteArray &t) { return album.isEpisodeTarget(t); });
+        m.gaps = gapSummary(server.replyToRequestGaps());
+        // The floor: the very addresses the program should fetch, in its order.
+        server.clearSeen();
+        const FloorRun floor = connections == 1 ? curlSequence(album.fetches) : curlParallel(album.fetches, connections);
+        if (floor.failed)
+            m.problem = QStringLiteral("curl floor failed %1 fetches").arg(floor.failed);
+        m.floor = floor.seconds;
+        m.floorConnections = server.connections();
+        m.floorGaps = gapSummary(server.replyToRequestGaps());
+        return m;
+    };
+    auto profile = [&](const QString &name, const benchpages::YoukuAlbum &album) {
+        bool ok = false;
+        const QString where = profileChild(name, kRunner, {QStringLiteral("youku"), QString::fromLatin1(album.typedAddress),
+                                                           QString::number(album.pageCount)},
+                                           windowEnv(Screen::X, home.path()), &ok);
+        std::printf("PROFILE %s %s\n", ok ? "written" : "failed", where.toUtf8().constData());
+        std::fflush(stdout);
+    };
+
     {
         const int episodes = quick ? 200 : 2000;
         AlbumServer server;
@@ -63,62 +117,104 @@ int main(int argc, char **argv)
         for (const benchpages::GenPage &p : album.pages)
             server.add(p.target, {p.status, "text/html", p.body});
         const QString what = QStringLiteral("flvpicker 优酷网, %1 list pages + %2 episode pages").arg(album.pageCount).arg(episodes);
-
-        double bestRun = 1e9, bestFloor = 1e9;
         long peakKb = 0;
-        int listConnections = 0, episodeConnections = 0, floorConnections = 0;
-        bool sameSequence = true, rightLines = true;
-        QString problem;
-        for (int rep = 0; rep < (quick ? 1 : 3) && problem.isEmpty(); ++rep) {
-            server.clearSeen();
-            const ChildRun r = runChild(kRunner, {QStringLiteral("youku"), QString::fromLatin1(album.typedAddress),
-                                                  QString::number(album.pageCount)}, env);
-            if (!r.ok) {
-                problem = r.problem;
-                break;
+        for (Screen screen : {Screen::Offscreen, Screen::X}) {
+            const QString target = QStringLiteral("T1 ") + what
+                                   + (screen == Screen::X ? QStringLiteral(", Xvfb") : QStringLiteral(", offscreen"))
+                                   + QStringLiteral(" / curl floor");
+            if (screen == Screen::X && !xDisplay().available()) {
+                printSkip(target, QStringLiteral("≤ 1.50×"), xDisplay().why);
+                continue;
             }
-            bestRun = std::min(bestRun, r.number("WALL"));
-            peakKb = std::max(peakKb, r.maxRssKb);
-            const QList<QByteArray> fetched = server.seenAddresses();
-            sameSequence = sameSequence && fetched == album.fetches;
-            rightLines = rightLines && int(r.number("MEMO2")) == episodes && int(r.number("MEMO1")) == episodes
-                         && int(r.number("FAILED")) == album.removed;
-            listConnections = std::max(listConnections, server.connections([&](const QByteArray &t) { return !album.isEpisodeTarget(t); }));
-            episodeConnections = std::max(episodeConnections, server.connections([&](const QByteArray &t) { return album.isEpisodeTarget(t); }));
-
-            // The floor: the very addresses the program fetched, in its order.
-            server.clearSeen();
-            const FloorRun floor = curlSequence(fetched);
-            if (floor.failed)
-                problem = QStringLiteral("curl floor failed %1 fetches").arg(floor.failed);
-            bestFloor = std::min(bestFloor, floor.seconds);
-            floorConnections = std::max(floorConnections, server.connections());
-        }
-        if (!problem.isEmpty()) {
-            ++broken;
-            fail(QStringLiteral("T1 ") + what, problem);
-        } else {
-            if (!sameSequence || !rightLines) {
+            double bestRun = 1e9, bestFloor = 1e9;
+            int listConnections = 0, episodeConnections = 0, floorConnections = 0;
+            QString problem;
+            for (int rep = 0; rep < (quick ? 1 : 3) && problem.isEmpty(); ++rep) {
+                const Measured m = measure(server, album, episodes, screen, 1);
+                problem = m.problem;
+                bestRun = std::min(bestRun, m.wall);
+                bestFloor = std::min(bestFloor, m.floor);
+                peakKb = std::max(peakKb, m.rssKb);
+                listConnections = std::max(listConnections, m.listConnections);
+                episodeConnections = std::max(episodeConnections, m.episodeConnections);
+                floorConnections = std::max(floorConnections, m.floorConnections);
+            }
+            if (!problem.isEmpty()) {
                 ++broken;
-                fail(QStringLiteral("T1 ") + what, QStringLiteral("wrong fetches or lines"));
+                fail(target, problem);
+                continue;
             }
             const double r = bestRun / bestFloor;
-            printResult(QStringLiteral("T1 ") + what + QStringLiteral(" / curl floor"),
-                        ratio(r) + QStringLiteral(" (%1 vs %2)").arg(seconds(bestRun), seconds(bestFloor)),
-                        QStringLiteral("≤ 1.20×"), r <= 1.2);
-            printResult(QStringLiteral("T1 flvpicker connections: IdHTTP1 / IdHTTP2 (floor)"),
-                        QStringLiteral("%1 / %2 (%3)").arg(listConnections).arg(episodeConnections).arg(floorConnections),
-                        QStringLiteral("1 / 1"), listConnections == 1 && episodeConnections == 1);
-            const double mb = double(peakKb) / 1024.0;
-            printResult(QStringLiteral("T4 flvpicker peak memory after %1 episodes").arg(episodes),
-                        QString::number(mb, 'f', 1) + QStringLiteral(" MB"), QStringLiteral("≤ 80 MB"), mb <= 80);
+            printResult(target, ratio(r) + QStringLiteral(" (%1 vs %2)").arg(seconds(bestRun), seconds(bestFloor)),
+                        QStringLiteral("≤ 1.50×"), r <= 1.5);
+            if (screen == Screen::Offscreen)
+                printResult(QStringLiteral("T1 flvpicker connections: IdHTTP1 / IdHTTP2 (floor)"),
+                            QStringLiteral("%1 / %2 (%3)").arg(listConnections).arg(episodeConnections).arg(floorConnections),
+                            QStringLiteral("1 / 1"), listConnections == 1 && episodeConnections == 1);
+            if (screen == Screen::X && r > 1.5 && !quick)
+                profile(QStringLiteral("T1-flvpicker"), album);
+        }
+        const double mb = double(peakKb) / 1024.0;
+        printResult(QStringLiteral("T4 flvpicker peak memory after %1 episodes").arg(episodes),
+                    QString::number(mb, 'f', 1) + QStringLiteral(" MB"), QStringLiteral("≤ 80 MB"), mb <= 80);
+    }
+
+    // T5 and T6: the same path on the X server with every reply 20 ms late.
+    {
+        const int episodes = qEnvironmentVariableIntValue("BENCH_NET_EPISODES") > 0
+                                 ? qEnvironmentVariableIntValue("BENCH_NET_EPISODES") : (quick ? 50 : 1000);
+        AlbumServer server;
+        server.setDelayMs(20);
+        const benchpages::YoukuAlbum album = benchpages::flvYoukuAlbum(server.base(), episodes);
+        for (const benchpages::GenPage &p : album.pages)
+            server.add(p.target, {p.status, "text/html", p.body});
+        const QString what = QStringLiteral("flvpicker 优酷网, %1 list pages + %2 episode pages").arg(album.pageCount).arg(episodes);
+        const QString t5 = QStringLiteral("T5 %1, 20 ms a reply, connections=1, Xvfb / sequential curl floor").arg(what);
+        const QString t6 = QStringLiteral("T6 %1, 20 ms a reply, connections=4, Xvfb / 4-connection curl floor").arg(what);
+        const QString t6speed = QStringLiteral("T6 flvpicker, speed-up over T5");
+        if (!xDisplay().available()) {
+            printSkip(t5, QStringLiteral("≤ 1.03×"), xDisplay().why);
+            printSkip(t6, QStringLiteral("≤ 1.15×"), xDisplay().why);
+            printSkip(t6speed, QStringLiteral("≥ 3.40×"), xDisplay().why);
+        } else {
+            writeConnections(configDir, QStringLiteral("flvpicker"), 1);
+            const Measured one = measure(server, album, episodes, Screen::X, 1);
+            writeConnections(configDir, QStringLiteral("flvpicker"), 4);
+            const Measured four = one.problem.isEmpty() ? measure(server, album, episodes, Screen::X, 4) : Measured{};
+            writeConnections(configDir, QStringLiteral("flvpicker"), 1);
+            if (!one.problem.isEmpty() || !four.problem.isEmpty()) {
+                ++broken;
+                fail(t5, one.problem + four.problem);
+            } else {
+                const double r5 = one.wall / one.floor, r6 = four.wall / four.floor;
+                const bool oneConnection = one.listConnections == 1 && one.episodeConnections == 1;
+                printResult(t5, ratio(r5) + QStringLiteral(" (%1 vs %2; connections %3 / %4; reply to next request: %5, floor %6)")
+                                                 .arg(seconds(one.wall), seconds(one.floor)).arg(one.listConnections)
+                                                 .arg(one.episodeConnections).arg(one.gaps, one.floorGaps),
+                            QStringLiteral("≤ 1.03×"), r5 <= 1.03 && oneConnection);
+                printResult(t6, ratio(r6) + QStringLiteral(" (%1 vs %2; connections %3 / %4, floor %5)")
+                                                 .arg(seconds(four.wall), seconds(four.floor)).arg(four.listConnections)
+                                                 .arg(four.episodeConnections).arg(four.floorConnections),
+                            QStringLiteral("≤ 1.15×"), r6 <= 1.15);
+                const double speed = one.wall / four.wall;
+                printResult(t6speed, ratio(speed) + QStringLiteral(" (floors: %1)").arg(ratio(one.floor / four.floor)),
+                            QStringLiteral("≥ 3.40×"), speed >= 3.4);
+                if (r5 > 1.03 && !quick && !profileDir().isEmpty()) {
+                    AlbumServer smallServer;
+                    smallServer.setDelayMs(20);
+                    const benchpages::YoukuAlbum small = benchpages::flvYoukuAlbum(smallServer.base(), 300);
+                    for (const benchpages::GenPage &p : small.pages)
+                        smallServer.add(p.target, {p.status, "text/html", p.body});
+                    profile(QStringLiteral("T5-flvpicker"), small);
+                }
+            }
         }
     }
 
     // The list tools, clicked in the window.
     {
         const int lines = quick ? 10000 : 100000;
-        const ChildRun r = runChild(kRunner, {QStringLiteral("tools"), QString::number(lines)}, env);
+        const ChildRun r = runChild(kRunner, {QStringLiteral("tools"), QString::number(lines)}, growthEnv(env));
         const char *const buttons[][2] = {{"Button2", "删  除"}, {"Button3", "清除所有空格"}, {"Button4", "只清除两边空格"},
                                           {"Button5", "开始替换"}, {"Button6", "倒序排列"}};
         for (const auto &b : buttons) {

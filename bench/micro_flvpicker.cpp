@@ -1,6 +1,10 @@
 // flvpicker's in-process parts: every site analyzer over one big list page (the
 // cutting must be linear in the page), the decoders, and the list tools' functions
-// on long lists. Growth targets compare the full size with half of it in one run.
+// on long lists. Growth targets compare the full size with half of it in one run,
+// each the median of seven repetitions. The quick parts run on larger inputs, so
+// that even the half size takes 50 ms or more: a few milliseconds on a page that
+// half fits in the cache grows with the cache, not with the code, and its doubling
+// figure changed from run to run.
 
 #include "benchresult.h"
 #include "flvpages.h"
@@ -10,6 +14,12 @@
 #include "flvpicker/textops.h"
 
 #include <QHash>
+
+#include <map>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +59,24 @@ private:
 constexpr int kEntryBytes = 400;  // 10,000 entries make a 4 MB page
 int fullEntries() { return g_quick ? 1000 : 10000; }
 int fullLines() { return g_quick ? 10000 : 100000; }
+
+// How many times the base size each benchmark runs on, chosen from its time on the
+// base size so that its half size takes at least 50 ms on an ordinary machine.
+int scaleOf(const std::string &name)
+{
+    static const std::map<std::string, int> scales = {
+        {"BM_Analyzer_youku", 2},   {"BM_Analyzer_oouu", 4},     {"BM_Analyzer_sixroom", 4},
+        {"BM_Analyzer_tudou", 4},   {"BM_Analyzer_shuangtv", 16}, {"BM_Analyzer_sina", 16},
+        {"BM_Analyzer_site56", 16}, {"BM_Utf8ToAnsi", 4},         {"BM_FromAnsi", 16},
+        {"BM_ReplaceEvery", 4},     {"BM_SplitLines", 8},         {"BM_DeleteInLines", 2},
+        {"BM_RemoveAllSpaces", 2},  {"BM_TrimLines", 8},          {"BM_ReplaceInLines", 2},
+        {"BM_ReversedLines", 8},
+    };
+    if (g_quick)
+        return 1;
+    const auto it = scales.find(name);
+    return it == scales.end() ? 1 : it->second;
+}
 
 int siteNumber(FlvSite s)
 {
@@ -160,41 +188,60 @@ std::string arg(const char *name, int n)
 int main(int argc, char **argv)
 {
     g_quick = bench::takeQuickFlag(argc, argv);
-    const int entries = fullEntries(), lines = fullLines();
-    const int repetitions = g_quick ? 1 : 3;
+#ifdef __GLIBC__
+    // glibc serves a block above its mmap threshold (which moves up to 32 MB as blocks
+    // are freed) from fresh pages each time: the full size then paid a page fault per
+    // page on every call while the half size reused its memory, and its doubling
+    // figure measured the allocator. One fixed threshold above every input, and no
+    // trimming, give both sizes the same reused memory.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
+    // Two more than the other growth figures: a single call here is short enough for a
+    // neighbour on a shared machine to double it now and then.
+    const int repetitions = g_quick ? 1 : bench::kGrowthRepetitions + 2;
+    // Each benchmark's full size; the half size runs too.
+    std::map<std::string, int> full;
+    auto add = [&](const std::string &name, int base, auto... fn) {
+        full[name] = base * scaleOf(name);
+        benchmark::RegisterBenchmark(name.c_str(), fn...)
+            ->Arg(full[name] / 2)->Arg(full[name])->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
+    };
 
-    for (FlvSite site : benchpages::allFlvSites()) {
-        const std::string name = "BM_Analyzer_" + benchpages::siteName(site).toStdString();
-        benchmark::RegisterBenchmark(name.c_str(), BM_Analyzer, site)
-            ->Arg(entries / 2)->Arg(entries)->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
-    }
+    for (FlvSite site : benchpages::allFlvSites())
+        add("BM_Analyzer_" + benchpages::siteName(site).toStdString(), fullEntries(), BM_Analyzer, site);
     using Fn = void (*)(benchmark::State &);
     const std::pair<const char *, Fn> decoders[] = {{"BM_Utf8ToAnsi", BM_Utf8ToAnsi}, {"BM_FromAnsi", BM_FromAnsi},
                                                     {"BM_ReplaceEvery", BM_ReplaceEvery}, {"BM_MarkerScan", BM_MarkerScan}};
     for (const auto &fn : decoders)
-        benchmark::RegisterBenchmark(fn.first, fn.second)
-            ->Arg(entries / 2)->Arg(entries)->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
+        add(fn.first, fullEntries(), fn.second);
     for (int tool = 0; tool < 6; ++tool)
-        benchmark::RegisterBenchmark((std::string("BM_") + kToolNames[tool]).c_str(), BM_Tool, tool)
-            ->Arg(lines / 2)->Arg(lines)->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
+        add(std::string("BM_") + kToolNames[tool], fullLines(), BM_Tool, tool);
 
-    bench::MinTimeReporter reporter;
+    bench::MedianTimeReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter))
         return 2;
 
-    auto growth = [&](const QString &target, const std::string &bm, int full, double limit) {
-        if (reporter.has(arg(bm.c_str(), full)))
-            bench::printGrowth(target, reporter.secondsOf(arg(bm.c_str(), full / 2)), reporter.secondsOf(arg(bm.c_str(), full)), limit);
+    auto growth = [&](const QString &target, const std::string &bm, double limit) {
+        const int n = full[bm];
+        if (reporter.has(arg(bm.c_str(), n)))
+            bench::printGrowth(target, reporter.secondsOf(arg(bm.c_str(), n / 2)), reporter.secondsOf(arg(bm.c_str(), n)), limit);
     };
-    const QString pageSize = QStringLiteral("%1 entries, %2 MB page").arg(entries).arg(entries * kEntryBytes / 1e6, 0, 'f', 1);
-    for (FlvSite site : benchpages::allFlvSites())
-        growth(QStringLiteral("T3 flvpicker %1 analyzer, %2").arg(benchpages::siteName(site), pageSize),
-               "BM_Analyzer_" + benchpages::siteName(site).toStdString(), entries, 0);
-    growth(QStringLiteral("T3 flvpicker UTF-8 decoding, ") + pageSize, "BM_Utf8ToAnsi", entries, 0);
-    growth(QStringLiteral("T3 flvpicker GBK decoding, ") + pageSize, "BM_FromAnsi", entries, 0);
-    growth(QStringLiteral("T3 flvpicker ReplaceEvery, ") + pageSize, "BM_ReplaceEvery", entries, 0);
-    for (int tool = 0; tool < 6; ++tool)
-        growth(QStringLiteral("T2 flvpicker core %1, %2 lines").arg(QLatin1String(kToolNames[tool])).arg(lines),
-               std::string("BM_") + kToolNames[tool], lines, bench::kFullSizeLimitSeconds);
+    auto pageSize = [&](const std::string &bm) {
+        const int n = full[bm];
+        return QStringLiteral("%1 entries, %2 MB page").arg(n).arg(n * kEntryBytes / 1e6, 0, 'f', 1);
+    };
+    for (FlvSite site : benchpages::allFlvSites()) {
+        const std::string bm = "BM_Analyzer_" + benchpages::siteName(site).toStdString();
+        growth(QStringLiteral("T3 flvpicker %1 analyzer, %2").arg(benchpages::siteName(site), pageSize(bm)), bm, 0);
+    }
+    growth(QStringLiteral("T3 flvpicker UTF-8 decoding, ") + pageSize("BM_Utf8ToAnsi"), "BM_Utf8ToAnsi", 0);
+    growth(QStringLiteral("T3 flvpicker GBK decoding, ") + pageSize("BM_FromAnsi"), "BM_FromAnsi", 0);
+    growth(QStringLiteral("T3 flvpicker ReplaceEvery, ") + pageSize("BM_ReplaceEvery"), "BM_ReplaceEvery", 0);
+    for (int tool = 0; tool < 6; ++tool) {
+        const std::string bm = std::string("BM_") + kToolNames[tool];
+        growth(QStringLiteral("T2 flvpicker core %1, %2 lines").arg(QLatin1String(kToolNames[tool])).arg(full[bm]), bm,
+               bench::kFullSizeLimitSeconds);
+    }
     return 0;
 }

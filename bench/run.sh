@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs every performance target, then prints one table:
-# target, figure, limit, PASS/FAIL. The full run also writes the table to
-# bench/RESULTS.md.
-#   bench/run.sh            full sizes (2,000-episode albums, 100,000 lines, 4 MB pages)
-#   bench/run.sh --quick    small sizes, for CI: never fails on a figure, only when a
+# target, figure, limit, PASS/FAIL/SKIP. The full run also writes the table into
+# bench/RESULTS.md, and the perf profiles of the targets that missed to
+# bench/profiles/.
+#   bench/run.sh            full sizes (2,000-episode albums, long lists, big pages,
+#                           the 20 ms runs)
+#   bench/run.sh --quick    small sizes: never fails on a figure, only when a
 #                           benchmark cannot run
+# The windows run offscreen, and on an Xvfb server that this script starts on a free
+# display and stops at its end; without one the targets on it print SKIP.
+# Not a CTest test: CI does not run benchmarks.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 quick=
@@ -14,14 +19,59 @@ build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 2
 targets=(bench_micro_flvpicker bench_e2e_flvpicker)
 cmake --build "$build" --target help | grep -q '^bench_e2e_tabbed:' && targets+=(bench_e2e_tabbed)
-cmake --build "$build" -j6 --target "${targets[@]}" >/dev/null || exit 2
+cmake --build "$build" -j4 --target "${targets[@]}" >/dev/null || exit 2
 
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+xvfb_pid=
+cleanup() {
+    rm -f "$results"
+    if [[ -n $xvfb_pid ]]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+}
+trap cleanup EXIT
+
+# A real X server, so that the windows paint as they do on a desktop.
+start_xvfb() {
+    if ! command -v Xvfb >/dev/null; then
+        export BENCH_NO_DISPLAY="Xvfb is not installed (scripts/packages.sh xvfb)"
+        return
+    fi
+    local n
+    for n in $(seq 90 140); do
+        # A display is taken when its lock or its socket exists.
+        [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        local i
+        for i in $(seq 50); do
+            [[ -e /tmp/.X11-unix/X$n ]] && break
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [[ -e /tmp/.X11-unix/X$n ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
+            export BENCH_DISPLAY=":$n"
+            return
+        fi
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=
+    done
+    export BENCH_NO_DISPLAY="no X server could be started"
+}
+start_xvfb
+unset BENCH_PROFILE_DIR
+if [[ -z $quick ]]; then
+    export BENCH_PROFILE_DIR=$PWD/bench/profiles
+    rm -rf "$BENCH_PROFILE_DIR"
+    command -v perf >/dev/null || unset BENCH_PROFILE_DIR
+fi
+
 broken=0
 run() {
     local status
-    QT_QPA_PLATFORM=offscreen "$@" 2>/dev/null | grep '^RESULT' >>"$results"
+    "$@" 2>/dev/null | grep -E '^(RESULT|PROFILE)' >>"$results"
     status=${PIPESTATUS[0]}
     if [[ $status -ne 0 ]]; then
         echo "bench/run.sh: $* ended with status $status" >&2
@@ -29,7 +79,8 @@ run() {
     fi
 }
 micro_flags=(--benchmark_color=false)
-[[ -n $quick ]] && micro_flags+=(--benchmark_min_time=0.05)
+if [[ -n $quick ]]; then micro_flags+=(--benchmark_min_time=0.05); else micro_flags+=(--benchmark_min_time=0.3); fi
+export QT_QPA_PLATFORM=offscreen
 run "$build/bench/bench_micro_flvpicker" $quick "${micro_flags[@]}"
 run "$build/bench/bench_e2e_flvpicker" $quick
 if [[ -x $build/bench/bench_e2e_tabbed ]]; then
@@ -37,19 +88,36 @@ if [[ -x $build/bench/bench_e2e_tabbed ]]; then
     run "$build/bench/bench_e2e_tabbed" reelgather $quick
 fi
 
-table=$(sort -s -t$'\t' -k2,2 "$results" | awk -F'\t' '
+table=$(grep '^RESULT' "$results" | sort -s -t$'\t' -k2,2 | awk -F'\t' '
     BEGIN { print "| Target | Figure | Limit | Result |"; print "|---|---|---|---|" }
     { printf "| %s | %s | %s | %s |\n", $2, $3, $4, $5 }')
 echo "$table"
+grep '^PROFILE' "$results" | sed 's/^PROFILE /profile: /'
 failed=$(grep -c $'\tFAIL$' "$results")
+skipped=$(grep -c $'\tSKIP$' "$results")
+display=${BENCH_DISPLAY:+"Xvfb ${BENCH_DISPLAY}"}
+display=${display:-"no X server: ${BENCH_NO_DISPLAY:-}"}
+# The full run replaces the table between the markers of bench/RESULTS.md and keeps
+# the notes around it.
 if [[ -z $quick ]]; then
+    section=$(mktemp)
     {
-        echo "# Benchmark results"
-        echo
-        echo "The last full run of \`bench/run.sh\` ($(date -u +%Y-%m-%d), $(nproc) cores, offscreen)."
+        echo "<!-- last run: begin -->"
+        echo "The last full run of \`bench/run.sh\` ($(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -m)," \
+             "offscreen and $display): $failed FAIL, $skipped SKIP."
         echo
         echo "$table"
-    } >bench/RESULTS.md
+        echo "<!-- last run: end -->"
+    } >"$section"
+    if grep -q '^<!-- last run: begin -->$' bench/RESULTS.md 2>/dev/null; then
+        awk -v file="$section" '
+            /^<!-- last run: begin -->$/ { while ((getline line < file) > 0) print line; skip = 1; next }
+            /^<!-- last run: end -->$/ { skip = 0; next }
+            !skip { print }' bench/RESULTS.md >"$section.new" && mv "$section.new" bench/RESULTS.md
+    else
+        { echo "# Benchmark results"; echo; cat "$section"; } >bench/RESULTS.md
+    fi
+    rm -f "$section"
 fi
 [[ $broken -ne 0 ]] && exit 2
 [[ -z $quick && $failed -ne 0 ]] && exit 1

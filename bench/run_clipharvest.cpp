@@ -8,19 +8,24 @@
 //                             `lines` lines and on half as many
 // Box texts are reported as SHA-1 sums, "BOX <name> <sum> <lines>".
 
+#include "bench/runnercommon.h"
 #include "clipharvest/form1.h"
-#include "uikit/textbox.h"
-#include "runnercommon.h"
-#include "uikit/control.h"
 #include "uikit/messagebox.h"
+#include "uikit/textbox.h"
 
 #include <QCryptographicHash>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using benchrun::ctl;
 using benchrun::say;
 using clipharvest::Form1;
+using uikit::TextBox;
 
 namespace {
 
@@ -40,6 +45,22 @@ double timed(Click click)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// The processor time the window's thread spent on the click and its repaint.
+template <typename Click>
+double cpuTimed(Click click)
+{
+    const double start = benchrun::threadCpuSeconds();
+    click();
+    QCoreApplication::processEvents();
+    return benchrun::threadCpuSeconds() - start;
+}
+
+TextBox *text(const Form1 &w, const char *name) { return ctl<TextBox>(w, name); }
+void click(const Form1 &w, const char *name) { ctl<QAbstractButton>(w, name)->click(); }
+void tab(const Form1 &w, int index) { ctl<QTabWidget>(w, "SSTab1")->setCurrentIndex(index); }
+
+constexpr int kRepetitions = 5;
+
 QString lines(int n, const QString &pattern)
 {
     QString text;
@@ -51,31 +72,38 @@ QString lines(int n, const QString &pattern)
 
 int tools(Form1 &w, int count)
 {
-    uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::TabSegments);
-    for (int size : {count / 2, count}) {
-        const QString ids = lines(size, QStringLiteral("n_v19_/c28_/17_/12_/prisonbreak_/1190099261_909_/%1"));
-        const QString flash = lines(size, QStringLiteral("http://www.56.com/n_v19_/c28_/17_/12_/%1.swf"));
-        struct Tool {
-            const char *name;
-            std::function<void()> prepare;
-            QPushButton *button;
-        } const all[] = {
-            {"Command8", [&] { uikit::control<uikit::TextBox>(&w, "Text12")->setText(ids); uikit::control<uikit::TextBox>(&w, "Text13")->setText(QString()); }, uikit::control<QPushButton>(&w, "Command8")},
-            {"Command12", [&] { uikit::control<uikit::TextBox>(&w, "Text12")->setText(ids); uikit::control<uikit::TextBox>(&w, "Text13")->setText(QString()); }, uikit::control<QPushButton>(&w, "Command12")},
-            {"Command26", [&] { uikit::control<uikit::TextBox>(&w, "Text13")->setText(ids); }, uikit::control<QPushButton>(&w, "Command26")},
-            {"Command18", [&] { uikit::control<uikit::TextBox>(&w, "Text16")->setText(flash); uikit::control<uikit::TextBox>(&w, "Text19")->setText(QStringLiteral("/")); }, uikit::control<QPushButton>(&w, "Command18")},
-            {"Command19", [&] { uikit::control<uikit::TextBox>(&w, "Text16")->setText(flash); uikit::control<uikit::TextBox>(&w, "Text20")->setText(QStringLiteral(".swf")); }, uikit::control<QPushButton>(&w, "Command19")},
-            {"Command15", [&] { uikit::control<uikit::TextBox>(&w, "Text16")->setText(flash); uikit::control<uikit::TextBox>(&w, "Text19")->setText(QStringLiteral("/"));
-                                uikit::control<uikit::TextBox>(&w, "Text20")->setText(QStringLiteral(".swf")); }, uikit::control<QPushButton>(&w, "Command15")},
-        };
-        for (const Tool &tool : all) {
-            double best = 1e9;
-            for (int rep = 0; rep < 3; ++rep) {
-                tool.prepare();
+    tab(w, Form1::TabSegments);
+    const int sizes[] = {count / 2, count};
+    QString ids[2], flash[2];
+    for (int i = 0; i < 2; ++i) {
+        ids[i] = lines(sizes[i], QStringLiteral("n_v19_/c28_/17_/12_/prisonbreak_/1190099261_909_/%1"));
+        flash[i] = lines(sizes[i], QStringLiteral("http://www.56.com/n_v19_/c28_/17_/12_/%1.swf"));
+    }
+    struct Tool {
+        const char *name;
+        std::function<void(int)> prepare;
+    } const all[] = {
+        {"Command8", [&](int i) { text(w, "Text12")->setText(ids[i]); text(w, "Text13")->setText(QString()); }},
+        {"Command12", [&](int i) { text(w, "Text12")->setText(ids[i]); text(w, "Text13")->setText(QString()); }},
+        {"Command26", [&](int i) { text(w, "Text13")->setText(ids[i]); }},
+        {"Command18", [&](int i) { text(w, "Text16")->setText(flash[i]); text(w, "Text19")->setText(QStringLiteral("/")); }},
+        {"Command19", [&](int i) { text(w, "Text16")->setText(flash[i]); text(w, "Text20")->setText(QStringLiteral(".swf")); }},
+        {"Command15", [&](int i) { text(w, "Text16")->setText(flash[i]); text(w, "Text19")->setText(QStringLiteral("/"));
+                                   text(w, "Text20")->setText(QStringLiteral(".swf")); }},
+    };
+    for (const Tool &tool : all) {
+        // The half and the full size take turns, so that a change in the machine's
+        // load moves both alike; the median of the repetitions is reported.
+        std::vector<double> times[2];
+        for (int rep = 0; rep < kRepetitions; ++rep)
+            for (int i = 0; i < 2; ++i) {
+                tool.prepare(i);
                 QCoreApplication::processEvents();
-                best = std::min(best, timed([&] { tool.button->click(); }));
+                times[i].push_back(cpuTimed([&] { click(w, tool.name); }));
             }
-            say(QByteArray("TOOL_") + tool.name + "_" + QByteArray::number(size), best);
+        for (int i = 0; i < 2; ++i) {
+            std::sort(times[i].begin(), times[i].end());
+            say(QByteArray("TOOL_") + tool.name + "_" + QByteArray::number(sizes[i]), times[i][times[i].size() / 2]);
         }
     }
     return 0;
@@ -98,35 +126,36 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("startup"))
         return 0;
     if (mode == QLatin1String("site56") && args.size() == 2) {
-        uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::Tab56);
-        uikit::control<uikit::TextBox>(&w, "Text1")->setText(args[1]);
-        const double first = timed([&] { uikit::control<QPushButton>(&w, "Command1")->click(); });
-        const double second = timed([&] { uikit::control<QPushButton>(&w, "Command2")->click(); });
+        tab(w, Form1::Tab56);
+        text(w, "Text1")->setText(args[1]);
+        const double first = timed([&] { click(w, "Command1"); });
+        const double second = timed([&] { click(w, "Command2"); });
         say("WALL_FIRST", first);
         say("WALL_SECOND", second);
         say("WALL", first + second);
-        box("Text2", uikit::control<uikit::TextBox>(&w, "Text2")->text());
-        box("Text3", uikit::control<uikit::TextBox>(&w, "Text3")->text());
-        box("Text4", uikit::control<uikit::TextBox>(&w, "Text4")->text());
-        box("Text12", uikit::control<uikit::TextBox>(&w, "Text12")->text());
+        for (const char *name : {"Text2", "Text3", "Text4", "Text12"})
+            box(name, text(w, name)->text());
     } else if (mode == QLatin1String("reverse56") && args.size() == 2) {
-        uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::Tab56);
-        uikit::control<uikit::TextBox>(&w, "Text1")->setText(args[1]);
-        say("WALL", timed([&] { uikit::control<QPushButton>(&w, "Command4")->click(); }));
-        box("Text3", uikit::control<uikit::TextBox>(&w, "Text3")->text());
+        tab(w, Form1::Tab56);
+        text(w, "Text1")->setText(args[1]);
+        const double cpu = cpuTimed([&] { say("WALL", timed([&] { click(w, "Command4"); })); });
+        say("CPU", cpu);
+        box("Text3", text(w, "Text3")->text());
     } else if (mode == QLatin1String("feedrev") && args.size() == 2) {
-        uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::TabYouku);
-        uikit::control<uikit::TextBox>(&w, "Text21")->setText(args[1]);
-        uikit::control<QRadioButton>(&w, "Option4")->click();
-        say("WALL", timed([&] { uikit::control<QPushButton>(&w, "Command27")->click(); }));
-        box("Text22", uikit::control<uikit::TextBox>(&w, "Text22")->text());
+        tab(w, Form1::TabYouku);
+        text(w, "Text21")->setText(args[1]);
+        click(w, "Option4");
+        const double cpu = cpuTimed([&] { say("WALL", timed([&] { click(w, "Command27"); })); });
+        say("CPU", cpu);
+        box("Text22", text(w, "Text22")->text());
     } else if (mode == QLatin1String("tudourev") && args.size() == 2) {
-        uikit::control<QTabWidget>(&w, "SSTab1")->setCurrentIndex(Form1::TabTudou);
-        uikit::control<uikit::TextBox>(&w, "Text5")->setText(args[1]);
-        uikit::control<QRadioButton>(&w, "Option2")->click();
-        say("WALL", timed([&] { uikit::control<QPushButton>(&w, "Command5")->click(); }));
-        box("Text6", uikit::control<uikit::TextBox>(&w, "Text6")->text());
-        box("Text7", uikit::control<uikit::TextBox>(&w, "Text7")->text());
+        tab(w, Form1::TabTudou);
+        text(w, "Text5")->setText(args[1]);
+        click(w, "Option2");
+        const double cpu = cpuTimed([&] { say("WALL", timed([&] { click(w, "Command5"); })); });
+        say("CPU", cpu);
+        box("Text6", text(w, "Text6")->text());
+        box("Text7", text(w, "Text7")->text());
     } else if (mode == QLatin1String("tools") && args.size() == 2) {
         rc = tools(w, args[1].toInt());
     } else {

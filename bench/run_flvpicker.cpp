@@ -7,13 +7,21 @@
 //   tools <lines>            every list tool on Memo2 holding `lines` lines, each
 //                            clicked on the full list and on half of it
 
+#include "bench/runnercommon.h"
 #include "flvpicker/tform1.h"
-#include "runnercommon.h"
-#include "uikit/control.h"
+#include "uikit/textbox.h"
 
 #include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
+#include <algorithm>
+#include <vector>
+
+using benchrun::ctl;
 using benchrun::say;
+using MemoBox = uikit::TextBox;
 
 namespace {
 
@@ -29,50 +37,54 @@ QString memoText(int lines)
 int youku(TForm1 &w, const QString &address, const QString &pages)
 {
     QGuiApplication::clipboard()->setText(address);
-    uikit::control<QRadioButton>(&w, "RadioButton1")->click();
-    uikit::control<QLineEdit>(&w, "Edit3")->setText(pages);
+    ctl<QRadioButton>(w, "RadioButton1")->click();
+    ctl<QLineEdit>(w, "Edit3")->setText(pages);
     bool ready = false;
     QObject::connect(&w, &TForm1::analyzeReady, [&] { ready = true; });
     QElapsedTimer t;
     t.start();
-    uikit::control<QPushButton>(&w, "Button1")->click();
+    ctl<QPushButton>(w, "Button1")->click();
     if (!benchrun::waitUntil([&] { return ready; }, 600))
         return 3;
     const double wall = double(t.nsecsElapsed()) / 1e9;
     say("WALL", wall);
-    say("MEMO1", double(uikit::control<uikit::TextBox>(&w, "Memo1")->lines().size()));
-    const QStringList lines = uikit::control<uikit::TextBox>(&w, "Memo2")->lines();
+    say("MEMO1", double(ctl<MemoBox>(w, "Memo1")->lines().size()));
+    const QStringList lines = ctl<MemoBox>(w, "Memo2")->lines();
     say("MEMO2", double(lines.size()));
     say("FAILED", double(lines.count(QStringLiteral("此片已经删除或采集出错!请手动检查!"))));
     say("LAST", lines.isEmpty() ? QByteArray() : lines.last().toUtf8());
-    say("EDIT1", uikit::control<QLineEdit>(&w, "Edit1")->text().toUtf8());
+    say("EDIT1", ctl<QLineEdit>(w, "Edit1")->text().toUtf8());
     say("RSS", double(benchrun::maxRssKb()));
     return 0;
 }
 
 int tools(TForm1 &w, int lines)
 {
-    uikit::control<QLineEdit>(&w, "Edit2")->setText(QStringLiteral("xmta"));
-    uikit::control<QLineEdit>(&w, "Edit4")->setText(QStringLiteral("xmta"));
-    uikit::control<QLineEdit>(&w, "Edit5")->setText(QStringLiteral("YMTA"));
-    uikit::TextBox *memo2 = uikit::control<uikit::TextBox>(&w, "Memo2");
-    const char *const all[] = {"Button2", "Button3", "Button4", "Button5", "Button6"};
-    for (int size : {lines / 2, lines}) {
-        const QString text = memoText(size);
-        for (const char *tool : all) {
-            QPushButton *button = uikit::control<QPushButton>(&w, tool);
-            double best = 1e9;
-            for (int rep = 0; rep < 3; ++rep) {
-                memo2->setText(text);
+    ctl<QLineEdit>(w, "Edit2")->setText(QStringLiteral("xmta"));
+    ctl<QLineEdit>(w, "Edit4")->setText(QStringLiteral("xmta"));
+    ctl<QLineEdit>(w, "Edit5")->setText(QStringLiteral("YMTA"));
+    MemoBox *memo2 = ctl<MemoBox>(w, "Memo2");
+    const int sizes[] = {lines / 2, lines};
+    const QString texts[] = {memoText(sizes[0]), memoText(sizes[1])};
+    for (const char *name : {"Button2", "Button3", "Button4", "Button5", "Button6"}) {
+        QPushButton *button = ctl<QPushButton>(w, name);
+        // The half and the full size take turns, so that a change in the machine's
+        // load moves both alike; the median of the repetitions is reported, in
+        // processor time of the window's thread.
+        std::vector<double> times[2];
+        for (int rep = 0; rep < 5; ++rep)
+            for (int i = 0; i < 2; ++i) {
+                memo2->setText(texts[i]);
                 QCoreApplication::processEvents();
-                QElapsedTimer t;
-                t.start();
+                const double start = benchrun::threadCpuSeconds();
                 button->click();
                 // The box is repainted before the user sees the result.
                 QCoreApplication::processEvents();
-                best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+                times[i].push_back(benchrun::threadCpuSeconds() - start);
             }
-            say(QByteArray("TOOL_") + tool + "_" + QByteArray::number(size), best);
+        for (int i = 0; i < 2; ++i) {
+            std::sort(times[i].begin(), times[i].end());
+            say(QByteArray("TOOL_") + name + "_" + QByteArray::number(sizes[i]), times[i][times[i].size() / 2]);
         }
     }
     return 0;

@@ -3,11 +3,9 @@
 //   youku <address>   tab "优酷": the address, then "采集" (Command1) to its end
 // Box texts are reported as SHA-1 sums, "BOX <name> <sum> <lines>".
 
-#include "runnercommon.h"
-
+#include "bench/runnercommon.h"
 #include "reelgather/form1.h"
 #include "uikit/textbox.h"
-#include "uikit/control.h"
 
 #include <QCryptographicHash>
 #include <QLineEdit>
@@ -37,12 +35,10 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("startup"))
         return 0;
     if (mode == QLatin1String("youku") && args.size() == 2) {
-        auto *address = uikit::control<QLineEdit>(&w, "Text1");
-        auto *command = uikit::control<QPushButton>(&w, "Command1");
-        auto *episodes = uikit::control<uikit::TextBox>(&w, "Text2");
-        auto *real = uikit::control<uikit::TextBox>(&w, "Text3");
-        if (!address || !command || !episodes || !real)
-            return 5;
+        auto *address = benchrun::ctl<QLineEdit>(w, "Text1");
+        auto *command = benchrun::ctl<QPushButton>(w, "Command1");
+        auto *episodes = benchrun::ctl<uikit::TextBox>(w, "Text2");
+        auto *real = benchrun::ctl<uikit::TextBox>(w, "Text3");
         address->setText(args[1]);
         QElapsedTimer t;
         t.start();

@@ -10,7 +10,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "uikit/control.h"
+
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 
@@ -30,18 +33,40 @@ inline bool showAndWait(QWidget &w)
     return QTest::qWaitForWindowExposed(&w, 10000);
 }
 
-// Runs the event loop until `done` is true or `seconds` have passed.
+// Runs the event loop until `done` is true or `seconds` have passed. It sleeps
+// between events: processEvents() with a time limit never waits for one, and a loop
+// of it spun the window's thread at full load while the run was in flight, which
+// the profiles then showed as the program's own time. The timer only wakes the loop
+// to look at the clock.
 template <typename Done>
 bool waitUntil(Done done, int seconds)
 {
     QElapsedTimer t;
     t.start();
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (t.elapsed() > seconds * 1000)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// The calling thread's processor time: growth figures use it, since on a shared
+// machine the wall time also counts the waits for a processor.
+inline double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A control of the window by its designer name, as a user finds it by its place.
+template <class T = QWidget>
+T *ctl(const QWidget &window, const char *name)
+{
+    return uikit::control<T>(&window, name);
 }
 
 inline long maxRssKb()

@@ -8,10 +8,8 @@
 
 namespace flv {
 
-// The bytes with every byte below 0x21 or above 0x7E percent-encoded; everything
-// else, "%" included, as it is.
-QByteArray PercentEncodedBytes(const QByteArray &address);
-// The same as an ASCII address: for code page 936 bytes this is the GBK encoding.
+// The bytes with every byte below 0x21 or above 0x7E percent-encoded, everything
+// else, "%" included, as it is: for code page 936 bytes this is the GBK encoding.
 QString PercentEncoded(const QByteArray &address);
 // The address's non-ASCII characters percent-encoded as UTF-8.
 QString Utf8Address(const QString &address);

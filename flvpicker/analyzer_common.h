@@ -6,6 +6,7 @@
 #include "flvpicker/analyzers.h"
 #include "flvpicker/ansi.h"
 #include "flvpicker/textops.h"
+#include "settingsfile/markers.h"
 
 #include <QStringList>
 
@@ -107,6 +108,27 @@ void ExpectEpisodes(webreq::Fetcher &client, const QList<Episode> &episodes, Cha
 void CollectEpisodes(Run &run, webreq::Fetcher &episodeClient, const QList<Episode> &episodes, Charset charset,
                      const char16_t *failureLine,
                      const std::function<QByteArray(const Episode &episode, const QByteArray &body)> &lineOf);
+
+// A collector's fixed texts as one run uses them: loaded once at the run's start, the
+// texts in code page 936 as the pages are cut.
+struct SiteMarkers {
+    explicit SiteMarkers(const settingsfile::MarkerSet &set) : values(set.load()) {}
+    QByteArray bytes(QStringView name) const;
+    qsizetype number(QStringView name) const;
+    settingsfile::Markers values;
+};
+// Entries of a table; every default is ASCII.
+settingsfile::MarkerDef TextMarker(const char16_t *name, const char *value);
+settingsfile::MarkerDef NumberMarker(const char16_t *name, int value);
+
+// Each collector's table, defined in its site file.
+const settingsfile::MarkerSet &YoukuMarkers();
+const settingsfile::MarkerSet &SixRoomMarkers();
+const settingsfile::MarkerSet &ShuangTVMarkers();
+const settingsfile::MarkerSet &TudouMarkers();
+const settingsfile::MarkerSet &Site56Markers();
+const settingsfile::MarkerSet &SinaMarkers();
+const settingsfile::MarkerSet &OouuMarkers();
 
 inline bool Occurs(QByteArrayView marker, QByteArrayView text)
 {

@@ -4,21 +4,31 @@
 
 namespace flv {
 
+namespace detail {
+const settingsfile::MarkerSet &ShuangTVMarkers()
+{
+    // In the order the steps use them.
+    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("shuangtv"), {
+        TextMarker(u"albumAddressStart", "url =\""),
+        // The end marker must lie this close after the start marker.
+        NumberMarker(u"albumAddressWindow", 200),
+        TextMarker(u"albumAddressEnd", "\";"),
+        TextMarker(u"albumTitleStart", "<span class=\"red strong\">"),
+        TextMarker(u"blockEnd", "</div>"),
+        TextMarker(u"albumTitleEnd", "</span>"),
+        TextMarker(u"episodeStart", "<a href=\""),
+        TextMarker(u"linkEnd", "\">"),
+        TextMarker(u"titleEnd", "</a></li>"),
+        NumberMarker(u"afterTitle", 10),
+        TextMarker(u"playPage", "play.asp"),
+        TextMarker(u"addressStart", "url =\""),
+        TextMarker(u"addressEnd", "\";"),
+    });
+    return set;
+}
+}  // namespace detail
+
 namespace {
-// Markers in the order the steps use them.
-const QByteArray kAlbumAddressStart = "url =\"";
-constexpr qsizetype kAlbumAddressWindow = 200;  // the end marker must lie this close
-const QByteArray kAlbumAddressEnd = "\";";
-const QByteArray kAlbumTitleStart = "<span class=\"red strong\">";
-const QByteArray kBlockEnd = "</div>";
-const QByteArray kAlbumTitleEnd = "</span>";
-const QByteArray kEpisodeStart = "<a href=\"";
-const QByteArray kLinkEnd = "\">";
-const QByteArray kEpisodeTitleEnd = "</a></li>";
-constexpr qsizetype kAfterTitle = 10;
-const QByteArray kPlayPage = "play.asp";
-const QByteArray kAddressStart = "url =\"";
-const QByteArray kAddressEnd = "\";";
 const char16_t kFailureLine[] = u"此片已经删除或采集出错!请手动检查!";
 const char16_t kPageFailedText[] = u"出错,请重新复制网址!";
 constexpr detail::Charset kCharset = detail::Charset::Gbk;
@@ -28,6 +38,14 @@ RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetch
                           const SiteSettings &settings)
 {
     using namespace detail;
+    const SiteMarkers m(ShuangTVMarkers());
+    const QByteArray albumAddressStart = m.bytes(u"albumAddressStart"), albumAddressEnd = m.bytes(u"albumAddressEnd"),
+                     albumTitleStart = m.bytes(u"albumTitleStart"), blockEnd = m.bytes(u"blockEnd"),
+                     albumTitleEnd = m.bytes(u"albumTitleEnd"), episodeStart = m.bytes(u"episodeStart"),
+                     linkEnd = m.bytes(u"linkEnd"), titleEnd = m.bytes(u"titleEnd"), addressStart = m.bytes(u"addressStart"),
+                     addressEnd = m.bytes(u"addressEnd");
+    const qsizetype albumAddressWindow = m.number(u"albumAddressWindow"), afterTitle = m.number(u"afterTitle");
+
     Run run(host);
     run.clearLists();
     const QByteArray typed = host.readAddress();
@@ -40,28 +58,28 @@ RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetch
     // Walked as a view, so that no step copies the rest of the page.
     QByteArrayView page = fetched.body;
 
-    const QByteArrayView window = CutText(page, MarkerPos(kAlbumAddressStart, page) + kAlbumAddressStart.size(),
-                                          kAlbumAddressWindow);
-    const QByteArray albumAddress = TextUpTo(window, kAlbumAddressEnd).toByteArray();
-    page = TextFrom(page, kAlbumTitleStart, kAlbumTitleStart.size());
-    page = TextUpTo(page, kBlockEnd);
-    const QByteArray albumTitle = TextUpTo(page, kAlbumTitleEnd).toByteArray();
+    const QByteArrayView window = CutText(page, MarkerPos(albumAddressStart, page) + albumAddressStart.size(),
+                                          albumAddressWindow);
+    const QByteArray albumAddress = TextUpTo(window, albumAddressEnd).toByteArray();
+    page = TextFrom(page, albumTitleStart, albumTitleStart.size());
+    page = TextUpTo(page, blockEnd);
+    const QByteArray albumTitle = TextUpTo(page, albumTitleEnd).toByteArray();
 
-    const QByteArray playBase = settings.shuangtv + kPlayPage;
-    const QList<Episode> episodes = EpisodePasses(page, kEpisodeStart, [&playBase](QByteArrayView &rest) {
-        rest = TextFrom(rest, kEpisodeStart, kEpisodeStart.size());
+    const QByteArray playBase = settings.shuangtv + m.bytes(u"playPage");
+    const QList<Episode> episodes = EpisodePasses(page, episodeStart, [&](QByteArrayView &rest) {
+        rest = TextFrom(rest, episodeStart, episodeStart.size());
         Episode e;
-        e.address = playBase + TextUpTo(rest, kLinkEnd).toByteArray();
-        rest = TextFrom(rest, kLinkEnd, kLinkEnd.size());
-        e.title = TextUpTo(rest, kEpisodeTitleEnd).toByteArray();
-        rest = CutText(rest, kAfterTitle, rest.size());
+        e.address = playBase + TextUpTo(rest, linkEnd).toByteArray();
+        rest = TextFrom(rest, linkEnd, linkEnd.size());
+        e.title = TextUpTo(rest, titleEnd).toByteArray();
+        rest = CutText(rest, afterTitle, rest.size());
         return e;
     });
 
     run.title(albumTitle);
     run.episodeLine(albumTitle + '$' + albumAddress);
-    CollectEpisodes(run, episodeClient, episodes, kCharset, kFailureLine, [](const Episode &e, const QByteArray &body) {
-        return e.title + '$' + TextUpTo(TextFrom(body, kAddressStart, kAddressStart.size()), kAddressEnd);
+    CollectEpisodes(run, episodeClient, episodes, kCharset, kFailureLine, [&](const Episode &e, const QByteArray &body) {
+        return e.title + '$' + TextUpTo(TextFrom(body, addressStart, addressStart.size()), addressEnd);
     });
     return run.finished();
 }

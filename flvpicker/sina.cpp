@@ -3,35 +3,53 @@
 
 namespace flv {
 
+namespace detail {
+const settingsfile::MarkerSet &SinaMarkers()
+{
+    // In the order the steps use them.
+    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("sina"), {
+        // The typed address's part that becomes pageBefore, the page number, pageAfter.
+        TextMarker(u"pagePart", ".html"),
+        TextMarker(u"pageBefore", "/"),
+        TextMarker(u"pageAfter", "/1.html"),
+        TextMarker(u"episodeStart", "name=\"ckvalue\" value=\""),
+        TextMarker(u"valueEnd", "\">"),
+        TextMarker(u"valueHyphen", "-"),
+        TextMarker(u"valueUid", "&uid="),
+        TextMarker(u"titleStart", "target=\"_blank\" title=\""),
+        TextMarker(u"titleEnd", "\">"),
+    });
+    return set;
+}
+}  // namespace detail
+
 namespace {
-// Markers in the order the steps use them.
-const QByteArray kPagePart = ".html";
-QByteArray pagePart(int n) { return "/" + QByteArray::number(n) + "/1.html"; }
-const QByteArray kEpisodeStart = "name=\"ckvalue\" value=\"";
-const QByteArray kValueEnd = "\">";
-const QByteArray kValueHyphen = "-";
-const QByteArray kValueUid = "&uid=";
-const QByteArray kTitleStart = "target=\"_blank\" title=\"";
-const QByteArray kTitleEnd = "\">";
 constexpr detail::Charset kCharset = detail::Charset::Gbk;
 }  // namespace
 
 RunResult AnalyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &, const SiteSettings &)
 {
     using namespace detail;
+    const SiteMarkers m(SinaMarkers());
+    const QByteArray pagePart = m.bytes(u"pagePart"), pageBefore = m.bytes(u"pageBefore"),
+                     pageAfter = m.bytes(u"pageAfter"), episodeStart = m.bytes(u"episodeStart"),
+                     valueEnd = m.bytes(u"valueEnd"), valueHyphen = m.bytes(u"valueHyphen"),
+                     valueUid = m.bytes(u"valueUid"), titleStart = m.bytes(u"titleStart"), titleEnd = m.bytes(u"titleEnd");
     Run run(host);
-    const auto pageAddress = [](const QByteArray &typed, int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); };
+    const auto pageAddress = [&](const QByteArray &typed, int n) {
+        return ReplaceEvery(typed, pagePart, pageBefore + QByteArray::number(n) + pageAfter);
+    };
     return RunPagedSite(run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
                         [&](const QByteArray &, const QByteArray &pageText) {
         // Walked as a view, so that no step copies the rest of the text.
         QByteArrayView page = pageText;
         do {
-            page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-            const QByteArray value = ReplaceEvery(TextUpTo(page, kValueEnd).toByteArray(), kValueHyphen, kValueUid);
-            const QByteArray title = TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray();
+            page = TextFrom(page, episodeStart, episodeStart.size());
+            const QByteArray value = ReplaceEvery(TextUpTo(page, valueEnd).toByteArray(), valueHyphen, valueUid);
+            const QByteArray title = TextUpTo(TextFrom(page, titleStart, titleStart.size()), titleEnd).toByteArray();
             run.title(title);
             run.episodeLine(title + '$' + value);
-        } while (Occurs(kEpisodeStart, page));
+        } while (Occurs(episodeStart, page));
     });
 }
 

@@ -3,42 +3,61 @@
 
 namespace flv {
 
+namespace detail {
+const settingsfile::MarkerSet &Site56Markers()
+{
+    // In the order the steps use them.
+    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("site56"), {
+        // The typed address's part that becomes pageBefore, the page number, pageAfter.
+        TextMarker(u"pagePart", "album-aid"),
+        TextMarker(u"pageBefore", "album-p-"),
+        TextMarker(u"pageAfter", "_aid"),
+        TextMarker(u"linkPrefixEnd", "album"),
+        TextMarker(u"episodeStart", "<p class=\"videoImg\"><a href=\""),
+        TextMarker(u"linkEnd", "\">"),
+        TextMarker(u"titleStart", "title=\""),
+        TextMarker(u"titleEnd", "\">"),
+        // The flash marker is flashStart, the 56 base address, then flashIdStart.
+        TextMarker(u"flashStart", "value=\""),
+        TextMarker(u"flashIdStart", "n_"),
+        TextMarker(u"flashIdEnd", ".swf"),
+    });
+    return set;
+}
+}  // namespace detail
+
 namespace {
-// Markers in the order the steps use them.
-const QByteArray kPagePart = "album-aid";
-QByteArray pagePart(int n) { return "album-p-" + QByteArray::number(n) + "_aid"; }
-const QByteArray kLinkPrefixEnd = "album";
-const QByteArray kEpisodeStart = "<p class=\"videoImg\"><a href=\"";
-const QByteArray kLinkEnd = "\">";
-const QByteArray kTitleStart = "title=\"";
-const QByteArray kTitleEnd = "\">";
-QByteArray flashMarker(const QByteArray &base) { return "value=\"" + base + "n_"; }
-const QByteArray kFlashIdEnd = ".swf";
 const char16_t kFailureLine[] = u"此片已经删除!";
 constexpr detail::Charset kCharset = detail::Charset::Gbk;
-
-QList<detail::Episode> EpisodesOf(const QByteArray &pageText, const QByteArray &linkPrefix)
-{
-    using namespace detail;
-    return EpisodePasses(pageText, kEpisodeStart, [&linkPrefix](QByteArrayView &page) {
-        page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
-        return Episode{linkPrefix + TextUpTo(page, kLinkEnd).toByteArray(),
-                       TextUpTo(TextFrom(page, kTitleStart, kTitleStart.size()), kTitleEnd).toByteArray()};
-    });
-}
 }  // namespace
 
 RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings)
 {
     using namespace detail;
+    const SiteMarkers m(Site56Markers());
+    const QByteArray pagePart = m.bytes(u"pagePart"), pageBefore = m.bytes(u"pageBefore"),
+                     pageAfter = m.bytes(u"pageAfter"), linkPrefixEnd = m.bytes(u"linkPrefixEnd"),
+                     episodeStart = m.bytes(u"episodeStart"), linkEnd = m.bytes(u"linkEnd"),
+                     titleStart = m.bytes(u"titleStart"), titleEnd = m.bytes(u"titleEnd"),
+                     flashIdEnd = m.bytes(u"flashIdEnd");
+    const QByteArray flashStart = m.bytes(u"flashStart") + settings.site56 + m.bytes(u"flashIdStart");
+
     Run run(host);
-    const QByteArray flashStart = flashMarker(settings.site56);
-    const auto pageAddress = [](const QByteArray &typed, int n) { return ReplaceEvery(typed, kPagePart, pagePart(n)); };
+    const auto pageAddress = [&](const QByteArray &typed, int n) {
+        return ReplaceEvery(typed, pagePart, pageBefore + QByteArray::number(n) + pageAfter);
+    };
+    const auto episodesOf = [&](const QByteArray &pageText, const QByteArray &linkPrefix) {
+        return EpisodePasses(pageText, episodeStart, [&](QByteArrayView &page) {
+            page = TextFrom(page, episodeStart, episodeStart.size());
+            return Episode{linkPrefix + TextUpTo(page, linkEnd).toByteArray(),
+                           TextUpTo(TextFrom(page, titleStart, titleStart.size()), titleEnd).toByteArray()};
+        });
+    };
     return RunPagedSite(run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
                         [&](const QByteArray &address, const QByteArray &page) {
-        CollectEpisodes(run, episodeClient, EpisodesOf(page, TextUpTo(address, kLinkPrefixEnd)), kCharset,
+        CollectEpisodes(run, episodeClient, episodesOf(page, TextUpTo(address, linkPrefixEnd)), kCharset,
                         kFailureLine, [&](const Episode &e, const QByteArray &body) {
-            return e.title + "$n_" + TextUpTo(TextFrom(body, flashStart, flashStart.size()), kFlashIdEnd);
+            return e.title + "$n_" + TextUpTo(TextFrom(body, flashStart, flashStart.size()), flashIdEnd);
         });
     });
 }

@@ -3,32 +3,62 @@
 
 namespace flv {
 
+namespace detail {
+const settingsfile::MarkerSet &SixRoomMarkers()
+{
+    // In the order the steps use them.
+    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("sixroom"), {
+        TextMarker(u"pagePart", "&page="),
+        TextMarker(u"episodeStart", "<p class=\"videobar1\"><a href=\""),
+        // The marker and the link's leading "/".
+        NumberMarker(u"episodeSkip", 31),
+        TextMarker(u"linkEnd", "\" rel=\""),
+        TextMarker(u"titleStart", "title=\""),
+        TextMarker(u"titleEnd", "\""),
+        NumberMarker(u"afterTitle", 50),
+        TextMarker(u"idStart", "pageMessage.evid ="),
+        // The marker, a space and the opening quote.
+        NumberMarker(u"idSkip", 20),
+        TextMarker(u"idEnd", ";"),
+        // The id ends two units before the end marker.
+        NumberMarker(u"idEndDrop", 3),
+    });
+    return set;
+}
+}  // namespace detail
+
 namespace {
-// Markers in the order the steps use them.
-const QByteArray kPageParameter = "&page=";
-const QByteArray kEpisodeStart = "<p class=\"videobar1\"><a href=\"";
-constexpr qsizetype kEpisodeSkip = 31;  // the marker and the link's leading "/"
-const QByteArray kLinkEnd = "\" rel=\"";
-const QByteArray kTitleStart = "title=\"";
-const QByteArray kTitleEnd = "\"";
-constexpr qsizetype kAfterTitle = 50;
-const QByteArray kIdStart = "pageMessage.evid =";
-constexpr qsizetype kIdSkip = 20;       // the marker, a space and the opening quote
-const QByteArray kIdEnd = ";";
-constexpr qsizetype kIdEndDrop = 3;     // the id ends two units before the ";"
 const char16_t kFailureLine[] = u"此片已经删除!";
 constexpr detail::Charset kCharset = detail::Charset::Utf8;
 
-QList<detail::Episode> EpisodesOf(const QByteArray &pageText, const QByteArray &base)
+struct Markers {
+    explicit Markers(const detail::SiteMarkers &m)
+        : pagePart(m.bytes(u"pagePart")), episodeStart(m.bytes(u"episodeStart")), episodeSkip(m.number(u"episodeSkip")),
+          linkEnd(m.bytes(u"linkEnd")), titleStart(m.bytes(u"titleStart")), titleEnd(m.bytes(u"titleEnd")),
+          afterTitle(m.number(u"afterTitle")), idStart(m.bytes(u"idStart")), idSkip(m.number(u"idSkip")),
+          idEnd(m.bytes(u"idEnd")), idEndDrop(m.number(u"idEndDrop"))
+    {
+    }
+    QByteArray pagePart, episodeStart;
+    qsizetype episodeSkip;
+    QByteArray linkEnd, titleStart, titleEnd;
+    qsizetype afterTitle;
+    QByteArray idStart;
+    qsizetype idSkip;
+    QByteArray idEnd;
+    qsizetype idEndDrop;
+};
+
+QList<detail::Episode> EpisodesOf(const QByteArray &pageText, const QByteArray &base, const Markers &k)
 {
     using namespace detail;
-    return EpisodePasses(pageText, kEpisodeStart, [&base](QByteArrayView &page) {
-        page = TextFrom(page, kEpisodeStart, kEpisodeSkip);
+    return EpisodePasses(pageText, k.episodeStart, [&base, &k](QByteArrayView &page) {
+        page = TextFrom(page, k.episodeStart, k.episodeSkip);
         Episode e;
-        e.address = base + TextUpTo(page, kLinkEnd).toByteArray();
-        page = TextFrom(page, kTitleStart, kTitleStart.size());
-        e.title = TextUpTo(page, kTitleEnd).toByteArray();
-        page = CutText(page, kAfterTitle, page.size());
+        e.address = base + TextUpTo(page, k.linkEnd).toByteArray();
+        page = TextFrom(page, k.titleStart, k.titleStart.size());
+        e.title = TextUpTo(page, k.titleEnd).toByteArray();
+        page = CutText(page, k.afterTitle, page.size());
         return e;
     });
 }
@@ -38,15 +68,16 @@ RunResult AnalyzeSixRoom(Host &host, webreq::Fetcher &listClient, webreq::Fetche
                          const SiteSettings &settings)
 {
     using namespace detail;
+    const Markers k{SiteMarkers(SixRoomMarkers())};
     Run run(host);
-    const auto pageAddress = [](const QByteArray &typed, int n) { return typed + kPageParameter + QByteArray::number(n); };
+    const auto pageAddress = [&k](const QByteArray &typed, int n) { return typed + k.pagePart + QByteArray::number(n); };
     // 六间房 leaves the address box as typed.
     return RunPagedSite(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::Never}, pageAddress,
                         [&](const QByteArray &, const QByteArray &page) {
-        CollectEpisodes(run, episodeClient, EpisodesOf(page, settings.sixroom), kCharset, kFailureLine,
-                        [](const Episode &e, const QByteArray &body) {
-            const QByteArray rest = TextFrom(Utf8ToAnsi(body), kIdStart, kIdSkip);
-            return e.title + '$' + CutText(rest, 1, MarkerPos(kIdEnd, rest) - kIdEndDrop);
+        CollectEpisodes(run, episodeClient, EpisodesOf(page, settings.sixroom, k), kCharset, kFailureLine,
+                        [&k](const Episode &e, const QByteArray &body) {
+            const QByteArray rest = TextFrom(Utf8ToAnsi(body), k.idStart, k.idSkip);
+            return e.title + '$' + CutText(rest, 1, MarkerPos(k.idEnd, rest) - k.idEndDrop);
         });
     });
 }

@@ -5,6 +5,7 @@
 #include "flvpicker/listtools.h"
 #include "flvpicker/settings.h"
 #include "flvpicker/windowhost.h"
+#include "webreq/webreq.h"
 #include "uikit/messagebox.h"
 
 #include <QApplication>
@@ -153,8 +154,7 @@ TForm1::TForm1(QWidget *parent)
     Button1 = button("Button1", 205, 68, 220, 25, kReadyCaption);
     Edit1 = edit("Edit1", 90, 40, 551, 19);
     Edit1->setFont(songti(13));
-    IdHTTP1 = std::make_shared<HttpClient>();
-    IdHTTP2 = std::make_shared<HttpClient>();
+    settleClients(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
     Label1 = label("Label1", 16, 43, 73, 13, u"专辑地址:", 13);
     RadioButton1 = radio("RadioButton1", 16, 8, 81, 17, u"优酷网");
     RadioButton2 = radio("RadioButton2", 120, 8, 81, 17, u"六间房");
@@ -222,12 +222,23 @@ TForm1::TForm1(QWidget *parent)
 TForm1::~TForm1()
 {
     m_link->gone = true;
+    m_link->closed.store(true);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
     m_link->gone = true;
+    m_link->closed.store(true);
     event->accept();
+}
+
+void TForm1::settleClients(const webreq::NetworkSettings &network)
+{
+    // A run in flight still holds its clients; a new pair leaves them to it.
+    if (!IdHTTP1 || IdHTTP1->network() != network)
+        IdHTTP1 = std::make_shared<HttpClient>(network, HttpClient::Ahead::WithSeveralConnections);
+    if (!IdHTTP2 || IdHTTP2->network() != network)
+        IdHTTP2 = std::make_shared<HttpClient>(network);
 }
 
 void TForm1::selectSite(int site)
@@ -259,6 +270,8 @@ void TForm1::Button1Click()
 
 void TForm1::startRun(int site)
 {
+    // Read at each run, so that a changed [network] section takes effect at the next.
+    settleClients(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
     std::shared_ptr<RunLink> link = m_link;
     std::shared_ptr<HttpClient> list = IdHTTP1;
     std::shared_ptr<HttpClient> episode = IdHTTP2;
@@ -269,7 +282,9 @@ void TForm1::startRun(int site)
     try {
         std::thread([link, list, episode, settings, site]() mutable {
             {
-                WindowHost host(std::move(link));
+                // Closing the window abandons whatever the clients have in flight.
+                const webreq::ScopedWaitHook hook([link] { return !link->closed.load(); });
+                WindowHost host(link);
                 RunAnalyzer(site, host, *list, *episode, settings);
                 try {
                     host.giveBackAnalyze();
@@ -279,6 +294,7 @@ void TForm1::startRun(int site)
             }
             list.reset();
             episode.reset();
+            link.reset();
             g_activeRuns.fetch_sub(1);
         }).detach();
     } catch (const std::system_error &) {

@@ -12,16 +12,20 @@
 #include <QRadioButton>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 
 class TForm1;
 
 namespace flv {
-// What a run's worker shares with the window. Touched on the window's thread only;
-// the worker merely holds it, so that it can tell that the window is gone.
+// What a run's worker shares with the window. form and gone are touched on the
+// window's thread only; closed and callFailed are read by the worker too, so that it
+// can give up its fetches at once and stop handing the window work it cannot use.
 struct RunLink {
     QPointer<TForm1> form;
     bool gone = false;
+    std::atomic<bool> closed{false};      // the window was closed or destroyed
+    std::atomic<bool> callFailed{false};  // a call carried to the window threw
 };
 // Number of runs whose worker has not ended yet, over all windows of the process.
 int ActiveRuns();
@@ -75,6 +79,9 @@ private:
 
     void selectSite(int site);
     void startRun(int site);
+    // The two clients for a run with these network settings: the window's own, so
+    // that their cookies last as long as the window, unless the settings changed.
+    void settleClients(const webreq::NetworkSettings &network);
     // Back to Ready once the run's worker is done, however it ended.
     void giveBackAnalyze();
 

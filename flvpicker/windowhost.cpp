@@ -9,8 +9,37 @@
 
 namespace flv {
 
+void WindowHost::checkLink() const
+{
+    if (m_link->closed.load())
+        throw WindowGone{};
+    if (m_link->callFailed.load())
+        throw std::runtime_error("window call failed");
+}
+
+void WindowHost::toWindow(std::function<void(TForm1 &)> action)
+{
+    checkLink();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        throw WindowGone{};
+    QMetaObject::invokeMethod(
+        app,
+        [link = m_link, action = std::move(action)] {
+            if (link->gone || !link->form || link->callFailed.load())
+                return;
+            try {
+                action(*link->form);
+            } catch (...) {
+                link->callFailed.store(true);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void WindowHost::onWindow(const std::function<void(TForm1 &)> &action)
 {
+    checkLink();
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         throw WindowGone{};
@@ -32,6 +61,7 @@ void WindowHost::onWindow(const std::function<void(TForm1 &)> &action)
         Qt::BlockingQueuedConnection);
     if (outcome == Outcome::Gone)
         throw WindowGone{};
+    checkLink();  // a call handed over before this one failed
     if (outcome == Outcome::Failed)
         throw std::runtime_error("window call failed");
 }
@@ -52,32 +82,32 @@ QByteArray WindowHost::readPageCount()
 
 void WindowHost::writeAddress(const QByteArray &text)
 {
-    onWindow([&](TForm1 &f) { f.Edit1->setText(FromAnsi(text)); });
+    toWindow([text](TForm1 &f) { f.Edit1->setText(FromAnsi(text)); });
 }
 
 void WindowHost::writePageCount(const QByteArray &text)
 {
-    onWindow([&](TForm1 &f) { f.Edit3->setText(FromAnsi(text)); });
+    toWindow([text](TForm1 &f) { f.Edit3->setText(FromAnsi(text)); });
 }
 
 void WindowHost::clearTitles()
 {
-    onWindow([](TForm1 &f) { f.Memo1->clearText(); });
+    toWindow([](TForm1 &f) { f.Memo1->clearText(); });
 }
 
 void WindowHost::clearEpisodeLines()
 {
-    onWindow([](TForm1 &f) { f.Memo2->clearText(); });
+    toWindow([](TForm1 &f) { f.Memo2->clearText(); });
 }
 
 void WindowHost::appendTitle(const QByteArray &line)
 {
-    onWindow([&](TForm1 &f) { f.Memo1->appendLine(FromAnsi(line)); });
+    toWindow([line](TForm1 &f) { f.Memo1->appendLine(FromAnsi(line)); });
 }
 
 void WindowHost::appendEpisodeLine(const QByteArray &line)
 {
-    onWindow([&](TForm1 &f) { f.Memo2->appendLine(FromAnsi(line)); });
+    toWindow([line](TForm1 &f) { f.Memo2->appendLine(FromAnsi(line)); });
 }
 
 void WindowHost::message(const QString &text, const QString &caption)

@@ -1,8 +1,11 @@
 #pragma once
 // The analyzer's view of the window, used on the worker thread: the one place where
-// the core's roles meet the window's boxes. Every call is carried
-// out on the window's thread while the worker waits. Once the window is gone, every
-// call throws WindowGone instead, so the run ends without touching it.
+// the core's roles meet the window's boxes. Every call is carried out on the window's
+// thread, in the order the worker makes them. A read and a message box wait for the
+// window; a write or an append is handed over and the worker goes on fetching, so that
+// a paint of the window never holds the next request. A read made after an append
+// comes after it on the window's thread, so it sees the line. Once the window is gone,
+// every call throws WindowGone instead, so the run ends without touching it.
 
 #include "flvpicker/host.h"
 #include "flvpicker/tform1.h"
@@ -30,7 +33,13 @@ public:
     void giveBackAnalyze();
 
 private:
+    // Carries the action out on the window's thread and waits for it.
     void onWindow(const std::function<void(TForm1 &)> &action);
+    // Hands the action to the window's thread and returns at once.
+    void toWindow(std::function<void(TForm1 &)> action);
+    // Throws WindowGone once the window is closed, and the fault of a call handed over
+    // before, so that the run ends at the next call after it.
+    void checkLink() const;
 
     std::shared_ptr<RunLink> m_link;
 };

@@ -3,32 +3,59 @@
 
 namespace flv {
 
+namespace detail {
+const settingsfile::MarkerSet &YoukuMarkers()
+{
+    // In the order the steps use them.
+    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("youku"), {
+        TextMarker(u"pageOneLink", "<a class=\"hover\">1</a>"),
+        TextMarker(u"sortKey", "orderby_"),
+        TextMarker(u"stemEnd", ".html"),
+        TextMarker(u"orderPart", "_orderby_"),
+        TextMarker(u"pagePart", "_page_"),
+        TextMarker(u"pageEnd", ".html"),
+        TextMarker(u"episodeStart", "<a rel=\"priv\" href=\""),
+        TextMarker(u"linkEnd", "\" target=\"_blank\""),
+        TextMarker(u"titleStart", "title=\""),
+        TextMarker(u"titleEnd", "\">"),
+        // The title and what follows it up to unit 49 are dropped.
+        NumberMarker(u"afterTitle", 50),
+        TextMarker(u"videoIdStart", "fo.addVariable(\"VideoIDS\","),
+        TextMarker(u"videoIdEnd", ");"),
+    });
+    return set;
+}
+}  // namespace detail
+
 namespace {
-// Markers in the order the steps use them.
-const QByteArray kPageOneLink = "<a class=\"hover\">1</a>";
-const QByteArray kSortKey = "orderby_";
-const QByteArray kStemEnd = ".html";
-const QByteArray kEpisodeStart = "<a rel=\"priv\" href=\"";
-const QByteArray kLinkEnd = "\" target=\"_blank\"";
-const QByteArray kTitleStart = "title=\"";
-const QByteArray kTitleEnd = "\">";
-constexpr qsizetype kAfterTitle = 50;  // the title and what follows it up to unit 49 are dropped
-const QByteArray kVideoIdStart = "fo.addVariable(\"VideoIDS\",";
-const QByteArray kVideoIdEnd = ");";
 const char16_t kFailureLine[] = u"此片已经删除或采集出错!请手动检查!";
 constexpr detail::Charset kCharset = detail::Charset::Utf8;
 
+struct Markers {
+    explicit Markers(const detail::SiteMarkers &m)
+        : pageOneLink(m.bytes(u"pageOneLink")), sortKey(m.bytes(u"sortKey")), stemEnd(m.bytes(u"stemEnd")),
+          orderPart(m.bytes(u"orderPart")), pagePart(m.bytes(u"pagePart")), pageEnd(m.bytes(u"pageEnd")),
+          episodeStart(m.bytes(u"episodeStart")), linkEnd(m.bytes(u"linkEnd")), titleStart(m.bytes(u"titleStart")),
+          titleEnd(m.bytes(u"titleEnd")), afterTitle(m.number(u"afterTitle")), videoIdStart(m.bytes(u"videoIdStart")),
+          videoIdEnd(m.bytes(u"videoIdEnd"))
+    {
+    }
+    QByteArray pageOneLink, sortKey, stemEnd, orderPart, pagePart, pageEnd, episodeStart, linkEnd, titleStart, titleEnd;
+    qsizetype afterTitle;
+    QByteArray videoIdStart, videoIdEnd;
+};
+
 // Every pass of the episode loop over one list page; the first is always made.
-QList<detail::Episode> EpisodesOf(const QByteArray &pageText)
+QList<detail::Episode> EpisodesOf(const QByteArray &pageText, const Markers &k)
 {
     using namespace detail;
-    return EpisodePasses(pageText, kEpisodeStart, [](QByteArrayView &page) {
-        page = TextFrom(page, kEpisodeStart, kEpisodeStart.size());
+    return EpisodePasses(pageText, k.episodeStart, [&k](QByteArrayView &page) {
+        page = TextFrom(page, k.episodeStart, k.episodeStart.size());
         Episode e;
-        e.address = TextUpTo(page, kLinkEnd).toByteArray();
-        page = TextFrom(page, kTitleStart, kTitleStart.size());
-        e.title = TextUpTo(page, kTitleEnd).toByteArray();
-        page = CutText(page, kAfterTitle, page.size());
+        e.address = TextUpTo(page, k.linkEnd).toByteArray();
+        page = TextFrom(page, k.titleStart, k.titleStart.size());
+        e.title = TextUpTo(page, k.titleEnd).toByteArray();
+        page = CutText(page, k.afterTitle, page.size());
         return e;
     });
 }
@@ -37,6 +64,7 @@ QList<detail::Episode> EpisodesOf(const QByteArray &pageText)
 RunResult AnalyzeYouku(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &)
 {
     using namespace detail;
+    const Markers k{SiteMarkers(YoukuMarkers())};
     Run run(host);
     // The count is checked before anything happens, and read for the run only once the
     // first page is in, so that a count typed meanwhile is the one collected.
@@ -47,22 +75,22 @@ RunResult AnalyzeYouku(Host &host, webreq::Fetcher &listClient, webreq::Fetcher 
     const std::optional<QByteArray> first = FetchListPage(run, listClient, typed, kCharset);
     if (!first)
         return run.stopped();
-    const QByteArray sortText = TextFrom(*first, kPageOneLink, kPageOneLink.size());
-    const QByteArray sortKey = CutText(sortText, MarkerPos(kSortKey, sortText) + kSortKey.size(), 1);
-    const QByteArray stem = TextUpTo(typed, kStemEnd);
+    const QByteArray sortText = TextFrom(*first, k.pageOneLink, k.pageOneLink.size());
+    const QByteArray sortKey = CutText(sortText, MarkerPos(k.sortKey, sortText) + k.sortKey.size(), 1);
+    const QByteArray stem = TextUpTo(typed, k.stemEnd);
     const std::optional<int> pageCount = ReadPageCount(run);
     if (!pageCount)
         return run.stopped();
 
     const auto pageAddress = [&](int n) {
-        return stem + "_orderby_" + sortKey + "_page_" + QByteArray::number(n) + ".html";
+        return stem + k.orderPart + sortKey + k.pagePart + QByteArray::number(n) + k.pageEnd;
     };
     return CollectPages(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::BeforeFetch},
                         *pageCount, pageAddress, [&](const QByteArray &, const QByteArray &page) {
-        CollectEpisodes(run, episodeClient, EpisodesOf(page), kCharset, kFailureLine,
-                        [](const Episode &e, const QByteArray &body) {
+        CollectEpisodes(run, episodeClient, EpisodesOf(page, k), kCharset, kFailureLine,
+                        [&k](const Episode &e, const QByteArray &body) {
             const QByteArray text = Utf8ToAnsi(body);
-            return e.title + '$' + TextUpTo(TextFrom(text, kVideoIdStart, kVideoIdStart.size()), kVideoIdEnd);
+            return e.title + '$' + TextUpTo(TextFrom(text, k.videoIdStart, k.videoIdStart.size()), k.videoIdEnd);
         });
     });
 }

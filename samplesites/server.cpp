@@ -28,6 +28,7 @@ struct SampleServer::Impl {
     int requests = 0;
     std::set<int> connections;
     QList<QByteArray> targets;
+    QList<std::pair<QByteArray, QByteArray>> renames;
 
     void handle(const httplib::Request &req, httplib::Response &res)
     {
@@ -46,7 +47,14 @@ struct SampleServer::Impl {
             return;
         }
         res.status = page->status;
-        res.set_content(page->body.constData(), size_t(page->body.size()), page->contentType.toStdString());
+        if (renames.isEmpty()) {
+            res.set_content(page->body.constData(), size_t(page->body.size()), page->contentType.toStdString());
+            return;
+        }
+        QByteArray body = page->body;
+        for (const auto &[from, to] : renames)
+            body.replace(from, to);
+        res.set_content(body.constData(), size_t(body.size()), page->contentType.toStdString());
     }
 
     // Workers wait in keep-alive reads for as long as a client keeps its connection
@@ -171,6 +179,11 @@ QString SampleServer::base() const
 const SampleSet &SampleServer::sampleSet() const
 {
     return d->set;
+}
+
+void SampleServer::setRenames(QList<std::pair<QByteArray, QByteArray>> renames)
+{
+    d->renames = std::move(renames);
 }
 
 int SampleServer::requestCount() const

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 namespace samplesites {
 
@@ -30,6 +31,10 @@ public:
     int port() const;
     QString base() const;  // "http://127.0.0.1:PORT/"
     const SampleSet &sampleSet() const;  // valid after start()
+
+    // Every page is served with each `from` replaced by its `to`, as a site that renamed
+    // a class or a path would send it. Set before start().
+    void setRenames(QList<std::pair<QByteArray, QByteArray>> renames);
 
     int requestCount() const;
     int connectionCount() const;  // distinct TCP connections that carried a request

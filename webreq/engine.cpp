@@ -138,26 +138,6 @@ QString curlFailure(CURLcode code, const char *detail)
     return text;
 }
 
-// Bytes up to space and from DEL up percent-encoded as they are; everything else,
-// "%" included, left alone (an address cut from a page may be encoded already).
-QByteArray encodeBytes(const QByteArray &address)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(address.size());
-    for (char c : address) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b >= 0x7F) {
-            out.append('%');
-            out.append(hex[b >> 4]);
-            out.append(hex[b & 0x0F]);
-        } else {
-            out.append(c);
-        }
-    }
-    return out;
-}
-
 // The wait before attempt number `attempt` (2 for the first retry): 0.5 s, then
 // twice as long each time.
 milliseconds retryDelay(int attempt)
@@ -293,7 +273,7 @@ struct Engine::Impl {
         t->address = address;
         QString checked;
         if (config.addresses == EngineConfig::Addresses::Bytes) {
-            t->url = encodeBytes(address.toLatin1());
+            t->url = percentEncodedBytes(address.toLatin1());
             checked = QString::fromLatin1(t->url);
         } else {
             checked = address.trimmed();
@@ -653,6 +633,24 @@ void Engine::expect(const QStringList &addresses)
     for (qsizetype i = qsizetype(keep); i < addresses.size(); ++i)
         queue.push_back(m->make(addresses[i]));
     m->sendAhead();
+}
+
+QByteArray percentEncodedBytes(const QByteArray &address)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(address.size());
+    for (char c : address) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b >= 0x7F) {
+            out.append('%');
+            out.append(hex[b >> 4]);
+            out.append(hex[b & 0x0F]);
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
 }
 
 }  // namespace webreq

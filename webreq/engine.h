@@ -78,6 +78,12 @@ struct EngineConfig {
     static constexpr qint64 kFlvpickerMaxBody = qint64(64) * 1024 * 1024;
 };
 
+// An address in a page's own code page as it goes on the wire: bytes up to space and
+// from DEL up percent-encoded as they are; everything else, "%" included, left alone
+// (an address cut from a page may be encoded already). EngineConfig::Addresses::Bytes
+// sends addresses this way.
+QByteArray percentEncodedBytes(const QByteArray &address);
+
 class Engine final : public Fetcher {
 public:
     explicit Engine(const EngineConfig &config = EngineConfig::tabbed());

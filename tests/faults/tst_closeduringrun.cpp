@@ -3,18 +3,24 @@
 // - while a fetch waits on a server that never answers, stalls or trickles, within
 //   two seconds and without another request;
 // - when reelgather's collection first lets the window handle input, after that step,
-//   with the episode box holding what the run had collected by then.
+//   with the episode box holding what the run had collected by then;
+// - while several requests of a run with [network] connections=4 are in flight on a
+//   server that never answers them, within two seconds.
 // The window runs in a child process, as the real program does.
 
 #include "faultserver.h"
 #include "loopbackserver.h"
+#include "pacedserver.h"
 #include "tests/reelgather/fixturesite.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QtTest>
+
+#include <algorithm>
 
 using testsupport::Fault;
 using testsupport::FaultServer;
@@ -133,6 +139,134 @@ private slots:
         QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
         if (firstFetchOnly)
             QCOMPARE(server.targets(), QList<QByteArray>{"/" + path.toLatin1()});
+    }
+
+    void closeDuringAParallelRun_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("flvpicker, close box") << QStringLiteral("flvpicker") << QStringLiteral("close");
+        QTest::newRow("flvpicker, exit button") << QStringLiteral("flvpicker") << QStringLiteral("button8");
+    }
+
+    void closeDuringAParallelRun()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, how);
+        // A Youku play list whose one list page links six episode pages; none of them
+        // ever answers, so four of them stay in flight at once.
+        testsupport::PacedServer paced;
+        const auto body = [](const QByteArray &text) {
+            testsupport::PacedReply r;
+            r.body = text;
+            return r;
+        };
+        paced.route("/youku/playlist_show_id_51.html", body("<a class=\"hover\">1</a><a href=\"x_orderby_2_page_1.html\">"));
+        QByteArray list;
+        for (int i = 1; i <= 6; ++i)
+            list += "<li><a rel=\"priv\" href=\"" + paced.url(QStringLiteral("youku/v_show/id_%1.html").arg(i)).toLatin1()
+                    + "\" target=\"_blank\" title=\"ep" + QByteArray::number(i) + "\">ep" + QByteArray::number(i)
+                    + "</a>" + QByteArray(60, ' ') + "</li>\n";
+        paced.route("/youku/playlist_show_id_51_orderby_2_page_1.html", body(list));
+        testsupport::PacedReply hang;
+        hang.kind = testsupport::PacedReply::Kind::Hang;
+        paced.route("*", hang);
+
+        const QString dir = configDir() + QStringLiteral("/parallel");
+        QDir().mkpath(dir);
+        QFile ini(dir + QStringLiteral("/") + program + QStringLiteral(".ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[network]\nconnections=4\n");
+        ini.close();
+
+        QProcess probe;
+        probe.setProgram(QStringLiteral(CLOSEPROBE));
+        probe.setArguments({program, paced.url(QStringLiteral("youku/playlist_show_id_51.html")), how});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir);
+        probe.setProcessEnvironment(environment);
+        probe.start();
+        QVERIFY(probe.waitForStarted());
+        QVERIFY(probe.waitForReadyRead(30000));
+        QCOMPARE(probe.readLine().trimmed(), QByteArray("running"));
+        // The two list pages, then four episode pages at once.
+        QTRY_COMPARE_WITH_TIMEOUT(paced.targets().size(), 6, 30000);
+        QTest::qWait(300);
+        QCOMPARE(paced.targets().size(), 6);
+
+        QElapsedTimer clock;
+        clock.start();
+        probe.write("close\n");
+        probe.closeWriteChannel();
+        const bool ended = probe.waitForFinished(30000);
+        const qint64 took = clock.elapsed();
+        if (!ended)
+            probe.kill();
+        QVERIFY2(ended, "the program did not end after its window was closed");
+        const QByteArray errors = probe.readAllStandardError();
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(probe.exitCode() != 3, errors.constData());
+        QCOMPARE(probe.exitCode(), 0);
+        QVERIFY2(took < 2000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
+        QCOMPARE(paced.targets().size(), 6);
+    }
+
+    // reelgather's row of the run above: its Youku play list names two episode pages
+    // that can be fetched, and both wait on the server at once.
+    void closeDuringAParallelReelgatherRun()
+    {
+        const QString dir = configDir() + QStringLiteral("/parallel-reelgather");
+        QDir().mkpath(dir);
+        QFile ini(dir + QStringLiteral("/reelgather.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[network]\nconnections=4\n");
+        ini.close();
+        server.clear();
+        const QString b = server.base();
+        server.serve("/playlist_show/id_750026_orderby_9_page_1.html", reeltest::page("youku/list1.html", b));
+        server.serve("/playlist_show/id_750026_orderby_9_page_2.html", reeltest::page("youku/list2.html", b));
+        Misbehaviour m;
+        m.fault = Fault::NoAnswer;
+        server.setFault("*", m);
+
+        QProcess probe;
+        probe.setProgram(QStringLiteral(CLOSEPROBE));
+        probe.setArguments({QStringLiteral("reelgather"), server.url(reeltest::kYoukuPath), QStringLiteral("close")});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir);
+        probe.setProcessEnvironment(environment);
+        probe.start();
+        QVERIFY(probe.waitForStarted());
+        QVERIFY(probe.waitForReadyRead(30000));
+        QCOMPARE(probe.readLine().trimmed(), QByteArray("running"));
+        // The two list pages, then both episode pages at once, each waiting (in
+        // whichever order the two connections bring them).
+        const auto sorted = [](QList<QByteArray> t) {
+            std::sort(t.begin(), t.end());
+            return t;
+        };
+        const QList<QByteArray> inFlight = sorted(reeltest::kYoukuRequests);
+        QTRY_COMPARE_WITH_TIMEOUT(sorted(server.targets()), inFlight, 30000);
+        QTest::qWait(300);
+        QCOMPARE(sorted(server.targets()), inFlight);
+
+        QElapsedTimer clock;
+        clock.start();
+        probe.write("close\n");
+        probe.closeWriteChannel();
+        const bool ended = probe.waitForFinished(30000);
+        const qint64 took = clock.elapsed();
+        if (!ended)
+            probe.kill();
+        QVERIFY2(ended, "the program did not end after its window was closed");
+        const QByteArray errors = probe.readAllStandardError();
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(probe.exitCode() != 3, errors.constData());
+        QCOMPARE(probe.exitCode(), 0);
+        QVERIFY2(took < 2000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
+        QCOMPARE(sorted(server.targets()), inFlight);
     }
 
     void closeAtAYield_data()

@@ -26,6 +26,7 @@ private slots:
     void refusedAddresses_data();
     void refusedAddresses();
     void addressEncoded();
+    void announcedAddressesEncodedAlike();
     void oneConnectionKeptAlive();
     void oversizedBody();
 };
@@ -149,6 +150,19 @@ void TstHttp::addressEncoded()
     file.flush();
     QVERIFY(!client.get(QStringLiteral("file://") + file.fileName()).ok);
     QVERIFY(!client.get(QStringLiteral("FILE://") + file.fileName()).ok);
+}
+
+void TstHttp::announcedAddressesEncodedAlike()
+{
+    // An announced address goes out as the same bytes as when it is fetched: the
+    // request sent ahead is the one asked for next, and nothing is fetched twice.
+    server.serveBytes("/a%20b/%E4%B8%AD.html", "utf-8");
+    server.serveBytes("/next", "next");
+    HttpClient client;
+    client.expect({url("a b/中.html"), url("next")});
+    QCOMPARE(client.get(url("a b/中.html")).body, QByteArray("utf-8"));
+    QCOMPARE(client.get(url("next")).body, QByteArray("next"));
+    QCOMPARE(server.targets(), (QList<QByteArray>{"/a%20b/%E4%B8%AD.html", "/next"}));
 }
 
 void TstHttp::oneConnectionKeptAlive()

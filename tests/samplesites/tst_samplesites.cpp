@@ -57,6 +57,7 @@ private slots:
     void otherAlbumNumbersShowTheSample56Album();
     void settingsFiles();
     void portGivenOrTaken();
+    void renamedMarkers();
     void stopEndsKeptConnections();
 };
 
@@ -324,6 +325,26 @@ void TestSampleSites::settingsFiles()
     QCOMPARE(writeSettings(dir, QStringLiteral("http://127.0.0.1:99/")).size(), 3);
     QSettings again(dir + QStringLiteral("/reelgather.ini"), QSettings::IniFormat);
     QCOMPARE(again.value(QStringLiteral("sites/tudou")).toString(), QStringLiteral("http://127.0.0.1:99/reelgather/tudou/"));
+}
+
+void TestSampleSites::renamedMarkers()
+{
+    // A site that renamed a class: every page carries the new name, the old one is gone.
+    SampleServer server(AlbumSpec(), {key(Program::Flvpicker, "site56")});
+    server.setRenames({{QByteArray("class=\"videoImg\""), QByteArray("class=\"videoPic\"")}});
+    QVERIFY(server.start());
+    const SiteSample *sample = nullptr;
+    for (const SiteSample &s : server.sampleSet().samples)
+        if (s.key == key(Program::Flvpicker, "site56"))
+            sample = &s;
+    QVERIFY(sample);
+    const Page *original = server.sampleSet().routes.findAddress(sample->sampleAddress);
+    QVERIFY(original && original->body.contains("class=\"videoImg\""));
+    Client client(server.port());
+    const auto [status, body] = client.get(sample->sampleAddress, server.base());
+    QCOMPARE(status, 200);
+    QVERIFY(!body.contains("class=\"videoImg\""));
+    QCOMPARE(body.count("class=\"videoPic\""), original->body.count("class=\"videoImg\""));
 }
 
 void TestSampleSites::portGivenOrTaken()

@@ -1,0 +1,37 @@
+#include "flvpicker/markertables.h"
+
+#include "flvpicker/analyzer_common.h"
+
+namespace flv {
+
+QList<const settingsfile::MarkerSet *> markerSets()
+{
+    return {&detail::YoukuMarkers(), &detail::SixRoomMarkers(), &detail::ShuangTVMarkers(), &detail::TudouMarkers(),
+            &detail::Site56Markers(), &detail::SinaMarkers(), &detail::OouuMarkers()};
+}
+
+namespace detail {
+
+QByteArray SiteMarkers::bytes(QStringView name) const
+{
+    return ToAnsi(values.text(name));
+}
+
+qsizetype SiteMarkers::number(QStringView name) const
+{
+    return qsizetype(values.number(name));
+}
+
+settingsfile::MarkerDef TextMarker(const char16_t *name, const char *value)
+{
+    return {QString::fromUtf16(name), QString::fromLatin1(value), settingsfile::MarkerKind::Text};
+}
+
+settingsfile::MarkerDef NumberMarker(const char16_t *name, int value)
+{
+    return {QString::fromUtf16(name), QString::number(value), settingsfile::MarkerKind::Number};
+}
+
+}  // namespace detail
+
+}  // namespace flv
