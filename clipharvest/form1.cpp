@@ -404,7 +404,7 @@ CommandFetcher::CommandFetcher(const bool &closing)
 webreq::Reply CommandFetcher::get(const QString &address)
 {
     if (m_closing)
-        return webreq::Reply::failed(webreq::Failure::Abandoned, QStringLiteral("窗口已关闭：") + address);
+        return webreq::Reply::failed(webreq::Failure::Abandoned, QStringLiteral("request abandoned: ") + address);
     return m_engine.get(address);
 }
 
