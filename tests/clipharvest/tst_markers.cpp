@@ -194,6 +194,42 @@ private slots:
             QCOMPARE(got.boxes.value(b.name), b.text);
         QVERIFY(m_messages.isEmpty());
     }
+
+    // Counts, offsets and positions as large as a user can write them: each command
+    // ends (with what it can make of them) and reads nothing out of range.
+    void hugeNumbers_data()
+    {
+        QTest::addColumn<SiteKey>("key");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("option");
+        const samplesites::SampleSet set = samplesites::buildSampleSet(QStringLiteral("http://127.0.0.1:1/"));
+        for (const samplesites::SiteKey &key : samplesites::sitesOf(Program::Clipharvest))
+            for (const ExpectedRun *run : set.runsOf(key))
+                QTest::newRow(qPrintable(run->id())) << key << run->command << run->option;
+    }
+    void hugeNumbers()
+    {
+        QFETCH(SiteKey, key);
+        QFETCH(QString, command);
+        QFETCH(QString, option);
+        Sample sample(key);
+        const ExpectedRun *run = sample.set.run(key, command, option);
+        QVERIFY(run);
+        int numbers = 0;
+        for (const settingsfile::MarkerSet *set : clipharvest::markerSets())
+            for (const settingsfile::MarkerDef &def : set->defaults())
+                if (def.kind == settingsfile::MarkerKind::Number) {
+                    settingsfile::setValueOverride(QStringLiteral("clipharvest"), set->group() + u'/' + def.name,
+                                                   QStringLiteral("9223372036854775807"));
+                    ++numbers;
+                }
+        QVERIFY(numbers >= 8);
+        testsupport::StderrCapture err;
+        const Outcome got = runInWindow(sample, *run, QStringLiteral("1"), QStringLiteral("0"));
+        // Every value is usable, so nothing is told; the run has ended.
+        QCOMPARE(err.linesStartingWith("clipharvest:"), QList<QByteArray>{});
+        QCOMPARE(got.boxes.size(), run->boxes.size());
+    }
 };
 
 QTEST_MAIN(TstMarkers)
