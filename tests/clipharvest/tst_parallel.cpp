@@ -202,6 +202,37 @@ private slots:
         QVERIFY(m_messages.isEmpty());
     }
 
+    // The engine of a command keeps [network] pause between the starts of two of its
+    // requests, with four connections too.
+    void pauseBetweenRequests()
+    {
+        const SiteKey key{Program::Clipharvest, QStringLiteral("site56")};
+        Sample sample(key);
+        const ExpectedRun *run = sample.set.run(key, QStringLiteral("生成"));
+        QVERIFY(run);
+        settingsfile::setValueOverride(QStringLiteral("clipharvest"), QStringLiteral("network/pause"),
+                                       QStringLiteral("40"));
+        const Outcome got = runInWindow(sample, *run, QStringLiteral("4"), QStringLiteral("2"));
+        for (const samplesites::ExpectedBox &b : run->boxes)
+            QCOMPARE(got.boxes.value(b.name), b.text);
+        // The requests of 生成 itself: 正序 before it had an engine of its own.
+        QSet<QByteArray> episodePages;
+        for (const QString &address : run->fetches)
+            episodePages.insert(sample.target(address));
+        QList<std::chrono::steady_clock::time_point> starts;
+        for (const testsupport::PacedArrival &a : sample.server.arrivals())
+            if (episodePages.contains(a.target))
+                starts.append(a.arrived);
+        std::sort(starts.begin(), starts.end());
+        QCOMPARE(starts.size(), run->fetches.size());
+        for (qsizetype i = 1; i < starts.size(); ++i) {
+            const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(starts[i] - starts[i - 1]).count();
+            // The server sees a request a little after the engine starts it; a few
+            // milliseconds of that may fall on either side of a gap.
+            QVERIFY2(gap >= 35, qPrintable(QStringLiteral("requests %1 and %2: %3 ms apart").arg(i).arg(i + 1).arg(gap)));
+        }
+    }
+
     void generatorPaintsOnlyWhileItWaits_data()
     {
         QTest::addColumn<SiteKey>("key");
