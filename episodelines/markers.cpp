@@ -1,13 +1,8 @@
 #include "episodelines/markers.h"
 
+#include "clipharvest/markertables.h"
 #include "flvpicker/markertables.h"
 #include "reelgather/markertables.h"
-
-// Until clipharvest's tables are merged: their declaration, as
-// clipharvest/markertables.h gives it.
-namespace clipharvest {
-QList<const settingsfile::MarkerSet *> markerSets();
-}
 
 namespace episodelines {
 

@@ -3,6 +3,7 @@
 
 #include "runner.h"
 
+#include "clipharvest/markertables.h"
 #include "flvpicker/markertables.h"
 #include "reelgather/markertables.h"
 #include "samplesites/samplesites.h"
@@ -44,7 +45,7 @@ QString tableName(const settingsfile::MarkerSet *set)
 // The tables whose defaults the test knows from the programs' own libraries.
 QList<const settingsfile::MarkerSet *> knownSets()
 {
-    return flv::markerSets() + reel::markerSets();
+    return flv::markerSets() + clipharvest::markerSets() + reel::markerSets();
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -83,6 +84,7 @@ void TestMarkers::listing()
 {
     // Every table of the programs, under its program's name, each once.
     QCOMPARE(flv::markerSets().size(), 7);
+    QCOMPARE(clipharvest::markerSets().size(), 8);
     QCOMPARE(reel::markerSets().size(), 3);
     for (const settingsfile::MarkerSet *set : knownSets())
         QVERIFY2(m_names.count(tableName(set)) == 1, qPrintable(tableName(set)));
