@@ -13,7 +13,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: samplesites [--port N] [--episodes N] [--write-settings DIR] [--rename OLD=NEW]...\n"
+    "usage: samplesites [--port N] [--episodes N] [--write-settings DIR] [--rename OLD NEW]...\n"
     "\n"
     "Serves sample pages for every collector of flvpicker, clipharvest and reelgather\n"
     "on 127.0.0.1 until it receives SIGINT, SIGTERM or SIGHUP (then it exits 0).\n"
@@ -23,8 +23,8 @@ const char kUsage[] =
     "  --write-settings DIR write flvpicker.ini, clipharvest.ini and reelgather.ini into DIR,\n"
     "                       pointing every base address at this server (use DIR as\n"
     "                       XDG_CONFIG_HOME of the programs)\n"
-    "  --rename OLD=NEW     serve every page with each OLD replaced by NEW (UTF-8 text; the\n"
-    "                       first = splits), as a site that renamed a marker would\n"
+    "  --rename OLD NEW     serve every page with each OLD replaced by NEW, as a site that\n"
+    "                       renamed a marker would (repeatable)\n"
     "\n"
     "Once it listens it prints, one record a line, fields separated by tabs:\n"
     "  base      <server base address>\n"
@@ -77,14 +77,14 @@ int main(int argc, char **argv)
             }
         } else if (std::strcmp(arg, "--write-settings") == 0 && hasValue) {
             settingsDir = QString::fromLocal8Bit(argv[++i]);
-        } else if (std::strcmp(arg, "--rename") == 0 && hasValue) {
-            const QByteArray rule = argv[++i];
-            const qsizetype eq = rule.indexOf('=');
-            if (eq <= 0) {
-                std::fprintf(stderr, "samplesites: --rename takes OLD=NEW with a non-empty OLD\n");
+        } else if (std::strcmp(arg, "--rename") == 0 && i + 2 < argc) {
+            const QByteArray from = argv[++i];
+            const QByteArray to = argv[++i];
+            if (from.isEmpty()) {
+                std::fprintf(stderr, "samplesites: --rename takes OLD and NEW, with a non-empty OLD\n");
                 return 2;
             }
-            renames.append({rule.left(eq), rule.mid(eq + 1)});
+            renames.append({from, to});
         } else {
             std::fprintf(stderr, "samplesites: unknown or incomplete option %s\n%s", arg, kUsage);
             return 2;
