@@ -11,7 +11,8 @@
 # Without a display ($DISPLAY and $WAYLAND_DISPLAY unset): runs the tour instead,
 # offscreen. It clicks every collector, prints the lines each one leaves, writes a
 # screenshot of each window into build/tour-screenshots/ and exits with the tour's
-# status (0 only when every collector gave its expected lines).
+# status (0 only when every collector gave its expected lines, in its window and
+# through episodelines).
 #
 #   scripts/run.sh                   as above, from the build made by scripts/setup.sh
 #   BUILD_DIR=other scripts/run.sh   use another build folder
