@@ -143,13 +143,15 @@ Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool rever
 
     const QStringList addresses =
         pageAddresses(listPages(count.value, m.perPage), [&](qint64 page) { return listingAddress(m, base, id, page); });
-    fetcher.expect(addresses);
+    // A list page that cannot be fetched reads as a page without entries, as it
+    // always did; the run goes on, but the outcome says a page is missing.
+    webreq::FailureCount pages(fetcher);
+    pages.expect(addresses);
 
     QStringList episodes;
     QStringList identifiers;
     for (const QString &address : addresses) {
-        // A page that cannot be fetched is empty: it has no entry, and the run goes on.
-        const QStringList parts = inetOpenUrl(fetcher, address).split(m.entryEnd);
+        const QStringList parts = inetOpenUrl(pages, address).split(m.entryEnd);
         for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
             const Entry e = readEntry(m, parts.at(i));
             identifiers.append(e.id + crlf);
@@ -157,7 +159,7 @@ Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool rever
         }
     }
 
-    out.outcome = webreq::Outcome::Done;
+    out.outcome = pages.failures() > 0 ? webreq::Outcome::BrokeOff : webreq::Outcome::Done;
     if (reverse) {
         std::reverse(episodes.begin(), episodes.end());
         std::reverse(identifiers.begin(), identifiers.end());

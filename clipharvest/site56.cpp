@@ -153,14 +153,17 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
 
     const QStringList addresses =
         pageAddresses(listPages(count.value, m.perPage), [&](qint64 page) { return listPageAddress(m, *album, page); });
-    fetcher.expect(addresses);
+    // A list page that cannot be fetched reads as a page without entries, as it
+    // always did; the run goes on, but the outcome says a page is missing.
+    webreq::FailureCount pages(fetcher);
+    pages.expect(addresses);
 
     // Reverse order collects the lines of each page and puts the pages together
     // last first, which equals putting every line in front but stays linear.
     QStringList reversedLines;
     QString forward;
     for (const QString &address : addresses) {
-        const QString page = Geturl(fetcher, address);
+        const QString page = Geturl(pages, address);
         qsizetype at = page.indexOf(m.entryStart);
         while (at >= 0) {
             const qsizetype from = at + m.entryStart.size();
@@ -186,7 +189,7 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
         for (qsizetype i = reversedLines.size() - 1; i >= 0; --i)
             forward.append(reversedLines[i]);
     }
-    result.outcome = webreq::Outcome::Done;
+    result.outcome = pages.failures() > 0 ? webreq::Outcome::BrokeOff : webreq::Outcome::Done;
     result.countCaption = QStringLiteral("共抓取到") + total + QStringLiteral("个视频");
     result.episodeLines = forward;
     return result;

@@ -216,14 +216,17 @@ ListResult collectList(webreq::Fetcher &fetcher, const QString &address, bool re
 
     const QStringList addresses =
         pageAddresses(listPages(count.value, m.perPage), [&](qint64 page) { return m.pageAddress(base, id, page); });
-    fetcher.expect(addresses);
+    // A list page that cannot be fetched reads as a page without entries, as it
+    // always did; the run goes on, but the outcome says a page is missing.
+    webreq::FailureCount pages(fetcher);
+    pages.expect(addresses);
     QStringList lines;
     for (const QString &page : addresses)
-        lines += itemLines(m, Geturl1(fetcher, page));
+        lines += itemLines(m, Geturl1(pages, page));
     if (reverse)
         std::reverse(lines.begin(), lines.end());
 
-    out.outcome = webreq::Outcome::Done;
+    out.outcome = pages.failures() > 0 ? webreq::Outcome::BrokeOff : webreq::Outcome::Done;
     out.episodeLines = lines.join(QString());
     out.countCaption = countBefore + countText + countAfter;
     return out;

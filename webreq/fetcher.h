@@ -77,4 +77,25 @@ private:
     Function m_f;
 };
 
+// Passes every call on to another fetcher and counts the fetches that failed: a
+// collector that reads a failed page as an empty one (as the old tools did) still
+// knows that its run missed a page.
+class FailureCount final : public Fetcher {
+public:
+    explicit FailureCount(Fetcher &inner) : m_inner(inner) {}
+    Reply get(const QString &address) override
+    {
+        Reply r = m_inner.get(address);
+        if (!r.ok)
+            ++m_failures;
+        return r;
+    }
+    void expect(const QStringList &addresses) override { m_inner.expect(addresses); }
+    int failures() const { return m_failures; }
+
+private:
+    Fetcher &m_inner;
+    int m_failures = 0;
+};
+
 }  // namespace webreq

@@ -65,6 +65,8 @@ private slots:
     void youkuFailureLines_data();
     void youkuFailureLines();
     void outcomes();
+    void missingListPageBreaksOff_data();
+    void missingListPageBreaksOff();
 };
 
 // Any number is a count: up to a page's worth, zero and negatives included, gives
@@ -92,6 +94,8 @@ void TestCollectors::sinaCount()
     FakeSite site;
     const QString album = kBase + QStringLiteral("a/77.html");
     site.pages.insert(album, gbk(QStringLiteral("<p>专辑 [共%1个视频]</p>").arg(count)));
+    for (const QString &listing : numbered(kBase + QStringLiteral("a/77/%1/1.html"), 1, pages))
+        site.pages.insert(listing, QByteArray());
     const sina::Result r = sina::collect(site, album, false, kBase);
     if (pages == 0) {
         QCOMPARE(r.outcome, Outcome::NotStarted);
@@ -128,6 +132,8 @@ void TestCollectors::youkuCount()
     site.pages.insert(page.arg(1), (QStringLiteral("<li class=\"video\">视频：") + count
                                     + QStringLiteral("</li><li class=\"play\">"))
                                        .toUtf8());
+    for (int n = 2; n <= pages; ++n)
+        site.pages.insert(page.arg(n), QByteArray());
     const youku::ListResult r =
         youku::collectList(site, kBase + QStringLiteral("playlist_show/id_9.html"), false, kBase);
     if (pages == 0) {
@@ -166,6 +172,8 @@ void TestCollectors::site56Total()
     FakeSite site;
     const QString page = kBase + QStringLiteral("w29/album-p-%1_aid-5.html");
     site.pages.insert(page.arg(1), gbk(QStringLiteral("<h2>专辑 (共") + total + QStringLiteral("个)</h2>")));
+    for (int n = 2; n <= pages; ++n)
+        site.pages.insert(page.arg(n), QByteArray());
     const site56::AlbumResult r = site56::collectAlbum(site, kBase + QStringLiteral("w29/album-aid-5.html"), false);
     if (pages == 0) {
         QCOMPARE(r.outcome, Outcome::NotStarted);
@@ -272,6 +280,47 @@ void TestCollectors::outcomes()
     progress.started = [&started](int) { started = true; };
     QCOMPARE(youku::quickGenerate(QStringLiteral("no line break"), progress).outcome, Outcome::Done);
     QVERIFY(!started);
+}
+
+void TestCollectors::missingListPageBreaksOff_data()
+{
+    QTest::addColumn<QString>("collector");
+    QTest::newRow("56") << QStringLiteral("56");
+    QTest::newRow("sina") << QStringLiteral("sina");
+    QTest::newRow("youku") << QStringLiteral("youku");
+}
+
+// A list page that cannot be fetched reads as a page without entries, so the other
+// pages' lines stand; the outcome tells the caller that a page is missing.
+void TestCollectors::missingListPageBreaksOff()
+{
+    QFETCH(QString, collector);
+    for (const bool secondPageThere : {true, false}) {
+        FakeSite site;
+        Outcome outcome = Outcome::NotStarted;
+        if (collector == QLatin1String("56")) {
+            const QString page = kBase + QStringLiteral("w29/album-p-%1_aid-5.html");
+            site.pages.insert(page.arg(1), gbk(QStringLiteral("<h2>专辑 (共30个)</h2>")));
+            if (secondPageThere)
+                site.pages.insert(page.arg(2), QByteArray());
+            const site56::AlbumResult r = site56::collectAlbum(site, kBase + QStringLiteral("w29/album-aid-5.html"), false);
+            outcome = r.outcome;
+        } else if (collector == QLatin1String("sina")) {
+            const QString album = kBase + QStringLiteral("a/77.html");
+            site.pages.insert(album, gbk(QStringLiteral("<p>专辑 [共20个视频]</p>")));
+            site.pages.insert(kBase + QStringLiteral("a/77/1/1.html"), QByteArray());
+            if (secondPageThere)
+                site.pages.insert(kBase + QStringLiteral("a/77/2/1.html"), QByteArray());
+            outcome = sina::collect(site, album, false, kBase).outcome;
+        } else {
+            const QString page = kBase + QStringLiteral("playlist_show/id_9_orderby_9_page_%1.html");
+            site.pages.insert(page.arg(1), QStringLiteral("<li class=\"video\">视频：50</li><li class=\"play\">").toUtf8());
+            if (secondPageThere)
+                site.pages.insert(page.arg(2), QByteArray());
+            outcome = youku::collectList(site, kBase + QStringLiteral("playlist_show/id_9.html"), false, kBase).outcome;
+        }
+        QCOMPARE(outcome, secondPageThere ? Outcome::Done : Outcome::BrokeOff);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCollectors)
