@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "bench/pairtiming.h"
 #include "uikit/control.h"
 
 #include <sys/resource.h>
@@ -53,13 +54,27 @@ bool waitUntil(Done done, int seconds)
     return true;
 }
 
-// The calling thread's processor time: growth figures use it, since on a shared
-// machine the wall time also counts the waits for a processor.
-inline double threadCpuSeconds()
+using benchtiming::threadCpuSeconds;
+
+// Binds the window's thread to one quiet processor when the driver asks for it
+// (BENCH_PIN_CPU=1, set for the growth runs), and says which.
+inline void pinWhenAsked()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    if (qEnvironmentVariableIntValue("BENCH_PIN_CPU") == 1)
+        say("CPU_BOUND", double(benchtiming::pinToQuietCpu()));
+}
+
+// The half and the full size of one command timed in pairs; prints
+// "TOOL_<name>_<size>" (median processor seconds of one call) for both sizes and
+// "TOOL_<name>_GROWTH" (median of the per-pair ratios).
+inline void sayPairs(const QByteArray &name, const int sizes[2], const benchtiming::TimedCall &half,
+                     const benchtiming::TimedCall &full)
+{
+    const benchtiming::PairedGrowth g = benchtiming::measurePairs(half, full);
+    say("TOOL_" + name + "_" + QByteArray::number(sizes[0]), g.halfSeconds);
+    say("TOOL_" + name + "_" + QByteArray::number(sizes[1]), g.fullSeconds);
+    say("TOOL_" + name + "_GROWTH", g.growth);
+    say("TOOL_" + name + "_CALLS", double(g.callsPerTiming));
 }
 
 // A control of the window by its designer name, as a user finds it by its place.
