@@ -96,8 +96,11 @@ int tools(Form1 &w, int count)
         auto call = [&](int i) -> benchtiming::TimedCall {
             return [&, i] {
                 tool.prepare(i);
-                QCoreApplication::processEvents();
-                return cpuTimed([&] { click(w, tool.name); });
+                benchrun::settle();
+                return benchtiming::cpuOf([&] {
+                    click(w, tool.name);
+                    benchrun::settle();
+                });
             };
         };
         benchrun::sayPairs(tool.name, sizes, call(0), call(1));

@@ -73,10 +73,10 @@ int tools(TForm1 &w, int lines)
         auto call = [&](int i) -> benchtiming::TimedCall {
             return [&, i] {
                 memo2->setText(texts[i]);
-                QCoreApplication::processEvents();
+                benchrun::settle();
                 return benchtiming::cpuOf([&] {
                     button->click();
-                    QCoreApplication::processEvents();
+                    benchrun::settle();
                 });
             };
         };

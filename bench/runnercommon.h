@@ -3,6 +3,7 @@
 // window as its main() does, then runs one measured scenario and prints "KEY value"
 // lines for the driver.
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -56,6 +57,19 @@ bool waitUntil(Done done, int seconds)
 
 using benchtiming::threadCpuSeconds;
 
+// Handles events until none is left, the zero-time timers that a box uses to lay
+// out a long text piece by piece included. One processEvents() left part of a
+// command's layout to whatever ran next: how much depended on the timing, so that
+// both the command's time and its growth moved from run to run, and part of it was
+// billed to the filling of the box for the next call.
+inline void settle()
+{
+    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
+    for (int i = 0; i < 100000 && d && d->processEvents(QEventLoop::AllEvents); ++i) {
+    }
+    QCoreApplication::sendPostedEvents();
+}
+
 // Binds the window's thread to one quiet processor when the driver asks for it
 // (BENCH_PIN_CPU=1, set for the growth runs), and says which.
 inline void pinWhenAsked()
@@ -64,13 +78,17 @@ inline void pinWhenAsked()
         say("CPU_BOUND", double(benchtiming::pinToQuietCpu()));
 }
 
+// More pairs than the in-process figures: a window command's time also counts the
+// box's layout and paint, which a neighbour's load moves more.
+inline constexpr int kWindowGrowthPairs = 9;
+
 // The half and the full size of one command timed in pairs; prints
 // "TOOL_<name>_<size>" (median processor seconds of one call) for both sizes and
 // "TOOL_<name>_GROWTH" (median of the per-pair ratios).
 inline void sayPairs(const QByteArray &name, const int sizes[2], const benchtiming::TimedCall &half,
                      const benchtiming::TimedCall &full)
 {
-    const benchtiming::PairedGrowth g = benchtiming::measurePairs(half, full);
+    const benchtiming::PairedGrowth g = benchtiming::measurePairs(half, full, kWindowGrowthPairs);
     say("TOOL_" + name + "_" + QByteArray::number(sizes[0]), g.halfSeconds);
     say("TOOL_" + name + "_" + QByteArray::number(sizes[1]), g.fullSeconds);
     say("TOOL_" + name + "_GROWTH", g.growth);
