@@ -2,6 +2,8 @@
 
 #include "reelgather/textcut.h"
 
+#include <utility>
+
 namespace reel {
 
 namespace {
@@ -40,12 +42,13 @@ TwoPassResult collectTwoPass(const TwoPassSite &site, webreq::Fetcher &fetcher, 
         if (std::optional<ListedEpisode> e = site.episode(lines.at(i)))
             episodes.append(std::move(*e));
     }
-    // Every episode page is known now; a fetcher that reads ahead may start on them.
+    // Every episode page is known once the listing is cut, so a fetcher that reads
+    // ahead may start on them; they are announced after the first yield, so that a
+    // window closed there has sent no episode request.
     QStringList pageAddresses;
     for (const ListedEpisode &e : std::as_const(episodes))
         pageAddresses.append(e.pageAddress);
-    if (!pageAddresses.isEmpty() && !host.stopRequested())
-        fetcher.expect(pageAddresses);
+    bool announced = false;
 
     for (const ListedEpisode &e : std::as_const(episodes)) {
         if (host.stopRequested())
@@ -56,6 +59,8 @@ TwoPassResult collectTwoPass(const TwoPassSite &site, webreq::Fetcher &fetcher, 
         host.yield();
         if (host.stopRequested())
             break;
+        if (!std::exchange(announced, true))
+            fetcher.expect(pageAddresses);
 
         const PageText page = getHTTPPage(fetcher, e.pageAddress, site.charset);
         if (!page.ok)

@@ -4,6 +4,8 @@
 #include "reelgather/globe.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
+#include "webreq/engine.h"
+#include "webreq/webreq.h"
 
 #include <utility>
 
@@ -98,6 +100,41 @@ private:
     QPointer<Form1> m_window;
     QPointer<TextBox> m_episodes;
     QPointer<TextBox> m_real;
+};
+
+// The fetcher of one run: its own engine, with the [network] settings of the moment it
+// began. A run begun at this run's yield has an engine of its own, and while it goes
+// nobody drives this one: a page sent ahead would sit on the wire and could run out of
+// its time before this run asks for it. So the run's look-ahead is put aside for the
+// other run's length, and announced again (what is left of it) when this run resumes.
+class RunFetcher final : public webreq::Fetcher {
+public:
+    RunFetcher() : m_engine(webreq::Engine::tabbed(webreq::readNetworkSettings(QStringLiteral("reelgather")))) {}
+
+    webreq::Reply get(const QString &address) override
+    {
+        const qsizetype at = m_announced.indexOf(address, m_next);
+        if (at >= 0)
+            m_next = at + 1;
+        return m_engine.get(address);
+    }
+    void expect(const QStringList &addresses) override
+    {
+        m_announced = addresses;
+        m_next = 0;
+        m_engine.expect(addresses);
+    }
+    void suspend() { m_engine.expect({}); }
+    void resume()
+    {
+        if (m_next < m_announced.size())
+            m_engine.expect(m_announced.mid(m_next));
+    }
+
+private:
+    webreq::Engine m_engine;
+    QStringList m_announced;
+    qsizetype m_next = 0;  // the first announced address not yet asked for
 };
 
 namespace {
@@ -278,19 +315,31 @@ template <class Work> void Form1::runCollection(int command, Work &&work)
     QPointer<Form1> self(this);
     emit collectionStarted(commandName(command));
     {
+        RunFetcher fetcher;
+        RunFetcher *const interrupted = m_fetchers.isEmpty() ? nullptr : m_fetchers.last();
+        if (interrupted)
+            interrupted->suspend();
+        m_fetchers.append(&fetcher);
         // A fetch blocks the collection until the page is in. While the network keeps
-        // it waiting the window still paints and takes its close box (no other input,
-        // as between yields of the old program); a close abandons the fetch, so the run
-        // sees the stop at its next step instead of after a time-out. The hook ends
-        // with the run.
+        // it waiting the window paints (what the yields held back too) and takes its
+        // close box (no other input, as between yields of the old program); a close
+        // abandons every fetch in flight, so the run sees the stop at its next step
+        // instead of after a time-out. The hook ends with the run.
         const webreq::ScopedWaitHook waitHook([self] {
+            if (!self)
+                return false;
+            self->releaseHeldPaint();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            return !self || !self->m_stopRequested;
+            return self && !self->m_stopRequested;
         });
-        work();
+        work(static_cast<webreq::Fetcher &>(fetcher));
+        if (!self)
+            return;
+        m_fetchers.removeLast();
+        if (interrupted && !m_stopRequested)
+            interrupted->resume();
     }
-    if (!self)
-        return;
+    releaseHeldPaint();
     m_atYield = yieldingBefore;
     m_running &= ~bitOf(command);
     emit collectionFinished(commandName(command));
@@ -308,6 +357,14 @@ void Form1::clickCommand(int command)
 void Form1::yieldToWindow()
 {
     QPointer<Form1> self(this);
+    // Replies that came in ahead leave no network wait for a while: a repaint held back
+    // that long goes out at this yield, so the boxes still grow while the run goes on.
+    if (m_paintHeld && m_paintHeldFor.elapsed() >= webreq::waitHookInterval.count()) {
+        releaseHeldPaint();
+        QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+        if (!self)
+            return;
+    }
     m_atYield = true;
     QCoreApplication::processEvents();
     if (!self)
@@ -316,32 +373,51 @@ void Form1::yieldToWindow()
     emit collectionYielded();
 }
 
+void Form1::releaseHeldPaint()
+{
+    if (!std::exchange(m_paintHeld, false))
+        return;
+    // The request the yield held back was the window's one pending repaint: the
+    // window asks for no other until this one is handled.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
+bool Form1::event(QEvent *event)
+{
+    if (event->type() == QEvent::UpdateRequest && m_atYield) {
+        if (!std::exchange(m_paintHeld, true))
+            m_paintHeldFor.start();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void Form1::Command1Click()
 {
-    runCollection(1, [this] {
+    runCollection(1, [this](webreq::Fetcher &fetcher) {
         Text2->setText(QString());
         Text3->setText(QString());
         WindowHost host(this, Text2, Text3);
-        collectYouku(Text1->text(), m_fetcher, host);
+        collectYouku(Text1->text(), fetcher, host);
     });
 }
 
 void Form1::Command2Click()
 {
-    runCollection(2, [this] {
+    runCollection(2, [this](webreq::Fetcher &fetcher) {
         Text5->setText(QString());
         Text6->setText(QString());
         WindowHost host(this, Text5, Text6);
-        collect56(Text4->text(), m_settings.site56, m_fetcher, host);
+        collect56(Text4->text(), m_settings.site56, fetcher, host);
     });
 }
 
 void Form1::Command3Click()
 {
-    runCollection(3, [this] {
+    runCollection(3, [this](webreq::Fetcher &fetcher) {
         const QString address = Text7->text();
         Text8->setText(QString());
-        Text8->setText(collectTudou(address, m_fetcher).itemLines);
+        Text8->setText(collectTudou(address, fetcher).itemLines);
     });
 }
 

@@ -7,10 +7,16 @@
 // returns; collectionStarted/collectionFinished bracket each run, and isCollecting()
 // tells whether one is under way. While a run yields, a click on its own "采集" is
 // ignored and a click on another tab's runs that collector there, as the old tool did.
+//
+// Each run makes its own fetch engine with the [network] settings of that moment, so a
+// changed settings file counts from the next run, and a run begun at another's yield
+// never waits on the engine of the run it interrupted. Painting keeps off the wire:
+// a yield handles input, and what it would paint waits for the next network wait,
+// where the window paints while the next request travels.
 
 #include "reelgather/settings.h"
-#include "webreq/webreq.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QLabel;
@@ -25,6 +31,7 @@ class TextBox;
 namespace reel {
 
 using uikit::TextBox;
+class RunFetcher;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -36,6 +43,8 @@ public:
     // True once the window was closed during a collection, which then stops at its
     // next step (and so does every run it yielded to).
     bool stopRequested() const { return m_stopRequested; }
+    // True while a collection yields to the window (handles its input).
+    bool isYielding() const { return m_atYield; }
 
 signals:
     // command is "Command1", "Command2" or "Command3".
@@ -45,6 +54,7 @@ signals:
     void collectionFinished(const QString &command);
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -66,9 +76,9 @@ private:
     template <class Work> void runCollection(int command, Work &&work);
     void clickCommand(int command);
     void yieldToWindow();
+    void releaseHeldPaint();
 
     Settings m_settings;
-    webreq::RequestFetcher m_fetcher;
 
     QTabWidget *SSTab1 = nullptr;  // tabs "优酷", "56专辑", "豆单助手", "关于"
     // Tab "优酷"
@@ -101,8 +111,11 @@ private:
     bool m_releaseEndsDoubleClick = false;  // a double-click is one click, as on the old toolkit
     QList<QWidget *> m_tabControls[4];
     unsigned m_running = 0;  // one bit per command whose run is under way
+    QList<RunFetcher *> m_fetchers;  // the runs under way, innermost last
     bool m_atYield = false;  // the innermost run is yielding to the window
     bool m_stopRequested = false;
+    bool m_paintHeld = false;  // a repaint asked for at a yield waits for a network wait
+    QElapsedTimer m_paintHeldFor;
 };
 
 }  // namespace reel

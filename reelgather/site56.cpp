@@ -1,65 +1,84 @@
 // 56 album: listing pages "album-p-<n>_aid", then one episode page per episode, read
 // relative to the album's directory, for its flash address.
 
+#include "reelgather/markertables.h"
 #include "reelgather/textcut.h"
 #include "reelgather/twopass.h"
 
 namespace reel {
 
-namespace {
-
-// The album's directory, and the listing pass.
-const QString kDirectoryEnd = QStringLiteral("/album-aid-");
-const QString kPageName = QStringLiteral("album-aid");
-const QString kPageMarkerStart = QStringLiteral("album-p-");
-const QString kPageMarkerEnd = QStringLiteral("_aid");
-
-// Listing lines.
-const QString kListLine = QStringLiteral("<p class=\"videoTitle\">");
-const QString kListDelete = QStringLiteral("<p class=\"videoTitle\"><a href=\"");
-const QString kListToDollar = QStringLiteral("\" title=\"");
-
-// Episode pages.
-const QString kFlashLine = QStringLiteral("<span>flash地址：</span>");
-const QString kFlashDelete = QStringLiteral(
-    "<p><span>flash地址：</span><input id=\"flashurl\" class=\"input\" type=\"text\" "
-    "onclick=\"this.select();CopyInBoard(this.value);\" value=\"");
-const QString kFlashToBreak = QStringLiteral(
-    ".swf\"> <input class=\"btn_new\" type=\"button\" value=\"复制\" "
-    "onclick=\"document.getElementById('flashurl').click();\" /></p>");
-
-QString pageMarker(qint64 n)
+const settingsfile::MarkerSet &site56Markers()
 {
-    return kPageMarkerStart + QString::number(n) + kPageMarkerEnd;
+    using settingsfile::MarkerKind;
+    static const settingsfile::MarkerSet set(
+        QStringLiteral("reelgather"), QStringLiteral("site56"),
+        {
+            // The album's directory ends at the "/" that begins this.
+            {QStringLiteral("directoryEnd"), QStringLiteral("/album-aid-"), MarkerKind::Text},
+            // Listing pass: the album's name part becomes the page part, its number and
+            // the page end; the next page's part, number and end keep the pass going.
+            {QStringLiteral("albumPart"), QStringLiteral("album-aid"), MarkerKind::Text},
+            {QStringLiteral("pagePart"), QStringLiteral("album-p-"), MarkerKind::Text},
+            {QStringLiteral("pageEnd"), QStringLiteral("_aid"), MarkerKind::Text},
+            // Listing lines.
+            {QStringLiteral("episodeLine"), QStringLiteral("<p class=\"videoTitle\">"), MarkerKind::Line},
+            {QStringLiteral("addressStart"), QStringLiteral("<p class=\"videoTitle\"><a href=\""), MarkerKind::Line},
+            {QStringLiteral("titleStart"), QStringLiteral("\" title=\""), MarkerKind::Line},
+            {QStringLiteral("titleEnd"), QStringLiteral("\">"), MarkerKind::Line},
+            // Episode pages.
+            {QStringLiteral("flashLine"), QStringLiteral("<span>flash地址：</span>"), MarkerKind::Line},
+            {QStringLiteral("flashStart"),
+             QStringLiteral("<p><span>flash地址：</span><input id=\"flashurl\" class=\"input\" type=\"text\" "
+                            "onclick=\"this.select();CopyInBoard(this.value);\" value=\""),
+             MarkerKind::Line},
+            {QStringLiteral("flashEnd"),
+             QStringLiteral(".swf\"> <input class=\"btn_new\" type=\"button\" value=\"复制\" "
+                            "onclick=\"document.getElementById('flashurl').click();\" /></p>"),
+             MarkerKind::Line},
+        });
+    return set;
 }
-
-}  // namespace
 
 TwoPassResult collect56(const QString &address, const QString &base56, webreq::Fetcher &fetcher,
                         CollectorHost &host)
 {
-    const qsizetype dirEnd = address.indexOf(kDirectoryEnd);
+    const settingsfile::Markers mk = site56Markers().load();
+    const QString directoryEnd = mk.text(u"directoryEnd");
+    const QString albumPart = mk.text(u"albumPart");
+    const QString pagePart = mk.text(u"pagePart");
+    const QString pageEnd = mk.text(u"pageEnd");
+    const QString episodeLine = mk.text(u"episodeLine");
+    const QString addressStart = mk.text(u"addressStart");
+    const QString titleStart = mk.text(u"titleStart");
+    const QString titleEnd = mk.text(u"titleEnd");
+    const QString flashLine = mk.text(u"flashLine");
+    const QString flashStart = mk.text(u"flashStart");
+    const QString flashEnd = mk.text(u"flashEnd");
+
+    const qsizetype dirEnd = address.indexOf(directoryEnd);
     const QString directory = dirEnd < 0 ? QString() : address.left(dirEnd + 1);
+    const auto pageMarker = [&](qint64 n) { return pagePart + QString::number(n) + pageEnd; };
 
     TwoPassSite site;
     site.charset = QStringLiteral("GB2312");
     site.pageAddress = [&](qint64 n) {
         QString page = address;
-        return page.replace(kPageName, pageMarker(n));
+        return page.replace(albumPart, pageMarker(n));
     };
     site.pageMarker = pageMarker;
     site.episode = [&](const QString &listLine) -> std::optional<ListedEpisode> {
-        if (!listLine.contains(kListLine))
+        if (!listLine.contains(episodeLine))
             return std::nullopt;
-        const std::optional<AddressAndTitle> episode = cutListingLine(listLine, kListDelete, kListToDollar, true);
+        const std::optional<AddressAndTitle> episode =
+            cutListingLine(listLine, addressStart, titleStart, titleEnd, true);
         if (!episode)
             return std::nullopt;
         return ListedEpisode{episode->title, episode->address, directory + episode->address};
     };
     site.realAddress = [&](const QString &pageLine) -> std::optional<QString> {
-        if (!pageLine.contains(kFlashLine))
+        if (!pageLine.contains(flashLine))
             return std::nullopt;
-        QString flash = removeAll(cutRealAddress(pageLine, kFlashDelete, kFlashToBreak), base56);
+        QString flash = removeAll(cutRealAddress(pageLine, flashStart, flashEnd), base56);
         flash.remove(QLatin1Char(' '));
         return flash;
     };

@@ -24,12 +24,12 @@ std::optional<AddressAndTitle> splitAtDollar(const QString &line)
 }
 
 std::optional<AddressAndTitle> cutListingLine(QString line, const QString &deleteText, const QString &dollarText,
-                                              bool dropTabs)
+                                              const QString &cutText, bool dropTabs)
 {
     line.remove(deleteText);
     line.replace(dollarText, QStringLiteral("$"));
     line.remove(QLatin1Char(' '));
-    std::optional<QString> cut = cutBefore(line, QStringLiteral("\">"));
+    std::optional<QString> cut = cutBefore(line, cutText);
     if (!cut)
         return std::nullopt;
     if (dropTabs)

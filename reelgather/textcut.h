@@ -29,10 +29,10 @@ std::optional<AddressAndTitle> splitAtDollar(const QString &line);
 
 // A listing line of the two-pass collectors made into address and title: every
 // deleteText deleted, every dollarText replaced by "$", every space deleted, cut before
-// "\">", every tab deleted where dropTabs, then split at "$". nullopt where the cut
+// cutText, every tab deleted where dropTabs, then split at "$". nullopt where the cut
 // marker or the "$" is missing.
 std::optional<AddressAndTitle> cutListingLine(QString line, const QString &deleteText, const QString &dollarText,
-                                              bool dropTabs);
+                                              const QString &cutText, bool dropTabs);
 
 // An episode page line made into its real address: every deleteText deleted, every
 // breakText replaced by CR LF.

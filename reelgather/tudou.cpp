@@ -2,6 +2,7 @@
 // from the "tudou:info" element.
 
 #include "reelgather/collectors.h"
+#include "reelgather/markertables.h"
 #include "reelgather/textcut.h"
 
 namespace reel {
@@ -9,22 +10,32 @@ namespace reel {
 namespace {
 
 const QString kCharset = QStringLiteral("UTF-8");
-
-// Feed address.
-const QString kListId = QStringLiteral("id/");
-const QString kFeedId = QStringLiteral("rss.do?lid=");
-
-// Whole feed, before it is split.
-const QString kItemTitle = QStringLiteral("<item>\r\n<title>");
+// Our own mark for a title line, put where the feed's item title begins; the title
+// follows its two characters.
 const QString kTitleMark = QStringLiteral("##");
-const QString kTitleEnd = QStringLiteral("</title>");
-
-// Identifier lines.
-const QString kInfoLine = QStringLiteral("<tudou:infoid=");
-const QString kInfoDelete = QStringLiteral("<tudou:infoid=\"");
-const QString kInfoCut = QStringLiteral("\"");
 
 }  // namespace
+
+const settingsfile::MarkerSet &tudouMarkers()
+{
+    using settingsfile::MarkerKind;
+    static const settingsfile::MarkerSet set(
+        QStringLiteral("reelgather"), QStringLiteral("tudou"),
+        {
+            // Feed address: the play list's part is replaced by the feed's.
+            {QStringLiteral("listPart"), QStringLiteral("id/"), MarkerKind::Text},
+            {QStringLiteral("feedPart"), QStringLiteral("rss.do?lid="), MarkerKind::Text},
+            // The whole feed, spaces deleted, before it is split into lines: the title
+            // start holds a line break of its own.
+            {QStringLiteral("titleStart"), QStringLiteral("<item>\r\n<title>"), MarkerKind::Text},
+            {QStringLiteral("titleEnd"), QStringLiteral("</title>"), MarkerKind::Text},
+            // Identifier lines (spaces deleted).
+            {QStringLiteral("infoLine"), QStringLiteral("<tudou:infoid="), MarkerKind::Line},
+            {QStringLiteral("infoStart"), QStringLiteral("<tudou:infoid=\""), MarkerKind::Line},
+            {QStringLiteral("infoEnd"), QStringLiteral("\""), MarkerKind::Line},
+        });
+    return set;
+}
 
 TudouResult collectTudou(const QString &address, webreq::Fetcher &fetcher)
 {
@@ -33,8 +44,13 @@ TudouResult collectTudou(const QString &address, webreq::Fetcher &fetcher)
         result.outcome = webreq::Outcome::NotStarted;
         return result;
     }
+    const settingsfile::Markers mk = tudouMarkers().load();
+    const QString infoLine = mk.text(u"infoLine");
+    const QString infoStart = mk.text(u"infoStart");
+    const QString infoEnd = mk.text(u"infoEnd");
+
     QString feedAddress = address;
-    feedAddress.replace(kListId, kFeedId);
+    feedAddress.replace(mk.text(u"listPart"), mk.text(u"feedPart"));
     feedAddress.chop(1);
 
     const PageText page = getHTTPPage(fetcher, feedAddress, kCharset);
@@ -46,16 +62,16 @@ TudouResult collectTudou(const QString &address, webreq::Fetcher &fetcher)
     }
     QString feed = page.text;
     feed.remove(QLatin1Char(' '));
-    feed.replace(kItemTitle, kTitleMark);
-    feed.remove(kTitleEnd);
+    feed.replace(mk.text(u"titleStart"), kTitleMark);
+    feed.remove(mk.text(u"titleEnd"));
 
     const QStringList lines = splitLines(feed);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         if (line.contains(kTitleMark))
-            result.itemLines += line.mid(2) + QStringLiteral("$");
-        if (line.contains(kInfoLine)) {
-            if (const std::optional<QString> id = cutBefore(removeAll(line, kInfoDelete), kInfoCut))
+            result.itemLines += line.mid(kTitleMark.size()) + QStringLiteral("$");
+        if (line.contains(infoLine)) {
+            if (const std::optional<QString> id = cutBefore(removeAll(line, infoStart), infoEnd))
                 result.itemLines += *id + kCrLf;
         }
     }

@@ -1,50 +1,68 @@
 // Youku play list: listing pages ordered by "_orderby_9_", then one episode page per
 // episode for its video identifier.
 
+#include "reelgather/markertables.h"
 #include "reelgather/textcut.h"
 #include "reelgather/twopass.h"
 
 namespace reel {
 
-namespace {
-
-// Listing pass.
-const QString kPageFile = QStringLiteral(".html");
-const QString kPageMarker = QStringLiteral("_orderby_9_page_");
-
-// Listing lines.
-const QString kListLine = QStringLiteral("<h3><a rel=");
-const QString kListDelete = QStringLiteral("<h3><a rel=\"priv\" href=\"");
-const QString kListToDollar = QStringLiteral("\" target=\"_blank\" title=\"");
-
-// Episode pages.
-const QString kVideoLine = QStringLiteral("var videoId=");
-const QString kVideoDelete = QStringLiteral("var videoId=\"");
-const QString kVideoToBreak = QStringLiteral("\";");
-
-}  // namespace
+const settingsfile::MarkerSet &youkuMarkers()
+{
+    using settingsfile::MarkerKind;
+    static const settingsfile::MarkerSet set(
+        QStringLiteral("reelgather"), QStringLiteral("youku"),
+        {
+            // Listing pass: the page part goes in front of the address's file ending,
+            // and the next page's part with its number keeps the pass going.
+            {QStringLiteral("stemEnd"), QStringLiteral(".html"), MarkerKind::Text},
+            {QStringLiteral("pagePart"), QStringLiteral("_orderby_9_page_"), MarkerKind::Text},
+            // Listing lines.
+            {QStringLiteral("episodeLine"), QStringLiteral("<h3><a rel="), MarkerKind::Line},
+            {QStringLiteral("addressStart"), QStringLiteral("<h3><a rel=\"priv\" href=\""), MarkerKind::Line},
+            {QStringLiteral("titleStart"), QStringLiteral("\" target=\"_blank\" title=\""), MarkerKind::Line},
+            {QStringLiteral("titleEnd"), QStringLiteral("\">"), MarkerKind::Line},
+            // Episode pages.
+            {QStringLiteral("videoIdLine"), QStringLiteral("var videoId="), MarkerKind::Line},
+            {QStringLiteral("videoIdStart"), QStringLiteral("var videoId=\""), MarkerKind::Line},
+            {QStringLiteral("videoIdEnd"), QStringLiteral("\";"), MarkerKind::Line},
+        });
+    return set;
+}
 
 TwoPassResult collectYouku(const QString &address, webreq::Fetcher &fetcher, CollectorHost &host)
 {
+    const settingsfile::Markers mk = youkuMarkers().load();
+    const QString stemEnd = mk.text(u"stemEnd");
+    const QString pagePart = mk.text(u"pagePart");
+    const QString episodeLine = mk.text(u"episodeLine");
+    const QString addressStart = mk.text(u"addressStart");
+    const QString titleStart = mk.text(u"titleStart");
+    const QString titleEnd = mk.text(u"titleEnd");
+    const QString videoIdLine = mk.text(u"videoIdLine");
+    const QString videoIdStart = mk.text(u"videoIdStart");
+    const QString videoIdEnd = mk.text(u"videoIdEnd");
+
     TwoPassSite site;
     site.charset = QStringLiteral("utf-8");
     site.pageAddress = [&](qint64 n) {
         QString page = address;
-        return page.replace(kPageFile, kPageMarker + QString::number(n) + kPageFile);
+        return page.replace(stemEnd, pagePart + QString::number(n) + stemEnd);
     };
-    site.pageMarker = [](qint64 n) { return kPageMarker + QString::number(n); };
-    site.episode = [](const QString &listLine) -> std::optional<ListedEpisode> {
-        if (!listLine.contains(kListLine))
+    site.pageMarker = [&](qint64 n) { return pagePart + QString::number(n); };
+    site.episode = [&](const QString &listLine) -> std::optional<ListedEpisode> {
+        if (!listLine.contains(episodeLine))
             return std::nullopt;
-        const std::optional<AddressAndTitle> episode = cutListingLine(listLine, kListDelete, kListToDollar, false);
+        const std::optional<AddressAndTitle> episode =
+            cutListingLine(listLine, addressStart, titleStart, titleEnd, false);
         if (!episode)
             return std::nullopt;
         return ListedEpisode{episode->title, episode->address, episode->address};
     };
-    site.realAddress = [](const QString &pageLine) -> std::optional<QString> {
-        if (!pageLine.contains(kVideoLine))
+    site.realAddress = [&](const QString &pageLine) -> std::optional<QString> {
+        if (!pageLine.contains(videoIdLine))
             return std::nullopt;
-        return cutRealAddress(pageLine, kVideoDelete, kVideoToBreak);
+        return cutRealAddress(pageLine, videoIdStart, videoIdEnd);
     };
     return collectTwoPass(site, fetcher, host);
 }

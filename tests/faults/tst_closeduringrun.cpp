@@ -20,6 +20,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <algorithm>
+
 using testsupport::Fault;
 using testsupport::FaultServer;
 using testsupport::LoopbackServer;
@@ -208,6 +210,63 @@ private slots:
         QVERIFY2(took < 2000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
         QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
         QCOMPARE(paced.targets().size(), 6);
+    }
+
+    // reelgather's row of the run above: its Youku play list names two episode pages
+    // that can be fetched, and both wait on the server at once.
+    void closeDuringAParallelReelgatherRun()
+    {
+        const QString dir = configDir() + QStringLiteral("/parallel-reelgather");
+        QDir().mkpath(dir);
+        QFile ini(dir + QStringLiteral("/reelgather.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[network]\nconnections=4\n");
+        ini.close();
+        server.clear();
+        const QString b = server.base();
+        server.serve("/playlist_show/id_750026_orderby_9_page_1.html", reeltest::page("youku/list1.html", b));
+        server.serve("/playlist_show/id_750026_orderby_9_page_2.html", reeltest::page("youku/list2.html", b));
+        Misbehaviour m;
+        m.fault = Fault::NoAnswer;
+        server.setFault("*", m);
+
+        QProcess probe;
+        probe.setProgram(QStringLiteral(CLOSEPROBE));
+        probe.setArguments({QStringLiteral("reelgather"), server.url(reeltest::kYoukuPath), QStringLiteral("close")});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir);
+        probe.setProcessEnvironment(environment);
+        probe.start();
+        QVERIFY(probe.waitForStarted());
+        QVERIFY(probe.waitForReadyRead(30000));
+        QCOMPARE(probe.readLine().trimmed(), QByteArray("running"));
+        // The two list pages, then both episode pages at once, each waiting (in
+        // whichever order the two connections bring them).
+        const auto sorted = [](QList<QByteArray> t) {
+            std::sort(t.begin(), t.end());
+            return t;
+        };
+        const QList<QByteArray> inFlight = sorted(reeltest::kYoukuRequests);
+        QTRY_COMPARE_WITH_TIMEOUT(sorted(server.targets()), inFlight, 30000);
+        QTest::qWait(300);
+        QCOMPARE(sorted(server.targets()), inFlight);
+
+        QElapsedTimer clock;
+        clock.start();
+        probe.write("close\n");
+        probe.closeWriteChannel();
+        const bool ended = probe.waitForFinished(30000);
+        const qint64 took = clock.elapsed();
+        if (!ended)
+            probe.kill();
+        QVERIFY2(ended, "the program did not end after its window was closed");
+        const QByteArray errors = probe.readAllStandardError();
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(probe.exitCode() != 3, errors.constData());
+        QCOMPARE(probe.exitCode(), 0);
+        QVERIFY2(took < 2000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
+        QCOMPARE(sorted(server.targets()), inFlight);
     }
 
     void closeAtAYield_data()

@@ -50,10 +50,16 @@ public:
         }
         return m_inner.get(address);
     }
-    void expect(const QStringList &addresses) override { hints << addresses; }
+    void expect(const QStringList &addresses) override
+    {
+        hints << addresses;
+        if (onExpect)
+            onExpect();
+    }
 
     QStringList gets;
     QList<QStringList> hints;
+    std::function<void()> onExpect;
 
 private:
     webreq::Fetcher &m_inner;
@@ -430,9 +436,14 @@ private slots:
         ScriptedFetcher fetcher(m_fetcher, QString(), false);
         RecordingHost host;
         QStringList announcedBeforeFetch;
-        host.onYield = [&](RecordingHost &) {
-            if (announcedBeforeFetch.isEmpty() && !fetcher.hints.isEmpty())
+        QString episodesWhenAnnounced;
+        int yieldsWhenAnnounced = -1;
+        fetcher.onExpect = [&] {
+            if (fetcher.hints.size() == 1) {
                 announcedBeforeFetch = fetcher.gets;
+                episodesWhenAnnounced = host.episodes;
+                yieldsWhenAnnounced = host.yields;
+            }
         };
         if (site == QLatin1String("youku"))
             reel::collectYouku(base + reeltest::kYoukuPath, fetcher, host);
@@ -447,6 +458,10 @@ private slots:
         QCOMPARE(fetcher.hints, QList<QStringList>{episodePages});
         // Announced when the listing was in, before the first episode page was asked for.
         QCOMPARE(announcedBeforeFetch, listing);
+        // ... and after the first episode's yield, so that a window closed there has
+        // sent no episode request.
+        QCOMPARE(yieldsWhenAnnounced, 1);
+        QCOMPARE(episodesWhenAnnounced, host.episodes.section(QStringLiteral("\r\n"), 0, 0) + QStringLiteral("\r\n"));
     }
 
 private:

@@ -9,8 +9,10 @@
 #include "uikit/control.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
+#include "webreq/webreq.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -598,13 +600,76 @@ private slots:
         QCOMPARE(events, expectedEvents);
         QCOMPARE(int(events.filter(QStringLiteral("start")).size()), runs);
 
-        QList<QByteArray> requests = {reeltest::kYoukuListing + QList<QByteArray>{"/v_show/id_XMA1.html"}};
+        // The next episode page was sent as the first one came in, before the second
+        // yield. The run that yield started put it aside (nothing drives the first
+        // run's fetches meanwhile) and made its own requests; the first run then asked
+        // for it again.
+        QList<QByteArray> requests = {reeltest::kYoukuListing
+                                      + QList<QByteArray>{"/v_show/id_XMA1.html", "/v_show/id_XMA3.html"}};
         if (ran56)
             requests << reeltest::k56Requests;
         if (ranTudou)
             requests << reeltest::kTudouFeed;
-        requests << "/v_show/id_XMA3.html";
+        if (runs > 1)
+            requests << "/v_show/id_XMA3.html";
         QCOMPARE(site.targets(), requests);
+    }
+
+    // A run begun at another's yield may take longer than a fetch may: the page the
+    // first run had sent ahead before that yield must not run out of time meanwhile.
+    void nestedRunOutlastsAFetchsTime()
+    {
+        const webreq::Limits saved = webreq::limits();
+        webreq::Limits l = saved;
+        l.connectTimeout = std::chrono::milliseconds(1000);
+        l.idleTimeout = std::chrono::milliseconds(1000);
+        l.totalTimeout = std::chrono::milliseconds(800);
+        webreq::setLimits(l);
+        struct Restore {
+            webreq::Limits l;
+            ~Restore() { webreq::setLimits(l); }
+        } restore{saved};
+
+        reeltest::SlowSite site;
+        const QString b = site.base();
+        site.setDelay(std::chrono::milliseconds(300));
+        site.serve("/playlist_show/id_750026_orderby_9_page_1.html", reeltest::page("youku/list1.html", b), false);
+        site.serve("/playlist_show/id_750026_orderby_9_page_2.html", reeltest::page("youku/list2.html", b), false);
+        site.serve("/v_show/id_XMA1.html", reeltest::page("youku/video1.html", b), true);
+        site.serve("/v_show/id_XMA3.html", reeltest::page("youku/video3.html", b), true);
+        site.serve("/w48/album-p-1_aid-3319826.html", reeltest::page("site56/album1.html", b), false);
+        site.serve("/w48/album-p-2_aid-3319826.html", reeltest::page("site56/album2.html", b), false);
+        for (int i = 1; i <= 3; ++i)
+            site.serve(QStringLiteral("/w48/play_album-aid-3319826_vid-MTE%1.html").arg(i).toLatin1(),
+                       reeltest::page(QStringLiteral("site56/video%1.html").arg(i), b), true);
+
+        Form1 w;
+        w.show();
+        uikit::control<QLineEdit>(&w, "Text1")->setText(b + reeltest::kYoukuPath);
+        uikit::control<QLineEdit>(&w, "Text4")->setText(b + reeltest::k56Path);
+        QElapsedTimer nested;
+        qint64 nestedTook = -1;
+        connect(&w, &Form1::collectionStarted, this, [&](const QString &c) {
+            if (c == QLatin1String("Command2"))
+                nested.start();
+        });
+        connect(&w, &Form1::collectionFinished, this, [&](const QString &c) {
+            if (c == QLatin1String("Command2"))
+                nestedTook = nested.elapsed();
+        });
+        // Taken at the first yield that comes after the first episode page is in, when
+        // the next one is on its way.
+        bool clicked = false;
+        connect(&w, &Form1::collectionYielded, this, [&] {
+            if (!std::exchange(clicked, true))
+                QMetaObject::invokeMethod(uikit::control<QPushButton>(&w, "Command2"), "click", Qt::QueuedConnection);
+        });
+        uikit::control<QPushButton>(&w, "Command1")->click();
+
+        QVERIFY2(nestedTook > l.totalTimeout.count(), qPrintable(QString::number(nestedTook)));
+        QCOMPARE(uikit::control<TextBox>(&w, "Text5")->text(), reeltest::k56Text5);
+        QCOMPARE(uikit::control<TextBox>(&w, "Text2")->text(), reeltest::withBase(reeltest::kYoukuText2, b));
+        QCOMPARE(uikit::control<TextBox>(&w, "Text3")->text(), reeltest::kYoukuText3);
     }
 
 private:
