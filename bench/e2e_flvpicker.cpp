@@ -210,6 +210,16 @@ int main(int argc, char **argv)
                         smallServer.add(p.target, {p.status, "text/html", p.body});
                     profile(QStringLiteral("T5-flvpicker"), small);
                 }
+                if ((r6 > 1.15 || speed < 3.4) && !quick && !profileDir().isEmpty()) {
+                    AlbumServer smallServer;
+                    smallServer.setDelayMs(20);
+                    const benchpages::YoukuAlbum small = benchpages::flvYoukuAlbum(smallServer.base(), 300);
+                    for (const benchpages::GenPage &p : small.pages)
+                        smallServer.add(p.target, {p.status, "text/html", p.body});
+                    writeConnections(configDir, QStringLiteral("flvpicker"), 4);
+                    profile(QStringLiteral("T6-flvpicker"), small);
+                    writeConnections(configDir, QStringLiteral("flvpicker"), 1);
+                }
             }
         }
     }

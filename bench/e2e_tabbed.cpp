@@ -314,6 +314,16 @@ void network(const Path &path, int episodes, int profileEpisodes, const Env &env
         if (expected(small, path, &se, &why))
             profile(QStringLiteral("T5-") + path.program, path, se, env);
     }
+    // With four connections, what keeps the window from the floor.
+    if ((r6 > 1.15 || speed < 3.4) && !quick && !profileDir().isEmpty()) {
+        Album small = serveAlbum(path.key, profileEpisodes, env.configDir());
+        small.server->setDelayMs(20);
+        Expected se;
+        writeConnections(env.configDir(), path.program, 4);
+        if (expected(small, path, &se, &why))
+            profile(QStringLiteral("T6-") + path.program, path, se, env);
+        writeConnections(env.configDir(), path.program, 1);
+    }
 }
 
 // A reverse-order collector on an album of `episodes` and of half as many: seven
