@@ -1,8 +1,8 @@
 // flvpicker's in-process parts: every site analyzer over one big list page (the
 // cutting must be linear in the page), the decoders, and the list tools' functions
 // on long lists. Growth targets compare the full size with half of it in one run:
-// the median of seven per-pair ratios, each pair a half-size and a full-size timing
-// side by side on one processor (bench/pairtiming.h). The quick parts run on larger inputs, so
+// seven pairs of a half-size and a full-size timing side by side on one processor,
+// the fastest of each size taken (bench/pairtiming.h). The quick parts run on larger inputs, so
 // that even the half size takes 50 ms or more: a few milliseconds on a page that
 // half fits in the cache grows with the cache, not with the code, and its doubling
 // figure changed from run to run.
@@ -198,8 +198,9 @@ int main(int argc, char **argv)
         const int full = base * scaleOf(name);
         const benchtiming::TimedCall halfCall = make(full / 2), fullCall = make(full);
         const benchtiming::PairedGrowth g = benchtiming::measurePairs(halfCall, fullCall, pairs, minSeconds);
-        std::printf("%s/%d: %.1f ms, /%d: %.1f ms, %d pairs of %d call(s), ratios' median %.3f\n", name.c_str(),
-                    full / 2, g.halfSeconds * 1e3, full, g.fullSeconds * 1e3, g.pairs, g.callsPerTiming, g.growth);
+        std::printf("%s/%d: %.1f ms, /%d: %.1f ms (fastest of %d pairs of %d call(s)), growth %.3f, ratios' median %.3f\n",
+                    name.c_str(), full / 2, g.halfSeconds * 1e3, full, g.fullSeconds * 1e3, g.pairs, g.callsPerTiming,
+                    g.growth, g.medianRatio);
         bench::printGrowth(target(full), g, limit);
     };
     for (FlvSite site : benchpages::allFlvSites())

@@ -3,12 +3,14 @@
 // the calling thread, on one processor. Header-only, so that the window runners (which
 // link only the program's window) and the drivers measure alike.
 //
-// Why pairs: on a shared machine a neighbour's burst of load slows every call made
-// while it lasts, caches included, so a median of the half size's calls and a median
-// of the full size's calls taken minutes apart could each catch a different burst and
-// their ratio moved by 20-40 %. A half-size call timed next to a full-size call sees
-// the same burst on both sides; the median of the per-pair ratios then drops the pairs
-// a burst hit on one side only.
+// Why pairs, and why the fastest timing of each size: on a shared machine a
+// neighbour's load only ever slows a call (a wait for the memory bus, a cache another
+// process emptied), never speeds it up, and it comes and goes within a second. A median
+// of each size, or the median of per-pair ratios, still moved by 20-40 % when a
+// neighbour's build ran for a whole minute. The half and the full size take turns, the
+// order alternating from pair to pair, so that both meet the same quiet moments; the
+// fastest of each is the call a neighbour disturbed least, and their ratio is the
+// code's own growth.
 
 #include <algorithm>
 #include <chrono>
@@ -104,9 +106,10 @@ inline int pinToQuietCpu()
 using TimedCall = std::function<double()>;
 
 struct PairedGrowth {
-    double halfSeconds = 0;  // median processor time of one half-size call
+    double halfSeconds = 0;  // fastest processor time of one half-size call
     double fullSeconds = 0;  // the same at the full size
-    double growth = 0;       // median of the per-pair ratios full / half
+    double growth = 0;       // fullSeconds / halfSeconds
+    double medianRatio = 0;  // median of the per-pair ratios, shown beside it
     int pairs = 0;
     int callsPerTiming = 1;  // calls summed in each timing, so that each is >= minSeconds
 };
@@ -114,13 +117,14 @@ struct PairedGrowth {
 inline constexpr int kGrowthPairs = 7;
 inline constexpr double kMinTimingSeconds = 0.05;
 
-// Times `pairs` pairs of (half, full). Each timing sums as many calls as make the
+// Times `pairs` pairs of (half, full) (at least one). Each timing sums as many calls as make the
 // half size take at least `minSeconds` (the same count at both sizes); the order within
 // a pair alternates, so that neither size always runs on the cache the other left.
 inline PairedGrowth measurePairs(const TimedCall &half, const TimedCall &full, int pairs = kGrowthPairs,
                                  double minSeconds = kMinTimingSeconds)
 {
     PairedGrowth g;
+    pairs = std::max(pairs, 1);
     // One call of each first: the first call pays for the pages and the caches.
     const double once = half();
     full();
@@ -145,9 +149,10 @@ inline PairedGrowth measurePairs(const TimedCall &half, const TimedCall &full, i
         fulls.push_back(f / g.callsPerTiming);
         ratios.push_back(h > 0 ? f / h : 0);
     }
-    g.halfSeconds = medianOf(halves);
-    g.fullSeconds = medianOf(fulls);
-    g.growth = medianOf(ratios);
+    g.halfSeconds = *std::min_element(halves.begin(), halves.end());
+    g.fullSeconds = *std::min_element(fulls.begin(), fulls.end());
+    g.growth = g.halfSeconds > 0 ? g.fullSeconds / g.halfSeconds : 0;
+    g.medianRatio = medianOf(ratios);
     g.pairs = pairs;
     return g;
 }

@@ -83,8 +83,8 @@ inline void pinWhenAsked()
 inline constexpr int kWindowGrowthPairs = 9;
 
 // The half and the full size of one command timed in pairs; prints
-// "TOOL_<name>_<size>" (median processor seconds of one call) for both sizes and
-// "TOOL_<name>_GROWTH" (median of the per-pair ratios).
+// "TOOL_<name>_<size>" (fastest processor seconds of one call) for both sizes,
+// "TOOL_<name>_GROWTH" (their ratio) and the per-pair ratios' median beside it.
 inline void sayPairs(const QByteArray &name, const int sizes[2], const benchtiming::TimedCall &half,
                      const benchtiming::TimedCall &full)
 {
@@ -93,6 +93,7 @@ inline void sayPairs(const QByteArray &name, const int sizes[2], const benchtimi
     say("TOOL_" + name + "_" + QByteArray::number(sizes[1]), g.fullSeconds);
     say("TOOL_" + name + "_GROWTH", g.growth);
     say("TOOL_" + name + "_CALLS", double(g.callsPerTiming));
+    say("TOOL_" + name + "_MEDIAN_RATIO", g.medianRatio);
 }
 
 // A control of the window by its designer name, as a user finds it by its place.
