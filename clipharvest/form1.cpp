@@ -6,6 +6,7 @@
 #include "clipharvest/site56.h"
 #include "clipharvest/trimmer.h"
 #include "uikit/messagebox.h"
+#include "webreq/webreq.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -23,8 +24,6 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace clipharvest {
 
@@ -138,11 +137,7 @@ W *Form1::place(int tab, W *w, int left, int top, int width, int height)
 Form1::Form1(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint),
-      m_settings(loadSettings()),
-      m_waitHook([] {
-          QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-          return true;
-      })
+      m_settings(loadSettings())
 {
     buildWindow();
     connectHandlers();
@@ -369,11 +364,7 @@ void Form1::buildSegmentsTab()
 void Form1::connectHandlers()
 {
     const auto on = [this](QPushButton *b, void (Form1::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] {
-            ++m_commandsRunning;
-            (this->*handler)();
-            --m_commandsRunning;
-        });
+        connect(b, &QPushButton::clicked, this, [this, handler] { runCommand(handler); });
     };
     on(Command1, &Form1::Command1Click);
     on(Command4, &Form1::Command4Click);
@@ -404,14 +395,57 @@ void Form1::connectHandlers()
     on(Command22, &Form1::Command22Click);
 }
 
+CommandFetcher::CommandFetcher(const bool &closing)
+    : m_engine(webreq::Engine::tabbed(webreq::readNetworkSettings(QStringLiteral("clipharvest")))),
+      m_closing(closing)
+{
+}
+
+webreq::Reply CommandFetcher::get(const QString &address)
+{
+    if (m_closing)
+        return webreq::Reply::failed(webreq::Failure::Abandoned, QStringLiteral("request abandoned: ") + address);
+    return m_engine.get(address);
+}
+
+void CommandFetcher::expect(const QStringList &addresses)
+{
+    if (!m_closing)
+        m_engine.expect(addresses);
+}
+
+void Form1::runCommand(void (Form1::*handler)())
+{
+    if (m_closeAsked)
+        return;
+    ++m_commandsRunning;
+    {
+        // Every paint of a run happens here, while requests are in flight; the
+        // boxes and the bar only schedule theirs.
+        const webreq::ScopedWaitHook hook([this] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            showProgress();
+            return !m_closeAsked;
+        });
+        m_progressMaximum = ProgressBar1->maximum();
+        m_progressValue = ProgressBar1->value();
+        (this->*handler)();
+    }
+    --m_commandsRunning;
+    showProgress();
+    if (m_closeAsked && m_commandsRunning == 0)
+        close();
+}
+
 void Form1::closeEvent(QCloseEvent *event)
 {
-    // Closed while a command waits on a server: the command's stack is below us and
-    // may wait for another minute, and nothing it holds needs saving, so the program
-    // ends here.
+    // Closed while a command runs: the command's stack is below us. Its fetches give
+    // up at once (the wait hook says so and the fetcher sends nothing more), it
+    // returns without writing, and the window closes then.
     if (m_commandsRunning > 0) {
-        std::fflush(nullptr);
-        std::_Exit(0);
+        m_closeAsked = true;
+        event->ignore();
+        return;
     }
     event->accept();
 }
@@ -432,42 +466,38 @@ void Form1::showTab(int index)
 
 void Form1::setProgressMaximum(int max)
 {
-    ProgressBar1->setMaximum(max);
-    ProgressBar1->repaint();
-    m_sinceLinePaint.invalidate();  // the first line of the run is painted at once
+    m_progressMaximum = max;
+    if (m_commandsRunning == 0)
+        showProgress();
 }
 
 void Form1::setProgressValue(int value)
 {
-    ProgressBar1->setValue(value);
-    ProgressBar1->repaint();
-    if (!Label18->text().isEmpty()) {
-        Label18->adjustSize();
-        Label18->repaint();
-    }
+    m_progressValue = value;
+    if (m_commandsRunning == 0)
+        showProgress();
 }
 
-void Form1::lineDone(QWidget *box, int done)
+void Form1::showProgress()
 {
-    ProgressBar1->setValue(done);
-    const bool counting = !Label18->text().isEmpty();
-    if (counting)
+    // The range first: QProgressBar ignores a value outside its range.
+    if (m_progressMaximum != ProgressBar1->maximum())
+        ProgressBar1->setMaximum(m_progressMaximum);
+    if (m_progressValue != ProgressBar1->value())
+        ProgressBar1->setValue(m_progressValue);
+    if (!Label18->text().isEmpty())
         Label18->adjustSize();
-    const bool last = done >= ProgressBar1->maximum();
-    if (!last && m_sinceLinePaint.isValid() && m_sinceLinePaint.elapsed() < kLinePaintInterval)
-        return;
-    m_sinceLinePaint.start();
-    box->repaint();
-    ProgressBar1->repaint();
-    if (counting)
-        Label18->repaint();
+}
+
+void Form1::lineDone(int done)
+{
+    setProgressValue(done);
 }
 
 void Form1::setLabel18(const QString &caption)
 {
     Label18->setText(caption);
     Label18->adjustSize();
-    Label18->repaint();
 }
 
 void Form1::handOff(const QString &text)
@@ -490,7 +520,10 @@ void Form1::Command4Click()
 
 void Form1::collect56Album(bool reverse)
 {
-    const site56::AlbumResult r = site56::collectAlbum(m_fetcher, Text1->text(), reverse);
+    CommandFetcher fetcher(m_closeAsked);
+    const site56::AlbumResult r = site56::collectAlbum(fetcher, Text1->text(), reverse);
+    if (m_closeAsked)
+        return;
     if (r.outcome != webreq::Outcome::NotStarted) {
         Text2->setText(r.countCaption);
         Text3->setText(r.episodeLines);
@@ -503,15 +536,22 @@ void Form1::Command2Click()
     site56::Progress progress;
     progress.started = [this](int total) { setProgressMaximum(total); };
     progress.lineDone = [this](int done, const QString &line) {
+        if (m_closeAsked)
+            return;
         Text4->appendText(line);
-        lineDone(Text4, done);
+        lineDone(done);
     };
-    site56::collectFlashKeys(m_fetcher, Text3->text(), m_settings.site56, progress);
+    CommandFetcher fetcher(m_closeAsked);
+    site56::collectFlashKeys(fetcher, Text3->text(), m_settings.site56, progress);
+    if (m_closeAsked)
+        return;
     handOff(cut4(Text4->text(), 1));
 }
 
 void Form1::placePaired(const PairedLines &run, bool inFront, TextBox *episodes, TextBox *identifiers)
 {
+    if (m_closeAsked)
+        return;
     if (run.outcome != webreq::Outcome::NotStarted) {
         // Reverse puts the newest run in front of what the boxes hold, after it
         // otherwise; the hand-off takes the whole identifier list.
@@ -529,8 +569,11 @@ void Form1::placePaired(const PairedLines &run, bool inFront, TextBox *episodes,
 
 void Form1::showMessages(const QStringList &texts)
 {
-    for (const QString &text : texts)
+    for (const QString &text : texts) {
+        if (m_closeAsked)
+            return;
         uikit::showMessage(this, text);
+    }
 }
 
 void Form1::Command3Click()

@@ -6,15 +6,15 @@
 //
 // The controls of every tab are children of the tab control itself, placed from its
 // top-left corner (tab row included), and are shown only while their tab is in front.
-// The window's Internet transfer control (Inet1) has no visible part: it is the
-// window's fetcher, read as inetOpenUrl() reads a document.
+// The window's Internet transfer control (Inet1) has no visible part: each command
+// that fetches makes one for its run (CommandFetcher), read as inetOpenUrl() reads a
+// document.
 
 #include "clipharvest/collected.h"
 #include "clipharvest/settings.h"
 #include "uikit/textbox.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QWidget>
 
@@ -28,6 +28,21 @@ class QRadioButton;
 class QTabWidget;
 
 namespace clipharvest {
+
+// The fetcher of one command: an engine made with the [network] settings in force as
+// the command starts (so that a changed settings file counts from the next command),
+// which fetches nothing more once the window has been closed: the rest of the run then
+// goes by without the network, and the command returns at once.
+class CommandFetcher final : public webreq::Fetcher {
+public:
+    explicit CommandFetcher(const bool &closing);
+    webreq::Reply get(const QString &address) override;
+    void expect(const QStringList &addresses) override;
+
+private:
+    webreq::Engine m_engine;
+    const bool &m_closing;
+};
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -46,21 +61,21 @@ public:
     // Controls placed on a tab, in creation order.
     QList<QWidget *> tabControls(int tab) const;
 
-    // Progress of the per-line commands: the bar repaints at once, because the
-    // window takes no input while a command runs. setProgressValue also resizes
-    // the counter label to its caption.
+    // Progress of the per-line commands. During a command nothing here paints: the
+    // command runs inside its click handler, and a paint made from a line would hold
+    // back the request the fetcher has already sent (QProgressBar::setValue repaints
+    // on its own). So while a command runs the bar and the counter take their values
+    // in the run's wait hook, where the window paints, and when the command returns;
+    // outside a command at once. setProgressValue also resizes the counter label to
+    // its caption.
     void setProgressMaximum(int max);
     void setProgressValue(int value);
-    // One line of a per-line command is done: the bar (and the counter label, when
-    // it counts) take the new value and the growing box, the bar and the counter are
-    // painted. Painting after every line would cost more than a fetch over a fast
-    // link, so they are painted at most every kLinePaintInterval, and always at the
-    // last line.
-    void lineDone(QWidget *box, int done);
-    static constexpr int kLinePaintInterval = 40;  // milliseconds
+    // One line of a per-line command is done (the caller has put it in its box): the
+    // bar, and the counter label when it counts, take the new value.
+    void lineDone(int done);
     // Empties the hand-off box ("处理前数据") and sets it to the text.
     void handOff(const QString &text);
-    // Sets the counter label's caption, sized to its text, and repaints it.
+    // Sets the counter label's caption, sized to its text.
     void setLabel18(const QString &caption);
 
     // "５６专辑"
@@ -117,15 +132,15 @@ private:
     // The lines of a Sina or Tudou run into their two boxes, and the hand-off.
     void placePaired(const PairedLines &run, bool inFront, uikit::TextBox *episodes, uikit::TextBox *identifiers);
     void showMessages(const QStringList &texts);
+    // Runs a command. While it waits for the network the window paints and takes its
+    // close box (no other input); a close gives up every fetch in flight.
+    void runCommand(void (Form1::*handler)());
+    // The bar's and the counter's values held back during a command, shown.
+    void showProgress();
     void join(int n);
     void trim(bool front, bool back);
 
     Settings m_settings;
-    // The one concrete fetcher of the window; every collector gets it.
-    webreq::RequestFetcher m_fetcher;
-    // A command fetches synchronously. While the network keeps it waiting the window
-    // still paints and takes its close box, though it takes no other input.
-    webreq::ScopedWaitHook m_waitHook;
 
     // Outside the tabs.
     QTabWidget *SSTab1;              // the tab control
@@ -217,8 +232,13 @@ private:
     // Option1..Option4 as one exclusive group across the two tabs.
     QButtonGroup *OptionGroup;
 
-    QElapsedTimer m_sinceLinePaint;
     int m_commandsRunning = 0;  // commands clicked and not yet returned
+    // The window was closed while a command ran: the command's fetches give up, it
+    // writes nothing more, and the window closes once it has returned.
+    bool m_closeAsked = false;
+    // The bar's range and value as the command has them, shown by showProgress().
+    int m_progressMaximum = 100;
+    int m_progressValue = 0;
 
     template <class W> W *place(int tab, W *w, int left, int top, int width = -1, int height = -1);
 

@@ -7,7 +7,8 @@ namespace clipharvest {
 
 void Form1::collectSina(bool reverse)
 {
-    const sina::Result r = sina::collect(m_fetcher, Text8->text(), reverse, m_settings.sina);
+    CommandFetcher fetcher(m_closeAsked);
+    const sina::Result r = sina::collect(fetcher, Text8->text(), reverse, m_settings.sina);
     placePaired(r, reverse, Text9, Text10);
 }
 

@@ -17,7 +17,10 @@ void Form1::collectYoukuList(bool reverse)
     Command28->setEnabled(false);
     Command24->setEnabled(true);
 
-    const youku::ListResult r = youku::collectList(m_fetcher, Text21->text(), reverse, m_settings.youku);
+    CommandFetcher fetcher(m_closeAsked);
+    const youku::ListResult r = youku::collectList(fetcher, Text21->text(), reverse, m_settings.youku);
+    if (m_closeAsked)
+        return;
     if (r.outcome != webreq::Outcome::NotStarted) {
         Text23->setText(r.countCaption);
         Text22->setText(r.episodeLines);
@@ -30,15 +33,21 @@ void Form1::runYoukuGenerator(bool quick)
     youku::Progress progress;
     progress.started = [this](int total) { setProgressMaximum(total); };
     progress.lineDone = [this](int done, const QString &line) {
+        if (m_closeAsked)
+            return;
         Text24->appendText(line);
         Label18->setText(youku::countCaption(done));
-        lineDone(Text24, done);
+        lineDone(done);
     };
     const QString episodeLines = Text22->text();
-    if (quick)
+    if (quick) {
         youku::quickGenerate(episodeLines, progress);
-    else
-        youku::generate(m_fetcher, episodeLines, progress);
+    } else {
+        CommandFetcher fetcher(m_closeAsked);
+        youku::generate(fetcher, episodeLines, progress);
+    }
+    if (m_closeAsked)
+        return;
     handOff(cut4(Text24->text(), 1));
 }
 
@@ -60,7 +69,10 @@ void Form1::Command27Click()
     const youkufeed::Order order = Option3->isChecked()   ? youkufeed::Order::Forward
                                    : Option4->isChecked() ? youkufeed::Order::Reverse
                                                           : youkufeed::Order::None;
-    const youkufeed::Result r = youkufeed::collect(m_fetcher, Text21->text(), order, m_settings.youku);
+    CommandFetcher fetcher(m_closeAsked);
+    const youkufeed::Result r = youkufeed::collect(fetcher, Text21->text(), order, m_settings.youku);
+    if (m_closeAsked)
+        return;
     if (r.outcome != webreq::Outcome::NotStarted) {
         // Reverse puts the feed's lines in front of what the box holds.
         if (order == youkufeed::Order::Reverse)

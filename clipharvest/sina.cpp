@@ -9,67 +9,127 @@
 
 namespace clipharvest::sina {
 
+using settingsfile::MarkerKind;
+
+const settingsfile::MarkerSet &markers()
+{
+    // In the order the steps use them.
+    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("sina"), {
+        // The typed address: the album id follows albumMark up to htmlSuffix.
+        {QStringLiteral("albumMark"), QStringLiteral("/a/"), MarkerKind::Text},
+        {QStringLiteral("htmlSuffix"), QStringLiteral(".html"), MarkerKind::Text},
+        {QStringLiteral("countStart"), QStringLiteral("[共"), MarkerKind::Text},
+        {QStringLiteral("countEnd"), QStringLiteral("个视频]"), MarkerKind::Text},
+        {QStringLiteral("perPage"), QStringLiteral("16"), MarkerKind::Number},
+        // A listing page: base, pageBefore, the id, pageMiddle, the page number, pageAfter.
+        {QStringLiteral("pageBefore"), QStringLiteral("a/"), MarkerKind::Text},
+        {QStringLiteral("pageMiddle"), QStringLiteral("/"), MarkerKind::Text},
+        {QStringLiteral("pageAfter"), QStringLiteral("/1.html"), MarkerKind::Text},
+        {QStringLiteral("entryEnd"), QStringLiteral("pic="), MarkerKind::Text},
+        {QStringLiteral("idStart"), QStringLiteral("playlist\" vid=\""), MarkerKind::Text},
+        {QStringLiteral("idEnd"), QStringLiteral("\" author="), MarkerKind::Text},
+        {QStringLiteral("ownerJoin"), QStringLiteral("\" uid=\""), MarkerKind::Text},
+        {QStringLiteral("ownerJoinWith"), QStringLiteral("&uid="), MarkerKind::Text},
+        {QStringLiteral("titleStart"), QStringLiteral("title=\""), MarkerKind::Text},
+        // The characters between the title and the end of the entry (a quote and a space).
+        {QStringLiteral("afterTitle"), QStringLiteral("2"), MarkerKind::Number},
+    });
+    return set;
+}
+
 namespace {
-// Markers in the order the steps use them.
-const QString albumMark = QStringLiteral("/a/");
-const QString htmlSuffix = QStringLiteral(".html");
-const QString countStart = QStringLiteral("[共");
-const QString countEnd = QStringLiteral("个视频]");
-const QString entryEnd = QStringLiteral("pic=");
-const QString idStart = QStringLiteral("playlist\" vid=\"");
-const QString idEnd = QStringLiteral("\" author=");
-const QString ownerJoin = QStringLiteral("\" uid=\"");
-const QString ownerJoinWith = QStringLiteral("&uid=");
-const QString titleStart = QStringLiteral("title=\"");
-constexpr int videosPerPage = 16;
+
+// One run's values of the table.
+struct Marks {
+    QString albumMark, htmlSuffix, countStart, countEnd;
+    qint64 perPage = 0;
+    QString pageBefore, pageMiddle, pageAfter, entryEnd, idStart, idEnd, ownerJoin, ownerJoinWith, titleStart;
+    qint64 afterTitle = 0;
+
+    static Marks load()
+    {
+        const settingsfile::Markers m = markers().load();
+        Marks k;
+        k.albumMark = m.text(u"albumMark");
+        k.htmlSuffix = m.text(u"htmlSuffix");
+        k.countStart = m.text(u"countStart");
+        k.countEnd = m.text(u"countEnd");
+        k.perPage = m.number(u"perPage");
+        k.pageBefore = m.text(u"pageBefore");
+        k.pageMiddle = m.text(u"pageMiddle");
+        k.pageAfter = m.text(u"pageAfter");
+        k.entryEnd = m.text(u"entryEnd");
+        k.idStart = m.text(u"idStart");
+        k.idEnd = m.text(u"idEnd");
+        k.ownerJoin = m.text(u"ownerJoin");
+        k.ownerJoinWith = m.text(u"ownerJoinWith");
+        k.titleStart = m.text(u"titleStart");
+        k.afterTitle = m.number(u"afterTitle");
+        return k;
+    }
+};
+
 const QString crlf = QStringLiteral("\r\n");
+
+QString listingAddress(const Marks &m, const QString &base, const QString &id, qint64 page)
+{
+    return base + m.pageBefore + id + m.pageMiddle + QString::number(page) + m.pageAfter;
+}
+
+Entry readEntry(const Marks &m, const QString &entry)
+{
+    Entry e;
+    e.id = cut(entry, m.idStart, int(m.idStart.size()), m.idEnd, 0);
+    e.id.replace(m.ownerJoin, m.ownerJoinWith);
+    // The title runs from after the last title marker to the end of the entry less
+    // the afterTitle characters before the entry's end marker (with the marker
+    // missing, from where it would end had it stood just before the entry). Too
+    // short an entry has an empty title.
+    const qsizetype from = entry.lastIndexOf(m.titleStart) + m.titleStart.size();
+    const qsizetype length = entry.size() - from - m.afterTitle;
+    if (length > 0)
+        e.title = entry.mid(from, length);
+    return e;
+}
+
 }  // namespace
 
 QString albumId(const QString &address)
 {
-    return idAfter(address, albumMark, htmlSuffix);
+    const Marks m = Marks::load();
+    return idAfter(address, m.albumMark, m.htmlSuffix);
 }
 
 qint64 pageCount(qint64 videos)
 {
-    return listPages(videos, videosPerPage);
+    return listPages(videos, Marks::load().perPage);
 }
 
 QString listingAddress(const QString &base, const QString &id, qint64 page)
 {
-    return base + QStringLiteral("a/") + id + u'/' + QString::number(page) + QStringLiteral("/1.html");
+    return listingAddress(Marks::load(), base, id, page);
 }
 
 Entry readEntry(const QString &entry)
 {
-    Entry e;
-    e.id = cut(entry, idStart, int(idStart.size()), idEnd, 0);
-    e.id.replace(ownerJoin, ownerJoinWith);
-    // The title runs from after the last title marker to the end of the entry less
-    // its last two characters (the quote and space before "pic="): with t the 1-based
-    // position of that marker (0 when absent) and L the entry's length, the L - t - 8
-    // characters from position t + 7. Too short an entry has an empty title.
-    const qsizetype t = entry.lastIndexOf(titleStart) + 1;
-    const qsizetype length = entry.size() - t - 8;
-    if (length > 0)
-        e.title = entry.mid(t + 6, length);
-    return e;
+    return readEntry(Marks::load(), entry);
 }
 
 Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool reverse, const QString &base)
 {
     Result out;
-    if (!albumAddress.contains(albumMark)) {
+    const Marks m = Marks::load();
+    if (!albumAddress.contains(m.albumMark)) {
         out.messages.add(QStringLiteral("专辑地址中没有“/a/”，无法得到专辑编号。"));
         return out;
     }
-    const QString id = albumId(albumAddress);
+    const QString id = idAfter(albumAddress, m.albumMark, m.htmlSuffix);
     const QString album = Geturl(fetcher, albumAddress);
     if (album.isEmpty()) {
         out.messages.add(QStringLiteral("无法打开专辑页面：") + albumAddress);
         return out;
     }
-    const auto countCut = cutChecked(album, countStart, int(countStart.size()), countEnd);
+    const auto countCut = cutChecked(album, m.countStart, int(m.countStart.size()), m.countEnd);
     if (!countCut) {
         out.messages.add(QStringLiteral("专辑页面中找不到视频数（“[共”……“个视频]”）。"));
         return out;
@@ -82,16 +142,16 @@ Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool rever
     }
 
     const QStringList addresses =
-        pageAddresses(pageCount(count.value), [&](qint64 page) { return listingAddress(base, id, page); });
+        pageAddresses(listPages(count.value, m.perPage), [&](qint64 page) { return listingAddress(m, base, id, page); });
     fetcher.expect(addresses);
 
     QStringList episodes;
     QStringList identifiers;
     for (const QString &address : addresses) {
         // A page that cannot be fetched is empty: it has no entry, and the run goes on.
-        const QStringList parts = inetOpenUrl(fetcher, address).split(entryEnd);
+        const QStringList parts = inetOpenUrl(fetcher, address).split(m.entryEnd);
         for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-            const Entry e = readEntry(parts.at(i));
+            const Entry e = readEntry(m, parts.at(i));
             identifiers.append(e.id + crlf);
             episodes.append(e.title + u'$' + e.id + crlf);
         }

@@ -4,11 +4,16 @@
 // line per video.
 
 #include "clipharvest/collected.h"
+#include "settingsfile/markers.h"
 #include "webreq/fetcher.h"
 
 #include <QString>
 
 namespace clipharvest::sina {
+
+// The collector's table ([markers.sina]), read once at the start of each run; the
+// helpers below read it as they are called.
+const settingsfile::MarkerSet &markers();
 
 // Album identifier of a typed address; empty when it holds no "/a/".
 QString albumId(const QString &address);

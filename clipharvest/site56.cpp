@@ -5,65 +5,141 @@
 
 namespace clipharvest::site56 {
 
+using settingsfile::MarkerKind;
+
+const settingsfile::MarkerSet &albumMarkers()
+{
+    // In the order the steps use them.
+    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("site56"), {
+        // The typed address: the base ends before addressBase, the album id follows
+        // albumId up to htmlSuffix.
+        {QStringLiteral("addressBase"), QStringLiteral("album"), MarkerKind::Text},
+        {QStringLiteral("albumId"), QStringLiteral("-aid-"), MarkerKind::Text},
+        {QStringLiteral("htmlSuffix"), QStringLiteral(".html"), MarkerKind::Text},
+        // A list page: base, pageBefore, the page number, pageAfter, the id, htmlSuffix.
+        {QStringLiteral("pageBefore"), QStringLiteral("album-p-"), MarkerKind::Text},
+        {QStringLiteral("pageAfter"), QStringLiteral("_aid-"), MarkerKind::Text},
+        {QStringLiteral("totalStart"), QStringLiteral("(共"), MarkerKind::Text},
+        {QStringLiteral("totalEnd"), QStringLiteral("个)</h2>"), MarkerKind::Text},
+        {QStringLiteral("perPage"), QStringLiteral("25"), MarkerKind::Number},
+        {QStringLiteral("entryStart"), QStringLiteral("<p class=\"videoTitle\">"), MarkerKind::Text},
+        {QStringLiteral("linkStart"), QStringLiteral("<a href=\""), MarkerKind::Text},
+        {QStringLiteral("linkEnd"), QStringLiteral("\" title="), MarkerKind::Text},
+        {QStringLiteral("titleStart"), QStringLiteral("title=\""), MarkerKind::Text},
+        {QStringLiteral("titleEnd"), QStringLiteral("\">"), MarkerKind::Text},
+    });
+    return set;
+}
+
+const settingsfile::MarkerSet &keyMarkers()
+{
+    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("site56keys"), {
+        // The flash key runs from the 56 base address and keyStart to keyEnd.
+        {QStringLiteral("keyStart"), QStringLiteral("n_"), MarkerKind::Text},
+        {QStringLiteral("keyEnd"), QStringLiteral(".swf"), MarkerKind::Text},
+    });
+    return set;
+}
+
 namespace {
 
-// The markers, in the order the steps use them.
-const QString kBaseEnd = QStringLiteral("album");
-const QString kAid = QStringLiteral("-aid-");
-const QString kHtml = QStringLiteral(".html");
-const QString kTotalStart = QStringLiteral("(共");
-const QString kTotalEnd = QStringLiteral("个)</h2>");
-const QString kEntry = QStringLiteral("<p class=\"videoTitle\">");
-const QString kLinkStart = QStringLiteral("<a href=\"");
-const QString kLinkEnd = QStringLiteral("\" title=");
-const QString kTitleStart = QStringLiteral("title=\"");
-const QString kTitleEnd = QStringLiteral("\">");
-const QString kKeyStart = QStringLiteral("n_");
-const QString kKeyEnd = QStringLiteral(".swf");
+// One run's values of the album table.
+struct AlbumMarks {
+    QString addressBase, albumId, htmlSuffix, pageBefore, pageAfter, totalStart, totalEnd;
+    qint64 perPage = 0;
+    QString entryStart, linkStart, linkEnd, titleStart, titleEnd;
+
+    static AlbumMarks load()
+    {
+        const settingsfile::Markers m = albumMarkers().load();
+        AlbumMarks a;
+        a.addressBase = m.text(u"addressBase");
+        a.albumId = m.text(u"albumId");
+        a.htmlSuffix = m.text(u"htmlSuffix");
+        a.pageBefore = m.text(u"pageBefore");
+        a.pageAfter = m.text(u"pageAfter");
+        a.totalStart = m.text(u"totalStart");
+        a.totalEnd = m.text(u"totalEnd");
+        a.perPage = m.number(u"perPage");
+        a.entryStart = m.text(u"entryStart");
+        a.linkStart = m.text(u"linkStart");
+        a.linkEnd = m.text(u"linkEnd");
+        a.titleStart = m.text(u"titleStart");
+        a.titleEnd = m.text(u"titleEnd");
+        return a;
+    }
+};
+
 const QString kFailure = QStringLiteral("分析失败，打开地址手动查看－");
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr int kPerPage = 25;
+
+std::optional<AlbumAddress> parseAlbumAddress(const AlbumMarks &m, const QString &address)
+{
+    const qsizetype aid = address.indexOf(m.albumId);
+    const qsizetype album = address.indexOf(m.addressBase);
+    if (aid < 0 || album < 0)
+        return std::nullopt;
+    AlbumAddress result;
+    result.base = address.left(album);
+    result.albumId = idAfter(address, m.albumId, m.htmlSuffix);
+    return result;
+}
+
+QString listPageAddress(const AlbumMarks &m, const AlbumAddress &album, qint64 page)
+{
+    return album.base + m.pageBefore + QString::number(page) + m.pageAfter + album.albumId + m.htmlSuffix;
+}
+
+QString flashKeyLine(webreq::Fetcher &fetcher, const QString &part, const QString &base56, const QString &keyStart,
+                     const QString &keyEnd)
+{
+    const auto address = entryAddress(part);
+    if (!address) {
+        // No address to open: the line itself, without the LF of the break before it.
+        const QString line = part.startsWith(u'\n') ? part.sliced(1) : part;
+        return kFailure + line + kCrLf;
+    }
+    const QString page = inetOpenUrl(fetcher, *address);
+    if (page.contains(keyEnd)) {
+        if (const auto key = cutChecked(page, base56 + keyStart, int(base56.size()), keyEnd))
+            return *key + kCrLf;
+    }
+    return kFailure + *address + kCrLf;
+}
 
 }  // namespace
 
 std::optional<AlbumAddress> parseAlbumAddress(const QString &address)
 {
-    const qsizetype aid = address.indexOf(kAid);
-    const qsizetype album = address.indexOf(kBaseEnd);
-    if (aid < 0 || album < 0)
-        return std::nullopt;
-    AlbumAddress result;
-    result.base = address.left(album);
-    result.albumId = idAfter(address, kAid, kHtml);
-    return result;
+    return parseAlbumAddress(AlbumMarks::load(), address);
 }
 
 QString listPageAddress(const AlbumAddress &album, qint64 page)
 {
-    return album.base + QStringLiteral("album-p-") + QString::number(page) + QStringLiteral("_aid-")
-           + album.albumId + kHtml;
+    return listPageAddress(AlbumMarks::load(), album, page);
 }
 
 qint64 pageCount(qint64 total)
 {
-    return listPages(total, kPerPage);
+    return listPages(total, AlbumMarks::load().perPage);
 }
 
 AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, bool reverse)
 {
     AlbumResult result;
-    const auto album = parseAlbumAddress(albumAddress);
+    const AlbumMarks m = AlbumMarks::load();
+    const auto album = parseAlbumAddress(m, albumAddress);
     if (!album) {
         result.messages.add(QStringLiteral("专辑地址不对：地址里没有“album”和“-aid-”。"));
         return result;
     }
-    const QString page1Address = listPageAddress(*album, 1);
+    const QString page1Address = listPageAddress(m, *album, 1);
     const QString page1 = Geturl(fetcher, page1Address);
     if (page1.isEmpty()) {
         result.messages.add(QStringLiteral("打不开专辑的第一页：") + page1Address);
         return result;
     }
-    const auto totalText = cutChecked(page1, kTotalStart, int(kTotalStart.size()), kTotalEnd);
+    const auto totalText = cutChecked(page1, m.totalStart, int(m.totalStart.size()), m.totalEnd);
     const QString total = totalText ? trimSpaces(*totalText) : QString();
     const Count count = readCount(total, kMostVideos);
     if (count.kind == Count::NotANumber) {
@@ -76,7 +152,7 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
     }
 
     const QStringList addresses =
-        pageAddresses(pageCount(count.value), [&](qint64 page) { return listPageAddress(*album, page); });
+        pageAddresses(listPages(count.value, m.perPage), [&](qint64 page) { return listPageAddress(m, *album, page); });
     fetcher.expect(addresses);
 
     // Reverse order collects the lines of each page and puts the pages together
@@ -85,14 +161,14 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
     QString forward;
     for (const QString &address : addresses) {
         const QString page = Geturl(fetcher, address);
-        qsizetype at = page.indexOf(kEntry);
+        qsizetype at = page.indexOf(m.entryStart);
         while (at >= 0) {
-            const qsizetype from = at + kEntry.size();
-            const qsizetype next = page.indexOf(kEntry, from);
+            const qsizetype from = at + m.entryStart.size();
+            const qsizetype next = page.indexOf(m.entryStart, from);
             const QString entry = next < 0 ? page.sliced(from) : page.sliced(from, next - from);
             at = next;
-            const auto link = cutChecked(entry, kLinkStart, int(kLinkStart.size()), kLinkEnd);
-            const auto title = cutChecked(entry, kTitleStart, int(kTitleStart.size()), kTitleEnd);
+            const auto link = cutChecked(entry, m.linkStart, int(m.linkStart.size()), m.linkEnd);
+            const auto title = cutChecked(entry, m.titleStart, int(m.titleStart.size()), m.titleEnd);
             if (!link || !title)
                 continue;
             const QString line = *title + u'$' + album->base + *link + kCrLf;
@@ -118,24 +194,17 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
 
 QString flashKeyLine(webreq::Fetcher &fetcher, const QString &part, const QString &base56)
 {
-    const auto address = entryAddress(part);
-    if (!address) {
-        // No address to open: the line itself, without the LF of the break before it.
-        const QString line = part.startsWith(u'\n') ? part.sliced(1) : part;
-        return kFailure + line + kCrLf;
-    }
-    const QString page = inetOpenUrl(fetcher, *address);
-    if (page.contains(kKeyEnd)) {
-        if (const auto key = cutChecked(page, base56 + kKeyStart, int(base56.size()), kKeyEnd))
-            return *key + kCrLf;
-    }
-    return kFailure + *address + kCrLf;
+    const settingsfile::Markers m = keyMarkers().load();
+    return flashKeyLine(fetcher, part, base56, m.text(u"keyStart"), m.text(u"keyEnd"));
 }
 
 KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLines, const QString &base56,
                             const Progress &progress)
 {
     KeysResult result;
+    const settingsfile::Markers m = keyMarkers().load();
+    const QString keyStart = m.text(u"keyStart");
+    const QString keyEnd = m.text(u"keyEnd");
     const QStringList parts = lineEntries(episodeLines);
     if (parts.isEmpty())
         return result;  // the bar keeps its state: its maximum must stay above 0
@@ -147,7 +216,7 @@ KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLine
     if (progress.started)
         progress.started(int(parts.size()));
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString line = flashKeyLine(fetcher, parts[i], base56);
+        const QString line = flashKeyLine(fetcher, parts[i], base56, keyStart, keyEnd);
         if (line.startsWith(kFailure))
             result.outcome = webreq::Outcome::DoneWithFailures;
         result.keyLines += line;

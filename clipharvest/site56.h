@@ -2,6 +2,7 @@
 // The 56 album collector of the tab "５６专辑": the first extraction (album list pages
 // to episode lines) and the second extraction (episode pages to flash keys).
 
+#include "settingsfile/markers.h"
 #include "webreq/fetcher.h"
 #include "webreq/outcome.h"
 
@@ -13,13 +14,18 @@
 
 namespace clipharvest::site56 {
 
+// The tables of the two extractions ([markers.site56] and [markers.site56keys]), read
+// once at the start of each run; the helpers below read them as they are called.
+const settingsfile::MarkerSet &albumMarkers();
+const settingsfile::MarkerSet &keyMarkers();
+
 struct AlbumAddress {
     QString base;     // everything before the first "album"
     QString albumId;  // between the first and second "-aid-", without ".html"
 };
 std::optional<AlbumAddress> parseAlbumAddress(const QString &address);
 QString listPageAddress(const AlbumAddress &album, qint64 page);
-// List pages for a stated total: 25 entries a page, at least one page.
+// List pages for a stated total: perPage (25) entries a page, at least one page.
 qint64 pageCount(qint64 total);
 
 struct AlbumResult {

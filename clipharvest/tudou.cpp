@@ -9,36 +9,55 @@
 
 namespace clipharvest::tudou {
 
+using settingsfile::MarkerKind;
+
+const settingsfile::MarkerSet &markers()
+{
+    // In the order the steps use them.
+    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("tudou"), {
+        // The typed address: the play-list id follows idMark, without any idDrop.
+        {QStringLiteral("idMark"), QStringLiteral("/id/"), MarkerKind::Text},
+        {QStringLiteral("idDrop"), QStringLiteral("/"), MarkerKind::Text},
+        {QStringLiteral("feedPath"), QStringLiteral("playlist/rss.do?lid="), MarkerKind::Text},
+        {QStringLiteral("channelName"), QStringLiteral("channel"), MarkerKind::Text},
+        // The channel's nodes before its first item.
+        {QStringLiteral("nodesBeforeItems"), QStringLiteral("3"), MarkerKind::Number},
+        {QStringLiteral("titleName"), QStringLiteral("title"), MarkerKind::Text},
+        // The titles before the first item's (the channel's own).
+        {QStringLiteral("titlesBeforeItems"), QStringLiteral("1"), MarkerKind::Number},
+        {QStringLiteral("infoPath"), QStringLiteral("//channel/item/tudou:info"), MarkerKind::Text},
+    });
+    return set;
+}
+
 namespace {
-// Markers and names in the order the steps use them.
-const QString idMark = QStringLiteral("/id/");
-const QString feedPath = QStringLiteral("playlist/rss.do?lid=");
-const QString channelName = QStringLiteral("channel");
-const QString titleName = QStringLiteral("title");
-const QString infoPath = QStringLiteral("//channel/item/tudou:info");
-constexpr int channelNodesBeforeItems = 3;
-constexpr int titlesBeforeItems = 1;  // the channel's own title
 const QString crlf = QStringLiteral("\r\n");
 }  // namespace
 
 QString playlistId(const QString &address)
 {
-    return idAfter(address, idMark, QStringLiteral("/"));
+    const settingsfile::Markers m = markers().load();
+    return idAfter(address, m.text(u"idMark"), m.text(u"idDrop"));
 }
 
 QString feedAddress(const QString &base, const QString &id)
 {
-    return base + feedPath + id;
+    return base + markers().load().text(u"feedPath") + id;
 }
 
 Result collect(webreq::Fetcher &fetcher, const QString &address, Order order, const QString &base)
 {
     Result out;
+    const settingsfile::Markers marks = markers().load();
+    const QString idMark = marks.text(u"idMark");
     if (!address.contains(idMark)) {
         out.messages.add(QStringLiteral("豆单地址中没有“/id/”，无法得到豆单编号。"));
         return out;
     }
-    const xmldom::XmlDocument doc = xmldom::loadFeed(fetcher, feedAddress(base, playlistId(address)));
+    const QString id = idAfter(address, idMark, marks.text(u"idDrop"));
+    const xmldom::XmlDocument doc = xmldom::loadFeed(fetcher, base + marks.text(u"feedPath") + id);
+    const qsizetype channelNodesBeforeItems = marks.number(u"nodesBeforeItems");
+    const qsizetype titlesBeforeItems = marks.number(u"titlesBeforeItems");
 
     QStringList episodes;
     QStringList identifiers;
@@ -47,10 +66,10 @@ Result collect(webreq::Fetcher &fetcher, const QString &address, Order order, co
             out.messages.add(xmldom::readFailureMessage(doc));
             return out;
         }
-        const xmldom::NodeList channels = doc.getElementsByTagName(channelName);
+        const xmldom::NodeList channels = doc.getElementsByTagName(marks.text(u"channelName"));
         const qsizetype m = channels.empty() ? 0 : qsizetype(channels.front().childNodes().size());
-        const xmldom::NodeList titles = doc.getElementsByTagName(titleName);
-        const xmldom::NodeList infos = doc.selectNodes(infoPath);
+        const xmldom::NodeList titles = doc.getElementsByTagName(marks.text(u"titleName"));
+        const xmldom::NodeList infos = doc.selectNodes(marks.text(u"infoPath"));
         // The titles and the identifiers are paired by position; a feed shorter than
         // the channel's node count promises ends the list at the shorter of the two.
         for (qsizetype i = 0; i <= m - channelNodesBeforeItems - 1; ++i) {

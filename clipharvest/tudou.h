@@ -3,11 +3,16 @@
 // XML document, gives one identifier line and one episode line per item.
 
 #include "clipharvest/collected.h"
+#include "settingsfile/markers.h"
 #include "webreq/fetcher.h"
 
 #include <QString>
 
 namespace clipharvest::tudou {
+
+// The collector's table ([markers.tudou]), read once at the start of each run; the
+// helpers below read it as they are called.
+const settingsfile::MarkerSet &markers();
 
 enum class Order { Forward, Reverse, None };  // "正序", "反序", neither selected
 

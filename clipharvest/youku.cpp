@@ -4,37 +4,118 @@
 #include "clipharvest/fetch.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace clipharvest::youku {
 
+using settingsfile::MarkerKind;
+
+const settingsfile::MarkerSet &listMarkers()
+{
+    // In the order the steps use them.
+    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("youku"), {
+        // The typed address: the play-list id follows the base and listPath, up to the
+        // next one, without any htmlSuffix. A list page: base, listPath, the id,
+        // pagePart, the page number, htmlSuffix.
+        {QStringLiteral("listPath"), QStringLiteral("playlist_show/id_"), MarkerKind::Text},
+        {QStringLiteral("htmlSuffix"), QStringLiteral(".html"), MarkerKind::Text},
+        {QStringLiteral("pagePart"), QStringLiteral("_orderby_9_page_"), MarkerKind::Text},
+        {QStringLiteral("countStart"), QStringLiteral("<li class=\"video\">"), MarkerKind::Text},
+        // Where the count begins, counted from the start of countStart.
+        {QStringLiteral("countOffset"), QStringLiteral("21"), MarkerKind::Number},
+        {QStringLiteral("countEnd"), QStringLiteral("<li class=\"play\">"), MarkerKind::Text},
+        {QStringLiteral("countStop"), QStringLiteral("</li>"), MarkerKind::Text},
+        {QStringLiteral("perPage"), QStringLiteral("40"), MarkerKind::Number},
+        {QStringLiteral("listItem"), QStringLiteral("class=\"plists\">"), MarkerKind::Text},
+        {QStringLiteral("addressStart"), QStringLiteral("<a href=\""), MarkerKind::Text},
+        {QStringLiteral("addressEnd"), QStringLiteral("\" target="), MarkerKind::Text},
+        {QStringLiteral("titleStart"), QStringLiteral("title=\""), MarkerKind::Text},
+        {QStringLiteral("titleEnd"), QStringLiteral("\"><img"), MarkerKind::Text},
+    });
+    return set;
+}
+
+const settingsfile::MarkerSet &generateMarkers()
+{
+    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("youkugenerate"), {
+        // A page without autoPlay has no identifiers.
+        {QStringLiteral("autoPlay"), QStringLiteral("isAutoPlay"), MarkerKind::Text},
+        {QStringLiteral("idsStart"), QStringLiteral("VideoIDS\","), MarkerKind::Text},
+        // Where the identifiers begin, counted from the start of idsStart.
+        {QStringLiteral("idsOffset"), QStringLiteral("10"), MarkerKind::Number},
+        {QStringLiteral("idsEnd"), QStringLiteral("fo.addVariable(\"isAutoPlay"), MarkerKind::Text},
+        {QStringLiteral("idStop"), QStringLiteral(");"), MarkerKind::Text},
+    });
+    return set;
+}
+
+const settingsfile::MarkerSet &quickMarkers()
+{
+    // Cut from the episode lines themselves, one line at a time: no line breaks.
+    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("youkuquick"), {
+        {QStringLiteral("sidStart"), QStringLiteral("sid/"), MarkerKind::Line},
+        {QStringLiteral("sidEnd"), QStringLiteral("/v.swf"), MarkerKind::Line},
+    });
+    return set;
+}
+
 namespace {
-// Addresses and markers in the order the steps use them.
-const QString listPath = QStringLiteral("playlist_show/id_");
-const QString htmlSuffix = QStringLiteral(".html");
-const QString pagePart = QStringLiteral("_orderby_9_page_");
-const QString countStart = QStringLiteral("<li class=\"video\">");
-constexpr int countOffset = 21;
-const QString countEnd = QStringLiteral("<li class=\"play\">");
-const QString countStop = QStringLiteral("</li>");
-const QString listItem = QStringLiteral("class=\"plists\">");
-const QString addressStart = QStringLiteral("<a href=\"");
-const QString addressEnd = QStringLiteral("\" target=");
-const QString titleStart = QStringLiteral("title=\"");
-const QString titleEnd = QStringLiteral("\"><img");
-constexpr int videosPerPage = 40;
+
+// One run's values of the list table.
+struct ListMarks {
+    QString listPath, htmlSuffix, pagePart, countStart;
+    int countOffset = 0;
+    QString countEnd, countStop;
+    qint64 perPage = 0;
+    QString listItem, addressStart, addressEnd, titleStart, titleEnd;
+
+    static ListMarks load()
+    {
+        const settingsfile::Markers m = listMarkers().load();
+        ListMarks k;
+        k.listPath = m.text(u"listPath");
+        k.htmlSuffix = m.text(u"htmlSuffix");
+        k.pagePart = m.text(u"pagePart");
+        k.countStart = m.text(u"countStart");
+        k.countOffset = int(std::min<qint64>(m.number(u"countOffset"), std::numeric_limits<int>::max()));
+        k.countEnd = m.text(u"countEnd");
+        k.countStop = m.text(u"countStop");
+        k.perPage = m.number(u"perPage");
+        k.listItem = m.text(u"listItem");
+        k.addressStart = m.text(u"addressStart");
+        k.addressEnd = m.text(u"addressEnd");
+        k.titleStart = m.text(u"titleStart");
+        k.titleEnd = m.text(u"titleEnd");
+        return k;
+    }
+    QString prefix(const QString &base) const { return base + listPath; }
+    QString pageAddress(const QString &base, const QString &id, qint64 page) const
+    {
+        return prefix(base) + id + pagePart + QString::number(page) + htmlSuffix;
+    }
+};
+
+struct GenerateMarks {
+    QString autoPlay, idsStart;
+    int idsOffset = 0;
+    QString idsEnd, idStop;
+
+    static GenerateMarks load()
+    {
+        const settingsfile::Markers m = generateMarkers().load();
+        GenerateMarks k;
+        k.autoPlay = m.text(u"autoPlay");
+        k.idsStart = m.text(u"idsStart");
+        k.idsOffset = int(std::min<qint64>(m.number(u"idsOffset"), std::numeric_limits<int>::max()));
+        k.idsEnd = m.text(u"idsEnd");
+        k.idStop = m.text(u"idStop");
+        return k;
+    }
+};
+
 const QString countBefore = QStringLiteral("共抓取到");
 const QString countAfter = QStringLiteral("个视频");
-
-// "生成"
-const QString autoPlay = QStringLiteral("isAutoPlay");
-const QString idsStart = QStringLiteral("VideoIDS\",");
-constexpr int idsOffset = 10;
-const QString idsEnd = QStringLiteral("fo.addVariable(\"isAutoPlay");
-const QString idStop = QStringLiteral(");");
 const QString failureLine = QStringLiteral("分析失败，打开地址手动查看－");
-// "快速生成"
-const QString sidStart = QStringLiteral("sid/");
-const QString sidEnd = QStringLiteral("/v.swf");
 
 const QString crlf = QStringLiteral("\r\n");
 
@@ -50,7 +131,7 @@ QString entryText(const QString &entry)
 
 QString listPrefix(const QString &base)
 {
-    return base + listPath;
+    return ListMarks::load().prefix(base);
 }
 
 bool hasListPrefix(const QString &address, const QString &base)
@@ -60,32 +141,39 @@ bool hasListPrefix(const QString &address, const QString &base)
 
 QString playlistId(const QString &address, const QString &base)
 {
-    return idAfter(address, listPrefix(base), htmlSuffix);
+    return idAfter(address, listPrefix(base), ListMarks::load().htmlSuffix);
 }
 
 QString listPageAddress(const QString &base, const QString &id, qint64 page)
 {
-    return listPrefix(base) + id + pagePart + QString::number(page) + htmlSuffix;
+    return ListMarks::load().pageAddress(base, id, page);
 }
 
 qint64 pageCount(qint64 videos)
 {
-    return listPages(videos, videosPerPage);
+    return listPages(videos, ListMarks::load().perPage);
+}
+
+QString missingPrefixMessage(const QString &prefix)
+{
+    return QStringLiteral("地址中没有“%1”，无法得到专辑编号。").arg(prefix);
 }
 
 QString noListPrefixMessage(const QString &base)
 {
-    return QStringLiteral("地址中没有“%1”，无法得到专辑编号。").arg(listPrefix(base));
+    return missingPrefixMessage(listPrefix(base));
 }
 
-QStringList itemLines(const QString &page)
+namespace {
+
+QStringList itemLines(const ListMarks &m, const QString &page)
 {
     QStringList lines;
-    const QStringList parts = page.split(listItem);
+    const QStringList parts = page.split(m.listItem);
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QString &item = parts.at(i);
-        const auto address = cutChecked(item, addressStart, int(addressStart.size()), addressEnd);
-        const auto title = cutChecked(item, titleStart, int(titleStart.size()), titleEnd);
+        const auto address = cutChecked(item, m.addressStart, int(m.addressStart.size()), m.addressEnd);
+        const auto title = cutChecked(item, m.titleStart, int(m.titleStart.size()), m.titleEnd);
         if (!address || !title)
             continue;
         lines.append(*title + u'$' + *address + crlf);
@@ -93,23 +181,31 @@ QStringList itemLines(const QString &page)
     return lines;
 }
 
+}  // namespace
+
+QStringList itemLines(const QString &page)
+{
+    return itemLines(ListMarks::load(), page);
+}
+
 ListResult collectList(webreq::Fetcher &fetcher, const QString &address, bool reverse, const QString &base)
 {
     ListResult out;
-    if (!hasListPrefix(address, base)) {
-        out.messages.add(noListPrefixMessage(base));
+    const ListMarks m = ListMarks::load();
+    if (!address.contains(m.prefix(base))) {
+        out.messages.add(missingPrefixMessage(m.prefix(base)));
         return out;
     }
-    const QString id = playlistId(address, base);
+    const QString id = idAfter(address, m.prefix(base), m.htmlSuffix);
 
-    const QString first = Geturl1(fetcher, listPageAddress(base, id, 1));
-    const auto countCut = cutChecked(first, countStart, countOffset, countEnd);
+    const QString first = Geturl1(fetcher, m.pageAddress(base, id, 1));
+    const auto countCut = cutChecked(first, m.countStart, m.countOffset, m.countEnd);
     if (!countCut) {
-        out.messages.add(QStringLiteral("第1页中找不到视频数，无法得到页数：") + listPageAddress(base, id, 1));
+        out.messages.add(QStringLiteral("第1页中找不到视频数，无法得到页数：") + m.pageAddress(base, id, 1));
         return out;
     }
     QString countText = trimSpaces(*countCut);
-    const qsizetype stop = countText.indexOf(countStop);
+    const qsizetype stop = countText.indexOf(m.countStop);
     if (stop >= 0)
         countText.truncate(stop);
     const Count count = readCount(countText.trimmed(), kMostVideos);
@@ -119,11 +215,11 @@ ListResult collectList(webreq::Fetcher &fetcher, const QString &address, bool re
     }
 
     const QStringList addresses =
-        pageAddresses(pageCount(count.value), [&](qint64 page) { return listPageAddress(base, id, page); });
+        pageAddresses(listPages(count.value, m.perPage), [&](qint64 page) { return m.pageAddress(base, id, page); });
     fetcher.expect(addresses);
     QStringList lines;
     for (const QString &page : addresses)
-        lines += itemLines(Geturl1(fetcher, page));
+        lines += itemLines(m, Geturl1(fetcher, page));
     if (reverse)
         std::reverse(lines.begin(), lines.end());
 
@@ -133,7 +229,9 @@ ListResult collectList(webreq::Fetcher &fetcher, const QString &address, bool re
     return out;
 }
 
-QString generateLine(webreq::Fetcher &fetcher, const QString &entry)
+namespace {
+
+QString generateLine(const GenerateMarks &m, webreq::Fetcher &fetcher, const QString &entry)
 {
     const auto address = entryAddress(entry);
     if (!address)
@@ -141,17 +239,17 @@ QString generateLine(webreq::Fetcher &fetcher, const QString &entry)
     const QString page = inetOpenUrl(fetcher, *address);
     // Whichever step fails (no page, no "isAutoPlay", no identifier markers), the
     // line names the page to open by hand, and nothing else.
-    const auto ids = page.contains(autoPlay) ? cutChecked(page, idsStart, idsOffset, idsEnd) : std::nullopt;
+    const auto ids = page.contains(m.autoPlay) ? cutChecked(page, m.idsStart, m.idsOffset, m.idsEnd) : std::nullopt;
     if (!ids)
         return failureLine + *address + crlf;
     QString id = *ids;
-    const qsizetype stop = id.indexOf(idStop);
+    const qsizetype stop = id.indexOf(m.idStop);
     if (stop >= 0)
         id.truncate(stop);
     return id + crlf;
 }
 
-QString quickGenerateLine(const QString &entry)
+QString quickGenerateLine(const QString &sidStart, const QString &sidEnd, const QString &entry)
 {
     const qsizetype at = entry.indexOf(sidStart);
     if (at < 0) {
@@ -167,6 +265,19 @@ QString quickGenerateLine(const QString &entry)
     if (swf >= 0)
         end = std::min(end, swf);
     return entry.mid(from, end - from) + crlf;
+}
+
+}  // namespace
+
+QString generateLine(webreq::Fetcher &fetcher, const QString &entry)
+{
+    return generateLine(GenerateMarks::load(), fetcher, entry);
+}
+
+QString quickGenerateLine(const QString &entry)
+{
+    const settingsfile::Markers m = quickMarkers().load();
+    return quickGenerateLine(m.text(u"sidStart"), m.text(u"sidEnd"), entry);
 }
 
 namespace {
@@ -199,13 +310,17 @@ GenerateResult generate(webreq::Fetcher &fetcher, const QString &episodeLines, c
     for (const QString &entry : lineEntries(episodeLines))
         if (const auto address = entryAddress(entry))
             addresses.append(*address);
+    const GenerateMarks m = GenerateMarks::load();
     fetcher.expect(addresses);
-    return run(episodeLines, [&fetcher](const QString &entry) { return generateLine(fetcher, entry); }, progress);
+    return run(episodeLines, [&](const QString &entry) { return generateLine(m, fetcher, entry); }, progress);
 }
 
 GenerateResult quickGenerate(const QString &episodeLines, const Progress &progress)
 {
-    return run(episodeLines, quickGenerateLine, progress);
+    const settingsfile::Markers m = quickMarkers().load();
+    const QString sidStart = m.text(u"sidStart");
+    const QString sidEnd = m.text(u"sidEnd");
+    return run(episodeLines, [&](const QString &entry) { return quickGenerateLine(sidStart, sidEnd, entry); }, progress);
 }
 
 QString countCaption(int done)

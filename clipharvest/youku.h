@@ -3,6 +3,7 @@
 // generators that turn episode lines into video identifiers ("生成", "快速生成"). The
 // feed collector is in youkufeed.h.
 
+#include "settingsfile/markers.h"
 #include "webreq/fetcher.h"
 #include "webreq/outcome.h"
 
@@ -13,16 +14,25 @@
 
 namespace clipharvest::youku {
 
+// The tables of the list collector ([markers.youku]) and of the two generators
+// ([markers.youkugenerate], [markers.youkuquick]), read once at the start of each
+// run; the helpers below read them as they are called.
+const settingsfile::MarkerSet &listMarkers();
+const settingsfile::MarkerSet &generateMarkers();
+const settingsfile::MarkerSet &quickMarkers();
+
 // The play-list id: the text after the first list prefix, up to the next one, with
 // every ".html" deleted. hasListPrefix() tells whether there is one at all.
 QString listPrefix(const QString &base);
 bool hasListPrefix(const QString &address, const QString &base);
 QString playlistId(const QString &address, const QString &base);
 QString listPageAddress(const QString &base, const QString &id, qint64 page);
-// Number of list pages for a video count (40 a page, at least one).
+// Number of list pages for a video count (perPage, 40, a page, at least one).
 qint64 pageCount(qint64 videos);
-// The message for an address without the list prefix (also the feed collector's).
+// The message for an address without the list prefix; missingPrefixMessage() names
+// the prefix itself (the feed collector's, from its own table).
 QString noListPrefixMessage(const QString &base);
+QString missingPrefixMessage(const QString &prefix);
 
 struct ListResult {
     webreq::Outcome outcome = webreq::Outcome::NotStarted;  // NotStarted: leave the boxes alone

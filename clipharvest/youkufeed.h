@@ -2,12 +2,16 @@
 // Youku feed quick collector ("优酷", "快速"): the play list's XML feed gives one
 // episode line per item, title "$" player address.
 
+#include "settingsfile/markers.h"
 #include "webreq/fetcher.h"
 #include "webreq/outcome.h"
 
 #include <QString>
 
 namespace clipharvest::youkufeed {
+
+// The collector's table ([markers.youkufeed]), read once at the start of each run.
+const settingsfile::MarkerSet &markers();
 
 enum class Order { Forward, Reverse, None };  // "正", "反", neither selected
 

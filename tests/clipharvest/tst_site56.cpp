@@ -8,6 +8,7 @@
 #include "clipharvest/site56.h"
 #include "uikit/control.h"
 #include "uikit/messagebox.h"
+#include "webreq/webreq.h"
 
 #include <QProgressBar>
 #include <QSettings>

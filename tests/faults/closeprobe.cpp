@@ -4,6 +4,8 @@
 //
 //   faults_closeprobe flvpicker ADDRESS [close|button8]
 //   faults_closeprobe clipharvest-sina|clipharvest-feed|clipharvest-generate ADDRESS
+//   faults_closeprobe clipharvest-generate-parallel ADDRESS
+//       (six episode lines for 优酷's 生成, ADDRESS with "%1" for the episode number)
 //   faults_closeprobe reelgather ADDRESS
 //       Starts a run on ADDRESS, prints "running", and closes the window when a line
 //       arrives on standard input: with its close box, or for flvpicker with "button8"
@@ -104,6 +106,13 @@ int closeOnInput(const QByteArray &program, const QString &address, const QByteA
             start = control<QPushButton>(w.get(), "Command5");
         } else if (program == "clipharvest-generate") {
             control<ClipBox>(w.get(), "Text22")->setText(QStringLiteral("一$%1\r\n二$%1\r\n").arg(address));
+            start = control<QPushButton>(w.get(), "Command24");
+            start->setEnabled(true);
+        } else if (program == "clipharvest-generate-parallel") {
+            QString lines;
+            for (int n = 1; n <= 6; ++n)
+                lines += QStringLiteral("第%1集$").arg(n) + QString(address).arg(n) + QStringLiteral("\r\n");
+            control<ClipBox>(w.get(), "Text22")->setText(lines);
             start = control<QPushButton>(w.get(), "Command24");
             start->setEnabled(true);
         } else {

@@ -5,7 +5,8 @@
 // - when reelgather's collection first lets the window handle input, after that step,
 //   with the episode box holding what the run had collected by then;
 // - while several requests of a run with [network] connections=4 are in flight on a
-//   server that never answers them, within two seconds.
+//   server that never answers them, within two seconds (and, for clipharvest, without
+//   another request).
 // The window runs in a child process, as the real program does.
 
 #include "faultserver.h"
@@ -266,6 +267,61 @@ private slots:
         QCOMPARE(probe.exitCode(), 0);
         QVERIFY2(took < 2000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
         QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
+        QCOMPARE(sorted(server.targets()), inFlight);
+    }
+
+    // clipharvest's row of the run above: 优酷's 生成 over six episode lines, none of
+    // whose pages ever answers, so four of them wait on the server at once.
+    void closeDuringAParallelClipharvestRun()
+    {
+        const QString dir = configDir() + QStringLiteral("/parallel-clipharvest");
+        QDir().mkpath(dir);
+        QFile ini(dir + QStringLiteral("/clipharvest.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[network]\nconnections=4\n");
+        ini.close();
+        server.clear();
+        Misbehaviour m;
+        m.fault = Fault::NoAnswer;
+        server.setFault("*", m);
+
+        QProcess probe;
+        probe.setProgram(QStringLiteral(CLOSEPROBE));
+        probe.setArguments({QStringLiteral("clipharvest-generate-parallel"), server.url(QStringLiteral("v_show/id_%1.html")),
+                            QStringLiteral("close")});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir);
+        probe.setProcessEnvironment(environment);
+        probe.start();
+        QVERIFY(probe.waitForStarted());
+        QVERIFY(probe.waitForReadyRead(30000));
+        QCOMPARE(probe.readLine().trimmed(), QByteArray("running"));
+        const auto sorted = [](QList<QByteArray> t) {
+            std::sort(t.begin(), t.end());
+            return t;
+        };
+        const QList<QByteArray> inFlight = {"/v_show/id_1.html", "/v_show/id_2.html", "/v_show/id_3.html",
+                                            "/v_show/id_4.html"};
+        QTRY_COMPARE_WITH_TIMEOUT(sorted(server.targets()), inFlight, 30000);
+        QTest::qWait(300);
+        QCOMPARE(sorted(server.targets()), inFlight);
+
+        QElapsedTimer clock;
+        clock.start();
+        probe.write("close\n");
+        probe.closeWriteChannel();
+        const bool ended = probe.waitForFinished(30000);
+        const qint64 took = clock.elapsed();
+        if (!ended)
+            probe.kill();
+        QVERIFY2(ended, "the program did not end after its window was closed");
+        const QByteArray errors = probe.readAllStandardError();
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(probe.exitCode() != 3, errors.constData());
+        QCOMPARE(probe.exitCode(), 0);
+        QVERIFY2(took < 2000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
+        // The two lines still to come were never asked for.
         QCOMPARE(sorted(server.targets()), inFlight);
     }
 
