@@ -10,8 +10,8 @@ namespace bench {
 
 void printResult(const QString &target, const QString &figure, const QString &limit, bool pass)
 {
-    // The benchmark library's report goes through std::cout and may end without a line
-    // break after its colour codes; a result line must start a line of its own.
+    // A benchmark's own report may go through std::cout and end without a line break;
+    // a result line must start a line of its own.
     std::cout << std::flush;
     std::printf("\n");
     std::printf("RESULT\t%s\t%s\t%s\t%s\n", target.toUtf8().constData(), figure.toUtf8().constData(),
@@ -39,17 +39,22 @@ double median(std::vector<double> values)
 
 bool takeQuickFlag(int &argc, char **argv)
 {
-    bool quick = false;
+    return takeFlag(argc, argv, "--quick");
+}
+
+bool takeFlag(int &argc, char **argv, const char *flag)
+{
+    bool found = false;
     int out = 0;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) {
-            quick = true;
+        if (std::strcmp(argv[i], flag) == 0) {
+            found = true;
             continue;
         }
         argv[out++] = argv[i];
     }
     argc = out;
-    return quick;
+    return found;
 }
 
 QString seconds(double s)
@@ -66,51 +71,24 @@ QString ratio(double r)
 
 void printGrowth(const QString &target, double halfSeconds, double fullSeconds, double fullLimitSeconds)
 {
-    const double growth = halfSeconds > 0 ? fullSeconds / halfSeconds : std::numeric_limits<double>::infinity();
+    printGrowthFigure(target, fullSeconds,
+                      halfSeconds > 0 ? fullSeconds / halfSeconds : std::numeric_limits<double>::infinity(),
+                      fullLimitSeconds);
+}
+
+void printGrowth(const QString &target, const benchtiming::PairedGrowth &g, double fullLimitSeconds)
+{
+    printGrowthFigure(target, g.fullSeconds, g.growth > 0 ? g.growth : std::numeric_limits<double>::infinity(),
+                      fullLimitSeconds);
+}
+
+void printGrowthFigure(const QString &target, double fullSeconds, double growth, double fullLimitSeconds)
+{
     const bool timed = fullLimitSeconds > 0;
     const bool pass = (!timed || fullSeconds < fullLimitSeconds) && growth <= kDoublingLimit;
     const QString limit = QStringLiteral("doubling ≤ ") + ratio(kDoublingLimit);
     printResult(target, seconds(fullSeconds) + QStringLiteral(", doubling ") + ratio(growth),
                 timed ? QStringLiteral("< ") + seconds(fullLimitSeconds) + QStringLiteral(", ") + limit : limit, pass);
-}
-
-void MedianTimeReporter::ReportRuns(const std::vector<Run> &runs)
-{
-    benchmark::ConsoleReporter::ReportRuns(runs);
-    for (const Run &r : runs) {
-        if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0)
-            continue;
-        std::string name = r.run_name.function_name;
-        if (!r.run_name.args.empty())
-            name += "/" + r.run_name.args;
-        // Processor time, not wall time: on a shared machine a repetition's wall time
-        // also counts the waits for a processor, which have nothing to do with the size.
-        m_times[name].push_back(r.cpu_accumulated_time / double(r.iterations));
-    }
-}
-
-double MedianTimeReporter::secondsOf(const std::string &nameWithArgs) const
-{
-    auto it = m_times.find(nameWithArgs);
-    return it == m_times.end() ? std::numeric_limits<double>::infinity() : median(it->second);
-}
-
-bool runBenchmarks(int argc, char **argv, MedianTimeReporter &reporter)
-{
-    // Repetitions of the half and the full size take turns, so that a change in the
-    // machine's load during the run moves both alike.
-    std::vector<char *> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    argc = int(args.size());
-    args.push_back(nullptr);
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return false;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return true;
 }
 
 }  // namespace bench

@@ -6,10 +6,8 @@
 
 #include <QString>
 
-#include <benchmark/benchmark.h>
+#include "pairtiming.h"
 
-#include <map>
-#include <string>
 #include <vector>
 
 namespace bench {
@@ -24,12 +22,15 @@ void printSkip(const QString &target, const QString &limit, const QString &why);
 
 // The middle value (the mean of the two middle ones for an even count); 0 when empty.
 double median(std::vector<double> values);
-// Repetitions of every growth figure: the median of this many is taken, so that one
-// slow or fast repetition cannot turn the verdict.
-inline constexpr int kGrowthRepetitions = 5;
+// Pairs of every growth figure taken in child runs (a half-size and a full-size run
+// side by side): the median of their ratios is taken, so that one slow or fast run
+// cannot turn the verdict.
+inline constexpr int kGrowthRepetitions = benchtiming::kGrowthPairs;
 
 // "--quick" anywhere in argv: small sizes for CI. Removes it from argv.
 bool takeQuickFlag(int &argc, char **argv);
+// `flag` anywhere in argv; removes it from argv.
+bool takeFlag(int &argc, char **argv, const char *flag);
 
 QString seconds(double s);  // "0.123 s" or "12.3 ms"
 QString ratio(double r);    // "1.08×"
@@ -39,20 +40,11 @@ QString ratio(double r);    // "1.08×"
 // fullLimitSeconds of 0 checks the growth alone.
 void printGrowth(const QString &target, double halfSeconds, double fullSeconds,
                  double fullLimitSeconds = kFullSizeLimitSeconds);
-
-// Collects, for every benchmark instance ("BM_Name/arg"), the median repetition's
-// processor time per iteration in seconds; prints the usual console report as well.
-class MedianTimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override;
-    double secondsOf(const std::string &nameWithArgs) const;
-    bool has(const std::string &nameWithArgs) const { return m_times.count(nameWithArgs) != 0; }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-};
-
-// Runs every registered benchmark with the reporter; false when one of them failed.
-bool runBenchmarks(int argc, char **argv, MedianTimeReporter &reporter);
+// The same from timings in pairs: the growth is the median of the per-pair ratios.
+void printGrowth(const QString &target, const benchtiming::PairedGrowth &g,
+                 double fullLimitSeconds = kFullSizeLimitSeconds);
+// The same from figures a child run measured: the full size's time and the growth.
+void printGrowthFigure(const QString &target, double fullSeconds, double growth,
+                       double fullLimitSeconds = kFullSizeLimitSeconds);
 
 }  // namespace bench

@@ -34,6 +34,9 @@ void fail(const QString &target, const QString &why)
 int main(int argc, char **argv)
 {
     const bool quick = takeQuickFlag(argc, argv);
+    // "--growth": the growth figures alone (the list tools), for checking that
+    // their verdicts hold from run to run without the network runs' minutes.
+    const bool growthOnly = takeFlag(argc, argv, "--growth");
     QTemporaryDir home;
     const QMap<QByteArray, QByteArray> env = windowEnv(Screen::Offscreen, home.path());
     const QString configDir = home.filePath(QStringLiteral("config"));
@@ -41,7 +44,7 @@ int main(int argc, char **argv)
     int broken = 0;
 
     // Start-up: the fastest of a few starts, each a fresh process.
-    {
+    if (!growthOnly) {
         double best = 1e9;
         for (int i = 0; i < (quick ? 2 : 5); ++i) {
             const ChildRun r = runChild(kRunner, {QStringLiteral("startup")}, env, "SHOWN", 60);
@@ -110,7 +113,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     };
 
-    {
+    if (!growthOnly) {
         const int episodes = quick ? 200 : 2000;
         AlbumServer server;
         const benchpages::YoukuAlbum album = benchpages::flvYoukuAlbum(server.base(), episodes);
@@ -160,7 +163,7 @@ int main(int argc, char **argv)
     }
 
     // T5 and T6: the same path on the X server with every reply 20 ms late.
-    {
+    if (!growthOnly) {
         const int episodes = qEnvironmentVariableIntValue("BENCH_NET_EPISODES") > 0
                                  ? qEnvironmentVariableIntValue("BENCH_NET_EPISODES") : (quick ? 50 : 1000);
         AlbumServer server;
@@ -207,6 +210,16 @@ int main(int argc, char **argv)
                         smallServer.add(p.target, {p.status, "text/html", p.body});
                     profile(QStringLiteral("T5-flvpicker"), small);
                 }
+                if ((r6 > 1.15 || speed < 3.4) && !quick && !profileDir().isEmpty()) {
+                    AlbumServer smallServer;
+                    smallServer.setDelayMs(20);
+                    const benchpages::YoukuAlbum small = benchpages::flvYoukuAlbum(smallServer.base(), 300);
+                    for (const benchpages::GenPage &p : small.pages)
+                        smallServer.add(p.target, {p.status, "text/html", p.body});
+                    writeConnections(configDir, QStringLiteral("flvpicker"), 4);
+                    profile(QStringLiteral("T6-flvpicker"), small);
+                    writeConnections(configDir, QStringLiteral("flvpicker"), 1);
+                }
             }
         }
     }
@@ -221,14 +234,14 @@ int main(int argc, char **argv)
             const QString target = QStringLiteral("T2 flvpicker %1 \"%2\", %3 lines of Memo2")
                                        .arg(QLatin1String(b[0]), QString::fromUtf8(b[1])).arg(lines);
             const QByteArray key = QByteArray("TOOL_") + b[0] + "_";
-            const double half = r.number(key + QByteArray::number(lines / 2));
             const double full = r.number(key + QByteArray::number(lines));
-            if (!r.ok || half < 0 || full < 0) {
+            const double growth = r.number(key + "GROWTH");
+            if (!r.ok || full < 0 || growth < 0) {
                 ++broken;
                 fail(target, r.ok ? QStringLiteral("no figure") : r.problem);
                 continue;
             }
-            printGrowth(target, half, full);
+            printGrowthFigure(target, full, growth);
         }
     }
     return broken ? 2 : 0;

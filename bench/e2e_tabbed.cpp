@@ -314,12 +314,21 @@ void network(const Path &path, int episodes, int profileEpisodes, const Env &env
         if (expected(small, path, &se, &why))
             profile(QStringLiteral("T5-") + path.program, path, se, env);
     }
+    // With four connections, what keeps the window from the floor.
+    if ((r6 > 1.15 || speed < 3.4) && !quick && !profileDir().isEmpty()) {
+        Album small = serveAlbum(path.key, profileEpisodes, env.configDir());
+        small.server->setDelayMs(20);
+        Expected se;
+        writeConnections(env.configDir(), path.program, 4);
+        if (expected(small, path, &se, &why))
+            profile(QStringLiteral("T6-") + path.program, path, se, env);
+        writeConnections(env.configDir(), path.program, 1);
+    }
 }
 
-// A reverse-order collector on an album of `episodes` and of half as many: the
-// median of five runs of each, the two sizes taking turns, in the processor time of
-// the window's thread (on a shared machine the wall time also counts the waits for
-// a processor).
+// A reverse-order collector on an album of `episodes` and of half as many: seven
+// pairs of runs, the fastest of each size, in the processor time of the window's thread (on a shared machine
+// the wall time also counts the waits for a processor), bound to a quiet processor.
 void reverseCollector(const QString &runner, const QString &mode, const SiteKey &key, const QString &command,
                       const QString &option, const QString &what, int episodes, const Env &env)
 {
@@ -335,9 +344,13 @@ void reverseCollector(const QString &runner, const QString &mode, const SiteKey 
             return fail(target, QStringLiteral("no sample run"));
         addressOf[i] = sample->sampleAddress;
     }
-    std::vector<double> times[2], walls[2];
+    // Pairs of runs, the half size first in one pair and the full size first in the
+    // next.
+    std::vector<double> times[2], walls[2], ratios;
     for (int rep = 0; rep < kGrowthRepetitions; ++rep) {
-        for (int i = 0; i < 2; ++i) {
+        double cpu[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const int i = rep % 2 == 0 ? k : 1 - k;
             samplesites::writeSettings(env.configDir(), QString::fromLatin1(albums[i].server->base()));
             const ChildRun r = runChild(runner, {mode, addressOf[i]}, growthEnv(env.vars()));
             QString why;
@@ -349,15 +362,23 @@ void reverseCollector(const QString &runner, const QString &mode, const SiteKey 
                 return fail(target, r.problem);
             if (boxes.isEmpty() || !boxesMatch(r, boxes, &why))
                 return fail(target, why.isEmpty() ? QStringLiteral("no box to compare") : why);
-            times[i].push_back(r.number("CPU"));
+            cpu[i] = r.number("CPU");
+            times[i].push_back(cpu[i]);
             walls[i].push_back(r.number("WALL"));
         }
+        ratios.push_back(cpu[0] > 0 ? cpu[1] / cpu[0] : 0);
     }
-    const double half = median(times[0]), full = median(times[1]);
+    // The fastest run of each size: a neighbour's load only ever slows a run
+    // (bench/pairtiming.h).
+    const double half = *std::min_element(times[0].begin(), times[0].end());
+    const double full = *std::min_element(times[1].begin(), times[1].end());
+    const double growth = half > 0 ? full / half : 0;
+    const double wall = *std::min_element(walls[1].begin(), walls[1].end());
     // The limit on the time is the user's wait; the growth is the code's.
-    const bool pass = median(walls[1]) < kFullSizeLimitSeconds && half > 0 && full / half <= kDoublingLimit;
+    const bool pass = wall < kFullSizeLimitSeconds && growth > 0 && growth <= kDoublingLimit;
+    std::printf("%s: per-pair ratios' median %.3f\n", target.toUtf8().constData(), median(ratios));
     printResult(target, QStringLiteral("%1 (processor %2), doubling %3")
-                            .arg(seconds(median(walls[1])), seconds(full), ratio(half > 0 ? full / half : 0)),
+                            .arg(seconds(wall), seconds(full), ratio(growth)),
                 QStringLiteral("< %1, doubling ≤ %2").arg(seconds(kFullSizeLimitSeconds), ratio(kDoublingLimit)), pass);
 }
 
@@ -369,12 +390,12 @@ void tools(const QString &runner, const Env &env, int lines)
     for (const auto &c : commands) {
         const QString target = QStringLiteral("T2 clipharvest %1 (%2), %3 lines").arg(QLatin1String(c[0]), QString::fromUtf8(c[1])).arg(lines);
         const QByteArray key = QByteArray("TOOL_") + c[0] + "_";
-        const double half = r.number(key + QByteArray::number(lines / 2)), full = r.number(key + QByteArray::number(lines));
-        if (!r.ok || half < 0 || full < 0) {
+        const double full = r.number(key + QByteArray::number(lines)), growth = r.number(key + "GROWTH");
+        if (!r.ok || full < 0 || growth < 0) {
             fail(target, r.ok ? QStringLiteral("no figure") : r.problem);
             continue;
         }
-        printGrowth(target, half, full);
+        printGrowthFigure(target, full, growth);
     }
 }
 
@@ -383,6 +404,8 @@ void tools(const QString &runner, const Env &env, int lines)
 int main(int argc, char **argv)
 {
     const bool quick = takeQuickFlag(argc, argv);
+    // "--growth": the growth figures alone (collectors and tools).
+    const bool growthOnly = takeFlag(argc, argv, "--growth");
     const QString program = QString::fromLatin1(argc > 1 ? argv[1] : "");
     Env env;
     QDir().mkpath(env.configDir());
@@ -394,11 +417,14 @@ int main(int argc, char **argv)
                                 ? qEnvironmentVariableIntValue("BENCH_NET_EPISODES") : netDefault;
     if (program == QLatin1String("clipharvest")) {
         const QString runner = QStringLiteral(CLIP_RUNNER);
-        startup(program, runner, env, quick);
+        if (!growthOnly)
+            startup(program, runner, env, quick);
         const Path path{program, runner, QStringLiteral("site56"), QStringLiteral("clipharvest ５６专辑 正序 + 生成, %1 episodes"),
                         {Program::Clipharvest, QStringLiteral("site56")}, {QStringLiteral("正序"), QStringLiteral("生成")}};
-        loopback(path, episodes, env, quick);
-        network(path, netEpisodes, 300, env, quick);
+        if (!growthOnly)
+            loopback(path, episodes, env, quick);
+        if (!growthOnly)
+            network(path, netEpisodes, 300, env, quick);
         const int longAlbum = quick ? 2000 : 20000;
         reverseCollector(runner, QStringLiteral("reverse56"), {Program::Clipharvest, QStringLiteral("site56")},
                          QStringLiteral("反序"), {}, QStringLiteral("clipharvest ５６专辑 反序"), longAlbum, env);
@@ -410,11 +436,14 @@ int main(int argc, char **argv)
         tools(runner, env, quick ? 10000 : 100000);
     } else if (program == QLatin1String("reelgather")) {
         const QString runner = QStringLiteral(REEL_RUNNER);
-        startup(program, runner, env, quick);
+        if (!growthOnly)
+            startup(program, runner, env, quick);
         const Path path{program, runner, QStringLiteral("youku"), QStringLiteral("reelgather 优酷 采集, %1 episodes"),
                         {Program::Reelgather, QStringLiteral("youku")}, {QStringLiteral("采集")}};
-        loopback(path, episodes, env, quick);
-        network(path, netEpisodes, 300, env, quick);
+        if (!growthOnly)
+            loopback(path, episodes, env, quick);
+        if (!growthOnly)
+            network(path, netEpisodes, 300, env, quick);
     } else {
         std::fprintf(stderr, "usage: %s clipharvest|reelgather [--quick]\n", argv[0]);
         return 2;

@@ -1,7 +1,8 @@
 // flvpicker's in-process parts: every site analyzer over one big list page (the
 // cutting must be linear in the page), the decoders, and the list tools' functions
-// on long lists. Growth targets compare the full size with half of it in one run,
-// each the median of seven repetitions. The quick parts run on larger inputs, so
+// on long lists. Growth targets compare the full size with half of it in one run:
+// seven pairs of a half-size and a full-size timing side by side on one processor,
+// the fastest of each size taken (bench/pairtiming.h). The quick parts run on larger inputs, so
 // that even the half size takes 50 ms or more: a few milliseconds on a page that
 // half fits in the cache grows with the cache, not with the code, and its doubling
 // figure changed from run to run.
@@ -15,13 +16,17 @@
 
 #include <QHash>
 
+#include "pairtiming.h"
+
+#include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-#include <benchmark/benchmark.h>
 
 using namespace flv;
 using benchpages::FlvSite;
@@ -92,23 +97,24 @@ int siteNumber(FlvSite s)
     return NoSite;
 }
 
-void BM_Analyzer(benchmark::State &state, FlvSite site)
+// Keeps every result alive, so that the compiler cannot drop a call.
+volatile qsizetype g_sink = 0;
+
+// The analyzer over a list page of `entries` entries; a fresh host for each call,
+// outside the timing.
+benchtiming::TimedCall analyzerCall(FlvSite site, int entries)
 {
-    SiteSettings settings = SiteSettings::defaults();
-    const benchpages::BigListPage pages =
-        benchpages::bigListPage(site, int(state.range(0)), kEntryBytes, settings.site56);
-    qsizetype lines = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    auto settings = std::make_shared<SiteSettings>(SiteSettings::defaults());
+    auto pages = std::make_shared<benchpages::BigListPage>(
+        benchpages::bigListPage(site, entries, kEntryBytes, settings->site56));
+    return [site, settings, pages] {
         FakeHost host;
-        host.edit1 = pages.typedAddress;
-        SamePage list(pages.listPage), episode(pages.episodePage);
-        state.ResumeTiming();
-        RunAnalyzer(siteNumber(site), host, list, episode, settings);
-        lines = host.memo2.size();
-    }
-    state.counters["lines"] = double(lines);
-    state.counters["page_MB"] = double(pages.listPage.size()) / 1e6;
+        host.edit1 = pages->typedAddress;
+        SamePage list(pages->listPage), episode(pages->episodePage);
+        const double cpu = benchtiming::cpuOf([&] { RunAnalyzer(siteNumber(site), host, list, episode, *settings); });
+        g_sink = g_sink + host.memo2.size();
+        return cpu;
+    };
 }
 
 QByteArray utf8Page(int entries)
@@ -116,39 +122,21 @@ QByteArray utf8Page(int entries)
     return benchpages::bigListPage(FlvSite::Youku, entries, kEntryBytes, {}).listPage;
 }
 
-void BM_Utf8ToAnsi(benchmark::State &state)
+// One call of `fn` on `input`, its result kept until the timing has ended.
+template <typename Input, typename Fn>
+benchtiming::TimedCall callOn(Input input, Fn fn)
 {
-    const QByteArray page = utf8Page(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Utf8ToAnsi(page));
-}
-
-void BM_FromAnsi(benchmark::State &state)
-{
-    const QByteArray page = Utf8ToAnsi(utf8Page(int(state.range(0))));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(FromAnsi(page));
-}
-
-void BM_ReplaceEvery(benchmark::State &state)
-{
-    const QByteArray page = Utf8ToAnsi(utf8Page(int(state.range(0))));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ReplaceEvery(page, "V_TITLE", "v-title"));
-}
-
-void BM_MarkerScan(benchmark::State &state)
-{
-    // Every entry found by MarkerPos/TextFrom the way the analyzers walk a page.
-    const QByteArray page = Utf8ToAnsi(utf8Page(int(state.range(0))));
-    const QByteArray marker = "<a rel=\"priv\" href=\"";
-    for (auto _ : state) {
-        qsizetype found = 0;
-        QByteArrayView rest(page);
-        for (qsizetype at; (at = rest.indexOf(marker)) >= 0; ++found)
-            rest = rest.sliced(at + marker.size());
-        benchmark::DoNotOptimize(found);
-    }
+    auto in = std::make_shared<Input>(std::move(input));
+    return [in, fn] {
+        double cpu = 0;
+        {
+            const double start = benchtiming::threadCpuSeconds();
+            const auto out = fn(*in);
+            cpu = benchtiming::threadCpuSeconds() - start;
+            g_sink = g_sink + qsizetype(out.size());
+        }
+        return cpu;
+    };
 }
 
 QString memoText(int lines)
@@ -160,34 +148,30 @@ QString memoText(int lines)
     return text;
 }
 
-void BM_Tool(benchmark::State &state, int tool)
+benchtiming::TimedCall toolCall(int tool, int lines)
 {
-    const QString text = memoText(int(state.range(0)));
-    for (auto _ : state) {
-        switch (tool) {
-        case 0: benchmark::DoNotOptimize(SplitLines(text)); break;
-        case 1: benchmark::DoNotOptimize(DeleteInLines(text, QStringLiteral("xmta"))); break;
-        case 2: benchmark::DoNotOptimize(RemoveAllSpaces(text)); break;
-        case 3: benchmark::DoNotOptimize(TrimLines(text)); break;
-        case 4: benchmark::DoNotOptimize(ReplaceInLines(text, QStringLiteral("xmta"), QStringLiteral("YMTA"))); break;
-        case 5: benchmark::DoNotOptimize(ReversedLines(text)); break;
-        }
+    QString text = memoText(lines);
+    switch (tool) {
+    case 0: return callOn(std::move(text), [](const QString &t) { return SplitLines(t).lines; });
+    case 1: return callOn(std::move(text), [](const QString &t) { return DeleteInLines(t, QStringLiteral("xmta")); });
+    case 2: return callOn(std::move(text), [](const QString &t) { return RemoveAllSpaces(t); });
+    case 3: return callOn(std::move(text), [](const QString &t) { return TrimLines(t); });
+    case 4:
+        return callOn(std::move(text),
+                      [](const QString &t) { return ReplaceInLines(t, QStringLiteral("xmta"), QStringLiteral("YMTA")); });
+    default: return callOn(std::move(text), [](const QString &t) { return ReversedLines(t); });
     }
 }
 
 const char *const kToolNames[] = {"SplitLines", "DeleteInLines", "RemoveAllSpaces", "TrimLines", "ReplaceInLines",
                                   "ReversedLines"};
 
-std::string arg(const char *name, int n)
-{
-    return std::string(name) + "/" + std::to_string(n);
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
     g_quick = bench::takeQuickFlag(argc, argv);
+    bench::takeFlag(argc, argv, "--growth");  // every figure here is a growth figure
 #ifdef __GLIBC__
     // glibc serves a block above its mmap threshold (which moves up to 32 MB as blocks
     // are freed) from fresh pages each time: the full size then paid a page fault per
@@ -197,50 +181,44 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
 #endif
-    // Two more than the other growth figures: a single call here is short enough for a
-    // neighbour on a shared machine to double it now and then.
-    const int repetitions = g_quick ? 1 : bench::kGrowthRepetitions + 2;
-    // Each benchmark's full size; the half size runs too.
-    std::map<std::string, int> full;
-    auto add = [&](const std::string &name, int base, auto... fn) {
-        full[name] = base * scaleOf(name);
-        benchmark::RegisterBenchmark(name.c_str(), fn...)
-            ->Arg(full[name] / 2)->Arg(full[name])->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
-    };
+    const int cpu = g_quick ? -1 : benchtiming::pinToQuietCpu();
+    std::printf("growth figures on processor %d (-1: not bound)\n", cpu);
+    const int pairs = g_quick ? 1 : benchtiming::kGrowthPairs;
+    const double minSeconds = g_quick ? 0 : benchtiming::kMinTimingSeconds;
 
+    // A page target's name from its full size.
+    auto page = [](const QString &what) {
+        return [what](int n) {
+            return QStringLiteral("T3 flvpicker %1, %2 entries, %3 MB page").arg(what).arg(n).arg(n * kEntryBytes / 1e6, 0, 'f', 1);
+        };
+    };
+    // One growth target: both sizes' inputs are made first, then timed in pairs.
+    auto growth = [&](const std::function<QString(int)> &target, const std::string &name, int base,
+                      const std::function<benchtiming::TimedCall(int)> &make, double limit) {
+        const int full = base * scaleOf(name);
+        const benchtiming::TimedCall halfCall = make(full / 2), fullCall = make(full);
+        const benchtiming::PairedGrowth g = benchtiming::measurePairs(halfCall, fullCall, pairs, minSeconds);
+        std::printf("%s/%d: %.1f ms, /%d: %.1f ms (fastest of %d pairs of %d call(s)), growth %.3f, ratios' median %.3f\n",
+                    name.c_str(), full / 2, g.halfSeconds * 1e3, full, g.fullSeconds * 1e3, g.pairs, g.callsPerTiming,
+                    g.growth, g.medianRatio);
+        bench::printGrowth(target(full), g, limit);
+    };
     for (FlvSite site : benchpages::allFlvSites())
-        add("BM_Analyzer_" + benchpages::siteName(site).toStdString(), fullEntries(), BM_Analyzer, site);
-    using Fn = void (*)(benchmark::State &);
-    const std::pair<const char *, Fn> decoders[] = {{"BM_Utf8ToAnsi", BM_Utf8ToAnsi}, {"BM_FromAnsi", BM_FromAnsi},
-                                                    {"BM_ReplaceEvery", BM_ReplaceEvery}, {"BM_MarkerScan", BM_MarkerScan}};
-    for (const auto &fn : decoders)
-        add(fn.first, fullEntries(), fn.second);
-    for (int tool = 0; tool < 6; ++tool)
-        add(std::string("BM_") + kToolNames[tool], fullLines(), BM_Tool, tool);
-
-    bench::MedianTimeReporter reporter;
-    if (!bench::runBenchmarks(argc, argv, reporter))
-        return 2;
-
-    auto growth = [&](const QString &target, const std::string &bm, double limit) {
-        const int n = full[bm];
-        if (reporter.has(arg(bm.c_str(), n)))
-            bench::printGrowth(target, reporter.secondsOf(arg(bm.c_str(), n / 2)), reporter.secondsOf(arg(bm.c_str(), n)), limit);
-    };
-    auto pageSize = [&](const std::string &bm) {
-        const int n = full[bm];
-        return QStringLiteral("%1 entries, %2 MB page").arg(n).arg(n * kEntryBytes / 1e6, 0, 'f', 1);
-    };
-    for (FlvSite site : benchpages::allFlvSites()) {
-        const std::string bm = "BM_Analyzer_" + benchpages::siteName(site).toStdString();
-        growth(QStringLiteral("T3 flvpicker %1 analyzer, %2").arg(benchpages::siteName(site), pageSize(bm)), bm, 0);
-    }
-    growth(QStringLiteral("T3 flvpicker UTF-8 decoding, ") + pageSize("BM_Utf8ToAnsi"), "BM_Utf8ToAnsi", 0);
-    growth(QStringLiteral("T3 flvpicker GBK decoding, ") + pageSize("BM_FromAnsi"), "BM_FromAnsi", 0);
-    growth(QStringLiteral("T3 flvpicker ReplaceEvery, ") + pageSize("BM_ReplaceEvery"), "BM_ReplaceEvery", 0);
+        growth(page(benchpages::siteName(site) + QStringLiteral(" analyzer")),
+               "BM_Analyzer_" + benchpages::siteName(site).toStdString(), fullEntries(),
+               [site](int n) { return analyzerCall(site, n); }, 0);
+    growth(page(QStringLiteral("UTF-8 decoding")), "BM_Utf8ToAnsi", fullEntries(),
+           [](int n) { return callOn(utf8Page(n), [](const QByteArray &p) { return Utf8ToAnsi(p); }); }, 0);
+    growth(page(QStringLiteral("GBK decoding")), "BM_FromAnsi", fullEntries(),
+           [](int n) { return callOn(Utf8ToAnsi(utf8Page(n)), [](const QByteArray &p) { return FromAnsi(p); }); }, 0);
+    growth(page(QStringLiteral("ReplaceEvery")), "BM_ReplaceEvery", fullEntries(),
+           [](int n) {
+               return callOn(Utf8ToAnsi(utf8Page(n)), [](const QByteArray &p) { return ReplaceEvery(p, "V_TITLE", "v-title"); });
+           }, 0);
     for (int tool = 0; tool < 6; ++tool) {
-        const std::string bm = std::string("BM_") + kToolNames[tool];
-        growth(QStringLiteral("T2 flvpicker core %1, %2 lines").arg(QLatin1String(kToolNames[tool])).arg(full[bm]), bm,
+        const QString what = QLatin1String(kToolNames[tool]);
+        growth([what](int n) { return QStringLiteral("T2 flvpicker core %1, %2 lines").arg(what).arg(n); },
+               std::string("BM_") + kToolNames[tool], fullLines(), [tool](int n) { return toolCall(tool, n); },
                bench::kFullSizeLimitSeconds);
     }
     return 0;

@@ -35,6 +35,7 @@ QMap<QByteArray, QByteArray> windowEnv(Screen screen, const QString &home)
 QMap<QByteArray, QByteArray> growthEnv(QMap<QByteArray, QByteArray> env)
 {
     env.insert("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=536870912:glibc.malloc.trim_threshold=1073741824");
+    env.insert("BENCH_PIN_CPU", "1");
     return env;
 }
 

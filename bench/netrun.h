@@ -31,7 +31,7 @@ QMap<QByteArray, QByteArray> windowEnv(Screen screen, const QString &home);
 // threshold above every input and no trimming. Its moving threshold (up to 32 MB)
 // otherwise gives the full size fresh pages, and a page fault per page, on every
 // call while the half size reuses its memory: the doubling figure then measured
-// the allocator.
+// the allocator. The window's thread is bound to one quiet processor as well.
 QMap<QByteArray, QByteArray> growthEnv(QMap<QByteArray, QByteArray> env);
 
 // Adds (or replaces) "[network] connections=N" in <dir>/<program>.ini.

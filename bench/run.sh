@@ -7,13 +7,22 @@
 #                           the 20 ms runs)
 #   bench/run.sh --quick    small sizes: never fails on a figure, only when a
 #                           benchmark cannot run
+#   bench/run.sh --growth   the T2/T3 growth figures alone, full sizes (about 4
+#                           minutes): to check that their verdicts hold from run to
+#                           run; RESULTS.md is left as it is
 # The windows run offscreen, and on an Xvfb server that this script starts on a free
 # display and stops at its end; without one the targets on it print SKIP.
 # Not a CTest test: CI does not run benchmarks.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 quick=
-[[ "${1:-}" == "--quick" ]] && quick=--quick
+growth=
+case "${1:-}" in
+    --quick) quick=--quick ;;
+    --growth) growth=--growth ;;
+    "") ;;
+    *) echo "usage: bench/run.sh [--quick|--growth]" >&2; exit 2 ;;
+esac
 build=${BUILD_DIR:-build}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 2
@@ -60,9 +69,9 @@ start_xvfb() {
     done
     export BENCH_NO_DISPLAY="no X server could be started"
 }
-start_xvfb
+[[ -z $growth ]] && start_xvfb
 unset BENCH_PROFILE_DIR
-if [[ -z $quick ]]; then
+if [[ -z $quick && -z $growth ]]; then
     export BENCH_PROFILE_DIR=$PWD/bench/profiles
     rm -rf "$BENCH_PROFILE_DIR"
     command -v perf >/dev/null || unset BENCH_PROFILE_DIR
@@ -78,14 +87,13 @@ run() {
         broken=1
     fi
 }
-micro_flags=(--benchmark_color=false)
-if [[ -n $quick ]]; then micro_flags+=(--benchmark_min_time=0.05); else micro_flags+=(--benchmark_min_time=0.3); fi
 export QT_QPA_PLATFORM=offscreen
-run "$build/bench/bench_micro_flvpicker" $quick "${micro_flags[@]}"
-run "$build/bench/bench_e2e_flvpicker" $quick
+run "$build/bench/bench_micro_flvpicker" $quick $growth
+run "$build/bench/bench_e2e_flvpicker" $quick $growth
 if [[ -x $build/bench/bench_e2e_tabbed ]]; then
-    run "$build/bench/bench_e2e_tabbed" clipharvest $quick
-    run "$build/bench/bench_e2e_tabbed" reelgather $quick
+    run "$build/bench/bench_e2e_tabbed" clipharvest $quick $growth
+    # reelgather has no growth figure.
+    [[ -z $growth ]] && run "$build/bench/bench_e2e_tabbed" reelgather $quick
 fi
 
 table=$(grep '^RESULT' "$results" | sort -s -t$'\t' -k2,2 | awk -F'\t' '
@@ -99,7 +107,7 @@ display=${BENCH_DISPLAY:+"Xvfb ${BENCH_DISPLAY}"}
 display=${display:-"no X server: ${BENCH_NO_DISPLAY:-}"}
 # The full run replaces the table between the markers of bench/RESULTS.md and keeps
 # the notes around it.
-if [[ -z $quick ]]; then
+if [[ -z $quick && -z $growth ]]; then
     section=$(mktemp)
     {
         echo "<!-- last run: begin -->"

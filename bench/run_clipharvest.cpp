@@ -59,7 +59,6 @@ TextBox *text(const Form1 &w, const char *name) { return ctl<TextBox>(w, name); 
 void click(const Form1 &w, const char *name) { ctl<QAbstractButton>(w, name)->click(); }
 void tab(const Form1 &w, int index) { ctl<QTabWidget>(w, "SSTab1")->setCurrentIndex(index); }
 
-constexpr int kRepetitions = 5;
 
 QString lines(int n, const QString &pattern)
 {
@@ -92,19 +91,19 @@ int tools(Form1 &w, int count)
                                    text(w, "Text20")->setText(QStringLiteral(".swf")); }},
     };
     for (const Tool &tool : all) {
-        // The half and the full size take turns, so that a change in the machine's
-        // load moves both alike; the median of the repetitions is reported.
-        std::vector<double> times[2];
-        for (int rep = 0; rep < kRepetitions; ++rep)
-            for (int i = 0; i < 2; ++i) {
+        // In pairs, processor time of the window's thread; the boxes are filled
+        // outside the timing.
+        auto call = [&](int i) -> benchtiming::TimedCall {
+            return [&, i] {
                 tool.prepare(i);
-                QCoreApplication::processEvents();
-                times[i].push_back(cpuTimed([&] { click(w, tool.name); }));
-            }
-        for (int i = 0; i < 2; ++i) {
-            std::sort(times[i].begin(), times[i].end());
-            say(QByteArray("TOOL_") + tool.name + "_" + QByteArray::number(sizes[i]), times[i][times[i].size() / 2]);
-        }
+                benchrun::settle();
+                return benchtiming::cpuOf([&] {
+                    click(w, tool.name);
+                    benchrun::settle();
+                });
+            };
+        };
+        benchrun::sayPairs(tool.name, sizes, call(0), call(1));
     }
     return 0;
 }
@@ -125,6 +124,8 @@ int main(int argc, char **argv)
     int rc = 0;
     if (mode == QLatin1String("startup"))
         return 0;
+    if (mode != QLatin1String("site56"))
+        benchrun::pinWhenAsked();
     if (mode == QLatin1String("site56") && args.size() == 2) {
         tab(w, Form1::Tab56);
         text(w, "Text1")->setText(args[1]);

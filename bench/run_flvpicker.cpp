@@ -68,24 +68,19 @@ int tools(TForm1 &w, int lines)
     const QString texts[] = {memoText(sizes[0]), memoText(sizes[1])};
     for (const char *name : {"Button2", "Button3", "Button4", "Button5", "Button6"}) {
         QPushButton *button = ctl<QPushButton>(w, name);
-        // The half and the full size take turns, so that a change in the machine's
-        // load moves both alike; the median of the repetitions is reported, in
-        // processor time of the window's thread.
-        std::vector<double> times[2];
-        for (int rep = 0; rep < 5; ++rep)
-            for (int i = 0; i < 2; ++i) {
+        // In pairs, processor time of the window's thread; the box is filled outside
+        // the timing, and repainted inside it, before the user sees the result.
+        auto call = [&](int i) -> benchtiming::TimedCall {
+            return [&, i] {
                 memo2->setText(texts[i]);
-                QCoreApplication::processEvents();
-                const double start = benchrun::threadCpuSeconds();
-                button->click();
-                // The box is repainted before the user sees the result.
-                QCoreApplication::processEvents();
-                times[i].push_back(benchrun::threadCpuSeconds() - start);
-            }
-        for (int i = 0; i < 2; ++i) {
-            std::sort(times[i].begin(), times[i].end());
-            say(QByteArray("TOOL_") + name + "_" + QByteArray::number(sizes[i]), times[i][times[i].size() / 2]);
-        }
+                benchrun::settle();
+                return benchtiming::cpuOf([&] {
+                    button->click();
+                    benchrun::settle();
+                });
+            };
+        };
+        benchrun::sayPairs(name, sizes, call(0), call(1));
     }
     return 0;
 }
@@ -110,8 +105,10 @@ int main(int argc, char **argv)
         w.hide();
         return youku(w, args[1], args[2]);
     }
-    if (mode == QLatin1String("tools") && args.size() == 2)
+    if (mode == QLatin1String("tools") && args.size() == 2) {
+        benchrun::pinWhenAsked();
         return tools(w, args[1].toInt());
+    }
     std::fprintf(stderr, "usage: %s startup | youku <address> <pages> | tools <lines>\n", argv[0]);
     return 2;
 }

@@ -3,6 +3,7 @@
 // window as its main() does, then runs one measured scenario and prints "KEY value"
 // lines for the driver.
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "bench/pairtiming.h"
 #include "uikit/control.h"
 
 #include <sys/resource.h>
@@ -53,13 +55,45 @@ bool waitUntil(Done done, int seconds)
     return true;
 }
 
-// The calling thread's processor time: growth figures use it, since on a shared
-// machine the wall time also counts the waits for a processor.
-inline double threadCpuSeconds()
+using benchtiming::threadCpuSeconds;
+
+// Handles events until none is left, the zero-time timers that a box uses to lay
+// out a long text piece by piece included. One processEvents() left part of a
+// command's layout to whatever ran next: how much depended on the timing, so that
+// both the command's time and its growth moved from run to run, and part of it was
+// billed to the filling of the box for the next call.
+inline void settle()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
+    for (int i = 0; i < 100000 && d && d->processEvents(QEventLoop::AllEvents); ++i) {
+    }
+    QCoreApplication::sendPostedEvents();
+}
+
+// Binds the window's thread to one quiet processor when the driver asks for it
+// (BENCH_PIN_CPU=1, set for the growth runs), and says which.
+inline void pinWhenAsked()
+{
+    if (qEnvironmentVariableIntValue("BENCH_PIN_CPU") == 1)
+        say("CPU_BOUND", double(benchtiming::pinToQuietCpu()));
+}
+
+// More pairs than the in-process figures: a window command's time also counts the
+// box's layout and paint, which a neighbour's load moves more.
+inline constexpr int kWindowGrowthPairs = 9;
+
+// The half and the full size of one command timed in pairs; prints
+// "TOOL_<name>_<size>" (fastest processor seconds of one call) for both sizes,
+// "TOOL_<name>_GROWTH" (their ratio) and the per-pair ratios' median beside it.
+inline void sayPairs(const QByteArray &name, const int sizes[2], const benchtiming::TimedCall &half,
+                     const benchtiming::TimedCall &full)
+{
+    const benchtiming::PairedGrowth g = benchtiming::measurePairs(half, full, kWindowGrowthPairs);
+    say("TOOL_" + name + "_" + QByteArray::number(sizes[0]), g.halfSeconds);
+    say("TOOL_" + name + "_" + QByteArray::number(sizes[1]), g.fullSeconds);
+    say("TOOL_" + name + "_GROWTH", g.growth);
+    say("TOOL_" + name + "_CALLS", double(g.callsPerTiming));
+    say("TOOL_" + name + "_MEDIAN_RATIO", g.medianRatio);
 }
 
 // A control of the window by its designer name, as a user finds it by its place.
