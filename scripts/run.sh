@@ -20,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BUILD_DIR:-build}
-for exe in tour/tour samplesites/samplesites flvpicker/flvpicker clipharvest/clipharvest reelgather/reelgather; do
+for exe in tour/tour samplesites/samplesites flvpicker/flvpicker clipharvest/clipharvest reelgather/reelgather episodelines/episodelines; do
   if [[ ! -x "$build/$exe" ]]; then
     echo "run: $build/$exe is missing; build first with scripts/setup.sh" >&2
     exit 1
