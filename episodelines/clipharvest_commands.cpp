@@ -51,22 +51,13 @@ QString pick(const Arguments &args, const QHash<QString, QString> &byRole, const
     return it == byRole.constEnd() ? fallback : *it;
 }
 
-// The list collectors read a list page that could not be fetched as a page without
-// entries and call the run done; its lines are missing, so the run broke off.
-webreq::Outcome listOutcome(webreq::Outcome core, const Context &ctx)
-{
-    if (core == webreq::Outcome::Done && ctx.fetcher.failures() > 0)
-        return webreq::Outcome::BrokeOff;
-    return core;
-}
-
 Result collect56(const Arguments &args, Context &ctx)
 {
     Result r;
     r.badInput = !site56::parseAlbumAddress(args.address);
     const site56::AlbumResult x = site56::collectAlbum(ctx.fetcher, args.address, args.reverse);
     r.messages = x.messages;
-    r.outcome = listOutcome(x.outcome, ctx);
+    r.outcome = x.outcome;
     if (x.outcome != webreq::Outcome::NotStarted)
         r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
     return r;
@@ -131,12 +122,12 @@ Result keys56(const Arguments &args, Context &ctx)
 
 // The collectors that give two lists. Both boxes start empty, so lines put in front
 // or after give the same text, and the hand-off box takes the identifier list.
-Result paired(const Arguments &args, const Context &ctx, const PairedLines &x, bool badInput)
+Result paired(const Arguments &args, const PairedLines &x, bool badInput)
 {
     Result r;
     r.badInput = badInput;
     r.messages = x.messages;
-    r.outcome = listOutcome(x.outcome, ctx);
+    r.outcome = x.outcome;
     if (x.outcome != webreq::Outcome::NotStarted)
         r.text = pick(args,
                       {{QStringLiteral("ids"), x.identifierLines}, {QStringLiteral("handoff"), cut4(x.identifierLines, 1)}},
@@ -148,13 +139,13 @@ Result collectTudou(const Arguments &args, Context &ctx)
 {
     const tudou::Order order = args.reverse ? tudou::Order::Reverse : tudou::Order::Forward;
     const tudou::Result x = tudou::collect(ctx.fetcher, args.address, order, loadSettings().tudou);
-    return paired(args, ctx, x, tudou::playlistId(args.address).isEmpty());
+    return paired(args, x, tudou::playlistId(args.address).isEmpty());
 }
 
 Result collectSina(const Arguments &args, Context &ctx)
 {
     const sina::Result x = sina::collect(ctx.fetcher, args.address, args.reverse, loadSettings().sina);
-    return paired(args, ctx, x, sina::albumId(args.address).isEmpty());
+    return paired(args, x, sina::albumId(args.address).isEmpty());
 }
 
 Result collectYoukuList(const Arguments &args, Context &ctx)
@@ -164,7 +155,7 @@ Result collectYoukuList(const Arguments &args, Context &ctx)
     Result r;
     r.badInput = !youku::hasListPrefix(args.address, base);
     r.messages = x.messages;
-    r.outcome = listOutcome(x.outcome, ctx);
+    r.outcome = x.outcome;
     if (x.outcome != webreq::Outcome::NotStarted)
         r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
     return r;

@@ -18,9 +18,6 @@ webreq::Reply RunFetcher::get(const QString &address)
         return webreq::Reply::failed(webreq::Failure::Abandoned, QStringLiteral("%1: stopped").arg(address));
     ++m_fetches;
     webreq::Reply reply = m_inner->get(address);
-    // A reply that came in while the stop arrived still counts: it was fetched.
-    if (!reply.ok)
-        ++m_failures;
     m_progress.pageFetched();
     return reply;
 }

@@ -23,13 +23,11 @@ public:
     webreq::Reply get(const QString &address) override;
     void expect(const QStringList &addresses) override;
 
-    int failures() const { return m_failures; }
     int fetches() const { return m_fetches; }
 
 private:
     std::unique_ptr<webreq::Fetcher> m_inner;
     Progress &m_progress;
-    int m_failures = 0;
     int m_fetches = 0;
 };
 
