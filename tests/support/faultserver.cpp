@@ -13,25 +13,6 @@ namespace testsupport {
 
 namespace {
 
-bool sendAll(int fd, const QByteArray &bytes)
-{
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
-}
-
-void resetAndClose(int fd)
-{
-    const linger abort{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    ::close(fd);
-}
-
 QByteArray reasonFor(int status)
 {
     switch (status) {
@@ -59,46 +40,12 @@ QByteArray chunk(const QByteArray &bytes)
 
 FaultServer::FaultServer()
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    ::listen(m_listen, 64);
-    socklen_t len = sizeof addr;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
-    m_acceptor = std::thread([this] { acceptLoop(); });
+    startAccepting();
 }
 
 FaultServer::~FaultServer()
 {
-    m_stopping = true;
-    {
-        std::lock_guard lock(m_mutex);
-        // Wakes every worker blocked in a read or a send.
-        for (int fd : m_open)
-            ::shutdown(fd, SHUT_RDWR);
-    }
-    m_wake.notify_all();
-    ::shutdown(m_listen, SHUT_RDWR);
-    m_acceptor.join();
-    ::close(m_listen);
-    for (std::thread &t : m_workers)
-        t.join();
-}
-
-QString FaultServer::base() const
-{
-    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
-}
-
-QString FaultServer::url(const QString &pathAndQuery) const
-{
-    return base() + pathAndQuery;
+    stopServing();
 }
 
 void FaultServer::serve(const QByteArray &target, const QByteArray &body, const QByteArray &contentType)
@@ -143,37 +90,6 @@ FaultServer::Route FaultServer::routeFor(const QByteArray &target) const
     missing.status = 404;
     missing.body = "no such page";
     return Route{false, missing};
-}
-
-bool FaultServer::hold(int ms)
-{
-    std::unique_lock lock(m_mutex);
-    if (ms < 0) {
-        m_wake.wait(lock, [this] { return m_stopping.load(); });
-        return false;
-    }
-    return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping.load(); });
-}
-
-void FaultServer::acceptLoop()
-{
-    for (;;) {
-        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (m_stopping)
-                return;
-            continue;
-        }
-        const int on = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        std::lock_guard lock(m_mutex);
-        if (m_stopping) {
-            ::close(fd);
-            return;
-        }
-        m_open.insert(fd);
-        m_workers.emplace_back([this, fd] { serveConnection(fd); });
-    }
 }
 
 void FaultServer::serveConnection(int fd)
@@ -254,14 +170,7 @@ void FaultServer::serveConnection(int fd)
         }
     }
 done:
-    {
-        std::lock_guard lock(m_mutex);
-        m_open.erase(fd);
-    }
-    if (end == End::Reset)
-        resetAndClose(fd);
-    else
-        ::close(fd);
+    endConnection(fd, end == End::Reset);
 }
 
 }  // namespace testsupport

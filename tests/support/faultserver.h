@@ -5,6 +5,8 @@
 // answer normally over kept-alive connections; every other target gets the fault set
 // for it (or for "*").
 
+#include "rawserver.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -38,16 +40,10 @@ struct Misbehaviour {
     int holdMs = -1;            // how long a silent fault lasts before the connection closes; -1: until the server goes
 };
 
-class FaultServer {
+class FaultServer final : public RawServer {
 public:
     FaultServer();
-    ~FaultServer();
-    FaultServer(const FaultServer &) = delete;
-    FaultServer &operator=(const FaultServer &) = delete;
-
-    int port() const { return m_port; }
-    QString base() const;  // "http://127.0.0.1:<port>/"
-    QString url(const QString &pathAndQuery) const;
+    ~FaultServer() override;
 
     // A normal page, matched on the whole target first, then on the path alone.
     void serve(const QByteArray &target, const QByteArray &body, const QByteArray &contentType = "text/html");
@@ -62,21 +58,11 @@ private:
         bool fault = false;
         Misbehaviour m;
     };
-    void acceptLoop();
-    void serveConnection(int fd);
-    bool hold(int ms);  // false when the server is going
+    void serveConnection(int fd) override;
     Route routeFor(const QByteArray &target) const;
 
-    int m_listen = -1;
-    int m_port = 0;
-    std::thread m_acceptor;
-    std::vector<std::thread> m_workers;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::atomic<bool> m_stopping{false};
     QMap<QByteArray, Route> m_routes;
     QList<QByteArray> m_targets;
-    std::set<int> m_open;
 };
 
 }  // namespace testsupport

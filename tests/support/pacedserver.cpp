@@ -10,18 +10,6 @@ namespace testsupport {
 
 namespace {
 
-bool sendAll(int fd, const QByteArray &bytes)
-{
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
-}
-
 QByteArray head(int status, qsizetype length)
 {
     return "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: text/html\r\nContent-Length: "
@@ -32,39 +20,12 @@ QByteArray head(int status, qsizetype length)
 
 PacedServer::PacedServer()
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    ::listen(m_listen, 64);
-    socklen_t len = sizeof addr;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
-    m_acceptor = std::thread([this] { acceptLoop(); });
+    startAccepting();
 }
 
 PacedServer::~PacedServer()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        for (int fd : m_open)
-            ::shutdown(fd, SHUT_RDWR);
-    }
-    m_wake.notify_all();
-    ::shutdown(m_listen, SHUT_RDWR);
-    m_acceptor.join();
-    ::close(m_listen);
-    for (std::thread &t : m_workers)
-        t.join();
-}
-
-QString PacedServer::url(const QString &pathAndQuery) const
-{
-    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port) + pathAndQuery;
+    stopServing();
 }
 
 void PacedServer::route(const QByteArray &target, const PacedReply &reply)
@@ -101,38 +62,6 @@ int PacedServer::connectionCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_connections;
-}
-
-bool PacedServer::hold(int ms)
-{
-    std::unique_lock lock(m_mutex);
-    if (ms < 0) {
-        m_wake.wait(lock, [this] { return m_stopping.load(); });
-        return false;
-    }
-    return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping.load(); });
-}
-
-void PacedServer::acceptLoop()
-{
-    for (;;) {
-        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (m_stopping)
-                return;
-            continue;
-        }
-        const int on = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        std::lock_guard lock(m_mutex);
-        if (m_stopping) {
-            ::close(fd);
-            return;
-        }
-        m_open.insert(fd);
-        ++m_connections;
-        m_workers.emplace_back([this, fd] { serveConnection(fd); });
-    }
 }
 
 void PacedServer::serveConnection(int fd)
@@ -206,15 +135,7 @@ void PacedServer::serveConnection(int fd)
         }
     }
 done:
-    {
-        std::lock_guard lock(m_mutex);
-        m_open.erase(fd);
-    }
-    if (reset) {
-        const linger abort{1, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    }
-    ::close(fd);
+    endConnection(fd, reset);
 }
 
 }  // namespace testsupport

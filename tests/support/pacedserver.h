@@ -5,6 +5,8 @@
 // each request arrived and was answered, how many attempts each target saw, and how
 // many requests it was answering at once.
 
+#include "rawserver.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -41,15 +43,10 @@ struct PacedArrival {
     std::chrono::steady_clock::time_point answered;  // the answer (or the fault) is about to go out
 };
 
-class PacedServer {
+class PacedServer final : public RawServer {
 public:
     PacedServer();
-    ~PacedServer();
-    PacedServer(const PacedServer &) = delete;
-    PacedServer &operator=(const PacedServer &) = delete;
-
-    int port() const { return m_port; }
-    QString url(const QString &pathAndQuery) const;  // "http://127.0.0.1:<port>/" + path
+    ~PacedServer() override;
 
     // Matched on the whole target; "*" for every other one. Unknown targets get a 404.
     void route(const QByteArray &target, const PacedReply &reply);
@@ -61,22 +58,13 @@ public:
     int connectionCount() const;
 
 private:
-    void acceptLoop();
-    void serveConnection(int fd);
-    bool hold(int ms);  // false when the server is going
+    void serveConnection(int fd) override;
+    void accepted() override { ++m_connections; }
 
-    int m_listen = -1;
-    int m_port = 0;
-    std::thread m_acceptor;
-    std::vector<std::thread> m_workers;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::atomic<bool> m_stopping{false};
     QMap<QByteArray, PacedReply> m_routes;
     QMap<QByteArray, int> m_attempts;
     QList<PacedArrival> m_arrivals;
     QList<QByteArray> m_targets;
-    std::set<int> m_open;
     int m_connections = 0;
     int m_atOnce = 0;
     int m_mostAtOnce = 0;
