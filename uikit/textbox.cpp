@@ -761,8 +761,13 @@ void TextBox::documentChanged(int position, int, int added)
     }
     const qsizetype modelFrom = toModel(position);
     const qsizetype modelTo = toModel(position + removed);
+    // A text that comes whole is taken as it is, and one that comes at an end is
+    // inserted there: QString keeps room at both ends, where a replace moved the
+    // whole text along for every page that a reverse-order run put in front.
     if (modelFrom == 0 && modelTo == m_text.size())
         m_text = std::move(piece);
+    else if (modelFrom == modelTo)
+        m_text.insert(modelFrom, piece);
     else
         m_text.replace(modelFrom, modelTo - modelFrom, piece);
     m_crlf.replace(position, position + removed, added, crlf);
