@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev libpugixml-dev libcpp-httplib-dev libbenchmark-dev
   fonts-wqy-zenhei
-  xvfb linux-perf
+  xvfb libxcb1-dev libxcb-xtest0-dev linux-perf
   "$@"
 )
 
