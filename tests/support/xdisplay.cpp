@@ -132,4 +132,18 @@ bool XHands::click(QPoint global, int button)
     return sync();
 }
 
+bool XHands::drag(QPoint from, QPoint to, int button)
+{
+    if (!moveTo(from))
+        return false;
+    xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (!sync())
+        return false;
+    const QPoint halfway = (from + to) / 2;
+    if (!moveTo(halfway) || !moveTo(to))
+        return false;
+    xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    return sync();
+}
+
 }  // namespace testsupport

@@ -43,6 +43,8 @@ public:
     // A real press and release of a pointer button at a place of the screen (XTEST).
     bool click(QPoint global, int button = 1);
     bool moveTo(QPoint global);
+    // A press at one place, the pointer moved to another, a release there.
+    bool drag(QPoint from, QPoint to, int button = 1);
 
 private:
     bool sync();
