@@ -79,8 +79,6 @@ public:
         }
     }
 
-    int count() const { return int(m_held.size()); }
-
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
@@ -141,12 +139,6 @@ void releaseHeldInput()
 {
     if (InputHold *hold = InputHold::instance())
         hold->release();
-}
-
-int heldInputCount()
-{
-    InputHold *hold = InputHold::instance();
-    return hold ? hold->count() : 0;
 }
 
 }  // namespace uikit

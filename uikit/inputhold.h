@@ -23,7 +23,4 @@ void processEventsHoldingInput();
 // a command ends, and where a collection lets the window handle its input.
 void releaseHeldInput();
 
-// How many input events are being held back.
-int heldInputCount();
-
 }  // namespace uikit
