@@ -610,7 +610,10 @@ void TextBox::undo()
         return;
     LineEdit step = std::move(m_undo.back());
     m_undo.pop_back();
-    lineReplace(step.at, step.at + step.shownAdded, step.removed, false);
+    // The text put back can show shorter than it did (a CR and a LF that stood apart
+    // as two spaces come back as the one CR LF they read as): the step keeps the
+    // length it shows now, so that a redo takes away just that.
+    step.shownRemoved = lineReplace(step.at, step.at + step.shownAdded, step.removed, false);
     m_redo.push_back(std::move(step));
     emit editedByUser();
 }
@@ -625,7 +628,7 @@ void TextBox::redo()
         return;
     LineEdit step = std::move(m_redo.back());
     m_redo.pop_back();
-    lineReplace(step.at, step.at + step.shownRemoved, step.added, false);
+    step.shownAdded = lineReplace(step.at, step.at + step.shownRemoved, step.added, false);
     m_undo.push_back(std::move(step));
     emit editedByUser();
 }
@@ -775,7 +778,7 @@ void TextBox::settleBreakMark(int position)
 
 // ---- one-line kind ----
 
-void TextBox::lineReplace(int from, int to, const QString &modelText, bool record)
+int TextBox::lineReplace(int from, int to, const QString &modelText, bool record)
 {
     const qsizetype modelFrom = toModel(from);
     const qsizetype modelTo = toModel(to);
@@ -816,6 +819,7 @@ void TextBox::lineReplace(int from, int to, const QString &modelText, bool recor
         m_undo.push_back(std::move(step));
         m_redo.clear();
     }
+    return int(shown.size());
 }
 
 // The line editor changed its own text (typing, Backspace, Delete): find the stretch

@@ -218,7 +218,7 @@ private:
     void settleBreakMark(int position);
 
     // One-line kind.
-    void lineReplace(int from, int to, const QString &modelText, bool record);
+    int lineReplace(int from, int to, const QString &modelText, bool record);  // the shown length of modelText
     void lineTextChanged(const QString &shown);
     void lineInsertByUser(const QString &modelText);  // paste, drop
     void lineCopy(bool cut);

@@ -660,7 +660,7 @@ private slots:
     {
         QTest::addColumn<TextBox::Kind>("kind");
         QTest::addColumn<quint32>("seed");
-        for (quint32 seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u}) {
+        for (quint32 seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u, 242u, 357u}) {
             QTest::addRow("multi-line, seed %u", seed) << TextBox::MultiLine << seed;
             QTest::addRow("one-line, seed %u", seed) << TextBox::OneLine << seed;
         }
@@ -739,9 +739,7 @@ private slots:
                 const bool selected = b.box->lineEdit() ? b.box->lineEdit()->hasSelectedText()
                                                         : b.box->plainTextEdit()->textCursor().hasSelection();
                 b.run(name);
-                // (The one-line box's own history can redo a cut wider than it was
-                // after some runs of edits; its display and model still agree.)
-                if (selected && kind == TextBox::MultiLine) {
+                if (selected) {
                     const QString after = b.box->text();
                     b.run(QStringLiteral("undo"));
                     QVERIFY2(b.box->text() == before, qPrintable(done.join(u',') + " / undo of the cut: "
