@@ -109,9 +109,9 @@ private slots:
         qInfo("%s: ended %lld ms after the close box", QTest::currentDataTag(), static_cast<long long>(took));
         QVERIFY2(ended, "the program did not end after its close box was clicked");
         const QByteArray errors = probe.readAllStandardError();
-        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(probe.exitCode() != 3, errors.constData());  // a control the probe could not find
-        QCOMPARE(probe.exitCode(), 0);
+        // A crash, a sanitizer's report, a control the probe could not find (3).
+        QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
+                 qPrintable(QStringLiteral("status %1: ").arg(probe.exitCode()) + QString::fromLocal8Bit(errors)));
         QVERIFY2(took < kEndWithinMs, qPrintable(QStringLiteral("took %1 ms").arg(took)));
         QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
     }
