@@ -9,6 +9,7 @@
 
 #include "faultserver.h"
 #include "loopbackserver.h"
+#include "timing.h"
 
 // The three programs' headers share names, so each is named by its folder.
 #include "clipharvest/form1.h"
@@ -564,8 +565,8 @@ private slots:
         // A synchronous fetch gives up within the limits set above. (flvpicker's worker
         // may wait longer, on a slow name server say, without holding the window.)
         if (p.tabbed)
-            QVERIFY2(took < kTotal + 3000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
-        QVERIFY2(longestFreeze < 1000, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestFreeze)));
+            QVERIFY2(took < kTotal + testsupport::scaledMs(3000), qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        QVERIFY2(longestFreeze < testsupport::scaledMs(1000), qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestFreeze)));
         // The waits above really waited: the time-out or the hang-up ended them, nothing sooner.
         if (f.kind != Kind::Unreachable && waits(how.fault))
             QVERIFY2(took >= 600, qPrintable(QStringLiteral("gave up after %1 ms").arg(took)));

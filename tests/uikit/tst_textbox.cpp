@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 
 using uikit::TextBox;
@@ -27,9 +28,11 @@ Q_DECLARE_METATYPE(TextBox::Kind)
 namespace {
 
 // Where a model position shows: one place less for each CR LF before it, in either
-// kind (a paragraph break or a space stands for the pair).
+// kind (a paragraph break or a space stands for the pair). A position past the end
+// (a selection made for a longer text, before an edit shortened it) is the end.
 int shownAt(const QString &model, int modelPos)
 {
+    modelPos = std::min(modelPos, int(model.size()));
     int shown = modelPos;
     for (int i = 0; i + 1 < modelPos; ++i)
         if (model.at(i) == u'\r' && model.at(i + 1) == u'\n')
