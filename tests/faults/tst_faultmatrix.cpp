@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -256,7 +257,21 @@ constexpr int kNotWellFormed = 3;
 constexpr int kPrematureEnd = 4;
 constexpr int kTooMuchExpansion = 100;
 
+QList<Path> allPaths();
+
+// The paths whose names FAULTMATRIX_PATHS (a regular expression) matches, every path
+// without it: CTest runs the matrix as a few tests side by side.
 QList<Path> paths()
+{
+    const QRegularExpression chooser(qEnvironmentVariable("FAULTMATRIX_PATHS"));
+    QList<Path> chosen;
+    for (const Path &path : allPaths())
+        if (chooser.match(QLatin1String(path.name)).hasMatch())
+            chosen.append(path);
+    return chosen;
+}
+
+QList<Path> allPaths()
 {
     QList<Path> p;
 
@@ -505,6 +520,8 @@ private slots:
         QTest::addColumn<int>("path");
         QTest::addColumn<int>("row");
         const QList<Path> all = paths();
+        if (all.isEmpty())
+            QTest::newRow("no path of this part") << -1 << -1;
         for (int i = 0; i < all.size(); ++i)
             for (int j = 0; j < faultRows().size(); ++j)
                 QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(all[i].name),
@@ -515,6 +532,8 @@ private slots:
     {
         QFETCH(int, path);
         QFETCH(int, row);
+        if (path < 0)
+            QSKIP("FAULTMATRIX_PATHS chooses no path");
         const Path &p = m_paths[path];
         const FaultRow &f = faultRows()[row];
         const QString s = server.base();

@@ -1,6 +1,7 @@
 // The exact-text box, driven as a user drives it: real editors, offscreen, keys and
 // the clipboard. Every edit must change the model by exactly what the user changed.
 
+#include "timing.h"
 #include "uikit/textbox.h"
 
 #include <QApplication>
@@ -589,7 +590,7 @@ private slots:
         b.box->appendLine(QStringLiteral("second"));
         QVERIFY(!b.box->updatesEnabled());
         QCOMPARE(b.box->lines(), (QStringList{"first", "second"}));  // the text has it already
-        QTRY_VERIFY_WITH_TIMEOUT(b.box->updatesEnabled(), 20 * TextBox::kRepaintInterval);
+        QTRY_VERIFY_WITH_TIMEOUT(b.box->updatesEnabled(), 20 * TextBox::kRepaintInterval * testsupport::timeScale());
     }
 
     void colorsAndFontsReachTheEditor_data() { readOnlyBoxTakesNoEdits_data(); }
