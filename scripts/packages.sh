@@ -11,7 +11,9 @@ packages=(
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev libpugixml-dev libcpp-httplib-dev libbenchmark-dev
   fonts-wqy-zenhei
-  xvfb libxcb1-dev libxcb-xtest0-dev linux-perf
+  xvfb linux-perf
+  libxcb1-dev libxcb-xtest0-dev   # the X server tests act as window manager and user (xcb, XTEST)
+  appstream desktop-file-utils    # the install test validates the metainfo and desktop entries
   "$@"
 )
 

@@ -2,10 +2,11 @@
 // test is the window manager, and sends the window the WM_DELETE_WINDOW message a
 // window manager sends when the user clicks the close box. The program must end, with
 // status 0 and nothing on standard error, long before the page it waits for comes
-// (30 s), and also while a listing chain that never ends keeps it fetching.
+// (60 s), and also while a listing chain that never ends keeps it fetching.
 // The window runs in a child process on the test's own Xvfb, with the xcb backend.
 
 #include "faultserver.h"
+#include "timing.h"
 #include "xdisplay.h"
 
 #include <QDir>
@@ -22,10 +23,10 @@ using testsupport::Misbehaviour;
 namespace {
 
 // The page every wait is for comes this late; a close that waited for it would show.
-constexpr int kPageDelayMs = 30000;
-// The program must end well before that: the promise is a second, and this leaves
-// room for a loaded machine and the sanitizers.
-constexpr int kEndWithinMs = 10000;
+constexpr int kPageDelayMs = 60000;
+// The program must end well before that: the promise is a second, this bound is five,
+// widened for the sanitizer build (and still well below the page's delay).
+const qint64 kEndWithinMs = testsupport::scaledMs(5000);
 
 }  // namespace
 
