@@ -250,7 +250,10 @@ Result trim(const Arguments &args, bool front, bool back)
         // The window leaves Text16 as it was and says nothing.
         r.text = args.input;
         r.outcome = webreq::Outcome::NotStarted;
-        r.messages.add(QStringLiteral("episodelines: a line could not be trimmed; the text is unchanged"));
+        r.messages.add(QStringLiteral("clipharvest.%1: a line could not be trimmed; the text is unchanged")
+                           .arg(front && back ? QStringLiteral("trim-both")
+                                              : front ? QStringLiteral("trim-front") : QStringLiteral("trim-back")));
+        r.saidWhy = true;
     }
     return r;
 }

@@ -54,6 +54,8 @@ struct Result {
     // Episodes whose lines the written box leaves out (reelgather's real-address box
     // has none for an episode page without an address): the pages, in order.
     QStringList leftOut;
+    // The messages above already say why the status is not 0, naming the command.
+    bool saidWhy = false;
 };
 
 // The text the written box holds so far. A box that only grows at its end is handed

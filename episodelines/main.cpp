@@ -441,6 +441,8 @@ int main(int argc, char *argv[])
         say(m);
     if (result.badInput)
         return ExitBadInput;
+    if (result.saidWhy)
+        return exitStatus(result.outcome);
 
     const QString lines = result.lines.isNull() ? result.text : result.lines;
     int status = exitStatus(webreq::worse(result.outcome, outcomeOfLines(*command, lines)));

@@ -101,8 +101,10 @@ void TestSettings::precedence()
     args << m_server.sampleSet().sample(kKey)->sampleAddress;
 
     const Run r = run(args, home.path());
-    QCOMPARE(r.status, 0);
-    QCOMPARE(QString::fromUtf8(r.err), QString(warning).replace("{file}", configFile.isNull() ? own : config));
+    // Two episode pages of the sample album give no real address: they are left out.
+    QCOMPARE(r.status, 3);
+    const QString why = whyLine(r, "reelgather.56", QString(warning).replace("{file}", configFile.isNull() ? own : config));
+    QVERIFY2(why.startsWith("2 episode(s) left out"), r.err.constData());
     const QString expected = m_server.sampleSet().run(kKey, "采集")->box("Text6")->text;
     const QString out = QString::fromUtf8(r.out);
     if (sampleBaseUsed) {

@@ -72,7 +72,7 @@ void TestStatus::badUsage_data()
     QTest::newRow("another command's option") << QStringList{"clipharvest.56", "--pages", "2", b}
                                                << "episodelines: clipharvest.56 takes no --pages";
     QTest::newRow("unknown box") << QStringList{"reelgather.tudou", "--box", "real", b}
-                                 << "episodelines: reelgather.tudou takes no --box";
+                                 << "episodelines: reelgather.tudou has no box \"real\"; --list names its boxes";
     QTest::newRow("box of another command") << QStringList{"clipharvest.56", "--box", "ids", b}
                                             << "episodelines: clipharvest.56 has no box \"ids\"; --list names its boxes";
     QTest::newRow("join without segments") << QStringList{"clipharvest.join"} << "episodelines: clipharvest.join needs --segments N (2 to 6)";
@@ -184,7 +184,14 @@ void TestStatus::couldNotStart()
     QFETCH(QString, message);
     const Run r = run(args, m_config.path());
     QVERIFY(r.finished);
-    QCOMPARE(QString::fromUtf8(r.err), message);
+    // The window's message, then the line naming the command, the address and, where a
+    // fetch failed, which and why.
+    const QString why = whyLine(r, args.first(), message);
+    QVERIFY2(why.startsWith("could not start on " + args.last()), r.err.constData());
+    if (QByteArray(QTest::currentDataTag()).contains("cut"))
+        QVERIFY2(why.contains("; cannot fetch " + m_faults.base()) && why.endsWith(": the connection broke"), r.err.constData());
+    else if (QByteArray(QTest::currentDataTag()).contains("without its total"))
+        QVERIFY2(!why.contains("cannot fetch"), r.err.constData());
     QCOMPARE(r.status, 2);
     QVERIFY(r.out.isEmpty());
 }
@@ -226,7 +233,10 @@ void TestStatus::failureLines()
     QCOMPARE(list.status, 0);
     const Run r = run({"clipharvest.youku-keys"}, m_config.path(), list.out);
     QCOMPARE(r.status, 3);
-    QVERIFY(r.err.isEmpty());
+    // How many, and the first page that failed.
+    const QString why = whyLine(r, "clipharvest.youku-keys");
+    QVERIFY2(why.startsWith(QString("%1 failure line(s); ").arg(gen->removedFetches.size())), r.err.constData());
+    QVERIFY2(why.contains(", the first " + gen->removedFetches.first() + ": status 404"), r.err.constData());
     QCOMPARE(QString::fromUtf8(r.out), gen->box("Text24")->text);
 }
 
@@ -247,7 +257,7 @@ void TestStatus::trimThatFails()
     const Run r = run({"clipharvest.trim-front", "--front-marker", "【"}, m_config.path(), input);
     QCOMPARE(r.status, 2);
     QCOMPARE(r.out, input);
-    QCOMPARE(QString::fromUtf8(r.err), QString("episodelines: a line could not be trimmed; the text is unchanged\n"));
+    QCOMPARE(QString::fromUtf8(r.err), QString("clipharvest.trim-front: a line could not be trimmed; the text is unchanged\n"));
 }
 
 void TestStatus::listAndHelp()
