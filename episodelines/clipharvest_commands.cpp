@@ -226,7 +226,8 @@ Result join(const Arguments &args, Context &)
 
 // A file's last line ends in a line end, which a box pasted from it would not hold:
 // the trims would find an empty last line they cannot trim. The line end is kept
-// aside and given back after the trimmed lines.
+// aside and given back after the trimmed lines, instead of the lone CR the window's
+// box is left with.
 Result trim(const Arguments &args, bool front, bool back)
 {
     TrimOptions options;
@@ -244,7 +245,11 @@ Result trim(const Arguments &args, bool front, bool back)
         ending = QStringLiteral("\r");
     box.chop(ending.size());
     Result r;
-    if (const auto trimmed = trimLines(scratchContent(box), options)) {
+    if (auto trimmed = trimLines(scratchContent(box), options)) {
+        // The core ends its text with the lone CR that the scratch file's last CR LF
+        // leaves; in its place go the input's own line end.
+        if (!ending.isEmpty() && trimmed->endsWith(u'\r'))
+            trimmed->chop(1);
         r.text = *trimmed + ending;
     } else {
         // The window leaves Text16 as it was and says nothing.
