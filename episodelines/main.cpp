@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <QElapsedTimer>
 
@@ -175,6 +176,42 @@ QStringList commandOptions()
             QStringLiteral("removal")};
 }
 
+// The network settings and their ranges, as flags and as --set network/<name>.
+struct NetworkSetting {
+    const char *name;
+    int low, high;
+};
+constexpr NetworkSetting kNetworkSettings[] = {{"connections", 1, 8}, {"retries", 0, 5}, {"pause", 0, 10000}};
+
+// The groups and keys a program reads, but for its marker tables (markerTables()).
+QMap<QString, QStringList> settingKeys(const QString &program)
+{
+    QMap<QString, QStringList> keys;
+    for (const NetworkSetting &n : kNetworkSettings)
+        keys[QStringLiteral("network")] << QLatin1String(n.name);
+    if (program == QStringLiteral("flvpicker")) {
+        keys[QStringLiteral("sites")] = QStringList{QStringLiteral("sixroom"), QStringLiteral("shuangtv"),
+                                                    QStringLiteral("tudou"), QStringLiteral("site56")};
+    } else if (program == QStringLiteral("clipharvest")) {
+        keys[QStringLiteral("sites")] = QStringList{QStringLiteral("site56"), QStringLiteral("tudou"),
+                                                    QStringLiteral("sina"), QStringLiteral("youku")};
+        keys[QStringLiteral("notes")] = QStringList{QStringLiteral("info1"), QStringLiteral("info2")};
+        keys[QStringLiteral("files")] = QStringList{QStringLiteral("scratch")};
+    } else if (program == QStringLiteral("reelgather")) {
+        keys[QStringLiteral("sites")] = QStringList{QStringLiteral("youku"), QStringLiteral("site56"),
+                                                    QStringLiteral("tudou")};
+        keys[QStringLiteral("about")] = QStringList{QStringLiteral("home")};
+    }
+    for (const MarkerTable &t : markerTables()) {
+        if (t.set->program() != program)
+            continue;
+        QStringList &names = keys[t.set->group()];
+        for (const settingsfile::MarkerDef &d : t.set->defaults())
+            names << d.name;
+    }
+    return keys;
+}
+
 // Settings: the program's own file, or --config's, with --set and the network flags
 // on top. The problem with them, or the empty text.
 QString applySettings(const QCommandLineParser &p, const QString &program)
@@ -186,30 +223,60 @@ QString applySettings(const QCommandLineParser &p, const QString &program)
             return QStringLiteral("cannot read the settings file %1").arg(file);
         settingsfile::setFileOverride(program, info.absoluteFilePath());
     }
+    const QMap<QString, QStringList> known = settingKeys(program);
+    QStringList given;
     for (const QString &set : p.values(QStringLiteral("set"))) {
         const qsizetype eq = set.indexOf(u'=');
         const QString key = eq > 0 ? set.left(eq) : QString();
         if (eq <= 0 || !key.contains(u'/') || key.startsWith(u'/') || key.endsWith(u'/'))
             return QStringLiteral("--set wants group/key=value, not \"%1\"").arg(set);
-        settingsfile::setValueOverride(program, key, set.mid(eq + 1));
+        const QString value = set.mid(eq + 1);
+        const QString group = key.left(key.lastIndexOf(u'/'));
+        const QString name = key.mid(key.lastIndexOf(u'/') + 1);
+        // A network setting out of its range is refused as its flag is.
+        for (const NetworkSetting &n : kNetworkSettings) {
+            if (key != QStringLiteral("network/") + QLatin1String(n.name))
+                continue;
+            bool ok = false;
+            const int v = value.trimmed().toInt(&ok);
+            if (!ok || v < n.low || v > n.high)
+                return QStringLiteral("--set %1 wants a whole number from %2 to %3, not \"%4\"")
+                    .arg(key).arg(n.low).arg(n.high).arg(value);
+        }
+        // A setting the program does not read changes nothing: a typing mistake.
+        if (!known.contains(group))
+            settingsfile::warnOnce(QStringLiteral("episodelines: --set %1: %2 reads no group [%3]; it changes nothing")
+                                       .arg(key, program, group));
+        else if (!known.value(group).contains(name))
+            settingsfile::warnOnce(QStringLiteral("episodelines: --set %1: [%2] of %3 has no key %4; it changes nothing")
+                                       .arg(key, group, program, name));
+        given << key;
+        settingsfile::setValueOverride(program, key, value);
     }
-    struct Network {
-        const char *option;
-        int low, high;
-    };
     QString bad;
-    for (const Network &n : {Network{"connections", 1, 8}, Network{"retries", 0, 5}, Network{"pause", 0, 10000}}) {
-        const QString name = QLatin1String(n.option);
+    for (const NetworkSetting &n : kNetworkSettings) {
+        const QString name = QLatin1String(n.name);
         if (!p.isSet(name))
             continue;
         const auto v = wholeNumber(p, name, n.low, n.high, &bad);
         if (!v)
             return bad;
-        settingsfile::setValueOverride(program, QStringLiteral("network/") + name, QString::number(*v));
+        settingsfile::setValueOverride(program, QStringLiteral("network/") + name, QString::number(*v),
+                                       QStringLiteral("--") + name);
     }
     const settingsfile::Reader ini(program);
     if (const QString fault = ini.fault(); !fault.isEmpty())
         return QStringLiteral("the settings file %1 is unusable: %2").arg(ini.filePath(), fault);
+    // A key the file holds in a group the program reads, but that the program does not
+    // read; the marker tables tell of their own when they are read.
+    for (auto it = known.cbegin(); it != known.cend(); ++it) {
+        if (it.key().startsWith(QStringLiteral("markers.")))
+            continue;
+        for (const QString &name : ini.keysOf(it.key()))
+            if (!it.value().contains(name) && !given.contains(it.key() + u'/' + name))
+                settingsfile::warnOnce(QStringLiteral("%1: ignoring %2/%3 in %4: no such setting")
+                                           .arg(program, it.key(), name, ini.filePath()));
+    }
     return QString();
 }
 
