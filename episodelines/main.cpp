@@ -373,6 +373,11 @@ int main(int argc, char *argv[])
             return badUsage(QStringLiteral("%1 takes no --%2").arg(command->name, o));
 
     Arguments args;
+    args.box = p.value(QStringLiteral("box"));
+    if (p.isSet(QStringLiteral("titles")))
+        args.box = QStringLiteral("titles");
+    if (!args.box.isEmpty() && !command->box(args.box))
+        return badUsage(QStringLiteral("%1 has no box \"%2\"; --list names its boxes").arg(command->name, args.box));
     if (command->input == Input::Address) {
         if (positional.size() < 2)
             return badUsage(QStringLiteral("%1 needs an address").arg(command->name));
@@ -389,11 +394,6 @@ int main(int argc, char *argv[])
 
     args.pages = p.value(QStringLiteral("pages"));
     args.reverse = p.isSet(QStringLiteral("reverse"));
-    args.box = p.value(QStringLiteral("box"));
-    if (p.isSet(QStringLiteral("titles")))
-        args.box = QStringLiteral("titles");
-    if (!args.box.isEmpty() && !command->box(args.box))
-        return badUsage(QStringLiteral("%1 has no box \"%2\"; --list names its boxes").arg(command->name, args.box));
     args.remove = p.value(QStringLiteral("delete"));
     args.find = p.value(QStringLiteral("find"));
     args.replaceWith = p.value(QStringLiteral("replace-with"));

@@ -268,9 +268,25 @@ void TestStatus::listAndHelp()
     QVERIFY(lines.size() >= 28);
     QVERIFY(lines.contains("clipharvest.56-keys\tclipharvest ５６专辑 生成\tstandard input\tkeys=Text4 handoff=Text12"));
     QVERIFY(lines.contains("reelgather.56\treelgather 56专辑 采集\taddress\tlines=Text5 real=Text6"));
+    // Every role --list names is one --box takes.
+    for (const QString &line : lines) {
+        const QStringList fields = line.split(u'\t');
+        QCOMPARE(fields.size(), 4);
+        for (const QString &box : fields.at(3).split(u' ')) {
+            const QString role = box.section(u'=', 0, 0);
+            QStringList args{fields.at(0), "--box", role};
+            if (fields.at(2) == "address")
+                args << "ftp://x.test/";  // refused only after the box was accepted
+            const Run r = run(args, m_config.path());
+            QVERIFY2(!r.err.contains("box"), qPrintable(line + " " + QString::fromUtf8(r.err)));
+            if (fields.at(2) == "address")
+                QCOMPARE(QString::fromUtf8(r.err), QString("episodelines: not an http or https address: ftp://x.test/\n"));
+        }
+    }
     const Run help = run({"--help"}, m_config.path());
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.contains("Examples:"));
+    QVERIFY(help.out.contains("4 found no"));
     QVERIFY(help.out.contains("--connections <N>"));
 }
 
