@@ -352,8 +352,15 @@ int main(int argc, char *argv[])
 
     if (!p.parse(QCoreApplication::arguments()))
         return badUsage(p.errorText());
-    if (p.isSet(QStringLiteral("help")))
-        return written(p.helpText().toUtf8() + kExamples);
+    if (p.isSet(QStringLiteral("help"))) {
+        // The usage line names the program as a user types it, not the path it was
+        // started from.
+        QString help = p.helpText();
+        const QString started = QCoreApplication::arguments().constFirst();
+        if (const qsizetype at = help.indexOf(started); at >= 0 && at < help.indexOf(u'\n'))
+            help.replace(at, started.size(), QStringLiteral("episodelines"));
+        return written(help.toUtf8() + kExamples);
+    }
     if (p.isSet(QStringLiteral("list")))
         return written(listing().toUtf8());
     if (p.isSet(QStringLiteral("markers")))
@@ -506,15 +513,18 @@ int main(int argc, char *argv[])
         return exitStatusForSignal(sig);
     for (const QString &m : result.messages.texts)
         say(m);
-    if (result.badInput)
+    const QString name = command->name + QStringLiteral(": ");
+    const QString input = command->input == Input::Address ? args.address : QStringLiteral("standard input");
+    // The core's message above is in the window's words; this line names the command.
+    if (result.badInput) {
+        say(name + QStringLiteral("cannot collect from %1").arg(input));
         return ExitBadInput;
+    }
     if (result.saidWhy)
         return exitStatus(result.outcome);
 
     const QString lines = result.lines.isNull() ? result.text : result.lines;
     int status = exitStatus(webreq::worse(result.outcome, outcomeOfLines(*command, lines)));
-    const QString name = command->name + QStringLiteral(": ");
-    const QString input = command->input == Input::Address ? args.address : QStringLiteral("standard input");
     // A run that collected no episode line has not succeeded, whatever its pages said.
     if (status == ExitDone && command->fetches && !hasEpisodeLine(*command, lines)) {
         status = ExitFoundNothing;

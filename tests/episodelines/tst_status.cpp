@@ -120,7 +120,10 @@ void TestStatus::badUsage()
     const Run r = run(args, m_config.path());
     QVERIFY(r.finished);
     QCOMPARE(r.status, 1);
-    QCOMPARE(QString::fromUtf8(r.err), message + u'\n');
+    if (message.startsWith("episodelines: "))
+        QCOMPARE(QString::fromUtf8(r.err), message + u'\n');
+    else  // the core's own words, then the line naming the command
+        QCOMPARE(whyLine(r, args.first(), message + u'\n'), "cannot collect from " + args.last());
     QVERIFY(r.out.isEmpty());
 }
 
@@ -287,6 +290,7 @@ void TestStatus::listAndHelp()
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.contains("Examples:"));
     QVERIFY(help.out.contains("4 found no"));
+    QVERIFY2(help.out.startsWith("Usage: episodelines [options] name [address]\n"), help.out.left(80).constData());
     QVERIFY(help.out.contains("--connections <N>"));
 }
 
