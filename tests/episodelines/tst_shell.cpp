@@ -5,6 +5,7 @@
 #include "runner.h"
 
 #include "loopbackserver.h"
+#include "timing.h"
 #include "samplesites/samplesites.h"
 #include "samplesites/server.h"
 
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -40,7 +42,7 @@ Run shell(const QString &script, const QString &configHome, const QByteArray &in
         return r;
     p.write(input);
     p.closeWriteChannel();
-    r.finished = p.waitForFinished(120000);
+    r.finished = p.waitForFinished(int(testsupport::scaledMs(120000)));
     r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
@@ -402,9 +404,9 @@ void TestShell::hangUp()
     p.setProcessEnvironment(env);
     p.start(executable(), {"reelgather.youku", set.sample(key)->sampleAddress});
     QVERIFY(p.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(server.targets().contains(hung), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.targets().contains(hung), int(testsupport::scaledMs(30000)));
     ::kill(pid_t(p.processId()), SIGHUP);
-    QVERIFY(p.waitForFinished(30000));
+    QVERIFY(p.waitForFinished(int(testsupport::scaledMs(30000))));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 129);
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), gather->box("Text2")->lines.first() + "\r\n");
