@@ -78,6 +78,7 @@ private slots:
     void trimsTakeOwnOutput_data();
     void trimsTakeOwnOutput();
     void readmePipelines();
+    void crontabKeepsGoodFile();
     void hangUp();
     void terminalEscapes();
 
@@ -376,6 +377,32 @@ void TestShell::readmePipelines()
     QCOMPARE(QString::fromUtf8(r.out), lines.join("\r\n") + "\r\n");
 }
 
+// The README's crontab line replaces the import file after a good run, and keeps it
+// after a run that found nothing.
+void TestShell::crontabKeepsGoodFile()
+{
+    QTemporaryDir dir;
+    const QString txt = dir.filePath("tudou.txt");
+    const QString line = QString("\"$E\" reelgather.tudou --quiet %1 > %2 && mv %2 %3")
+                             .arg("%1", quoted(dir.filePath("tudou.new")), quoted(txt));
+    const SiteKey key{Program::Reelgather, "tudou"};
+    const Run good = shell(line.arg(quoted(m_sample.sampleSet().sample(key)->sampleAddress)), m_config.path());
+    QCOMPARE(good.status, 0);
+    QCOMPARE(good.err, QByteArray());
+    QFile f(txt);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray kept = f.readAll();
+    f.close();
+    QCOMPARE(QString::fromUtf8(kept), m_sample.sampleSet().run(key, "采集")->box("Text8")->text);
+
+    const QString bad = m_faults.base() + "playlist/id/1/";
+    const Run nothing = shell(line.arg("--set sites/tudou=" + quoted(m_faults.base()) + ' ' + quoted(bad)), m_config.path());
+    QCOMPARE(nothing.status, 4);
+    QVERIFY2(nothing.err.startsWith("reelgather.tudou: found no episode; cannot fetch "), nothing.err.constData());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), kept);
+}
+
 // SIGHUP, as from a closed terminal: the lines so far, status 129.
 void TestShell::hangUp()
 {
@@ -450,7 +477,7 @@ void TestShell::terminalEscapes()
     }
     int status = 0;
     QCOMPARE(::waitpid(pid, &status, 0), pid);
-    ::close(master);
+    QCOMPARE(::close(master), 0);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY2(!shown.contains('\x1b') && !shown.contains('\x07'), shown.toHex().constData());
