@@ -52,6 +52,11 @@ void say(const QString &line)
     // One message, one line: a message box's line breaks become spaces.
     QString one = line;
     one.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    // Messages carry addresses taken from pages: a terminal sees their control
+    // characters escaped, as it sees the lines.
+    static const bool onTerminal = terminal::stderrIsTerminal();
+    if (onTerminal)
+        one = escapeControls(one);
     const QByteArray bytes = one.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
