@@ -328,6 +328,7 @@ int main(int argc, char *argv[])
         "the text its window command leaves in its box. --list names them all."));
     const QList<QCommandLineOption> options = {
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help.")},
+        {QStringLiteral("version"), QStringLiteral("The program's name and version.")},
         {QStringLiteral("list"), QStringLiteral("One line per collector and tool: name, window command, input, boxes.")},
         {QStringLiteral("markers"), QStringLiteral("With NAME (program.collector): that collector's marker table as INI lines\n"
                                                    "to paste into the program's settings file; alone: the table names.")},
@@ -365,6 +366,8 @@ int main(int argc, char *argv[])
             help.replace(at, started.size(), QStringLiteral("episodelines"));
         return written(help.toUtf8() + kExamples);
     }
+    if (p.isSet(QStringLiteral("version")))
+        return written(QByteArrayLiteral("episodelines " EPISODELINES_VERSION "\n"));
     if (p.isSet(QStringLiteral("list")))
         return written(listing().toUtf8());
     if (p.isSet(QStringLiteral("markers")))

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -290,6 +291,10 @@ void TestStatus::listAndHelp()
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.contains("Examples:"));
     QVERIFY(help.out.contains("4 found no"));
+    const Run version = run({"--version"}, m_config.path());
+    QCOMPARE(version.status, 0);
+    QVERIFY2(QRegularExpression("^episodelines \\d+\\.\\d+\\.\\d+\n$").match(QString::fromUtf8(version.out)).hasMatch(),
+             version.out.constData());
     QVERIFY2(help.out.startsWith("Usage: episodelines [options] name [address]\n"), help.out.left(80).constData());
     QVERIFY(help.out.contains("--connections <N>"));
 }
