@@ -33,6 +33,21 @@ thread_local bool t_inWaitHook = false;
 // interval, while the next request is on its way.
 thread_local std::optional<Clock::time_point> t_lastTurn;
 
+std::mutex g_startObserverMutex;
+StartObserver g_startObserver;
+
+void tellStart(const QString &address, Clock::time_point started)
+{
+    StartObserver observer;
+    {
+        const std::lock_guard lock(g_startObserverMutex);
+        if (!g_startObserver)
+            return;
+        observer = g_startObserver;
+    }
+    observer(address, started);
+}
+
 void initCurl()
 {
     static std::once_flag once;
@@ -386,6 +401,7 @@ struct Engine::Impl {
         ++t.attempts;
         ++running;
         lastStart.insert(t.host, now);
+        tellStart(t.address, now);
     }
 
     void done(Transfer &t, Reply reply, const QString &text)
@@ -633,6 +649,12 @@ void Engine::expect(const QStringList &addresses)
     for (qsizetype i = qsizetype(keep); i < addresses.size(); ++i)
         queue.push_back(m->make(addresses[i]));
     m->sendAhead();
+}
+
+void setStartObserver(StartObserver observer)
+{
+    const std::lock_guard lock(g_startObserverMutex);
+    g_startObserver = std::move(observer);
 }
 
 QByteArray percentEncodedBytes(const QByteArray &address)
