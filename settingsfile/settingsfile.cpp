@@ -113,17 +113,34 @@ void clearOverrides()
     o.values.clear();
 }
 
+namespace {
+// True when something is at the path that is no plain file (a FIFO, a device, a
+// folder), or a link to such a thing. QSettings would open it and wait: a FIFO
+// without a writer holds the program for ever.
+bool irregularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+}  // namespace
+
 struct Reader::Impl {
     QString path;
+    bool irregular;
+    // Never opened on anything but a plain file or nothing.
     QSettings ini;
     QString fault;
     QMap<QString, QString> values;
-    explicit Impl(const QString &p) : path(p), ini(p, QSettings::IniFormat) {}
+    explicit Impl(const QString &p)
+        : path(p), irregular(irregularFile(p)), ini(irregular ? QString() : p, QSettings::IniFormat)
+    {
+    }
 };
 
 Reader::Reader(const QString &program) : m(new Impl(settingsfile::path(program)))
 {
-    m->fault = fileFault(m->ini);
+    // A file that is no plain file is one that cannot be read, as --config has it.
+    m->fault = m->irregular ? QStringLiteral("cannot be read") : fileFault(m->ini);
     Overrides &o = overrides();
     const QMutexLocker lock(&o.mutex);
     m->values = o.values.value(program);
