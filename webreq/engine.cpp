@@ -145,6 +145,40 @@ milliseconds retryDelay(int attempt)
     return milliseconds(500) * (1 << std::clamp(attempt - 2, 0, 10));
 }
 
+// When the last request to each host started, for the pause: one table for the whole
+// process, so that the pause holds between the requests of every engine (flvpicker's
+// two clients, a run inside another run's yield), on whatever thread they fetch. A
+// host is its name and port.
+class HostStarts {
+public:
+    static HostStarts &instance()
+    {
+        static HostStarts *starts = new HostStarts;  // never destroyed, like the shared cache
+        return *starts;
+    }
+    std::optional<Clock::time_point> last(const QString &host) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_last.constFind(host);
+        if (it == m_last.cend())
+            return std::nullopt;
+        return *it;
+    }
+    void started(const QString &host, Clock::time_point at)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_last.find(host);
+        if (it == m_last.end())
+            m_last.insert(host, at);
+        else
+            *it = std::max(*it, at);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<QString, Clock::time_point> m_last;
+};
+
 int elapsedMs(Clock::time_point from, Clock::time_point to)
 {
     return int(std::chrono::duration_cast<milliseconds>(to - from).count());
@@ -206,7 +240,7 @@ struct Transfer {
     enum class State { Waiting, Running, Done };
     QString address;
     QByteArray url;  // as sent
-    QString host;
+    QString host;  // name and port, for the pause
     State state = State::Waiting;
     Clock::time_point notBefore{};  // a retry's earliest start
     int attempts = 0;
@@ -226,7 +260,6 @@ struct Engine::Impl {
     std::vector<CURL *> spare;
     // The transfer get() waits for at the front, then the announced addresses in order.
     std::deque<std::unique_ptr<Transfer>> queue;
-    QHash<QString, Clock::time_point> lastStart;  // per host, for the pause
     int running = 0;
     bool busy = false;
 
@@ -288,7 +321,8 @@ struct Engine::Impl {
             t->reply = Reply::failed(Failure::BadAddress, t->text);
             return t;
         }
-        t->host = QUrl::fromEncoded(t->url).host().toLower();
+        const QUrl url = QUrl::fromEncoded(t->url);
+        t->host = url.host().toLower() + u':' + QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
         return t;
     }
 
@@ -385,7 +419,7 @@ struct Engine::Impl {
         t.state = Transfer::State::Running;
         ++t.attempts;
         ++running;
-        lastStart.insert(t.host, now);
+        HostStarts::instance().started(t.host, now);
     }
 
     void done(Transfer &t, Reply reply, const QString &text)
@@ -403,8 +437,7 @@ struct Engine::Impl {
     {
         Clock::time_point at = t.notBefore;
         if (config.network.pauseMs > 0) {
-            const auto last = lastStart.constFind(t.host);
-            if (last != lastStart.cend())
+            if (const std::optional<Clock::time_point> last = HostStarts::instance().last(t.host))
                 at = std::max(at, *last + milliseconds(config.network.pauseMs));
         }
         return at;

@@ -91,6 +91,8 @@ private slots:
     void pauseBetweenStarts_data();
     void pauseBetweenStarts();
     void pauseIsPerHost();
+    void pauseHoldsAcrossEngines_data();
+    void pauseHoldsAcrossEngines();
 
     void waitHookTurnsInARunOfQuickReplies();
     void abandonParallelRun();
@@ -688,6 +690,51 @@ void TstEngine::pauseIsPerHost()
     // The two hosts did not wait for each other.
     const qint64 apart = std::abs(msBetween(numeric.first(), named.first()));
     QVERIFY2(apart < 100, qPrintable(QString::number(apart)));
+}
+
+void TstEngine::pauseHoldsAcrossEngines_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("otherThread");
+    // flvpicker's list client and episode client are two engines on one worker thread.
+    QTest::newRow("two flvpicker clients") << "flvpicker" << false;
+    QTest::newRow("two tabbed engines") << "tabbed" << false;
+    QTest::newRow("an engine on another thread") << "flvpicker" << true;
+}
+
+// The pause is the process's, not an engine's: requests of several engines to one
+// host start the pause apart.
+void TstEngine::pauseHoldsAcrossEngines()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, otherThread);
+    PacedServer server;
+    PacedReply r;
+    r.body = "page";
+    server.route("*", r);
+    constexpr int pause = 300;
+    Engine first(preset(kind, NetworkSettings{1, 0, pause}));
+    QVERIFY(first.get(server.url("a1")).ok);
+    bool secondOk = false;
+    auto second = [&] {
+        Engine other(preset(kind, NetworkSettings{1, 0, pause}));
+        secondOk = other.get(server.url("b1")).ok && other.get(server.url("b2")).ok;
+    };
+    if (otherThread)
+        std::thread(second).join();
+    else
+        second();
+    QVERIFY(secondOk);
+    QVERIFY(first.get(server.url("a2")).ok);
+    const auto arrivals = server.arrivals();
+    QCOMPARE(arrivals.size(), 4);
+    QList<Clock::time_point> starts;
+    for (const auto &a : arrivals)
+        starts << a.arrived;
+    std::sort(starts.begin(), starts.end());
+    for (int i = 1; i < starts.size(); ++i)
+        QVERIFY2(msBetween(starts[i - 1], starts[i]) >= pause - 20,  // the server reads late, not early
+                 qPrintable(QString::number(msBetween(starts[i - 1], starts[i]))));
 }
 
 void TstEngine::waitHookTurnsInARunOfQuickReplies()
