@@ -84,7 +84,33 @@ struct Sink {
     QByteArray *body = nullptr;
     qint64 max = 0;
     bool overflow = false;
+    qint64 headerBytes = 0;       // of the answer under way
+    bool headerOverflow = false;  // its headers passed kMostHeaderBytes
+    bool setsCookie = false;      // an answer of this attempt set a cookie
 };
+
+// The most header bytes of one answer, below libcurl's own limit (300 KiB), so that
+// headers that large are our failure, told as too large, and not a broken
+// connection to try again.
+constexpr qint64 kMostHeaderBytes = 256 * 1024;
+
+size_t readHeader(char *data, size_t size, size_t count, void *userdata)
+{
+    auto *sink = static_cast<Sink *>(userdata);
+    const size_t n = size * count;
+    const QByteArrayView line(data, qsizetype(n));
+    if (line.startsWith("HTTP/"))
+        sink->headerBytes = 0;  // a new answer: after a redirect, or after a 100 Continue
+    sink->headerBytes += qint64(n);
+    if (sink->headerBytes > kMostHeaderBytes) {
+        sink->headerOverflow = true;
+        return 0;  // makes curl stop with a write error
+    }
+    constexpr QByteArrayView setCookie("set-cookie:");
+    if (line.size() >= setCookie.size() && line.first(setCookie.size()).compare(setCookie, Qt::CaseInsensitive) == 0)
+        sink->setsCookie = true;
+    return n;
+}
 
 size_t writeBody(char *data, size_t size, size_t count, void *userdata)
 {
@@ -122,6 +148,9 @@ Failure failureKind(CURLcode code)
     case CURLE_HTTP2_STREAM:
         return Failure::Transport;
     case CURLE_FILESIZE_EXCEEDED:
+#if LIBCURL_VERSION_NUM >= 0x080600
+    case CURLE_TOO_LARGE:
+#endif
         return Failure::TooLarge;
     case CURLE_ABORTED_BY_CALLBACK:
         return Failure::Abandoned;
@@ -262,6 +291,9 @@ struct Engine::Impl {
     std::deque<std::unique_ptr<Transfer>> queue;
     int running = 0;
     bool busy = false;
+    // A reply of this engine set a cookie: from then on a request starts only once
+    // every reply before it is in, so that it carries all their cookies.
+    bool inTurn = false;
 
     explicit Impl(const EngineConfig &c) : config(c)
     {
@@ -333,6 +365,7 @@ struct Engine::Impl {
         // Nothing of the finished transfer stays reachable from the idle handle.
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
         curl_easy_setopt(c, CURLOPT_PRIVATE, nullptr);
         if (spare.size() <= size_t(config.network.connections))
             spare.push_back(c);
@@ -374,12 +407,16 @@ struct Engine::Impl {
         }
         const qint64 maxBody = config.maxBodyBytes > 0 ? config.maxBodyBytes : lim.maxBodyBytes;
         t.body.clear();
-        t.sink = Sink{&t.body, maxBody, false};
+        t.sink = Sink();
+        t.sink.body = &t.body;
+        t.sink.max = maxBody;
         t.detail[0] = '\0';
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBody));
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeBody);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &t.sink);
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &readHeader);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &t.sink);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, t.detail);
         curl_easy_setopt(c, CURLOPT_PRIVATE, &t);
         // Accept-Encoding stays unset: the body must arrive exactly as the server sent it.
@@ -450,8 +487,45 @@ struct Engine::Impl {
         const size_t n = std::min(queue.size(), window());
         for (size_t i = 0; i < n && running < config.network.connections; ++i) {
             Transfer &t = *queue[i];
-            if (t.state == Transfer::State::Waiting && earliestStart(t) <= now)
+            if (t.state == Transfer::State::Waiting && earliestStart(t) <= now && !waitsItsTurn(i))
                 start(t, now);
+        }
+    }
+
+    // True when queue[i] must wait for a reply before it, for that reply's cookies.
+    bool waitsItsTurn(size_t i) const
+    {
+        if (!inTurn)
+            return false;
+        for (size_t j = 0; j < i; ++j)
+            if (queue[j]->state != Transfer::State::Done)
+                return true;
+        return false;
+    }
+
+    // The reply of t set a cookie: every request after it that went out without that
+    // cookie goes again, and the engine fetches in turn from now on.
+    void cookieSet(const Transfer &t)
+    {
+        inTurn = true;
+        bool after = false;
+        for (auto &u : queue) {
+            if (u.get() == &t) {
+                after = true;
+                continue;
+            }
+            if (!after || u->state == Transfer::State::Waiting)
+                continue;
+            if (u->state == Transfer::State::Running) {
+                stop(*u);
+                --u->attempts;  // that one is not counted: it never comes back
+            } else {
+                u->attempts = 0;
+                u->reply = Reply();
+                u->text.clear();
+                u->state = Transfer::State::Waiting;
+            }
+            u->notBefore = {};
         }
     }
 
@@ -483,8 +557,17 @@ struct Engine::Impl {
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         const bool overflow = t.sink.overflow;
+        const bool headerOverflow = t.sink.headerOverflow;
         const QString detail = curlFailure(code, t.detail);
         release(std::exchange(t.easy, nullptr));
+        if (config.cookies && t.sink.setsCookie)
+            cookieSet(t);
+        if (headerOverflow) {
+            t.body.clear();
+            done(t, Reply::failed(Failure::TooLarge, QString(), status),
+                 QStringLiteral("reply headers larger than %1 bytes").arg(kMostHeaderBytes));
+            return;
+        }
         if (code == CURLE_OK) {
             if (!config.anyStatus && (status < 200 || status > 299)) {
                 done(t, Reply::failed(Failure::Status, QString(), status), QStringLiteral("HTTP status %1").arg(status));

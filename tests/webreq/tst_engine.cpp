@@ -68,6 +68,8 @@ private slots:
     void flvpickerOutcomes_data();
     void flvpickerOutcomes();
     void flvpickerAddressBytes();
+    void cookieReachesTheRequestsAfterIt_data();
+    void cookieReachesTheRequestsAfterIt();
     void flvpickerOneConnection();
     void flvpickerOwnBodyLimit();
 
@@ -189,6 +191,48 @@ void TstEngine::flvpickerOutcomes()
     }
     QCOMPARE(server.targets(), QList<QByteArray>{"/p"});
     QCOMPARE(got.attempts, 1);
+}
+
+void TstEngine::cookieReachesTheRequestsAfterIt_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("setter");  // the episode whose reply sets the cookie
+    QTest::newRow("1 connection") << 1 << 1;
+    QTest::newRow("4 connections") << 4 << 1;
+    QTest::newRow("4 connections, set by the third") << 4 << 3;
+    QTest::newRow("8 connections") << 8 << 1;
+}
+
+// A request carries every cookie of the replies before it, however many travel at
+// once: a site that sets its cookie on the first episode page and wants it on the
+// others gives every connection count the same pages.
+void TstEngine::cookieReachesTheRequestsAfterIt()
+{
+    QFETCH(int, connections);
+    QFETCH(int, setter);
+    PacedServer server;
+    QStringList addresses;
+    for (int i = 1; i <= 6; ++i) {
+        const QByteArray target = "/episode" + QByteArray::number(i);
+        PacedReply r;
+        r.body = "page " + QByteArray::number(i);
+        // The setter answers slowly, so that the pages after it are asked for meanwhile.
+        r.delayMs = i == setter ? 150 : 10;
+        server.route(target, r);
+        if (i == setter)
+            server.addHeaders(target, "Set-Cookie: sid=1; Path=/\r\n");
+        else if (i > setter)
+            server.requireCookie(target, "sid=1");
+        addresses << server.url(QString::fromLatin1(target.mid(1)));
+    }
+    Engine engine = Engine::flvpicker(NetworkSettings{connections, 0, 0});
+    engine.expect(addresses);
+    QStringList bodies;
+    for (const QString &a : addresses) {
+        const webreq::Reply r = engine.get(a);
+        bodies << QString::fromLatin1(r.ok ? r.body : "failed: " + r.reason.toLatin1());
+    }
+    QCOMPARE(bodies, (QStringList{"page 1", "page 2", "page 3", "page 4", "page 5", "page 6"}));
 }
 
 void TstEngine::flvpickerAddressBytes()
@@ -531,6 +575,11 @@ void TstEngine::retries_data()
     QTest::newRow("flvpicker, 500") << "flvpicker" << K::Body << 500 << -1 << 2 << 1 << Failure::Status;
     QTest::newRow("time-out") << "tabbed" << K::Hang << 200 << -1 << 2 << 1 << Failure::Timeout;
     QTest::newRow("oversize") << "tabbed" << K::Body << 200 << -1 << 2 << 1 << Failure::TooLarge;
+    // Headers past curl's limits are an answer too: not tried again. Many lines over
+    // the limit of all headers, or one line over the limit of a line.
+    QTest::newRow("headers too large") << "tabbed" << K::Body << 200 << -1 << 2 << 1 << Failure::TooLarge;
+    QTest::newRow("flvpicker, headers too large") << "flvpicker" << K::Body << 200 << -1 << 2 << 1 << Failure::TooLarge;
+    QTest::newRow("header line too large") << "tabbed" << K::Body << 200 << -1 << 2 << 1 << Failure::Other;
 }
 
 void TstEngine::retries()
@@ -552,6 +601,15 @@ void TstEngine::retries()
     reply.status = status;
     reply.body = QTest::currentDataTag() == QByteArray("oversize") ? QByteArray(1001, 'x') : QByteArray(200, 'p');
     reply.faultyAttempts = faultyAttempts;
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag.endsWith("headers too large")) {
+        QByteArray headers;
+        for (int i = 0; i < 8; ++i)
+            headers += "X-Filler-" + QByteArray::number(i) + ": " + QByteArray(50000, 'h') + "\r\n";
+        server.addHeaders("/e", headers);
+    } else if (tag == "header line too large") {
+        server.addHeaders("/e", "X-Filler: " + QByteArray(200000, 'h') + "\r\n");
+    }
     server.route("/e", reply);
     // The neighbour lives on a server of its own: curl sends a request again by itself
     // when a kept-alive connection it reused turns out dead, and that is no retry of ours.
