@@ -751,6 +751,22 @@ void Engine::expect(const QStringList &addresses)
     m->sendAhead();
 }
 
+void Engine::suspend()
+{
+    if (!m || m->busy)
+        return;
+    // Whatever has come in by now is kept: one turn of the engine takes in the replies
+    // waiting at their sockets.
+    while (m->running > 0 && m->step()) {
+    }
+    for (auto &t : m->queue) {
+        if (t->state == Transfer::State::Running) {
+            m->stop(*t);
+            --t->attempts;  // sent again when the caller comes back, as the same attempt
+        }
+    }
+}
+
 QByteArray percentEncodedBytes(const QByteArray &address)
 {
     static const char hex[] = "0123456789ABCDEF";

@@ -98,6 +98,7 @@ private slots:
 
     void waitHookTurnsInARunOfQuickReplies();
     void abandonParallelRun();
+    void suspendKeepsRepliesIn();
     void abandonDuringRetryWait();
     void nestedGetOnTheWaitingEngine();
 
@@ -821,6 +822,43 @@ void TstEngine::waitHookTurnsInARunOfQuickReplies()
     const qint64 expected = clock.elapsed() / webreq::waitHookInterval.count();
     QVERIFY2(turns >= expected / 2 && turns <= expected + 1,
              qPrintable(QStringLiteral("%1 turns in %2 ms").arg(turns).arg(clock.elapsed())));
+}
+
+// A run suspended for another keeps the replies it has: announced again, they are not
+// fetched again; a request still under way goes again.
+void TstEngine::suspendKeepsRepliesIn()
+{
+    PacedServer server;
+    PacedReply slow;
+    slow.body = "slow";
+    slow.delayMs = 1500;  // long enough for the quick pages to be in meanwhile
+    server.route("/a", slow);
+    PacedReply quick;
+    quick.body = "quick";
+    server.route("/b", quick);
+    server.route("/c", quick);
+    PacedReply pending;
+    pending.body = "pending";
+    pending.delayMs = 5000;
+    server.route("/d", pending);
+    Engine engine = Engine::tabbed(NetworkSettings{4, 0, 0});
+    const QStringList all = {server.url("a"), server.url("b"), server.url("c"), server.url("d")};
+    engine.expect(all);
+    QCOMPARE(engine.get(all[0]).body, QByteArray("slow"));
+    engine.suspend();
+    // Another run's engine goes meanwhile.
+    Engine other = Engine::tabbed();
+    QCOMPARE(other.get(server.url("c")).body, QByteArray("quick"));
+    engine.expect(all.mid(1));
+    QCOMPARE(engine.get(all[1]).body, QByteArray("quick"));
+    QCOMPARE(engine.get(all[2]).body, QByteArray("quick"));
+    const webreq::Reply d = engine.get(all[3]);
+    QCOMPARE(d.body, QByteArray("pending"));
+    QCOMPARE(d.attempts, 1);
+    QCOMPARE(server.attempts("/a"), 1);
+    QCOMPARE(server.attempts("/b"), 1);
+    QCOMPARE(server.attempts("/c"), 2);  // once for each engine
+    QCOMPARE(server.attempts("/d"), 2);  // taken off the wire, then sent again
 }
 
 void TstEngine::abandonParallelRun()
