@@ -374,6 +374,16 @@ void TstWindow::listTools_data()
         << QStringLiteral("x Éé\r\n");
     QTest::newRow("replace, accented letters in any case")
         << QStringLiteral("Éé\r\n") << "Button5" << QStringList{"", "é", "e"} << QStringLiteral("ee\r\n");
+    // Simple case folding: each character folds to one, so "ẞ" finds "ß", but "ss"
+    // (what full folding makes of "ß") does not.
+    QTest::newRow("delete, simple folding: capital sharp s finds sharp s")
+        << QStringLiteral("Straße\r\n") << "Button2" << QStringList{"ẞ", "", ""} << QStringLiteral("Strae\r\n");
+    QTest::newRow("delete, simple folding: ss does not find sharp s")
+        << QStringLiteral("Straße Strasse\r\n") << "Button2" << QStringList{"SS", "", ""}
+        << QStringLiteral("Straße Strae\r\n");
+    QTest::newRow("replace, simple folding: sharp s does not find ss")
+        << QStringLiteral("Strasse Straße\r\n") << "Button5" << QStringList{"", "ß", "s"}
+        << QStringLiteral("Strasse Strase\r\n");
     QTest::newRow("delete with empty Edit2 changes nothing")
         << QStringLiteral("a b\r\n") << "Button2" << none << QStringLiteral("a b\r\n");
     QTest::newRow("remove all spaces, tabs and full-width spaces stay")
