@@ -8,11 +8,11 @@ namespace settingsfile {
 
 namespace {
 
-bool positiveWholeNumber(const QString &text, qint64 *value)
+bool wholeNumber(const QString &text, qint64 least, qint64 *value)
 {
     bool ok = false;
     const qint64 n = text.toLongLong(&ok);
-    if (!ok || n <= 0)
+    if (!ok || n < least)
         return false;
     if (value)
         *value = n;
@@ -30,8 +30,12 @@ QString unusable(const QString &value, MarkerKind kind)
             return QStringLiteral("it holds a line break, and the collector reads its page line by line");
         return QString();
     case MarkerKind::Number:
-        if (!positiveWholeNumber(value, nullptr))
+        if (!wholeNumber(value, 1, nullptr))
             return QStringLiteral("not a positive whole number");
+        return QString();
+    case MarkerKind::Beyond:
+        if (!wholeNumber(value, 0, nullptr))
+            return QStringLiteral("not a whole number from 0 up");
         return QString();
     }
     return QString();
@@ -94,7 +98,7 @@ QString Markers::text(QStringView name) const
 qint64 Markers::number(QStringView name) const
 {
     qint64 n = 0;
-    positiveWholeNumber(text(name), &n);
+    wholeNumber(text(name), 0, &n);
     return n;
 }
 

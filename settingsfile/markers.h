@@ -9,7 +9,7 @@
 //   countStart="[共"
 //
 // A missing or empty value takes the default; a value the collector cannot use (a
-// number that is not a positive whole number, a line break where the collector splits
+// number that is not a whole number in its range, a line break where the collector splits
 // on lines) takes the default, said once on standard error.
 
 #include <QList>
@@ -21,6 +21,10 @@ enum class MarkerKind {
     Text,    // any text but the empty one
     Line,    // text without CR or LF: the collector splits its page on line breaks
     Number,  // a positive whole number (an offset, entries per page)
+    // A whole number from 0 up: how many units lie between the end of the marker
+    // before it and what is cut. Counted from the marker's end, so that a renamed
+    // marker of another length needs no new offset.
+    Beyond,
 };
 
 struct MarkerDef {

@@ -169,7 +169,7 @@ private slots:
         const SiteKey s56{Program::Clipharvest, QStringLiteral("site56")};
         QTest::newRow("youku perPage not a number") << youku << "正序" << "markers.youku/perPage" << "forty";
         QTest::newRow("site56 perPage not positive") << s56 << "正序" << "markers.site56/perPage" << "0";
-        QTest::newRow("youkugenerate idsOffset negative") << youku << "生成" << "markers.youkugenerate/idsOffset" << "-10";
+        QTest::newRow("youkugenerate idsBeyond negative") << youku << "生成" << "markers.youkugenerate/idsBeyond" << "-10";
         QTest::newRow("youkuquick sidStart with a line break")
             << youku << "快速生成" << "markers.youkuquick/sidStart" << "sid/\r\n";
         QTest::newRow("youkuquick sidEnd with a lone LF") << youku << "快速生成" << "markers.youkuquick/sidEnd" << "\n/v.swf";
