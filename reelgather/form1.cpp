@@ -2,6 +2,8 @@
 
 #include "reelgather/collectors.h"
 #include "reelgather/globe.h"
+#include "reelgather/markertables.h"
+#include "settingsfile/markers.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
 #include "webreq/engine.h"
@@ -311,6 +313,12 @@ template <class Work> void Form1::runCollection(int command, Work &&work)
     const bool outermost = m_running == 0;
     if (outermost)
         m_stopRequested = false;
+    // A mistake in the marker tables of the settings file is told here, once: a
+    // program started from the desktop shows no standard error.
+    if (const QString told = settingsfile::markerProblemsMessage(
+            settingsfile::untoldMarkerProblems(QStringLiteral("reelgather"), markerSets()));
+        !told.isEmpty())
+        uikit::showMessage(this, told);
     m_running |= bitOf(command);
     const bool yieldingBefore = std::exchange(m_atYield, false);
     QPointer<Form1> self(this);

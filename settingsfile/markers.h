@@ -79,4 +79,14 @@ private:
 // A value as the settings file must hold it to read back as the same text.
 QString quoteIniValue(const QString &value);
 
+// For a window, at each command: reads every table of the program (as its collectors
+// will) and looks for [markers.<name>] groups of its settings file that name none of
+// them. Gives the problems found that no window of this process was told of before,
+// one line each naming the file and the entry or group, as standard error has them;
+// each problem is told once per process, and on standard error too.
+QStringList untoldMarkerProblems(const QString &program, const QList<const MarkerSet *> &tables);
+
+// The message box text for such problems, empty when there are none.
+QString markerProblemsMessage(const QStringList &problems);
+
 }  // namespace settingsfile

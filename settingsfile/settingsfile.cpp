@@ -44,17 +44,22 @@ QString fileFault(QSettings &ini)
     }
 }
 
-void warnOnce(const QString &line)
+bool warnOnce(const QString &line)
 {
     static QMutex mutex;
     static QSet<QString> told;
     const QMutexLocker lock(&mutex);
     if (told.contains(line))
-        return;
+        return false;
     told.insert(line);
     const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    // Standard error may be closed or full; the line is told all the same where it
+    // counts, in the window.
+    const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    const int flushed = std::fflush(stderr);
+    (void)written;
+    (void)flushed;
+    return true;
 }
 
 }  // namespace settingsfile
@@ -177,6 +182,19 @@ QString Reader::value(const QString &key) const
 bool Reader::contains(const QString &key) const
 {
     return m->values.contains(key) || (m->fault.isEmpty() && m->ini.contains(key));
+}
+
+QStringList Reader::groups() const
+{
+    QStringList out;
+    if (m->fault.isEmpty())
+        out = m->ini.childGroups();
+    for (auto it = m->values.cbegin(); it != m->values.cend(); ++it) {
+        const QString group = it.key().section(QLatin1Char('/'), 0, 0);
+        if (!out.contains(group))
+            out.append(group);
+    }
+    return out;
 }
 
 QStringList Reader::keysOf(const QString &group) const
