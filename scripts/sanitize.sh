@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/ (the "sanitize" preset of CMakePresets.json) and runs the whole CTest
-# suite there. Any report, in a test or in a program a test starts, fails the run.
+# build-asan/ (the "asan" preset of CMakePresets.json: a Debug build at -O1, so that
+# our asserts and Qt's own run too) and runs the whole CTest suite there. Any report,
+# or a failed assert, in a test or in a program a test starts, fails the run.
 #   scripts/sanitize.sh                 install what is missing, configure, build, test
 #   JOBS=2 scripts/sanitize.sh          fewer parallel compilations (Ninja's default otherwise)
 set -euo pipefail
@@ -10,9 +11,8 @@ cd "$(dirname "$0")/.."
 scripts/packages.sh
 
 build=build-asan
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake --preset sanitize
-fi
+# Configured every time: a tree made by an older preset takes the current settings.
+cmake --preset asan >/dev/null
 cmake --build "$build" ${JOBS:+-j "$JOBS"}
 
 # Exported, so that the helper programs the close tests start, the drivers the quick

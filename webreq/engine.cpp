@@ -33,6 +33,21 @@ thread_local bool t_inWaitHook = false;
 // interval, while the next request is on its way.
 thread_local std::optional<Clock::time_point> t_lastTurn;
 
+std::mutex g_startObserverMutex;
+StartObserver g_startObserver;
+
+void tellStart(const QString &address, Clock::time_point started)
+{
+    StartObserver observer;
+    {
+        const std::lock_guard lock(g_startObserverMutex);
+        if (!g_startObserver)
+            return;
+        observer = g_startObserver;
+    }
+    observer(address, started);
+}
+
 void initCurl()
 {
     static std::once_flag once;
@@ -457,6 +472,7 @@ struct Engine::Impl {
         ++t.attempts;
         ++running;
         HostStarts::instance().started(t.host, now);
+        tellStart(t.address, now);
     }
 
     void done(Transfer &t, Reply reply, const QString &text)
@@ -765,6 +781,12 @@ void Engine::suspend()
             --t->attempts;  // sent again when the caller comes back, as the same attempt
         }
     }
+}
+
+void setStartObserver(StartObserver observer)
+{
+    const std::lock_guard lock(g_startObserverMutex);
+    g_startObserver = std::move(observer);
 }
 
 QByteArray percentEncodedBytes(const QByteArray &address)

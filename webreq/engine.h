@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace webreq {
@@ -83,6 +85,13 @@ struct EngineConfig {
 // (an address cut from a page may be encoded already). EngineConfig::Addresses::Bytes
 // sends addresses this way.
 QByteArray percentEncodedBytes(const QByteArray &address);
+
+// Tests watch the engine's own timing here rather than at a server, whose threads the
+// scheduler may run late: the function is called on the fetching thread each time an
+// engine puts a request on its way (a retry too), with the address and the moment the
+// [network] pause counts from. Process-wide; an empty function removes it.
+using StartObserver = std::function<void(const QString &address, std::chrono::steady_clock::time_point started)>;
+void setStartObserver(StartObserver observer);
 
 class Engine final : public Fetcher {
 public:

@@ -7,6 +7,7 @@
 // waits for the network, never from a line it has just put in a box.
 
 #include "samplewindow.h"
+#include "startlog.h"
 #include "settingsfile/settingsfile.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
@@ -212,24 +213,24 @@ private slots:
         QVERIFY(run);
         settingsfile::setValueOverride(QStringLiteral("clipharvest"), QStringLiteral("network/pause"),
                                        QStringLiteral("40"));
+        testsupport::StartLog log;
         const Outcome got = runInWindow(sample, *run, QStringLiteral("4"), QStringLiteral("2"));
         for (const samplesites::ExpectedBox &b : run->boxes)
             QCOMPARE(got.boxes.value(b.name), b.text);
-        // The requests of 生成 itself: 正序 before it had an engine of its own.
+        // The requests of 生成 itself: 正序 before it had an engine of its own. Their
+        // starts as the engine counts them, in the order it made them.
         QSet<QByteArray> episodePages;
         for (const QString &address : run->fetches)
             episodePages.insert(sample.target(address));
         QList<std::chrono::steady_clock::time_point> starts;
-        for (const testsupport::PacedArrival &a : sample.server.arrivals())
-            if (episodePages.contains(a.target))
-                starts.append(a.arrived);
-        std::sort(starts.begin(), starts.end());
+        for (const testsupport::RequestStart &start : log.starts())
+            if (episodePages.contains(sample.target(start.address)))
+                starts.append(start.started);
         QCOMPARE(starts.size(), run->fetches.size());
         for (qsizetype i = 1; i < starts.size(); ++i) {
-            const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(starts[i] - starts[i - 1]).count();
-            // The server sees a request a little after the engine starts it; a few
-            // milliseconds of that may fall on either side of a gap.
-            QVERIFY2(gap >= 35, qPrintable(QStringLiteral("requests %1 and %2: %3 ms apart").arg(i).arg(i + 1).arg(gap)));
+            const auto gap = std::chrono::duration_cast<std::chrono::microseconds>(starts[i] - starts[i - 1]);
+            QVERIFY2(gap >= std::chrono::milliseconds(40),
+                     qPrintable(QStringLiteral("requests %1 and %2: %3 ms apart").arg(i).arg(i + 1).arg(gap.count() / 1000.0)));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "webreq/webreq.h"
 
 #include "loopbackserver.h"
+#include "timing.h"
 
 #include <QElapsedTimer>
 #include <QStringEncoder>
@@ -369,8 +370,8 @@ void TestXmlDoc::largeEntityRefusedBeforeExpanding()
     QCOMPARE(doc.errorCode(), 100);
     QVERIFY2(doc.reason().contains(QStringLiteral("Entities expand to more than")), qPrintable(doc.reason()));
     // Expanding it would take many seconds and gigabytes; counting takes a fraction of
-    // a second (the margin is for a loaded machine and the sanitizers).
-    QVERIFY2(took < 5000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+    // a second (the margin is for a loaded machine).
+    QVERIFY2(took < testsupport::scaledMs(5000), qPrintable(QStringLiteral("took %1 ms").arg(took)));
     const qint64 grew = peakMemory() - before;
     QVERIFY2(grew < 64 * 1024 * 1024, qPrintable(QStringLiteral("memory grew by %1 bytes").arg(grew)));
 }

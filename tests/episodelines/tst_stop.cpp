@@ -1,6 +1,7 @@
 // SIGINT or SIGTERM in the middle of a run: the run ends at once, the lines gathered
 // so far are written whole, and the status says which signal stopped it.
 
+#include "timing.h"
 #include "runner.h"
 
 #include "loopbackserver.h"
@@ -90,9 +91,9 @@ void TestStop::stopMidRun()
     QElapsedTimer clock;
     clock.start();
     ::kill(pid_t(p.processId()), signal);
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY(p.waitForFinished(int(testsupport::scaledMs(10000))));
     // Well before any time-out of the hung request (flvpicker's client has none).
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < testsupport::scaledMs(5000), qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), status);
 

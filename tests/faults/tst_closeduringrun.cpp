@@ -12,6 +12,7 @@
 #include "faultserver.h"
 #include "loopbackserver.h"
 #include "pacedserver.h"
+#include "timing.h"
 #include "tests/reelgather/fixturesite.h"
 
 #include <QDir>
@@ -136,7 +137,7 @@ private slots:
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QVERIFY2(probe.exitCode() != 3, errors.constData());  // a control the probe could not find
         QCOMPARE(probe.exitCode(), 0);
-        QVERIFY2(took < 2000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        QVERIFY2(took < testsupport::scaledMs(2000), qPrintable(QStringLiteral("took %1 ms").arg(took)));
         QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
         if (firstFetchOnly)
             QCOMPARE(server.targets(), QList<QByteArray>{"/" + path.toLatin1()});
@@ -208,7 +209,7 @@ private slots:
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QVERIFY2(probe.exitCode() != 3, errors.constData());
         QCOMPARE(probe.exitCode(), 0);
-        QVERIFY2(took < 2000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        QVERIFY2(took < testsupport::scaledMs(2000), qPrintable(QStringLiteral("took %1 ms").arg(took)));
         QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
         QCOMPARE(paced.targets().size(), 6);
     }
@@ -265,7 +266,7 @@ private slots:
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QVERIFY2(probe.exitCode() != 3, errors.constData());
         QCOMPARE(probe.exitCode(), 0);
-        QVERIFY2(took < 2000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        QVERIFY2(took < testsupport::scaledMs(2000), qPrintable(QStringLiteral("took %1 ms").arg(took)));
         QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
         QCOMPARE(sorted(server.targets()), inFlight);
     }
@@ -319,7 +320,7 @@ private slots:
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QVERIFY2(probe.exitCode() != 3, errors.constData());
         QCOMPARE(probe.exitCode(), 0);
-        QVERIFY2(took < 2000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        QVERIFY2(took < testsupport::scaledMs(2000), qPrintable(QStringLiteral("took %1 ms").arg(took)));
         QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
         // The two lines still to come were never asked for.
         QCOMPARE(sorted(server.targets()), inFlight);

@@ -9,6 +9,7 @@
 
 #include "faultserver.h"
 #include "loopbackserver.h"
+#include "timing.h"
 
 // The three programs' headers share names, so each is named by its folder.
 #include "clipharvest/form1.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -271,7 +273,21 @@ constexpr int kNotWellFormed = 3;
 constexpr int kPrematureEnd = 4;
 constexpr int kTooMuchExpansion = 100;
 
+QList<Path> allPaths();
+
+// The paths whose names FAULTMATRIX_PATHS (a regular expression) matches, every path
+// without it: CTest runs the matrix as a few tests side by side.
 QList<Path> paths()
+{
+    const QRegularExpression chooser(qEnvironmentVariable("FAULTMATRIX_PATHS"));
+    QList<Path> chosen;
+    for (const Path &path : allPaths())
+        if (chooser.match(QLatin1String(path.name)).hasMatch())
+            chosen.append(path);
+    return chosen;
+}
+
+QList<Path> allPaths()
 {
     QList<Path> p;
 
@@ -522,6 +538,8 @@ private slots:
         QTest::addColumn<int>("path");
         QTest::addColumn<int>("row");
         const QList<Path> all = paths();
+        if (all.isEmpty())
+            QTest::newRow("no path of this part") << -1 << -1;
         for (int i = 0; i < all.size(); ++i)
             for (int j = 0; j < faultRows().size(); ++j)
                 if (all[i].tabbed || !faultRows()[j].tabbedOnly)
@@ -533,6 +551,8 @@ private slots:
     {
         QFETCH(int, path);
         QFETCH(int, row);
+        if (path < 0)
+            QSKIP("FAULTMATRIX_PATHS chooses no path");
         const Path &p = m_paths[path];
         const FaultRow &f = faultRows()[row];
         const QString s = server.base();
@@ -583,8 +603,8 @@ private slots:
         // A synchronous fetch gives up within the limits set above. (flvpicker's worker
         // may wait longer, on a slow name server say, without holding the window.)
         if (p.tabbed)
-            QVERIFY2(took < kTotal + 3000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
-        QVERIFY2(longestFreeze < 1000, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestFreeze)));
+            QVERIFY2(took < kTotal + testsupport::scaledMs(3000), qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        QVERIFY2(longestFreeze < testsupport::scaledMs(1000), qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestFreeze)));
         // The waits above really waited: the time-out or the hang-up ended them, nothing sooner.
         if (f.kind != Kind::Unreachable && waits(how.fault))
             QVERIFY2(took >= 600, qPrintable(QStringLiteral("gave up after %1 ms").arg(took)));

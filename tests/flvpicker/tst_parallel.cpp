@@ -3,6 +3,7 @@
 // come out as with one, failure lines in their places; a connection that breaks is
 // tried again; and the window's paints never hold the worker's next request.
 
+#include "timing.h"
 #include "flvpicker/tform1.h"
 #include "pacedserver.h"
 #include "samplesites.h"
@@ -343,7 +344,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(server->targets().size(), 5, 30000);
             QCOMPARE(flv::ActiveRuns(), 1);
             w.close();
-            QTRY_COMPARE_WITH_TIMEOUT(flv::ActiveRuns(), 0, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(flv::ActiveRuns(), 0, int(testsupport::scaledMs(5000)));
             QCOMPARE(server->targets().size(), 5);
             QVERIFY(messages.isEmpty());
         }

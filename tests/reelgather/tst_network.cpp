@@ -5,6 +5,7 @@
 
 #include "reelgather/form1.h"
 #include "samplesites.h"
+#include "startlog.h"
 #include "uikit/control.h"
 #include "uikit/textbox.h"
 
@@ -329,18 +330,17 @@ private slots:
         constexpr int kPause = 60;
         PacedSite paced(QStringLiteral("site56"), 0);
         PacedSite::setNetwork(4, 2, kPause);
+        testsupport::StartLog log;
         QCOMPARE(paced.run(), paced.expected());
-        QList<testsupport::PacedArrival> arrivals = paced.server().arrivals();
-        QCOMPARE(arrivals.size(), paced.expectedRun().fetches.size());
-        std::sort(arrivals.begin(), arrivals.end(),
-                  [](const auto &a, const auto &b) { return a.arrived < b.arrived; });
-        for (qsizetype i = 1; i < arrivals.size(); ++i) {
-            const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[i].arrived
-                                                                                   - arrivals[i - 1].arrived);
-            // The server sees a request a little after it was started: some leeway.
-            QVERIFY2(gap.count() >= kPause - 15, qPrintable(QStringLiteral("%1 ms before %2")
-                                                                .arg(gap.count())
-                                                                .arg(QString::fromLatin1(arrivals[i].target))));
+        QCOMPARE(paced.server().arrivals().size(), paced.expectedRun().fetches.size());
+        // The starts as the engine counts them, in the order it made them.
+        const QList<testsupport::RequestStart> starts = log.starts();
+        QCOMPARE(starts.size(), paced.expectedRun().fetches.size());
+        for (qsizetype i = 1; i < starts.size(); ++i) {
+            const auto gap = std::chrono::duration_cast<std::chrono::microseconds>(starts[i].started
+                                                                                   - starts[i - 1].started);
+            QVERIFY2(gap >= std::chrono::milliseconds(kPause),
+                     qPrintable(QStringLiteral("%1 ms before %2").arg(gap.count() / 1000.0).arg(starts[i].address)));
         }
     }
 

@@ -4,6 +4,7 @@
 #include "fixturesite.h"
 
 #include "slowsite.h"
+#include "startlog.h"
 
 #include "reelgather/form1.h"
 #include "settingsfile/markers.h"
@@ -24,7 +25,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
+
+#include <algorithm>
 
 using reel::Form1;
 using uikit::TextBox;
@@ -57,6 +61,31 @@ void moveMouse(QWidget *w, QPoint at)
 }
 
 const QString kHome = QStringLiteral("http://movie.test");
+
+QByteArray targetOf(const QString &address)
+{
+    const QUrl url(address);
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    return target;
+}
+
+// A run begun inside another's yield: the engines put the requests on their way in
+// the order given, but the server may read two of them in either order, as a request
+// the first run sent ahead and the second run's first one travel over two connections
+// at once. So the order is checked where the engines make it, and the server's log
+// only as the same requests.
+void checkRequests(const testsupport::StartLog &log, QList<QByteArray> seen, QList<QByteArray> requests)
+{
+    QList<QByteArray> started;
+    for (const testsupport::RequestStart &s : log.starts())
+        started << targetOf(s.address);
+    QCOMPARE(started, requests);
+    std::sort(seen.begin(), seen.end());
+    std::sort(requests.begin(), requests.end());
+    QCOMPARE(seen, requests);
+}
 
 }  // namespace
 
@@ -471,6 +500,7 @@ private slots:
                 [&] { secondAfterRuns << (finished.size() == started.size()); });
 
         // Waits in the event queue until the first yield lets the window handle input.
+        testsupport::StartLog log;
         QMetaObject::invokeMethod(secondButton, "click", Qt::QueuedConnection);
         firstButton->click();
 
@@ -482,7 +512,7 @@ private slots:
         QVERIFY(!w.isCollecting());
         for (int i = 0; i < boxes.size(); ++i)
             QCOMPARE(uikit::control<TextBox>(&w, qPrintable(boxes[i]))->text(), expected[i]);
-        QCOMPARE(m_server.targets(), requests);
+        checkRequests(log, m_server.targets(), requests);
     }
 
     // Closing the window while a second run goes on inside the first stops both at
@@ -502,6 +532,7 @@ private slots:
             if (secondStarted && !std::exchange(closed, true))
                 w.close();
         });
+        testsupport::StartLog log;
         QMetaObject::invokeMethod(uikit::control<QPushButton>(&w, "Command2"), "click", Qt::QueuedConnection);
         uikit::control<QPushButton>(&w, "Command1")->click();
 
@@ -513,7 +544,7 @@ private slots:
         QCOMPARE(uikit::control<TextBox>(&w, "Text3")->text(), QString());
         QCOMPARE(uikit::control<TextBox>(&w, "Text5")->text(), firstLine(reeltest::k56Text5));
         QCOMPARE(uikit::control<TextBox>(&w, "Text6")->text(), QString());
-        QCOMPARE(m_server.targets(), reeltest::kYoukuListing + reeltest::k56Listing);
+        checkRequests(log, m_server.targets(), reeltest::kYoukuListing + reeltest::k56Listing);
 
         w.show();
         uikit::control<QPushButton>(&w, "Command2")->click();
@@ -578,6 +609,7 @@ private slots:
                 uikit::control<QPushButton>(&w, qPrintable(second))->click();
             });
         });
+        testsupport::StartLog log;
         uikit::control<QPushButton>(&w, "Command1")->click();
         QVERIFY(clicked);
 
@@ -616,7 +648,7 @@ private slots:
             requests << reeltest::kTudouFeed;
         if (runs > 1)
             requests << "/v_show/id_XMA3.html";
-        QCOMPARE(site.targets(), requests);
+        checkRequests(log, site.targets(), requests);
     }
 
     // A run begun at another's yield may take longer than a fetch may: the page the

@@ -1,6 +1,7 @@
 // The exact-text box, driven as a user drives it: real editors, offscreen, keys and
 // the clipboard. Every edit must change the model by exactly what the user changed.
 
+#include "timing.h"
 #include "uikit/textbox.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 
 using uikit::TextBox;
@@ -27,9 +29,11 @@ Q_DECLARE_METATYPE(TextBox::Kind)
 namespace {
 
 // Where a model position shows: one place less for each CR LF before it, in either
-// kind (a paragraph break or a space stands for the pair).
+// kind (a paragraph break or a space stands for the pair). A position past the end
+// (a selection made for a longer text, before an edit shortened it) is the end.
 int shownAt(const QString &model, int modelPos)
 {
+    modelPos = std::min(modelPos, int(model.size()));
     int shown = modelPos;
     for (int i = 0; i + 1 < modelPos; ++i)
         if (model.at(i) == u'\r' && model.at(i + 1) == u'\n')
@@ -586,7 +590,7 @@ private slots:
         b.box->appendLine(QStringLiteral("second"));
         QVERIFY(!b.box->updatesEnabled());
         QCOMPARE(b.box->lines(), (QStringList{"first", "second"}));  // the text has it already
-        QTRY_VERIFY_WITH_TIMEOUT(b.box->updatesEnabled(), 20 * TextBox::kRepaintInterval);
+        QTRY_VERIFY_WITH_TIMEOUT(b.box->updatesEnabled(), 20 * TextBox::kRepaintInterval * testsupport::timeScale());
     }
 
     void colorsAndFontsReachTheEditor_data() { readOnlyBoxTakesNoEdits_data(); }

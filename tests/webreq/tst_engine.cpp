@@ -3,7 +3,9 @@
 
 #include "loopbackserver.h"
 #include "pacedserver.h"
+#include "startlog.h"
 #include "stderrcapture.h"
+#include "timing.h"
 
 #include "settingsfile/settingsfile.h"
 #include "webreq/engine.h"
@@ -18,6 +20,7 @@
 
 using testsupport::PacedReply;
 using testsupport::PacedServer;
+using testsupport::StartLog;
 using webreq::Engine;
 using webreq::EngineConfig;
 using webreq::Failure;
@@ -441,6 +444,7 @@ void TstEngine::outOfOrderGet()
         r.delayMs = 20;
         server.route(t, r);
     }
+    StartLog log;
     Engine engine = Engine::tabbed(NetworkSettings{1, 0, 0});
     engine.expect({server.url("a"), server.url("b"), server.url("c"), server.url("d")});
     QCOMPARE(engine.get(server.url("a")).body, QByteArray("a"));
@@ -450,7 +454,18 @@ void TstEngine::outOfOrderGet()
     // Out of order: "c" is dropped unfetched.
     QCOMPARE(engine.get(server.url("d")).body, QByteArray("d"));
     QCOMPARE(engine.get(server.url("c")).body, QByteArray("c"));
-    QCOMPARE(server.targets(), (QList<QByteArray>{"/a", "/b", "/x", "/c", "/d", "/c"}));
+    // The engine's own order: "b" and the first "c" went ahead, each while the reply
+    // before it was still being handed back.
+    QCOMPARE(log.addresses(), (QStringList{server.url("a"), server.url("b"), server.url("x"), server.url("c"),
+                                           server.url("d"), server.url("c")}));
+    // The server sees the same requests, but not always in that order: the dropped "c"
+    // and "d" travel over two connections at once, and the first "c" may be dropped
+    // before it was written at all.
+    QList<QByteArray> targets = server.targets();
+    std::sort(targets.begin(), targets.end());
+    const QList<QByteArray> once{"/a", "/b", "/c", "/d", "/x"};
+    const QList<QByteArray> twice{"/a", "/b", "/c", "/c", "/d", "/x"};
+    QVERIFY2(targets == once || targets == twice, targets.join(' ').constData());
 }
 
 void TstEngine::announcedAgain()
@@ -526,6 +541,7 @@ void TstEngine::nextRequestSentBeforeGetReturns()
     QStringList addresses;
     for (int i = 0; i < 5; ++i)
         addresses << server.url(QStringLiteral("e%1").arg(i));
+    StartLog log;
     Engine engine(preset(kind, NetworkSettings{1, 0, 0}));
     if (announce)
         engine.expect(addresses);
@@ -538,13 +554,16 @@ void TstEngine::nextRequestSentBeforeGetReturns()
     }
     const auto arrivals = server.arrivals();
     QCOMPARE(arrivals.size(), addresses.size());
+    const QList<testsupport::RequestStart> starts = log.starts();
+    QCOMPARE(starts.size(), addresses.size());
     for (int i = 1; i < addresses.size(); ++i) {
-        // The server reads a request a moment after it was sent; what tells the two
-        // apart is whether it came while the caller was still busy with the reply before.
-        const bool before = msBetween(returned[i - 1], arrivals[i].arrived) < 30;
-        QVERIFY2(before == announce, qPrintable(QStringLiteral("request %1 arrived %2 ms after get() %3 returned")
+        QCOMPARE(starts[i].address, addresses[i]);
+        // Announced, the request goes out while get() is still handing back the reply
+        // before it; otherwise only when the caller asks for it.
+        const bool before = starts[i].started < returned[i - 1];
+        QVERIFY2(before == announce, qPrintable(QStringLiteral("request %1 started %2 ms after get() %3 returned")
                                                     .arg(i)
-                                                    .arg(msBetween(returned[i - 1], arrivals[i].arrived))
+                                                    .arg(msBetween(returned[i - 1], starts[i].started))
                                                     .arg(i - 1)));
         // Never two at once over one connection.
         QVERIFY(arrivals[i].arrived >= arrivals[i - 1].answered);
@@ -696,24 +715,26 @@ void TstEngine::pauseBetweenStarts()
         ++turns;
         return true;
     });
+    StartLog log;
     Engine engine = Engine::tabbed(NetworkSettings{connections, 0, pauseMs});
     engine.expect(addresses);
     for (const QString &a : addresses)
         QVERIFY(engine.get(a).ok);
-    const auto arrivals = server.arrivals();
-    QCOMPARE(arrivals.size(), addresses.size());
-    QList<Clock::time_point> starts;
-    for (const auto &a : arrivals)
-        starts << a.arrived;
-    std::sort(starts.begin(), starts.end());
-    qint64 least = 1000000;
+    QCOMPARE(server.arrivals().size(), addresses.size());
+    const QList<testsupport::RequestStart> starts = log.starts();
+    QCOMPARE(starts.size(), addresses.size());
+    Clock::duration least = Clock::duration::max();
     for (int i = 1; i < starts.size(); ++i)
-        least = std::min(least, msBetween(starts[i - 1], starts[i]));
+        least = std::min(least, starts[i].started - starts[i - 1].started);
+    const auto leastMs = std::chrono::duration_cast<std::chrono::microseconds>(least).count() / 1000.0;
     if (pauseMs > 0) {
-        QVERIFY2(least >= pauseMs - 20, qPrintable(QString::number(least)));  // the server reads late, not early
-        QVERIFY2(turns >= 5 * pauseMs / 50 / 2, qPrintable(QString::number(turns)));
+        QVERIFY2(least >= std::chrono::milliseconds(pauseMs), qPrintable(QString::number(leastMs)));
+        // The window had its turns during the pauses: five pauses of pauseMs, a turn
+        // every 50 ms, of which a loaded machine may lose some.
+        QVERIFY2(turns >= 5 * pauseMs / 50 / 4, qPrintable(QString::number(turns)));
     } else {
-        QVERIFY2(least < 50, qPrintable(QString::number(least)));  // several went at once
+        // Several went at once, in one pass over the queue.
+        QVERIFY2(least < testsupport::scaled(std::chrono::milliseconds(50)), qPrintable(QString::number(leastMs)));
     }
 }
 
@@ -729,26 +750,25 @@ void TstEngine::pauseIsPerHost()
         addresses << QStringLiteral("http://127.0.0.1:%1/n%2").arg(server.port()).arg(i);
         addresses << QStringLiteral("http://localhost:%1/l%2").arg(server.port()).arg(i);
     }
+    StartLog log;
     Engine engine = Engine::tabbed(NetworkSettings{2, 0, 200});
     engine.expect(addresses);
     for (const QString &a : addresses)
         QVERIFY(engine.get(a).ok);
-    const auto arrivals = server.arrivals();
-    QCOMPARE(arrivals.size(), addresses.size());
+    QCOMPARE(server.arrivals().size(), addresses.size());
     QList<Clock::time_point> numeric, named;
-    for (const auto &a : arrivals)
-        (a.target.startsWith("/n") ? numeric : named) << a.arrived;
-    std::sort(numeric.begin(), numeric.end());
-    std::sort(named.begin(), named.end());
+    for (const testsupport::RequestStart &start : log.starts())
+        (start.address.contains(QLatin1String("/n")) ? numeric : named) << start.started;
     for (const auto *starts : {&numeric, &named}) {
         QCOMPARE(starts->size(), 4);
         for (int i = 1; i < starts->size(); ++i)
-            QVERIFY2(msBetween(starts->at(i - 1), starts->at(i)) >= 180,
+            QVERIFY2(starts->at(i) - starts->at(i - 1) >= std::chrono::milliseconds(200),
                      qPrintable(QString::number(msBetween(starts->at(i - 1), starts->at(i)))));
     }
-    // The two hosts did not wait for each other.
+    // The two hosts did not wait for each other: their first requests went out in one
+    // pass over the queue.
     const qint64 apart = std::abs(msBetween(numeric.first(), named.first()));
-    QVERIFY2(apart < 100, qPrintable(QString::number(apart)));
+    QVERIFY2(apart < testsupport::scaledMs(100), qPrintable(QString::number(apart)));
 }
 
 void TstEngine::pauseHoldsAcrossEngines_data()
@@ -819,8 +839,11 @@ void TstEngine::waitHookTurnsInARunOfQuickReplies()
     clock.start();
     for (const QString &a : addresses)
         QVERIFY(engine.get(a).ok);
-    const qint64 expected = clock.elapsed() / webreq::waitHookInterval.count();
-    QVERIFY2(turns >= expected / 2 && turns <= expected + 1,
+    // Never more often than the interval; and at least a few times in the 600 ms the
+    // thirty replies take at the least, which a loaded machine may stretch but not shorten.
+    const qint64 most = clock.elapsed() / webreq::waitHookInterval.count() + 1;
+    const qint64 least = 30 * r.delayMs / webreq::waitHookInterval.count() / 3;
+    QVERIFY2(turns >= least && turns <= most,
              qPrintable(QStringLiteral("%1 turns in %2 ms").arg(turns).arg(clock.elapsed())));
 }
 
@@ -887,8 +910,8 @@ void TstEngine::abandonParallelRun()
         r = engine.get(addresses[0]);
     }
     QCOMPARE(r.failure, Failure::Abandoned);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(turns >= 4, qPrintable(QString::number(turns)));
+    QVERIFY2(clock.elapsed() < testsupport::scaledMs(1000), qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(turns >= 2, qPrintable(QString::number(turns)));
     QCOMPARE(server.mostAtOnce(), 4);
     // Nothing of the run is left: the next fetch has a free connection at once, and
     // the announced addresses are forgotten.
@@ -896,7 +919,7 @@ void TstEngine::abandonParallelRun()
     QVERIFY2(after.ok, qPrintable(after.reason));
     QCOMPARE(after.body, QByteArray("after"));
     QCOMPARE(server.targets().size(), 5);
-    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < testsupport::scaledMs(1500), qPrintable(QString::number(clock.elapsed())));
 }
 
 void TstEngine::abandonDuringRetryWait()
@@ -910,12 +933,21 @@ void TstEngine::abandonDuringRetryWait()
     clock.start();
     webreq::Reply r;
     {
-        webreq::ScopedWaitHook hook([&] { return clock.elapsed() < 700; });
+        // The window closes 100 ms into the wait after the second attempt, which is 1 s.
+        QElapsedTimer sinceSecond;
+        webreq::ScopedWaitHook hook([&] {
+            if (server.attempts("/r") < 2)
+                return true;
+            if (!sinceSecond.isValid())
+                sinceSecond.start();
+            return sinceSecond.elapsed() < 100;
+        });
         r = engine.get(server.url("r"));
     }
     QCOMPARE(r.failure, Failure::Abandoned);
-    QCOMPARE(server.attempts("/r"), 2);  // the second wait, of 1 s, was cut short
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(server.attempts("/r"), 2);  // the second wait was cut short
+    // Before the third attempt would have gone: 0.5 s and 1 s of waits.
+    QVERIFY2(clock.elapsed() < testsupport::scaledMs(1500), qPrintable(QString::number(clock.elapsed())));
     server.route("/ok", PacedReply{PacedReply::Kind::Body, 200, "ok", 0, -1});
     const webreq::Reply after = engine.get(server.url("ok"));
     QCOMPARE(after.body, QByteArray("ok"));

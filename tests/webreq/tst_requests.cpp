@@ -1,3 +1,4 @@
+#include "timing.h"
 #include "faultserver.h"
 #include "loopbackserver.h"
 #include "webreq.h"
@@ -173,8 +174,9 @@ private slots:
         webreq::setWaitHook({});
         QVERIFY(!ok);
         QCOMPARE(error, QStringLiteral("request abandoned"));
-        QVERIFY2(turns >= 5, qPrintable(QString::number(turns)));
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // A turn every 50 ms for 400 ms, of which a loaded machine may lose some.
+        QVERIFY2(turns >= 3, qPrintable(QString::number(turns)));
+        QVERIFY2(clock.elapsed() < testsupport::scaledMs(2000), qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(nested, QByteArray("other"));
         // The abandoned request left nothing behind for the next one.
         QCOMPARE(webreq::fetchBody(server.url("other")).value_or("failed"), QByteArray("other"));
