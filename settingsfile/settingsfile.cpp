@@ -74,6 +74,7 @@ struct Overrides {
     QMutex mutex;
     QMap<QString, QString> files;                   // program -> file
     QMap<QString, QMap<QString, QString>> values;   // program -> key -> value
+    QMap<QString, QMap<QString, QString>> origins;  // program -> key -> where it was given
 };
 Overrides &overrides()
 {
@@ -103,11 +104,12 @@ void setFileOverride(const QString &program, const QString &file)
     o.files.insert(program, file);
 }
 
-void setValueOverride(const QString &program, const QString &key, const QString &value)
+void setValueOverride(const QString &program, const QString &key, const QString &value, const QString &origin)
 {
     Overrides &o = overrides();
     const QMutexLocker lock(&o.mutex);
     o.values[program].insert(key, value);
+    o.origins[program].insert(key, origin);
 }
 
 void clearOverrides()
@@ -116,6 +118,7 @@ void clearOverrides()
     const QMutexLocker lock(&o.mutex);
     o.files.clear();
     o.values.clear();
+    o.origins.clear();
 }
 
 namespace {
@@ -136,6 +139,7 @@ struct Reader::Impl {
     QSettings ini;
     QString fault;
     QMap<QString, QString> values;
+    QMap<QString, QString> origins;
     explicit Impl(const QString &p)
         : path(p), irregular(irregularFile(p)), ini(irregular ? QString() : p, QSettings::IniFormat)
     {
@@ -149,6 +153,7 @@ Reader::Reader(const QString &program) : m(new Impl(settingsfile::path(program))
     Overrides &o = overrides();
     const QMutexLocker lock(&o.mutex);
     m->values = o.values.value(program);
+    m->origins = o.origins.value(program);
 }
 
 Reader::~Reader()
@@ -159,6 +164,11 @@ Reader::~Reader()
 QString Reader::filePath() const
 {
     return m->path;
+}
+
+QString Reader::origin(const QString &key) const
+{
+    return m->values.contains(key) ? m->origins.value(key) : m->path;
 }
 
 QString Reader::fault() const

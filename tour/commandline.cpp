@@ -128,6 +128,9 @@ QList<CommandRun> commandRuns(const SampleSet &set)
                 c.expected = box.lines.isEmpty() ? QString() : box.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
             // Every box of a run comes from the same run, so all share its status.
             c.status = holdsFailureLine(run) ? 3 : 0;
+            // reelgather's real-address box leaves out the episodes whose pages are gone.
+            if (role && *role == QStringLiteral("real") && !run.removedFetches.isEmpty())
+                c.status = 3;
             all << c;
         }
     }
@@ -220,9 +223,12 @@ RunOutcome runCommand(const QString &episodelines, const CommandRun &run, QStrin
     out.problems << compareText(run.box, run.expected, QString::fromUtf8(e.out));
     if (e.status != run.status)
         out.problems << QStringLiteral("exit status %1, expected %2").arg(e.status).arg(run.status);
-    // The sample sites' pages all load: nothing may be said but the run's own messages.
-    if (!e.err.isEmpty())
-        out.problems << QStringLiteral("standard error: ") + QString::fromUtf8(e.err).trimmed();
+    // The sample sites' pages all load: nothing may be said but, for a status that is
+    // not 0, the one line that says why, naming the command.
+    const QString err = QString::fromUtf8(e.err);
+    const bool why = e.status != 0 && err.startsWith(run.args.first() + QStringLiteral(": ")) && err.count(u'\n') == 1;
+    if (!err.isEmpty() && !why)
+        out.problems << QStringLiteral("standard error: ") + err.trimmed();
     return out;
 }
 

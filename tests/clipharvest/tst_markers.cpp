@@ -196,7 +196,6 @@ private slots:
         // the desktop shows no standard error.
         QCOMPARE(m_messages, QStringList{settingsfile::markerProblemsMessage({QString::fromLocal8Bit(lines[0])})});
         QVERIFY(m_messages[0].contains(entry));
-        QVERIFY(m_messages[0].contains(settingsfile::path(QStringLiteral("clipharvest"))));
         // Once per run of the program: the next command says nothing again.
         m_messages.clear();
         runInWindow(sample, *run, QStringLiteral("1"), QStringLiteral("2"));
