@@ -48,7 +48,8 @@ char32_t codePointAt(const QString &text, qsizetype i, qsizetype &units)
 
 // The number of units of text that the occurrence of oldText at unit at takes, or 0
 // when oldText does not occur there. Whole characters are compared, every letter with
-// its case folded, so "ｈｄ" also finds "ＨＤ" and "é" finds "É".
+// its case folded, so "ｈｄ" also finds "ＨＤ" and "é" finds "É". The folding is Unicode's
+// simple one, character for character: "ẞ" finds "ß", but "ss" does not.
 qsizetype occursAt(const QString &text, qsizetype at, const QString &oldText)
 {
     qsizetype i = at;
