@@ -51,7 +51,8 @@ char32_t codePointAt(QStringView text, qsizetype i, qsizetype &units)
 
 // The number of units of text that the occurrence of oldText at unit at takes, or 0
 // when oldText does not occur there. Whole characters are compared, every letter with
-// its case folded, so "ｈｄ" also finds "ＨＤ" and "é" finds "É".
+// its case folded, so "ｈｄ" also finds "ＨＤ" and "é" finds "É". The folding is Unicode's
+// simple one, character for character: "ẞ" finds "ß", but "ss" does not.
 qsizetype occursAt(QStringView text, qsizetype at, QStringView oldText)
 {
     qsizetype i = at;
