@@ -8,6 +8,7 @@
 #include "episodelines/markers.h"
 #include "episodelines/output.h"
 #include "episodelines/progress.h"
+#include "episodelines/shell.h"
 #include "episodelines/signals.h"
 #include "episodelines/terminal.h"
 #include "settingsfile/settingsfile.h"
@@ -193,6 +194,7 @@ QMap<QString, QStringList> settingKeys(const QString &program)
     QMap<QString, QStringList> keys;
     for (const NetworkSetting &n : kNetworkSettings)
         keys[QStringLiteral("network")] << QLatin1String(n.name);
+    keys[QStringLiteral("network")] << QStringLiteral("useragent") << QStringLiteral("proxy");
     if (program == QStringLiteral("flvpicker")) {
         keys[QStringLiteral("sites")] = QStringList{QStringLiteral("sixroom"), QStringLiteral("shuangtv"),
                                                     QStringLiteral("tudou"), QStringLiteral("site56")};
@@ -268,6 +270,12 @@ QString applySettings(const QCommandLineParser &p, const QString &program)
         settingsfile::setValueOverride(program, QStringLiteral("network/") + name, QString::number(*v),
                                        QStringLiteral("--") + name);
     }
+    for (const char *flag : {"user-agent", "proxy"}) {
+        const QString name = QLatin1String(flag);
+        if (p.isSet(name))
+            settingsfile::setValueOverride(program, QStringLiteral("network/") + QString(name).remove(u'-'),
+                                           p.value(name), QStringLiteral("--") + name);
+    }
     const settingsfile::Reader ini(program);
     if (const QString fault = ini.fault(); !fault.isEmpty())
         return QStringLiteral("the settings file %1 is unusable: %2").arg(ini.filePath(), fault);
@@ -312,146 +320,45 @@ int showMarkers(const QCommandLineParser &p)
     return written(out.toUtf8());
 }
 
-}  // namespace
-
-int main(int argc, char *argv[])
-{
-    // Before anything opens a file that could take a closed stream's number.
-    const terminal::ClosedStreams closed = terminal::guardClosedStreams();
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("episodelines"));
-    terminal::setBinaryStdout();
-
-    QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "Runs one collector or list tool of flvpicker, clipharvest or reelgather and writes\n"
-        "the text its window command leaves in its box. --list names them all."));
-    const QList<QCommandLineOption> options = {
-        {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help.")},
-        {QStringLiteral("version"), QStringLiteral("The program's name and version.")},
-        {QStringLiteral("list"), QStringLiteral("One line per collector and tool: name, window command, input, boxes.")},
-        {QStringLiteral("markers"), QStringLiteral("With NAME (program.collector): that collector's marker table as INI lines\n"
-                                                   "to paste into the program's settings file; alone: the table names.")},
-        {QStringLiteral("pages"), QStringLiteral("flvpicker: how many list pages to collect."), QStringLiteral("N")},
-        {QStringLiteral("titles"), QStringLiteral("flvpicker: write the title list instead of the episode lines.")},
-        {QStringLiteral("reverse"), QStringLiteral("The reverse order (反序, 反).")},
-        {QStringLiteral("box"), QStringLiteral("Which box to write where a command fills several (see --list)."), QStringLiteral("ROLE")},
-        {QStringLiteral("segments"), QStringLiteral("clipharvest.join: lines per episode, 2 to 6."), QStringLiteral("N")},
-        {QStringLiteral("delete"), QStringLiteral("flvpicker.delete: the text to delete."), QStringLiteral("TEXT")},
-        {QStringLiteral("find"), QStringLiteral("flvpicker.replace: the text to find."), QStringLiteral("TEXT")},
-        {QStringLiteral("replace-with"), QStringLiteral("flvpicker.replace: what to put in its place."), QStringLiteral("TEXT")},
-        {QStringLiteral("front-marker"), QStringLiteral("clipharvest.trim-front/-both: the front marker."), QStringLiteral("TEXT")},
-        {QStringLiteral("removal"), QStringLiteral("clipharvest.trim-back/-both: the text to remove."), QStringLiteral("TEXT")},
-        {QStringLiteral("lf"), QStringLiteral("Write LF line ends instead of the box's own.")},
-        {QStringLiteral("format"), QStringLiteral("text (the default) or jsonl."), QStringLiteral("FORMAT"), QStringLiteral("text")},
-        {QStringLiteral("config"), QStringLiteral("Read the program's settings from FILE."), QStringLiteral("FILE")},
-        {QStringLiteral("set"), QStringLiteral("Give one setting a value for this run (repeatable)."), QStringLiteral("group/key=value")},
-        {QStringLiteral("connections"), QStringLiteral("network/connections: pages in flight at once, 1 to 8."), QStringLiteral("N")},
-        {QStringLiteral("retries"), QStringLiteral("network/retries: retries of a transport failure, 0 to 5."), QStringLiteral("N")},
-        {QStringLiteral("pause"), QStringLiteral("network/pause: least milliseconds between two requests to a host."), QStringLiteral("MS")},
-        {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress line.")},
-    };
-    p.addOptions(options);
-    p.addPositionalArgument(QStringLiteral("name"), QStringLiteral("The collector or tool, e.g. clipharvest.56."));
-    p.addPositionalArgument(QStringLiteral("address"), QStringLiteral("The address, for collectors."), QStringLiteral("[address]"));
-
-    if (!p.parse(QCoreApplication::arguments()))
-        return badUsage(p.errorText());
-    if (p.isSet(QStringLiteral("help"))) {
-        // The usage line names the program as a user types it, not the path it was
-        // started from.
-        QString help = p.helpText();
-        const QString started = QCoreApplication::arguments().constFirst();
-        if (const qsizetype at = help.indexOf(started); at >= 0 && at < help.indexOf(u'\n'))
-            help.replace(at, started.size(), QStringLiteral("episodelines"));
-        return written(help.toUtf8() + kExamples);
-    }
-    if (p.isSet(QStringLiteral("version")))
-        return written(QByteArrayLiteral("episodelines " EPISODELINES_VERSION "\n"));
-    if (p.isSet(QStringLiteral("list")))
-        return written(listing().toUtf8());
-    if (p.isSet(QStringLiteral("markers")))
-        return showMarkers(p);
-
-    const QStringList positional = p.positionalArguments();
-    if (positional.isEmpty())
-        return badUsage(QStringLiteral("no collector named; --list names them, --help shows usage"));
-    const Command *command = findCommand(positional.first());
-    if (!command)
-        return badUsage(QStringLiteral("unknown name \"%1\"; --list names them").arg(positional.first()));
-
-    // Options of other commands are refused rather than ignored: a run that silently
-    // did something else than asked is worse than none.
-    for (const QString &o : commandOptions())
-        if (p.isSet(o) && !command->options.contains(o))
-            return badUsage(QStringLiteral("%1 takes no --%2").arg(command->name, o));
-
-    Arguments args;
-    args.box = p.value(QStringLiteral("box"));
-    if (p.isSet(QStringLiteral("titles")))
-        args.box = QStringLiteral("titles");
-    if (!args.box.isEmpty() && !command->box(args.box))
-        return badUsage(QStringLiteral("%1 has no box \"%2\"; --list names its boxes").arg(command->name, args.box));
-    if (command->input == Input::Address) {
-        if (positional.size() < 2)
-            return badUsage(QStringLiteral("%1 needs an address").arg(command->name));
-        args.address = positional.at(1);
-        if (!webreq::isFetchable(args.address))
-            return badUsage(QStringLiteral("not an http or https address: %1").arg(args.address));
-    }
-    if (positional.size() > (command->input == Input::Address ? 2 : 1))
-        return badUsage(QStringLiteral("%1 takes %2; unexpected \"%3\"")
-                            .arg(command->name,
-                                 command->input == Input::Address ? QStringLiteral("one address")
-                                                                  : QStringLiteral("its text on standard input"),
-                                 positional.last()));
-
-    args.pages = p.value(QStringLiteral("pages"));
-    args.reverse = p.isSet(QStringLiteral("reverse"));
-    args.remove = p.value(QStringLiteral("delete"));
-    args.find = p.value(QStringLiteral("find"));
-    args.replaceWith = p.value(QStringLiteral("replace-with"));
-    args.frontMarker = p.value(QStringLiteral("front-marker"));
-    args.removal = p.value(QStringLiteral("removal"));
-    QString bad;
-    if (command->options.contains(QStringLiteral("segments"))) {
-        if (!p.isSet(QStringLiteral("segments")))
-            return badUsage(QStringLiteral("%1 needs --segments N (2 to 6)").arg(command->name));
-        const auto n = wholeNumber(p, QStringLiteral("segments"), 2, 6, &bad);
-        if (!n)
-            return badUsage(bad);
-        args.segments = *n;
-    }
-
+// What the command line asks of every run of one command.
+struct RunSetup {
+    const Command *command = nullptr;
     Format format = Format::Text;
-    if (p.value(QStringLiteral("format")) == QStringLiteral("jsonl"))
-        format = Format::Jsonl;
-    else if (p.value(QStringLiteral("format")) != QStringLiteral("text"))
-        return badUsage(QStringLiteral("--format is text or jsonl, not \"%1\"").arg(p.value(QStringLiteral("format"))));
+    bool lf = false;
+    bool quiet = false;
+};
 
-    if (const QString problem = applySettings(p, command->program); !problem.isEmpty())
-        return badUsage(problem);
+// What the runs of one command line collected, for the summary line.
+struct Tally {
+    qsizetype episodes = 0;
+    qsizetype failureLines = 0;
+};
 
-    if (command->input == Input::StandardInput) {
-        QString fault = QStringLiteral("it is closed");
-        const std::optional<QByteArray> input = closed.input ? std::nullopt : readInput(&fault);
-        if (!input)
-            return badUsage(QStringLiteral("cannot read standard input: ") + fault);
-        args.input = boxTextOfInput(QString::fromUtf8(*input));
+void count(const Command &command, const QString &lines, Tally &tally)
+{
+    for (const QString &l : boxLines(lines)) {
+        if (l.isEmpty())
+            continue;
+        if (command.isFailureLine(l))
+            ++tally.failureLines;
+        else
+            ++tally.episodes;
     }
-    // A run whose lines could go nowhere fetches nothing.
-    if (closed.output) {
-        say(QStringLiteral("episodelines: cannot write standard output: it is closed"));
-        return ExitNotCompleted;
-    }
+}
 
-    installStopHandlers();
+// One run of the command over args, written to standard output: its status, said why.
+int runOnce(const RunSetup &setup, const Arguments &args, Tally &tally)
+{
+    const Command *command = setup.command;
+    const Format format = setup.format;
     const auto isFailure = [command](const QString &line) { return command->isFailureLine(line); };
     // On a terminal, page text is shown with its control characters escaped; to a file
     // or a pipe it goes byte for byte.
-    BoxWriter out(format, p.isSet(QStringLiteral("lf")), format == Format::Text && terminal::stdoutIsTerminal(),
+    BoxWriter out(format, setup.lf, format == Format::Text && terminal::stdoutIsTerminal(),
                   isFailure, writeOut);
-    Progress progress(terminal::stderrIsTerminal() && !p.isSet(QStringLiteral("quiet")));
+    if (shell::archiveOpen())
+        out.setFilter(shell::isNew);
+    Progress progress(terminal::stderrIsTerminal() && !setup.quiet);
     FetchLog log;
     RunFetcher fetcher(programEngine(command->program), progress, log);
     Gathered gathered;
@@ -503,11 +410,12 @@ int main(int argc, char *argv[])
             lock.unlock();
             progress.finish();
             if (!outputFault().isEmpty())
-                std::_Exit(cannotWrite());
+                std::_Exit(shell::finish(cannotWrite(), false, say));
             say(QStringLiteral("episodelines: the run did not stop in time; writing what it gathered"));
             out.write(gathered.text(), true);
             // The worker is still busy; ending the process is the only way out.
-            std::_Exit(outputFault().isEmpty() ? exitStatusForSignal(stopSignal()) : cannotWrite());
+            const bool whole = outputFault().isEmpty();
+            std::_Exit(shell::finish(whole ? exitStatusForSignal(stopSignal()) : cannotWrite(), whole, say));
         }
     }
     worker.join();
@@ -531,6 +439,7 @@ int main(int argc, char *argv[])
         return exitStatus(result.outcome);
 
     const QString lines = result.lines.isNull() ? result.text : result.lines;
+    count(*command, lines, tally);
     int status = exitStatus(webreq::worse(result.outcome, outcomeOfLines(*command, lines)));
     // A run that collected no episode line has not succeeded, whatever its pages said.
     if (status == ExitDone && command->fetches && !hasEpisodeLine(*command, lines)) {
@@ -579,4 +488,230 @@ int main(int argc, char *argv[])
         say(why);
     }
     return status;
+}
+
+// The shell's options of a run (-a, --archive, --timeout, --verbose): the addresses to
+// collect, in *addresses, and ExitDone, or the status of the problem, said.
+int shellSetup(const QCommandLineParser &p, const Command &command, const QString &address, QStringList *addresses)
+{
+    if (p.isSet(QStringLiteral("batch-file"))) {
+        if (command.input != Input::Address)
+            return badUsage(QStringLiteral("%1 reads standard input; -a gives addresses").arg(command.name));
+        QString fault;
+        const QStringList batch = shell::readBatchFile(p.value(QStringLiteral("batch-file")), &fault);
+        if (!fault.isEmpty())
+            return badUsage(fault);
+        for (const QString &a : batch)
+            if (!webreq::isFetchable(a))
+                return badUsage(QStringLiteral("-a %1: not an http or https address: %2")
+                                    .arg(p.value(QStringLiteral("batch-file")), a));
+        if (!address.isEmpty())
+            addresses->append(address);
+        addresses->append(batch);
+    } else {
+        addresses->append(address);
+    }
+    if (p.isSet(QStringLiteral("archive"))) {
+        if (!command.fetches)
+            return badUsage(QStringLiteral("%1 collects nothing; --archive is for collectors").arg(command.name));
+        if (const QString fault = shell::openArchive(p.value(QStringLiteral("archive"))); !fault.isEmpty())
+            return badUsage(fault);
+    }
+    if (p.isSet(QStringLiteral("timeout"))) {
+        QString bad;
+        const auto seconds = wholeNumber(p, QStringLiteral("timeout"), 1, 3600, &bad);
+        if (!seconds)
+            return badUsage(bad);
+        webreq::Limits limits = webreq::limits();
+        limits.connectTimeout = limits.idleTimeout = std::chrono::seconds(*seconds);
+        limits.totalTimeout = std::chrono::seconds(2 * *seconds);
+        webreq::setLimits(limits);
+    }
+    if (p.isSet(QStringLiteral("verbose")))
+        setReplyObserver([](const QString &a, const webreq::Reply &reply, std::chrono::milliseconds took) {
+            say(QStringLiteral("episodelines: ") + replyLine(a, reply, took));
+        });
+    return ExitDone;
+}
+
+// Every run of the command line, one per address, into standard output or -o's file:
+// the worst status of them; a stop or output that cannot be written ends them all.
+int shellRuns(const QCommandLineParser &p, const RunSetup &setup, Arguments args, const QStringList &addresses)
+{
+    const auto end = [](int status) { return shell::finish(status, outputFault().isEmpty(), say); };
+    if (p.isSet(QStringLiteral("output"))) {
+        if (const QString fault = shell::openOutputFile(p.value(QStringLiteral("output"))); !fault.isEmpty())
+            return badUsage(fault);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    Tally tally;
+    int status = ExitDone;
+    for (const QString &address : addresses) {
+        args.address = address;
+        const int one = runOnce(setup, args, tally);
+        if (stopSignal() || !outputFault().isEmpty())
+            return end(one);
+        status = shell::worse(status, one);
+    }
+    // On a terminal, a line that sums the run up, after every other.
+    if (setup.command->fetches && !setup.quiet && terminal::stderrIsTerminal())
+        say(QStringLiteral("%1 episodes, %2 failure lines, %3 s")
+                .arg(tally.episodes)
+                .arg(tally.failureLines)
+                .arg(QString::number(double(clock.elapsed()) / 1000.0, 'f', 1)));
+    return end(status);
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    // Before anything opens a file that could take a closed stream's number.
+    const terminal::ClosedStreams closed = terminal::guardClosedStreams();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("episodelines"));
+    terminal::setBinaryStdout();
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Runs one collector or list tool of flvpicker, clipharvest or reelgather and writes\n"
+        "the text its window command leaves in its box. --list names them all."));
+    const QList<QCommandLineOption> options = {
+        {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help.")},
+        {QStringLiteral("version"), QStringLiteral("The program's name and version.")},
+        {QStringLiteral("list"), QStringLiteral("One line per collector and tool: name, window command, input, boxes.")},
+        {QStringLiteral("markers"), QStringLiteral("With NAME (program.collector): that collector's marker table as INI lines\n"
+                                                   "to paste into the program's settings file; alone: the table names.")},
+        {QStringLiteral("pages"), QStringLiteral("flvpicker: how many list pages to collect."), QStringLiteral("N")},
+        {QStringLiteral("titles"), QStringLiteral("flvpicker: write the title list instead of the episode lines.")},
+        {QStringLiteral("reverse"), QStringLiteral("The reverse order (反序, 反).")},
+        {QStringLiteral("box"), QStringLiteral("Which box to write where a command fills several (see --list)."), QStringLiteral("ROLE")},
+        {QStringLiteral("segments"), QStringLiteral("clipharvest.join: lines per episode, 2 to 6."), QStringLiteral("N")},
+        {QStringLiteral("delete"), QStringLiteral("flvpicker.delete: the text to delete."), QStringLiteral("TEXT")},
+        {QStringLiteral("find"), QStringLiteral("flvpicker.replace: the text to find."), QStringLiteral("TEXT")},
+        {QStringLiteral("replace-with"), QStringLiteral("flvpicker.replace: what to put in its place."), QStringLiteral("TEXT")},
+        {QStringLiteral("front-marker"), QStringLiteral("clipharvest.trim-front/-both: the front marker."), QStringLiteral("TEXT")},
+        {QStringLiteral("removal"), QStringLiteral("clipharvest.trim-back/-both: the text to remove."), QStringLiteral("TEXT")},
+        {QStringLiteral("lf"), QStringLiteral("Write LF line ends instead of the box's own.")},
+        {QStringLiteral("format"), QStringLiteral("text (the default) or jsonl."), QStringLiteral("FORMAT"), QStringLiteral("text")},
+        {QStringLiteral("config"), QStringLiteral("Read the program's settings from FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("set"), QStringLiteral("Give one setting a value for this run (repeatable)."), QStringLiteral("group/key=value")},
+        {QStringLiteral("connections"), QStringLiteral("network/connections: pages in flight at once, 1 to 8."), QStringLiteral("N")},
+        {QStringLiteral("retries"), QStringLiteral("network/retries: retries of a transport failure, 0 to 5."), QStringLiteral("N")},
+        {QStringLiteral("pause"), QStringLiteral("network/pause: least milliseconds between two requests to a host."), QStringLiteral("MS")},
+        {QStringLiteral("timeout"), QStringLiteral("A request that connects or sends nothing for SECONDS fails, and\n"
+                                                   "none takes longer than twice that (default 60)."), QStringLiteral("SECONDS")},
+        {QStringLiteral("user-agent"), QStringLiteral("network/useragent: the User-Agent header to send (default: none;\n"
+                                                      "flvpicker its own)."), QStringLiteral("TEXT")},
+        {QStringLiteral("proxy"), QStringLiteral("network/proxy: the proxy to fetch through (default: the environment's;\n"
+                                                 "flvpicker none)."), QStringLiteral("URL")},
+        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Write to FILE, replacing it only when the status is 0 or 3."), QStringLiteral("FILE")},
+        {QStringLiteral("archive"), QStringLiteral("Write only episode lines whose value FILE does not hold yet, then add\n"
+                                                   "their values to FILE."), QStringLiteral("FILE")},
+        {{QStringLiteral("a"), QStringLiteral("batch-file")}, QStringLiteral("Collect every address in FILE, one a line (# comments; - is\n"
+                                                                           "standard input)."), QStringLiteral("FILE")},
+        {{QStringLiteral("v"), QStringLiteral("verbose")}, QStringLiteral("Each request's address, status and time on standard error.")},
+        {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress line and no summary line.")},
+    };
+    p.addOptions(options);
+    p.addPositionalArgument(QStringLiteral("name"), QStringLiteral("The collector or tool, e.g. clipharvest.56."));
+    p.addPositionalArgument(QStringLiteral("address"), QStringLiteral("The address, for collectors."), QStringLiteral("[address]"));
+
+    if (!p.parse(QCoreApplication::arguments()))
+        return badUsage(p.errorText());
+    if (p.isSet(QStringLiteral("help"))) {
+        // The usage line names the program as a user types it, not the path it was
+        // started from.
+        QString help = p.helpText();
+        const QString started = QCoreApplication::arguments().constFirst();
+        if (const qsizetype at = help.indexOf(started); at >= 0 && at < help.indexOf(u'\n'))
+            help.replace(at, started.size(), QStringLiteral("episodelines"));
+        return written(help.toUtf8() + kExamples);
+    }
+    if (p.isSet(QStringLiteral("version")))
+        return written(QByteArrayLiteral("episodelines " EPISODELINES_VERSION "\n"));
+    if (p.isSet(QStringLiteral("list")))
+        return written(listing().toUtf8());
+    if (p.isSet(QStringLiteral("markers")))
+        return showMarkers(p);
+
+    const QStringList positional = p.positionalArguments();
+    if (positional.isEmpty())
+        return badUsage(QStringLiteral("no collector named; --list names them, --help shows usage"));
+    const Command *command = findCommand(positional.first());
+    if (!command)
+        return badUsage(QStringLiteral("unknown name \"%1\"; --list names them").arg(positional.first()));
+
+    // Options of other commands are refused rather than ignored: a run that silently
+    // did something else than asked is worse than none.
+    for (const QString &o : commandOptions())
+        if (p.isSet(o) && !command->options.contains(o))
+            return badUsage(QStringLiteral("%1 takes no --%2").arg(command->name, o));
+
+    Arguments args;
+    args.box = p.value(QStringLiteral("box"));
+    if (p.isSet(QStringLiteral("titles")))
+        args.box = QStringLiteral("titles");
+    if (!args.box.isEmpty() && !command->box(args.box))
+        return badUsage(QStringLiteral("%1 has no box \"%2\"; --list names its boxes").arg(command->name, args.box));
+    if (command->input == Input::Address) {
+        if (positional.size() < 2 && !p.isSet(QStringLiteral("batch-file")))
+            return badUsage(QStringLiteral("%1 needs an address").arg(command->name));
+        args.address = positional.value(1);
+        if (positional.size() >= 2 && !webreq::isFetchable(args.address))
+            return badUsage(QStringLiteral("not an http or https address: %1").arg(args.address));
+    }
+    if (positional.size() > (command->input == Input::Address ? 2 : 1))
+        return badUsage(QStringLiteral("%1 takes %2; unexpected \"%3\"")
+                            .arg(command->name,
+                                 command->input == Input::Address ? QStringLiteral("one address")
+                                                                  : QStringLiteral("its text on standard input"),
+                                 positional.last()));
+
+    args.pages = p.value(QStringLiteral("pages"));
+    args.reverse = p.isSet(QStringLiteral("reverse"));
+    args.remove = p.value(QStringLiteral("delete"));
+    args.find = p.value(QStringLiteral("find"));
+    args.replaceWith = p.value(QStringLiteral("replace-with"));
+    args.frontMarker = p.value(QStringLiteral("front-marker"));
+    args.removal = p.value(QStringLiteral("removal"));
+    QString bad;
+    if (command->options.contains(QStringLiteral("segments"))) {
+        if (!p.isSet(QStringLiteral("segments")))
+            return badUsage(QStringLiteral("%1 needs --segments N (2 to 6)").arg(command->name));
+        const auto n = wholeNumber(p, QStringLiteral("segments"), 2, 6, &bad);
+        if (!n)
+            return badUsage(bad);
+        args.segments = *n;
+    }
+
+    Format format = Format::Text;
+    if (p.value(QStringLiteral("format")) == QStringLiteral("jsonl"))
+        format = Format::Jsonl;
+    else if (p.value(QStringLiteral("format")) != QStringLiteral("text"))
+        return badUsage(QStringLiteral("--format is text or jsonl, not \"%1\"").arg(p.value(QStringLiteral("format"))));
+
+    if (const QString problem = applySettings(p, command->program); !problem.isEmpty())
+        return badUsage(problem);
+
+    if (command->input == Input::StandardInput) {
+        QString fault = QStringLiteral("it is closed");
+        const std::optional<QByteArray> input = closed.input ? std::nullopt : readInput(&fault);
+        if (!input)
+            return badUsage(QStringLiteral("cannot read standard input: ") + fault);
+        args.input = boxTextOfInput(QString::fromUtf8(*input));
+    }
+    QStringList addresses;
+    if (const int status = shellSetup(p, *command, args.address, &addresses); status != ExitDone)
+        return status;
+    // A run whose lines could go nowhere fetches nothing.
+    if (closed.output && !p.isSet(QStringLiteral("output"))) {
+        say(QStringLiteral("episodelines: cannot write standard output: it is closed"));
+        return ExitNotCompleted;
+    }
+
+    installStopHandlers();
+    const RunSetup setup{command, format, p.isSet(QStringLiteral("lf")), p.isSet(QStringLiteral("quiet"))};
+    return shellRuns(p, setup, args, addresses);
 }

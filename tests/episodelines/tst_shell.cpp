@@ -246,7 +246,7 @@ void TestShell::readerGoes_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("first");  // before the first line of the box
     QTest::newRow("text") << QStringList{} << QByteArray();
-    QTest::newRow("jsonl") << QStringList{"--format", "jsonl"} << QByteArray("{\"line\":\"");
+    QTest::newRow("jsonl") << QStringList{"--format", "jsonl"} << QByteArray("{\"index\":1,\"line\":\"");
 }
 
 // The first episode line is written before its page is fetched; the page never comes.
