@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -55,6 +57,7 @@ private slots:
     void outputFileNew();
     void archive();
     void archiveFoundNothing();
+    void jsonlFailureLines();
     void batch_data();
     void batch();
     void batchRefusesBadAddress();
@@ -171,6 +174,17 @@ void TestShellOptions::archive()
     const QStringList archived = QString::fromUtf8(readFile(archive)).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(QSet<QString>(archived.cbegin(), archived.cend()), QSet<QString>(values.cbegin(), values.cend()));
     QCOMPARE(archived.size(), QSet<QString>(values.cbegin(), values.cend()).size());
+    // In jsonl, each line keeps its place in the box, the archived ones left out.
+    QVERIFY(writeFile(archive, held));
+    const Run json = run({"reelgather.tudou", "--format", "jsonl", "--archive", archive, tudouAddress()}, m_config.path());
+    QCOMPARE(json.status, 0);
+    const QList<QByteArray> records = json.out.split('\n');
+    QCOMPARE(records.size(), expected.size() + 1);
+    for (int i = 0; i < expected.size(); ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(records[i]).object();
+        QCOMPARE(o.value("line").toString(), expected[i]);
+        QCOMPARE(o.value("index").toInteger(), 2 * i + 2);
+    }
     const QByteArray after = readFile(archive);
     // The same album again: nothing new, and that is no failure.
     const Run second = run(args, m_config.path());
@@ -189,6 +203,35 @@ void TestShellOptions::archiveFoundNothing()
     const Run r = run({"reelgather.tudou", "--archive", archive, m_faults.base() + "none/playlist/id/1/"}, m_config.path());
     QCOMPARE(r.status, 4);
     QCOMPARE(readFile(archive), QByteArray("kept\n"));
+}
+
+// A failure line's object says why it is one and names the episode's page.
+void TestShellOptions::jsonlFailureLines()
+{
+    const samplesites::SiteKey youku{samplesites::Program::Clipharvest, "youku"};
+    const samplesites::ExpectedRun *gen = m_sample.sampleSet().run(youku, "生成");
+    QVERIFY(gen && !gen->removedFetches.isEmpty());
+    const Run list = run({"clipharvest.youku", m_sample.sampleSet().sample(youku)->sampleAddress}, m_config.path());
+    QCOMPARE(list.status, 0);
+    const Run r = run({"clipharvest.youku-keys", "--format", "jsonl"}, m_config.path(), list.out);
+    QCOMPARE(r.status, 3);
+    const QList<QByteArray> records = r.out.split('\n');
+    QCOMPARE(records.size(), gen->box("Text24")->lines.size() + 1);
+    QStringList pages;
+    for (int i = 0; i + 1 < records.size(); ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(records[i]).object();
+        QCOMPARE(o.value("index").toInteger(), i + 1);
+        QCOMPARE(o.value("line").toString(), gen->box("Text24")->lines.at(i));
+        if (o.value("ok").toBool()) {
+            QVERIFY(!o.contains("error"));
+            continue;
+        }
+        QCOMPARE(o.value("error").toString(), QString("its page could not be analyzed; open it by hand"));
+        QVERIFY2(o.value("line").toString().endsWith(o.value("page").toString()), records[i].constData());
+        pages << o.value("page").toString();
+    }
+    QCOMPARE(pages.size(), gen->removedFetches.size());
+    QCOMPARE(QSet<QString>(pages.cbegin(), pages.cend()), QSet<QString>(gen->removedFetches.cbegin(), gen->removedFetches.cend()));
 }
 
 void TestShellOptions::batch_data()
