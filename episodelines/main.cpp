@@ -600,16 +600,16 @@ int main(int argc, char *argv[])
         {QStringLiteral("connections"), QStringLiteral("network/connections: pages in flight at once, 1 to 8."), QStringLiteral("N")},
         {QStringLiteral("retries"), QStringLiteral("network/retries: retries of a transport failure, 0 to 5."), QStringLiteral("N")},
         {QStringLiteral("pause"), QStringLiteral("network/pause: least milliseconds between two requests to a host."), QStringLiteral("MS")},
-        {QStringLiteral("timeout"), QStringLiteral("A request that connects or sends nothing for SECONDS fails, and\n"
+        {QStringLiteral("timeout"), QStringLiteral("A request that connects or sends nothing for SECONDS fails, and "
                                                    "none takes longer than twice that (default 60)."), QStringLiteral("SECONDS")},
-        {QStringLiteral("user-agent"), QStringLiteral("network/useragent: the User-Agent header to send (default: none;\n"
+        {QStringLiteral("user-agent"), QStringLiteral("network/useragent: the User-Agent header to send (default: none; "
                                                       "flvpicker its own)."), QStringLiteral("TEXT")},
-        {QStringLiteral("proxy"), QStringLiteral("network/proxy: the proxy to fetch through (default: the environment's;\n"
+        {QStringLiteral("proxy"), QStringLiteral("network/proxy: the proxy to fetch through (default: the environment's; "
                                                  "flvpicker none)."), QStringLiteral("URL")},
         {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Write to FILE, replacing it only when the status is 0 or 3."), QStringLiteral("FILE")},
-        {QStringLiteral("archive"), QStringLiteral("Write only episode lines whose value FILE does not hold yet, then add\n"
+        {QStringLiteral("archive"), QStringLiteral("Write only episode lines whose value FILE does not hold yet, then add "
                                                    "their values to FILE."), QStringLiteral("FILE")},
-        {{QStringLiteral("a"), QStringLiteral("batch-file")}, QStringLiteral("Collect every address in FILE, one a line (# comments; - is\n"
+        {{QStringLiteral("a"), QStringLiteral("batch-file")}, QStringLiteral("Collect every address in FILE, one a line (# comments; - is "
                                                                            "standard input)."), QStringLiteral("FILE")},
         {{QStringLiteral("v"), QStringLiteral("verbose")}, QStringLiteral("Each request's address, status and time on standard error.")},
         {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress line and no summary line.")},
