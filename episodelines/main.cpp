@@ -334,6 +334,166 @@ struct Tally {
     qsizetype failureLines = 0;
 };
 
+// One run of the command, and every run of the command line (further below).
+int runOnce(const RunSetup &setup, const Arguments &args, Tally &tally);
+int shellSetup(const QCommandLineParser &p, const Command &command, const QString &address, QStringList *addresses);
+int shellRuns(const QCommandLineParser &p, const RunSetup &setup, Arguments args, const QStringList &addresses);
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    // Before anything opens a file that could take a closed stream's number.
+    const terminal::ClosedStreams closed = terminal::guardClosedStreams();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("episodelines"));
+    terminal::setBinaryStdout();
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Runs one collector or list tool of flvpicker, clipharvest or reelgather and writes\n"
+        "the text its window command leaves in its box. --list names them all."));
+    const QList<QCommandLineOption> options = {
+        {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help.")},
+        {QStringLiteral("version"), QStringLiteral("The program's name and version.")},
+        {QStringLiteral("list"), QStringLiteral("One line per collector and tool: name, window command, input, boxes.")},
+        {QStringLiteral("markers"), QStringLiteral("With NAME (program.collector): that collector's marker table as INI lines\n"
+                                                   "to paste into the program's settings file; alone: the table names.")},
+        {QStringLiteral("pages"), QStringLiteral("flvpicker: how many list pages to collect."), QStringLiteral("N")},
+        {QStringLiteral("titles"), QStringLiteral("flvpicker: write the title list instead of the episode lines.")},
+        {QStringLiteral("reverse"), QStringLiteral("The reverse order (反序, 反).")},
+        {QStringLiteral("box"), QStringLiteral("Which box to write where a command fills several (see --list)."), QStringLiteral("ROLE")},
+        {QStringLiteral("segments"), QStringLiteral("clipharvest.join: lines per episode, 2 to 6."), QStringLiteral("N")},
+        {QStringLiteral("delete"), QStringLiteral("flvpicker.delete: the text to delete."), QStringLiteral("TEXT")},
+        {QStringLiteral("find"), QStringLiteral("flvpicker.replace: the text to find."), QStringLiteral("TEXT")},
+        {QStringLiteral("replace-with"), QStringLiteral("flvpicker.replace: what to put in its place."), QStringLiteral("TEXT")},
+        {QStringLiteral("front-marker"), QStringLiteral("clipharvest.trim-front/-both: the front marker."), QStringLiteral("TEXT")},
+        {QStringLiteral("removal"), QStringLiteral("clipharvest.trim-back/-both: the text to remove."), QStringLiteral("TEXT")},
+        {QStringLiteral("lf"), QStringLiteral("Write LF line ends instead of the box's own.")},
+        {QStringLiteral("format"), QStringLiteral("text (the default) or jsonl."), QStringLiteral("FORMAT"), QStringLiteral("text")},
+        {QStringLiteral("config"), QStringLiteral("Read the program's settings from FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("set"), QStringLiteral("Give one setting a value for this run (repeatable)."), QStringLiteral("group/key=value")},
+        {QStringLiteral("connections"), QStringLiteral("network/connections: pages in flight at once, 1 to 8."), QStringLiteral("N")},
+        {QStringLiteral("retries"), QStringLiteral("network/retries: retries of a transport failure, 0 to 5."), QStringLiteral("N")},
+        {QStringLiteral("pause"), QStringLiteral("network/pause: least milliseconds between two requests to a host."), QStringLiteral("MS")},
+        {QStringLiteral("timeout"), QStringLiteral("A request that connects or sends nothing for SECONDS fails, and "
+                                                   "none takes longer than twice that (default 60)."), QStringLiteral("SECONDS")},
+        {QStringLiteral("user-agent"), QStringLiteral("network/useragent: the User-Agent header to send (default: none; "
+                                                      "flvpicker its own)."), QStringLiteral("TEXT")},
+        {QStringLiteral("proxy"), QStringLiteral("network/proxy: the proxy to fetch through (default: the environment's; "
+                                                 "flvpicker none)."), QStringLiteral("URL")},
+        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Write to FILE, replacing it only when the status is 0 or 3."), QStringLiteral("FILE")},
+        {QStringLiteral("archive"), QStringLiteral("Write only episode lines whose value FILE does not hold yet, then add "
+                                                   "their values to FILE."), QStringLiteral("FILE")},
+        {{QStringLiteral("a"), QStringLiteral("batch-file")}, QStringLiteral("Collect every address in FILE, one a line (# comments; - is "
+                                                                           "standard input)."), QStringLiteral("FILE")},
+        {{QStringLiteral("v"), QStringLiteral("verbose")}, QStringLiteral("Each request's address, status and time on standard error.")},
+        {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress line and no summary line.")},
+    };
+    p.addOptions(options);
+    p.addPositionalArgument(QStringLiteral("name"), QStringLiteral("The collector or tool, e.g. clipharvest.56."));
+    p.addPositionalArgument(QStringLiteral("address"), QStringLiteral("The address, for collectors."), QStringLiteral("[address]"));
+
+    if (!p.parse(QCoreApplication::arguments()))
+        return badUsage(p.errorText());
+    if (p.isSet(QStringLiteral("help"))) {
+        // The usage line names the program as a user types it, not the path it was
+        // started from.
+        QString help = p.helpText();
+        const QString started = QCoreApplication::arguments().constFirst();
+        if (const qsizetype at = help.indexOf(started); at >= 0 && at < help.indexOf(u'\n'))
+            help.replace(at, started.size(), QStringLiteral("episodelines"));
+        return written(help.toUtf8() + kExamples);
+    }
+    if (p.isSet(QStringLiteral("version")))
+        return written(QByteArrayLiteral("episodelines " EPISODELINES_VERSION "\n"));
+    if (p.isSet(QStringLiteral("list")))
+        return written(listing().toUtf8());
+    if (p.isSet(QStringLiteral("markers")))
+        return showMarkers(p);
+
+    const QStringList positional = p.positionalArguments();
+    if (positional.isEmpty())
+        return badUsage(QStringLiteral("no collector named; --list names them, --help shows usage"));
+    const Command *command = findCommand(positional.first());
+    if (!command)
+        return badUsage(QStringLiteral("unknown name \"%1\"; --list names them").arg(positional.first()));
+
+    // Options of other commands are refused rather than ignored: a run that silently
+    // did something else than asked is worse than none.
+    for (const QString &o : commandOptions())
+        if (p.isSet(o) && !command->options.contains(o))
+            return badUsage(QStringLiteral("%1 takes no --%2").arg(command->name, o));
+
+    Arguments args;
+    args.box = p.value(QStringLiteral("box"));
+    if (p.isSet(QStringLiteral("titles")))
+        args.box = QStringLiteral("titles");
+    if (!args.box.isEmpty() && !command->box(args.box))
+        return badUsage(QStringLiteral("%1 has no box \"%2\"; --list names its boxes").arg(command->name, args.box));
+    if (command->input == Input::Address) {
+        if (positional.size() < 2 && !p.isSet(QStringLiteral("batch-file")))
+            return badUsage(QStringLiteral("%1 needs an address").arg(command->name));
+        args.address = positional.value(1);
+        if (positional.size() >= 2 && !webreq::isFetchable(args.address))
+            return badUsage(QStringLiteral("not an http or https address: %1").arg(args.address));
+    }
+    if (positional.size() > (command->input == Input::Address ? 2 : 1))
+        return badUsage(QStringLiteral("%1 takes %2; unexpected \"%3\"")
+                            .arg(command->name,
+                                 command->input == Input::Address ? QStringLiteral("one address")
+                                                                  : QStringLiteral("its text on standard input"),
+                                 positional.last()));
+
+    args.pages = p.value(QStringLiteral("pages"));
+    args.reverse = p.isSet(QStringLiteral("reverse"));
+    args.remove = p.value(QStringLiteral("delete"));
+    args.find = p.value(QStringLiteral("find"));
+    args.replaceWith = p.value(QStringLiteral("replace-with"));
+    args.frontMarker = p.value(QStringLiteral("front-marker"));
+    args.removal = p.value(QStringLiteral("removal"));
+    QString bad;
+    if (command->options.contains(QStringLiteral("segments"))) {
+        if (!p.isSet(QStringLiteral("segments")))
+            return badUsage(QStringLiteral("%1 needs --segments N (2 to 6)").arg(command->name));
+        const auto n = wholeNumber(p, QStringLiteral("segments"), 2, 6, &bad);
+        if (!n)
+            return badUsage(bad);
+        args.segments = *n;
+    }
+
+    Format format = Format::Text;
+    if (p.value(QStringLiteral("format")) == QStringLiteral("jsonl"))
+        format = Format::Jsonl;
+    else if (p.value(QStringLiteral("format")) != QStringLiteral("text"))
+        return badUsage(QStringLiteral("--format is text or jsonl, not \"%1\"").arg(p.value(QStringLiteral("format"))));
+
+    if (const QString problem = applySettings(p, command->program); !problem.isEmpty())
+        return badUsage(problem);
+
+    if (command->input == Input::StandardInput) {
+        QString fault = QStringLiteral("it is closed");
+        const std::optional<QByteArray> input = closed.input ? std::nullopt : readInput(&fault);
+        if (!input)
+            return badUsage(QStringLiteral("cannot read standard input: ") + fault);
+        args.input = boxTextOfInput(QString::fromUtf8(*input));
+    }
+    QStringList addresses;
+    if (const int status = shellSetup(p, *command, args.address, &addresses); status != ExitDone)
+        return status;
+    // A run whose lines could go nowhere fetches nothing.
+    if (closed.output && !p.isSet(QStringLiteral("output"))) {
+        say(QStringLiteral("episodelines: cannot write standard output: it is closed"));
+        return ExitNotCompleted;
+    }
+
+    installStopHandlers();
+    const RunSetup setup{command, format, p.isSet(QStringLiteral("lf")), p.isSet(QStringLiteral("quiet"))};
+    return shellRuns(p, setup, args, addresses);
+}
+
+namespace {
+
 void count(const Command &command, const QString &lines, Tally &tally)
 {
     for (const QString &l : boxLines(lines)) {
@@ -564,154 +724,3 @@ int shellRuns(const QCommandLineParser &p, const RunSetup &setup, Arguments args
 }
 
 }  // namespace
-
-int main(int argc, char *argv[])
-{
-    // Before anything opens a file that could take a closed stream's number.
-    const terminal::ClosedStreams closed = terminal::guardClosedStreams();
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("episodelines"));
-    terminal::setBinaryStdout();
-
-    QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "Runs one collector or list tool of flvpicker, clipharvest or reelgather and writes\n"
-        "the text its window command leaves in its box. --list names them all."));
-    const QList<QCommandLineOption> options = {
-        {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help.")},
-        {QStringLiteral("version"), QStringLiteral("The program's name and version.")},
-        {QStringLiteral("list"), QStringLiteral("One line per collector and tool: name, window command, input, boxes.")},
-        {QStringLiteral("markers"), QStringLiteral("With NAME (program.collector): that collector's marker table as INI lines\n"
-                                                   "to paste into the program's settings file; alone: the table names.")},
-        {QStringLiteral("pages"), QStringLiteral("flvpicker: how many list pages to collect."), QStringLiteral("N")},
-        {QStringLiteral("titles"), QStringLiteral("flvpicker: write the title list instead of the episode lines.")},
-        {QStringLiteral("reverse"), QStringLiteral("The reverse order (反序, 反).")},
-        {QStringLiteral("box"), QStringLiteral("Which box to write where a command fills several (see --list)."), QStringLiteral("ROLE")},
-        {QStringLiteral("segments"), QStringLiteral("clipharvest.join: lines per episode, 2 to 6."), QStringLiteral("N")},
-        {QStringLiteral("delete"), QStringLiteral("flvpicker.delete: the text to delete."), QStringLiteral("TEXT")},
-        {QStringLiteral("find"), QStringLiteral("flvpicker.replace: the text to find."), QStringLiteral("TEXT")},
-        {QStringLiteral("replace-with"), QStringLiteral("flvpicker.replace: what to put in its place."), QStringLiteral("TEXT")},
-        {QStringLiteral("front-marker"), QStringLiteral("clipharvest.trim-front/-both: the front marker."), QStringLiteral("TEXT")},
-        {QStringLiteral("removal"), QStringLiteral("clipharvest.trim-back/-both: the text to remove."), QStringLiteral("TEXT")},
-        {QStringLiteral("lf"), QStringLiteral("Write LF line ends instead of the box's own.")},
-        {QStringLiteral("format"), QStringLiteral("text (the default) or jsonl."), QStringLiteral("FORMAT"), QStringLiteral("text")},
-        {QStringLiteral("config"), QStringLiteral("Read the program's settings from FILE."), QStringLiteral("FILE")},
-        {QStringLiteral("set"), QStringLiteral("Give one setting a value for this run (repeatable)."), QStringLiteral("group/key=value")},
-        {QStringLiteral("connections"), QStringLiteral("network/connections: pages in flight at once, 1 to 8."), QStringLiteral("N")},
-        {QStringLiteral("retries"), QStringLiteral("network/retries: retries of a transport failure, 0 to 5."), QStringLiteral("N")},
-        {QStringLiteral("pause"), QStringLiteral("network/pause: least milliseconds between two requests to a host."), QStringLiteral("MS")},
-        {QStringLiteral("timeout"), QStringLiteral("A request that connects or sends nothing for SECONDS fails, and "
-                                                   "none takes longer than twice that (default 60)."), QStringLiteral("SECONDS")},
-        {QStringLiteral("user-agent"), QStringLiteral("network/useragent: the User-Agent header to send (default: none; "
-                                                      "flvpicker its own)."), QStringLiteral("TEXT")},
-        {QStringLiteral("proxy"), QStringLiteral("network/proxy: the proxy to fetch through (default: the environment's; "
-                                                 "flvpicker none)."), QStringLiteral("URL")},
-        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Write to FILE, replacing it only when the status is 0 or 3."), QStringLiteral("FILE")},
-        {QStringLiteral("archive"), QStringLiteral("Write only episode lines whose value FILE does not hold yet, then add "
-                                                   "their values to FILE."), QStringLiteral("FILE")},
-        {{QStringLiteral("a"), QStringLiteral("batch-file")}, QStringLiteral("Collect every address in FILE, one a line (# comments; - is "
-                                                                           "standard input)."), QStringLiteral("FILE")},
-        {{QStringLiteral("v"), QStringLiteral("verbose")}, QStringLiteral("Each request's address, status and time on standard error.")},
-        {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress line and no summary line.")},
-    };
-    p.addOptions(options);
-    p.addPositionalArgument(QStringLiteral("name"), QStringLiteral("The collector or tool, e.g. clipharvest.56."));
-    p.addPositionalArgument(QStringLiteral("address"), QStringLiteral("The address, for collectors."), QStringLiteral("[address]"));
-
-    if (!p.parse(QCoreApplication::arguments()))
-        return badUsage(p.errorText());
-    if (p.isSet(QStringLiteral("help"))) {
-        // The usage line names the program as a user types it, not the path it was
-        // started from.
-        QString help = p.helpText();
-        const QString started = QCoreApplication::arguments().constFirst();
-        if (const qsizetype at = help.indexOf(started); at >= 0 && at < help.indexOf(u'\n'))
-            help.replace(at, started.size(), QStringLiteral("episodelines"));
-        return written(help.toUtf8() + kExamples);
-    }
-    if (p.isSet(QStringLiteral("version")))
-        return written(QByteArrayLiteral("episodelines " EPISODELINES_VERSION "\n"));
-    if (p.isSet(QStringLiteral("list")))
-        return written(listing().toUtf8());
-    if (p.isSet(QStringLiteral("markers")))
-        return showMarkers(p);
-
-    const QStringList positional = p.positionalArguments();
-    if (positional.isEmpty())
-        return badUsage(QStringLiteral("no collector named; --list names them, --help shows usage"));
-    const Command *command = findCommand(positional.first());
-    if (!command)
-        return badUsage(QStringLiteral("unknown name \"%1\"; --list names them").arg(positional.first()));
-
-    // Options of other commands are refused rather than ignored: a run that silently
-    // did something else than asked is worse than none.
-    for (const QString &o : commandOptions())
-        if (p.isSet(o) && !command->options.contains(o))
-            return badUsage(QStringLiteral("%1 takes no --%2").arg(command->name, o));
-
-    Arguments args;
-    args.box = p.value(QStringLiteral("box"));
-    if (p.isSet(QStringLiteral("titles")))
-        args.box = QStringLiteral("titles");
-    if (!args.box.isEmpty() && !command->box(args.box))
-        return badUsage(QStringLiteral("%1 has no box \"%2\"; --list names its boxes").arg(command->name, args.box));
-    if (command->input == Input::Address) {
-        if (positional.size() < 2 && !p.isSet(QStringLiteral("batch-file")))
-            return badUsage(QStringLiteral("%1 needs an address").arg(command->name));
-        args.address = positional.value(1);
-        if (positional.size() >= 2 && !webreq::isFetchable(args.address))
-            return badUsage(QStringLiteral("not an http or https address: %1").arg(args.address));
-    }
-    if (positional.size() > (command->input == Input::Address ? 2 : 1))
-        return badUsage(QStringLiteral("%1 takes %2; unexpected \"%3\"")
-                            .arg(command->name,
-                                 command->input == Input::Address ? QStringLiteral("one address")
-                                                                  : QStringLiteral("its text on standard input"),
-                                 positional.last()));
-
-    args.pages = p.value(QStringLiteral("pages"));
-    args.reverse = p.isSet(QStringLiteral("reverse"));
-    args.remove = p.value(QStringLiteral("delete"));
-    args.find = p.value(QStringLiteral("find"));
-    args.replaceWith = p.value(QStringLiteral("replace-with"));
-    args.frontMarker = p.value(QStringLiteral("front-marker"));
-    args.removal = p.value(QStringLiteral("removal"));
-    QString bad;
-    if (command->options.contains(QStringLiteral("segments"))) {
-        if (!p.isSet(QStringLiteral("segments")))
-            return badUsage(QStringLiteral("%1 needs --segments N (2 to 6)").arg(command->name));
-        const auto n = wholeNumber(p, QStringLiteral("segments"), 2, 6, &bad);
-        if (!n)
-            return badUsage(bad);
-        args.segments = *n;
-    }
-
-    Format format = Format::Text;
-    if (p.value(QStringLiteral("format")) == QStringLiteral("jsonl"))
-        format = Format::Jsonl;
-    else if (p.value(QStringLiteral("format")) != QStringLiteral("text"))
-        return badUsage(QStringLiteral("--format is text or jsonl, not \"%1\"").arg(p.value(QStringLiteral("format"))));
-
-    if (const QString problem = applySettings(p, command->program); !problem.isEmpty())
-        return badUsage(problem);
-
-    if (command->input == Input::StandardInput) {
-        QString fault = QStringLiteral("it is closed");
-        const std::optional<QByteArray> input = closed.input ? std::nullopt : readInput(&fault);
-        if (!input)
-            return badUsage(QStringLiteral("cannot read standard input: ") + fault);
-        args.input = boxTextOfInput(QString::fromUtf8(*input));
-    }
-    QStringList addresses;
-    if (const int status = shellSetup(p, *command, args.address, &addresses); status != ExitDone)
-        return status;
-    // A run whose lines could go nowhere fetches nothing.
-    if (closed.output && !p.isSet(QStringLiteral("output"))) {
-        say(QStringLiteral("episodelines: cannot write standard output: it is closed"));
-        return ExitNotCompleted;
-    }
-
-    installStopHandlers();
-    const RunSetup setup{command, format, p.isSet(QStringLiteral("lf")), p.isSet(QStringLiteral("quiet"))};
-    return shellRuns(p, setup, args, addresses);
-}
