@@ -57,6 +57,7 @@ private slots:
     void outputFileNew();
     void archive();
     void archiveFoundNothing();
+    void archiveFollowsOutputFile();
     void jsonlFailureLines();
     void batch_data();
     void batch();
@@ -203,6 +204,27 @@ void TestShellOptions::archiveFoundNothing()
     const Run r = run({"reelgather.tudou", "--archive", archive, m_faults.base() + "none/playlist/id/1/"}, m_config.path());
     QCOMPARE(r.status, 4);
     QCOMPARE(readFile(archive), QByteArray("kept\n"));
+}
+
+// With -o, the archive takes the values only when -o's file took the lines: a batch
+// that broke off part-way keeps both files as they were; a good one updates both.
+void TestShellOptions::archiveFollowsOutputFile()
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("archive.txt");
+    const QString target = dir.filePath("new.txt");
+    QVERIFY(writeFile(target, "old\n"));
+    QVERIFY(writeFile(dir.filePath("batch"), (tudouAddress() + "\n" + m_faults.base() + "cut/playlist/id/1/\n").toUtf8()));
+    const QStringList options{"-o", target, "--archive", archive, "reelgather.tudou"};
+    const Run broke = run(options + QStringList{"-a", dir.filePath("batch")}, m_config.path());
+    QCOMPARE(broke.status, 2);
+    QCOMPARE(readFile(target), QByteArray("old\n"));
+    QVERIFY(!QFile::exists(archive));
+    const Run good = run(options + QStringList{tudouAddress()}, m_config.path());
+    QCOMPARE(good.status, 0);
+    QCOMPARE(QString::fromUtf8(readFile(target)), tudouText());
+    QVERIFY(!readFile(archive).isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"archive.txt", "batch", "new.txt"}));
 }
 
 // A failure line's object says why it is one and names the episode's page.
