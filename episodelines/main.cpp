@@ -105,7 +105,7 @@ bool writeOut(const QByteArray &bytes)
 // The status of a run that wrote only what it could: 2 and the reason.
 int cannotWrite()
 {
-    say(QStringLiteral("episodelines: cannot write standard output: ") + outputFault());
+    say(QStringLiteral("episodelines: cannot write %1: ").arg(shell::outputName()) + outputFault());
     return ExitNotCompleted;
 }
 

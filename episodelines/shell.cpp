@@ -127,6 +127,11 @@ bool outputFileOpen()
     return !g_temporary.isEmpty();
 }
 
+QString outputName()
+{
+    return outputFileOpen() ? g_target : QStringLiteral("standard output");
+}
+
 QString openArchive(const QString &file)
 {
     g_archive = file;

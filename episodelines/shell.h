@@ -17,6 +17,8 @@ using Say = std::function<void(const QString &line)>;
 // empty text.
 QString openOutputFile(const QString &target);
 bool outputFileOpen();
+// Where the output goes, for a message: -o's FILE, or "standard output".
+QString outputName();
 
 // --archive FILE: reads the values FILE holds (one a line; a missing file holds
 // none). The problem, or the empty text.
