@@ -668,6 +668,8 @@ int shellSetup(const QCommandLineParser &p, const Command &command, const QStrin
         if (!address.isEmpty())
             addresses->append(address);
         addresses->append(batch);
+        if (addresses->isEmpty())
+            return badUsage(QStringLiteral("-a %1 names no address").arg(p.value(QStringLiteral("batch-file"))));
     } else {
         addresses->append(address);
     }

@@ -309,6 +309,11 @@ void TestShellOptions::batchRefusesBadAddress()
     QCOMPARE(QString::fromUtf8(r.err),
              QString("episodelines: -a %1: not an http or https address: www.tudou.com/playlist/id/2/\n").arg(dir.filePath("batch")));
     QVERIFY(server.targets().isEmpty());
+    // A list of comments alone is no list.
+    QVERIFY(writeFile(dir.filePath("empty"), "# nothing yet\n\n"));
+    const Run empty = run({"reelgather.tudou", "-a", dir.filePath("empty")}, m_config.path());
+    QCOMPARE(empty.status, 1);
+    QCOMPARE(QString::fromUtf8(empty.err), QString("episodelines: -a %1 names no address\n").arg(dir.filePath("empty")));
     const Run tool = run({"flvpicker.trim", "-a", dir.filePath("batch")}, m_config.path());
     QCOMPARE(tool.status, 1);
     QCOMPARE(tool.err, QByteArray("episodelines: flvpicker.trim reads standard input; -a gives addresses\n"));
