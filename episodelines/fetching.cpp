@@ -3,12 +3,55 @@
 #include "episodelines/progress.h"
 #include "episodelines/signals.h"
 #include "flvpicker/httpclient.h"
+#include "settingsfile/settingsfile.h"
 #include "webreq/engine.h"
+
+#include <mutex>
 
 namespace episodelines {
 
 namespace {
 constexpr int kPagesKept = 8;
+
+std::mutex g_observerMutex;
+ReplyObserver g_observer;
+
+ReplyObserver observer()
+{
+    const std::lock_guard<std::mutex> lock(g_observerMutex);
+    return g_observer;
+}
+
+// The program's engine configuration as the command line runs it.
+webreq::EngineConfig commandLineConfig(webreq::EngineConfig config, const QString &program)
+{
+    config.timeLimits = true;
+    const settingsfile::Reader ini(program);
+    if (ini.fault().isEmpty()) {
+        const QString agent = ini.value(QStringLiteral("network/useragent")).trimmed();
+        if (!agent.isEmpty())
+            config.userAgent = agent.toUtf8();
+        const QString proxy = ini.value(QStringLiteral("network/proxy")).trimmed();
+        if (!proxy.isEmpty())
+            config.proxy = proxy.toUtf8();
+    }
+    return config;
+}
+
+}  // namespace
+
+void setReplyObserver(ReplyObserver o)
+{
+    const std::lock_guard<std::mutex> lock(g_observerMutex);
+    g_observer = std::move(o);
+}
+
+QString replyLine(const QString &address, const webreq::Reply &reply, std::chrono::milliseconds took)
+{
+    QString what = failureReason(reply);
+    if (what.isEmpty())
+        what = reply.status > 0 ? QStringLiteral("status %1").arg(reply.status) : QStringLiteral("answered");
+    return QStringLiteral("GET %1: %2, %3 s").arg(address, what, QString::number(double(took.count()) / 1000.0, 'f', 2));
 }
 
 QString failureReason(const webreq::Reply &reply)
@@ -55,7 +98,12 @@ webreq::Reply RunFetcher::get(const QString &address)
     if (stopping())
         return webreq::Reply::failed(webreq::Failure::Abandoned, QStringLiteral("%1: stopped").arg(address));
     ++m_fetches;
+    const ReplyObserver watch = observer();
+    const auto started = std::chrono::steady_clock::now();
     webreq::Reply reply = m_inner->get(address);
+    if (watch)
+        watch(address, reply,
+              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started));
     m_log.note(address, reply);
     m_progress.pageFetched();
     return reply;
@@ -70,7 +118,10 @@ void RunFetcher::expect(const QStringList &addresses)
 
 std::unique_ptr<webreq::Fetcher> flvpickerEpisodeClient()
 {
-    return std::make_unique<flv::HttpClient>(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
+    const QString program = QStringLiteral("flvpicker");
+    return std::make_unique<flv::HttpClient>(
+        commandLineConfig(webreq::EngineConfig::flvpicker(webreq::readNetworkSettings(program)), program),
+        flv::HttpClient::Ahead::Always);
 }
 
 std::unique_ptr<webreq::Fetcher> programEngine(const QString &program)
@@ -80,8 +131,9 @@ std::unique_ptr<webreq::Fetcher> programEngine(const QString &program)
     // page's code page as bytes, the very class the window uses; the run's fetcher is
     // its list client (IdHTTP1), which fetches ahead only with several connections.
     if (program == QStringLiteral("flvpicker"))
-        return std::make_unique<flv::HttpClient>(network, flv::HttpClient::Ahead::WithSeveralConnections);
-    return std::make_unique<webreq::Engine>(webreq::EngineConfig::tabbed(network));
+        return std::make_unique<flv::HttpClient>(commandLineConfig(webreq::EngineConfig::flvpicker(network), program),
+                                                 flv::HttpClient::Ahead::WithSeveralConnections);
+    return std::make_unique<webreq::Engine>(commandLineConfig(webreq::EngineConfig::tabbed(network), program));
 }
 
 }  // namespace episodelines

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace episodelines {
@@ -48,6 +50,14 @@ private:
 // Why a fetch failed, in a few words: a status code, refused, does not resolve...
 QString failureReason(const webreq::Reply &reply);
 
+// Called on the run's thread with each reply a run's fetcher hands back (--verbose):
+// the address asked for, the reply and how long it took. An empty function removes it.
+using ReplyObserver =
+    std::function<void(const QString &address, const webreq::Reply &reply, std::chrono::milliseconds took)>;
+void setReplyObserver(ReplyObserver observer);
+// The line --verbose writes for one reply: "GET ADDRESS: status 200, 0.12 s".
+QString replyLine(const QString &address, const webreq::Reply &reply, std::chrono::milliseconds took);
+
 class RunFetcher final : public webreq::Fetcher {
 public:
     RunFetcher(std::unique_ptr<webreq::Fetcher> inner, Progress &progress, FetchLog &log);
@@ -67,6 +77,9 @@ private:
 
 // The engine the program's window fetches with, configured by its [network] settings
 // (with --config, --set and the network flags in force); for flvpicker its list client.
+// From the command line every engine keeps the time limits of webreq::limits()
+// (flvpicker's window has none), and sends [network] useragent and goes through
+// [network] proxy where they are set.
 std::unique_ptr<webreq::Fetcher> programEngine(const QString &program);
 // flvpicker's episode client (IdHTTP2): a client of its own, so that its cookies and
 // connections stay apart from the list client's, as in the window.

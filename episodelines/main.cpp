@@ -8,6 +8,7 @@
 #include "episodelines/markers.h"
 #include "episodelines/output.h"
 #include "episodelines/progress.h"
+#include "episodelines/shell.h"
 #include "episodelines/signals.h"
 #include "episodelines/terminal.h"
 #include "settingsfile/settingsfile.h"
@@ -104,7 +105,7 @@ bool writeOut(const QByteArray &bytes)
 // The status of a run that wrote only what it could: 2 and the reason.
 int cannotWrite()
 {
-    say(QStringLiteral("episodelines: cannot write standard output: ") + outputFault());
+    say(QStringLiteral("episodelines: cannot write %1: ").arg(shell::outputName()) + outputFault());
     return ExitNotCompleted;
 }
 
@@ -193,6 +194,7 @@ QMap<QString, QStringList> settingKeys(const QString &program)
     QMap<QString, QStringList> keys;
     for (const NetworkSetting &n : kNetworkSettings)
         keys[QStringLiteral("network")] << QLatin1String(n.name);
+    keys[QStringLiteral("network")] << QStringLiteral("useragent") << QStringLiteral("proxy");
     if (program == QStringLiteral("flvpicker")) {
         keys[QStringLiteral("sites")] = QStringList{QStringLiteral("sixroom"), QStringLiteral("shuangtv"),
                                                     QStringLiteral("tudou"), QStringLiteral("site56")};
@@ -268,6 +270,12 @@ QString applySettings(const QCommandLineParser &p, const QString &program)
         settingsfile::setValueOverride(program, QStringLiteral("network/") + name, QString::number(*v),
                                        QStringLiteral("--") + name);
     }
+    for (const char *flag : {"user-agent", "proxy"}) {
+        const QString name = QLatin1String(flag);
+        if (p.isSet(name))
+            settingsfile::setValueOverride(program, QStringLiteral("network/") + QString(name).remove(u'-'),
+                                           p.value(name), QStringLiteral("--") + name);
+    }
     const settingsfile::Reader ini(program);
     if (const QString fault = ini.fault(); !fault.isEmpty())
         return QStringLiteral("the settings file %1 is unusable: %2").arg(ini.filePath(), fault);
@@ -312,6 +320,25 @@ int showMarkers(const QCommandLineParser &p)
     return written(out.toUtf8());
 }
 
+// What the command line asks of every run of one command.
+struct RunSetup {
+    const Command *command = nullptr;
+    Format format = Format::Text;
+    bool lf = false;
+    bool quiet = false;
+};
+
+// What the runs of one command line collected, for the summary line.
+struct Tally {
+    qsizetype episodes = 0;
+    qsizetype failureLines = 0;
+};
+
+// One run of the command, and every run of the command line (further below).
+int runOnce(const RunSetup &setup, const Arguments &args, Tally &tally);
+int shellSetup(const QCommandLineParser &p, const Command &command, const QString &address, QStringList *addresses);
+int shellRuns(const QCommandLineParser &p, const RunSetup &setup, Arguments args, const QStringList &addresses);
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -349,7 +376,19 @@ int main(int argc, char *argv[])
         {QStringLiteral("connections"), QStringLiteral("network/connections: pages in flight at once, 1 to 8."), QStringLiteral("N")},
         {QStringLiteral("retries"), QStringLiteral("network/retries: retries of a transport failure, 0 to 5."), QStringLiteral("N")},
         {QStringLiteral("pause"), QStringLiteral("network/pause: least milliseconds between two requests to a host."), QStringLiteral("MS")},
-        {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress line.")},
+        {QStringLiteral("timeout"), QStringLiteral("A request that connects or sends nothing for SECONDS fails, and "
+                                                   "none takes longer than twice that (default 60)."), QStringLiteral("SECONDS")},
+        {QStringLiteral("user-agent"), QStringLiteral("network/useragent: the User-Agent header to send (default: none; "
+                                                      "flvpicker its own)."), QStringLiteral("TEXT")},
+        {QStringLiteral("proxy"), QStringLiteral("network/proxy: the proxy to fetch through (default: the environment's; "
+                                                 "flvpicker none)."), QStringLiteral("URL")},
+        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Write to FILE, replacing it only when the status is 0 or 3."), QStringLiteral("FILE")},
+        {QStringLiteral("archive"), QStringLiteral("Write only episode lines whose value FILE does not hold yet, then add "
+                                                   "their values to FILE."), QStringLiteral("FILE")},
+        {{QStringLiteral("a"), QStringLiteral("batch-file")}, QStringLiteral("Collect every address in FILE, one a line (# comments; - is "
+                                                                           "standard input)."), QStringLiteral("FILE")},
+        {{QStringLiteral("v"), QStringLiteral("verbose")}, QStringLiteral("Each request's address, status and time on standard error.")},
+        {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress line and no summary line.")},
     };
     p.addOptions(options);
     p.addPositionalArgument(QStringLiteral("name"), QStringLiteral("The collector or tool, e.g. clipharvest.56."));
@@ -393,10 +432,10 @@ int main(int argc, char *argv[])
     if (!args.box.isEmpty() && !command->box(args.box))
         return badUsage(QStringLiteral("%1 has no box \"%2\"; --list names its boxes").arg(command->name, args.box));
     if (command->input == Input::Address) {
-        if (positional.size() < 2)
+        if (positional.size() < 2 && !p.isSet(QStringLiteral("batch-file")))
             return badUsage(QStringLiteral("%1 needs an address").arg(command->name));
-        args.address = positional.at(1);
-        if (!webreq::isFetchable(args.address))
+        args.address = positional.value(1);
+        if (positional.size() >= 2 && !webreq::isFetchable(args.address))
             return badUsage(QStringLiteral("not an http or https address: %1").arg(args.address));
     }
     if (positional.size() > (command->input == Input::Address ? 2 : 1))
@@ -439,19 +478,47 @@ int main(int argc, char *argv[])
             return badUsage(QStringLiteral("cannot read standard input: ") + fault);
         args.input = boxTextOfInput(QString::fromUtf8(*input));
     }
+    QStringList addresses;
+    if (const int status = shellSetup(p, *command, args.address, &addresses); status != ExitDone)
+        return status;
     // A run whose lines could go nowhere fetches nothing.
-    if (closed.output) {
+    if (closed.output && !p.isSet(QStringLiteral("output"))) {
         say(QStringLiteral("episodelines: cannot write standard output: it is closed"));
         return ExitNotCompleted;
     }
 
     installStopHandlers();
+    const RunSetup setup{command, format, p.isSet(QStringLiteral("lf")), p.isSet(QStringLiteral("quiet"))};
+    return shellRuns(p, setup, args, addresses);
+}
+
+namespace {
+
+void count(const Command &command, const QString &lines, Tally &tally)
+{
+    for (const QString &l : boxLines(lines)) {
+        if (l.isEmpty())
+            continue;
+        if (command.isFailureLine(l))
+            ++tally.failureLines;
+        else
+            ++tally.episodes;
+    }
+}
+
+// One run of the command over args, written to standard output: its status, said why.
+int runOnce(const RunSetup &setup, const Arguments &args, Tally &tally)
+{
+    const Command *command = setup.command;
+    const Format format = setup.format;
     const auto isFailure = [command](const QString &line) { return command->isFailureLine(line); };
     // On a terminal, page text is shown with its control characters escaped; to a file
     // or a pipe it goes byte for byte.
-    BoxWriter out(format, p.isSet(QStringLiteral("lf")), format == Format::Text && terminal::stdoutIsTerminal(),
+    BoxWriter out(format, setup.lf, format == Format::Text && terminal::stdoutIsTerminal(),
                   isFailure, writeOut);
-    Progress progress(terminal::stderrIsTerminal() && !p.isSet(QStringLiteral("quiet")));
+    if (shell::archiveOpen())
+        out.setFilter(shell::isNew);
+    Progress progress(terminal::stderrIsTerminal() && !setup.quiet);
     FetchLog log;
     RunFetcher fetcher(programEngine(command->program), progress, log);
     Gathered gathered;
@@ -503,11 +570,12 @@ int main(int argc, char *argv[])
             lock.unlock();
             progress.finish();
             if (!outputFault().isEmpty())
-                std::_Exit(cannotWrite());
+                std::_Exit(shell::finish(cannotWrite(), false, say));
             say(QStringLiteral("episodelines: the run did not stop in time; writing what it gathered"));
             out.write(gathered.text(), true);
             // The worker is still busy; ending the process is the only way out.
-            std::_Exit(outputFault().isEmpty() ? exitStatusForSignal(stopSignal()) : cannotWrite());
+            const bool whole = outputFault().isEmpty();
+            std::_Exit(shell::finish(whole ? exitStatusForSignal(stopSignal()) : cannotWrite(), whole, say));
         }
     }
     worker.join();
@@ -531,6 +599,7 @@ int main(int argc, char *argv[])
         return exitStatus(result.outcome);
 
     const QString lines = result.lines.isNull() ? result.text : result.lines;
+    count(*command, lines, tally);
     int status = exitStatus(webreq::worse(result.outcome, outcomeOfLines(*command, lines)));
     // A run that collected no episode line has not succeeded, whatever its pages said.
     if (status == ExitDone && command->fetches && !hasEpisodeLine(*command, lines)) {
@@ -580,3 +649,80 @@ int main(int argc, char *argv[])
     }
     return status;
 }
+
+// The shell's options of a run (-a, --archive, --timeout, --verbose): the addresses to
+// collect, in *addresses, and ExitDone, or the status of the problem, said.
+int shellSetup(const QCommandLineParser &p, const Command &command, const QString &address, QStringList *addresses)
+{
+    if (p.isSet(QStringLiteral("batch-file"))) {
+        if (command.input != Input::Address)
+            return badUsage(QStringLiteral("%1 reads standard input; -a gives addresses").arg(command.name));
+        QString fault;
+        const QStringList batch = shell::readBatchFile(p.value(QStringLiteral("batch-file")), &fault);
+        if (!fault.isEmpty())
+            return badUsage(fault);
+        for (const QString &a : batch)
+            if (!webreq::isFetchable(a))
+                return badUsage(QStringLiteral("-a %1: not an http or https address: %2")
+                                    .arg(p.value(QStringLiteral("batch-file")), a));
+        if (!address.isEmpty())
+            addresses->append(address);
+        addresses->append(batch);
+        if (addresses->isEmpty())
+            return badUsage(QStringLiteral("-a %1 names no address").arg(p.value(QStringLiteral("batch-file"))));
+    } else {
+        addresses->append(address);
+    }
+    if (p.isSet(QStringLiteral("archive"))) {
+        if (!command.fetches)
+            return badUsage(QStringLiteral("%1 collects nothing; --archive is for collectors").arg(command.name));
+        if (const QString fault = shell::openArchive(p.value(QStringLiteral("archive"))); !fault.isEmpty())
+            return badUsage(fault);
+    }
+    if (p.isSet(QStringLiteral("timeout"))) {
+        QString bad;
+        const auto seconds = wholeNumber(p, QStringLiteral("timeout"), 1, 3600, &bad);
+        if (!seconds)
+            return badUsage(bad);
+        webreq::Limits limits = webreq::limits();
+        limits.connectTimeout = limits.idleTimeout = std::chrono::seconds(*seconds);
+        limits.totalTimeout = std::chrono::seconds(2 * *seconds);
+        webreq::setLimits(limits);
+    }
+    if (p.isSet(QStringLiteral("verbose")))
+        setReplyObserver([](const QString &a, const webreq::Reply &reply, std::chrono::milliseconds took) {
+            say(QStringLiteral("episodelines: ") + replyLine(a, reply, took));
+        });
+    return ExitDone;
+}
+
+// Every run of the command line, one per address, into standard output or -o's file:
+// the worst status of them; a stop or output that cannot be written ends them all.
+int shellRuns(const QCommandLineParser &p, const RunSetup &setup, Arguments args, const QStringList &addresses)
+{
+    const auto end = [](int status) { return shell::finish(status, outputFault().isEmpty(), say); };
+    if (p.isSet(QStringLiteral("output"))) {
+        if (const QString fault = shell::openOutputFile(p.value(QStringLiteral("output"))); !fault.isEmpty())
+            return badUsage(fault);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    Tally tally;
+    int status = ExitDone;
+    for (const QString &address : addresses) {
+        args.address = address;
+        const int one = runOnce(setup, args, tally);
+        if (stopSignal() || !outputFault().isEmpty())
+            return end(one);
+        status = shell::worse(status, one);
+    }
+    // On a terminal, a line that sums the run up, after every other.
+    if (setup.command->fetches && !setup.quiet && terminal::stderrIsTerminal())
+        say(QStringLiteral("%1 episodes, %2 failure lines, %3 s")
+                .arg(tally.episodes)
+                .arg(tally.failureLines)
+                .arg(QString::number(double(clock.elapsed()) / 1000.0, 'f', 1)));
+    return end(status);
+}
+
+}  // namespace

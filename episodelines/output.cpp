@@ -40,8 +40,38 @@ QString escapeControls(QStringView text)
     return out;
 }
 
+namespace {
+
+// Why a failure line is one, by the window's words it starts with.
+struct FailureReason {
+    const char16_t *mark;
+    const char *reason;
+};
+constexpr FailureReason kFailureReasons[] = {
+    {u"此片已经删除或采集出错!请手动检查!", "deleted, or its page could not be collected; check it by hand"},
+    {u"此片已经删除!", "deleted, or its page gave no episode"},
+    {u"分析失败，打开地址手动查看－", "its page could not be analyzed; open it by hand"},
+};
+
+void describeFailure(const QString &line, QJsonObject &o)
+{
+    for (const FailureReason &f : kFailureReasons) {
+        const QString mark = QString::fromUtf16(f.mark);
+        if (!line.startsWith(mark))
+            continue;
+        o.insert(QStringLiteral("error"), QString::fromLatin1(f.reason));
+        const QString rest = line.mid(mark.size()).trimmed();
+        if (rest.startsWith(QStringLiteral("http://")) || rest.startsWith(QStringLiteral("https://")))
+            o.insert(QStringLiteral("page"), rest);
+        return;
+    }
+    o.insert(QStringLiteral("error"), QStringLiteral("failure line"));
+}
+
+}  // namespace
+
 QByteArray render(QStringView text, Format format, bool lfEnds,
-                  const std::function<bool(const QString &line)> &isFailureLine, bool escaped)
+                  const std::function<bool(const QString &line)> &isFailureLine, bool escaped, qsizetype firstIndex)
 {
     if (format == Format::Text) {
         QString out = escaped ? escapeControls(text) : text.toString();
@@ -51,14 +81,19 @@ QByteArray render(QStringView text, Format format, bool lfEnds,
     }
     // JSON writes every control character escaped already.
     QByteArray out;
+    qsizetype index = firstIndex;
     for (const QString &line : boxLines(text)) {
         QJsonObject o;
+        o.insert(QStringLiteral("index"), index++);
         const qsizetype dollar = line.indexOf(u'$');
         // A line without "$" (a key, an identifier) is all value.
         o.insert(QStringLiteral("title"), dollar >= 0 ? line.left(dollar) : QString());
         o.insert(QStringLiteral("value"), dollar >= 0 ? line.mid(dollar + 1) : line);
-        o.insert(QStringLiteral("ok"), !isFailureLine(line));
+        const bool failure = isFailureLine(line);
+        o.insert(QStringLiteral("ok"), !failure);
         o.insert(QStringLiteral("line"), line);
+        if (failure)
+            describeFailure(line, o);
         out += QJsonDocument(o).toJson(QJsonDocument::Compact);
         out += '\n';
     }
@@ -109,7 +144,27 @@ void BoxWriter::write(QStringView text, bool atEnd)
     }
     if (end <= m_written)
         return;
-    const QByteArray bytes = render(text.sliced(m_written, end - m_written), m_format, m_lfEnds, m_isFailureLine, m_escaped);
+    const QStringView slice = text.sliced(m_written, end - m_written);
+    QByteArray bytes;
+    if (!m_isWanted && m_format == Format::Text) {
+        bytes = render(slice, m_format, m_lfEnds, m_isFailureLine, m_escaped);
+    } else {
+        // Line by line, each with its own break, so that a line left out leaves no
+        // trace and each keeps its place in the box.
+        qsizetype start = 0;
+        while (start < slice.size()) {
+            qsizetype stop = start;
+            while (stop < slice.size() && slice[stop] != u'\r' && slice[stop] != u'\n')
+                ++stop;
+            const QString line = slice.sliced(start, stop - start).toString();
+            if (stop < slice.size())
+                stop += (slice[stop] == u'\r' && stop + 1 < slice.size() && slice[stop + 1] == u'\n') ? 2 : 1;
+            ++m_lines;
+            if (!m_isWanted || line.isEmpty() || m_isFailureLine(line) || m_isWanted(line))
+                bytes += render(slice.sliced(start, stop - start), m_format, m_lfEnds, m_isFailureLine, m_escaped, m_lines);
+            start = stop;
+        }
+    }
     m_written = end;
     if (!bytes.isEmpty() && !m_sink(bytes))
         m_failed = true;

@@ -22,8 +22,12 @@ QStringList boxLines(QStringView text);
 // bytes must not drive it.
 QString escapeControls(QStringView text);
 
+// In jsonl, each object carries its line's place in the box ("index", from
+// firstIndex); a failure line also carries "error", why it is one, and "page", the
+// episode's page, where the line names it.
 QByteArray render(QStringView text, Format format, bool lfEnds,
-                  const std::function<bool(const QString &line)> &isFailureLine, bool escaped = false);
+                  const std::function<bool(const QString &line)> &isFailureLine, bool escaped = false,
+                  qsizetype firstIndex = 1);
 
 // Standard input as the box it goes into. Text with only LF line ends (a Unix text
 // file) gets the CR LF that a box's lines end in, so that it reads as the same lines;
@@ -42,6 +46,9 @@ public:
     BoxWriter(Format format, bool lfEnds, bool escaped, std::function<bool(const QString &line)> isFailureLine,
               Sink sink);
 
+    // Only the episode lines this accepts are written (--archive); failure lines and
+    // empty lines always are. Set before the first write.
+    void setFilter(std::function<bool(const QString &line)> isWanted) { m_isWanted = std::move(isWanted); }
     // The box's text so far, of which the part already written is a prefix; atEnd
     // writes all of it and closes the writer.
     void write(QStringView text, bool atEnd);
@@ -56,7 +63,9 @@ private:
     bool m_escaped;
     std::function<bool(const QString &line)> m_isFailureLine;
     Sink m_sink;
+    std::function<bool(const QString &line)> m_isWanted;
     qsizetype m_written = 0;
+    qsizetype m_lines = 0;  // lines of the box handed on, written or not
     bool m_closed = false;
     bool m_failed = false;
 };

@@ -18,6 +18,8 @@ HttpClient::HttpClient(const webreq::NetworkSettings &network, Ahead ahead)
 {
 }
 
+HttpClient::HttpClient(const webreq::EngineConfig &config, Ahead ahead) : m_engine(config), m_ahead(ahead) {}
+
 bool HttpClient::IsFetchableScheme(const QByteArray &address)
 {
     const QByteArray lower = address.left(8).toLower();

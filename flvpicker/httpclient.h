@@ -19,6 +19,9 @@ public:
     enum class Ahead { Always, WithSeveralConnections };
 
     explicit HttpClient(const webreq::NetworkSettings &network = {}, Ahead ahead = Ahead::Always);
+    // Another configuration of the engine than the window's (the command line's time
+    // limits, agent and proxy).
+    HttpClient(const webreq::EngineConfig &config, Ahead ahead);
 
     // Fails for an empty address, any scheme but http and https, an unreachable host,
     // a broken connection (after the retries of the network settings), a status other

@@ -441,7 +441,9 @@ struct Engine::Impl {
             curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
         if (config.cookies)
             curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // switches the cookie engine on
-        if (config.noProxy)
+        if (!config.proxy.isEmpty())
+            curl_easy_setopt(c, CURLOPT_PROXY, config.proxy.constData());
+        else if (config.noProxy)
             curl_easy_setopt(c, CURLOPT_PROXY, "");
         if (config.http11)
             curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));

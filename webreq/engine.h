@@ -66,6 +66,7 @@ struct EngineConfig {
     // of this kind uses; false: this engine's own connections, kept alive while it lives.
     bool sharedCache = true;
     bool noProxy = false;       // true: connect directly whatever the environment says
+    QByteArray proxy;           // not empty: this proxy, whatever noProxy and the environment say
     bool http11 = false;        // true: always HTTP/1.1
     NetworkSettings network;
 

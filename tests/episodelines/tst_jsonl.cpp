@@ -59,8 +59,13 @@ void TestJsonl::roundTrip()
         QCOMPARE(error.error, QJsonParseError::NoError);
         QVERIFY(doc.isObject());
         const QJsonObject o = doc.object();
-        QCOMPARE(o.size(), 4);
         const QString l = o.value("line").toString();
+        // Each object names its place in the box; a failure line also says why it is one.
+        QCOMPARE(o.value("index").toInteger(), i + 1);
+        QCOMPARE(o.size(), o.value("ok").toBool() ? 5 : 6);
+        QCOMPARE(o.contains("error"), !o.value("ok").toBool());
+        if (o.contains("error"))
+            QVERIFY(!o.value("error").toString().isEmpty());
         const QString t = o.value("title").toString();
         const QString v = o.value("value").toString();
         // Title and value give the line back.

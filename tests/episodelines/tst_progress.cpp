@@ -8,9 +8,11 @@
 #include "samplesites/server.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
@@ -134,10 +136,17 @@ void TestProgress::underTerminal()
         QCOMPARE(r.terminal, QByteArray());
         return;
     }
-    // One line redrawn in place, then cleared.
+    // One line redrawn in place, then cleared; after it the line that sums the run up.
     QVERIFY2(r.terminal.startsWith("\rpages 1, episodes 0"), r.terminal.constData());
-    QVERIFY2(r.terminal.endsWith("\r\x1b[K"), r.terminal.constData());
-    QVERIFY(!r.terminal.contains('\n'));
+    const qsizetype cleared = r.terminal.lastIndexOf("\r\x1b[K");
+    QVERIFY2(cleared > 0, r.terminal.constData());
+    QVERIFY(!r.terminal.left(cleared).contains('\n'));
+    const QStringList lines = m_server.sampleSet().run(kKey, "正序")->box("Text3")->lines;
+    const QString summary = QString::fromUtf8(r.terminal.mid(cleared + 4));
+    const QRegularExpression shape(QStringLiteral("^(\\d+) episodes, 0 failure lines, \\d+\\.\\d s\r?\n$"));
+    const QRegularExpressionMatch m = shape.match(summary);
+    QVERIFY2(m.hasMatch(), qPrintable(summary));
+    QCOMPARE(m.captured(1).toInt(), std::count_if(lines.cbegin(), lines.cend(), [](const QString &l) { return !l.isEmpty(); }));
 }
 
 // A 生成 step knows its total before it fetches: the line says "of" how many.

@@ -204,6 +204,7 @@ void TestShell::outputFails_data()
     QTest::newRow("/dev/full") << "> /dev/full" << "No space left on device";
     QTest::newRow("file-size limit") << "> \"$OUT\"" << "File too large";
     QTest::newRow("closed") << ">&-" << "it is closed";
+    QTest::newRow("-o past the file-size limit") << "-o \"$OUT\"" << "File too large";
 }
 
 // Output that cannot be written: status 2 and why, never 0 with the output cut.
@@ -215,12 +216,26 @@ void TestShell::outputFails()
     QTemporaryDir dir;
     const QString out = dir.filePath("out.txt");
     // The album's lines are well over one block of 512 bytes.
-    const QString limit = QByteArray(QTest::currentDataTag()) == "file-size limit" ? "ulimit -f 1; " : "";
+    const QString limit = redirect != "> /dev/full" && redirect != ">&-" ? "ulimit -f 1; " : "";
+    if (redirect.startsWith("-o")) {
+        QFile old(out);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write("old\n"), qint64(4));
+    }
     const Run r = shell(QString("export OUT=%1; %2\"$E\" clipharvest.56 %3 %4")
                             .arg(quoted(out), limit, quoted(m_sample.sampleSet().sample(key)->sampleAddress), redirect),
                         m_config.path());
-    QCOMPARE(QString::fromUtf8(r.err), "episodelines: cannot write standard output: " + reason + "\n");
+    const bool toFile = redirect.startsWith("-o");
+    QCOMPARE(QString::fromUtf8(r.err),
+             "episodelines: cannot write " + (toFile ? out : QString("standard output")) + ": " + reason + "\n");
     QCOMPARE(r.status, 2);
+    // -o's file stays as it was, and nothing is left beside it.
+    if (toFile) {
+        QFile kept(out);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
+    }
 }
 
 void TestShell::inputFails_data()
@@ -246,7 +261,7 @@ void TestShell::readerGoes_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("first");  // before the first line of the box
     QTest::newRow("text") << QStringList{} << QByteArray();
-    QTest::newRow("jsonl") << QStringList{"--format", "jsonl"} << QByteArray("{\"line\":\"");
+    QTest::newRow("jsonl") << QStringList{"--format", "jsonl"} << QByteArray("{\"index\":1,\"line\":\"");
 }
 
 // The first episode line is written before its page is fetched; the page never comes.

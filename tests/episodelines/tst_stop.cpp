@@ -7,7 +7,9 @@
 #include "loopbackserver.h"
 #include "samplesites/samplesites.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +25,7 @@ class TestStop : public QObject {
 private slots:
     void stopMidRun_data();
     void stopMidRun();
+    void stopKeepsOutputFile();
 };
 
 void TestStop::stopMidRun_data()
@@ -35,7 +38,8 @@ void TestStop::stopMidRun_data()
     QTest::newRow("56 生成, SIGINT") << "clipharvest.56-keys" << "生成" << "Text4" << int(SIGINT) << 130;
     QTest::newRow("56 生成, SIGTERM") << "clipharvest.56-keys" << "生成" << "Text4" << int(SIGTERM) << 143;
     QTest::newRow("youku 生成, SIGINT") << "clipharvest.youku-keys" << "生成" << "Text24" << int(SIGINT) << 130;
-    // flvpicker's client has no read time-out: only the wait hook ends its fetch.
+    // flvpicker's client waits 60 s without data here: only the wait hook ends its
+    // fetch in time.
     QTest::newRow("flvpicker 56, SIGINT") << "flvpicker.56" << "开   始   分   析" << "Memo2" << int(SIGINT) << 130;
 }
 
@@ -92,7 +96,7 @@ void TestStop::stopMidRun()
     clock.start();
     ::kill(pid_t(p.processId()), signal);
     QVERIFY(p.waitForFinished(int(testsupport::scaledMs(10000))));
-    // Well before any time-out of the hung request (flvpicker's client has none).
+    // Well before any time-out of the hung request.
     QVERIFY2(clock.elapsed() < testsupport::scaledMs(5000), qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), status);
@@ -104,6 +108,39 @@ void TestStop::stopMidRun()
     // The engine abandoned the hung fetch and the run came back by itself: nothing was
     // written past a run still under way.
     QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+}
+
+// A stopped run is no good run: -o's file stays as it was, and no temporary file is
+// left beside it.
+void TestStop::stopKeepsOutputFile()
+{
+    testsupport::LoopbackServer server;
+    server.hang("/playlist/rss.do?lid=1");
+    QTemporaryDir dir;
+    const QString target = dir.filePath("tudou.txt");
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write("good\n"), qint64(5));
+    }
+    QTemporaryDir config;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    p.setProcessEnvironment(env);
+    p.start(executable(), {"-o", target, "reelgather.tudou", server.base() + "playlist/id/1/"});
+    QVERIFY(p.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(server.targets().contains("/playlist/rss.do?lid=1"), 20000);
+    // The temporary file is there while the run goes.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    ::kill(pid_t(p.processId()), SIGTERM);
+    QVERIFY(p.waitForFinished(int(testsupport::scaledMs(10000))));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 143);
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("good\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tudou.txt"});
 }
 
 QTEST_GUILESS_MAIN(TestStop)
