@@ -129,6 +129,11 @@ Reader::Reader(const QString &program) : m(new Impl(settingsfile::path(program))
     m->values = o.values.value(program);
 }
 
+Reader::Reader(AtPath, const QString &file) : m(new Impl(file))
+{
+    m->fault = fileFault(m->ini);
+}
+
 Reader::~Reader()
 {
     delete m;
@@ -175,6 +180,13 @@ QStringList Reader::keysOf(const QString &group) const
         if (it.key().startsWith(prefix) && !keys.contains(it.key().mid(prefix.size())))
             keys.append(it.key().mid(prefix.size()));
     return keys;
+}
+
+QStringList Reader::groups() const
+{
+    if (!m->fault.isEmpty())
+        return {};
+    return m->ini.childGroups();
 }
 
 }  // namespace settingsfile

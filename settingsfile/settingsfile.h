@@ -38,6 +38,10 @@ void clearOverrides();
 class Reader {
 public:
     explicit Reader(const QString &program);
+    // A file of no program's, by its path (the command-line collector's site rules), with
+    // no overrides.
+    struct AtPath {};
+    Reader(AtPath, const QString &file);
     ~Reader();
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
@@ -49,6 +53,8 @@ public:
     bool contains(const QString &key) const;
     // Keys of one group ("markers.youku") that the file or an override names.
     QStringList keysOf(const QString &group) const;
+    // The groups the file names, in the order QSettings gives them (sorted).
+    QStringList groups() const;
 
 private:
     struct Impl;
