@@ -9,6 +9,7 @@
 #include "episodelines/output.h"
 #include "episodelines/progress.h"
 #include "episodelines/signals.h"
+#include "episodelines/site_commands.h"
 #include "episodelines/terminal.h"
 #include "settingsfile/settingsfile.h"
 #include "webreq/webreq.h"
@@ -101,7 +102,7 @@ QStringList commandOptions()
     return {QStringLiteral("pages"),  QStringLiteral("titles"),       QStringLiteral("reverse"),
             QStringLiteral("box"),    QStringLiteral("segments"),     QStringLiteral("delete"),
             QStringLiteral("find"),   QStringLiteral("replace-with"), QStringLiteral("front-marker"),
-            QStringLiteral("removal")};
+            QStringLiteral("removal"), QStringLiteral("explain")};
 }
 
 // Settings: the program's own file, or --config's, with --set and the network flags
@@ -201,6 +202,9 @@ int main(int argc, char *argv[])
         {QStringLiteral("retries"), QStringLiteral("network/retries: retries of a transport failure, 0 to 5."), QStringLiteral("N")},
         {QStringLiteral("pause"), QStringLiteral("network/pause: least milliseconds between two requests to a host."), QStringLiteral("MS")},
         {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress line.")},
+        {QStringLiteral("sites"), QStringLiteral("Read the rule sites (site.NAME) from FILE instead of\n"
+                                                 "~/.config/episodelines/sites.ini."), QStringLiteral("FILE")},
+        {QStringLiteral("explain"), QStringLiteral("site.NAME: show each step of the rule on standard error.")},
     };
     p.addOptions(options);
     p.addPositionalArgument(QStringLiteral("name"), QStringLiteral("The collector or tool, e.g. clipharvest.56."));
@@ -213,7 +217,7 @@ int main(int argc, char *argv[])
         return ExitDone;
     }
     if (p.isSet(QStringLiteral("list"))) {
-        writeOut(listing().toUtf8());
+        writeOut((listing() + siteListing(p.value(QStringLiteral("sites")))).toUtf8());
         return ExitDone;
     }
     if (p.isSet(QStringLiteral("markers")))
@@ -223,6 +227,14 @@ int main(int argc, char *argv[])
     if (positional.isEmpty())
         return badUsage(QStringLiteral("no collector named; --list names them, --help shows usage"));
     const Command *command = findCommand(positional.first());
+    std::optional<Command> site;
+    if (!command && isSiteName(positional.first())) {
+        QString problem;
+        site = siteCommand(positional.first(), p.value(QStringLiteral("sites")), p.isSet(QStringLiteral("explain")), &problem);
+        if (!site)
+            return badUsage(problem);
+        command = &*site;
+    }
     if (!command)
         return badUsage(QStringLiteral("unknown name \"%1\"; --list names them").arg(positional.first()));
 

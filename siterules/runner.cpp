@@ -430,12 +430,12 @@ QStringList Runner::linesOf(const QList<Entry> &entries)
                 explain(QStringLiteral("second pass \"%1\": not an http or https address").arg(detail));
             }
             if (!found) {
-                ++m_result.failureLines;
                 if (!m_rule.failure.isEmpty()) {
+                    ++m_result.failureLines;
                     fields.insert(QStringLiteral("address"), detail);
                     lines.append(fill(m_rule.failure, fields) + m_rule.lineEnd);
                     if (m_options.progress)
-                        m_options.progress(lines.join(QString()));
+                        m_options.progress(lines.last());
                 }
                 continue;
             }
@@ -444,7 +444,7 @@ QStringList Runner::linesOf(const QList<Entry> &entries)
         fields.insert(QStringLiteral("value"), value);
         lines.append(fill(m_rule.line, fields) + m_rule.lineEnd);
         if (m_options.progress)
-            m_options.progress(lines.join(QString()));
+            m_options.progress(lines.last());
     }
     return lines;
 }
@@ -558,6 +558,8 @@ RunResult Runner::run(const QString &address)
     explain(QStringLiteral("entries: %1 on %2 pages").arg(entries.size()).arg(pages));
 
     QStringList lines = linesOf(entries);
+    if (m_rule.secondPass && m_rule.failure.isEmpty() && lines.size() < entries.size() && !stopped())
+        explain(QStringLiteral("second pass: %1 entries left out, their page or value missing").arg(entries.size() - lines.size()));
     const bool reverse = m_rule.reverse != m_options.reverse;
     if (reverse)
         std::reverse(lines.begin(), lines.end());

@@ -149,7 +149,7 @@ struct RunOptions {
     bool reverse = false;  // flips the rule's own order
     Explain explain;
     std::function<bool()> stopped;  // true: end the run with what it has
-    std::function<void(const QString &linesSoFar)> progress;  // after each line made
+    std::function<void(const QString &line)> progress;  // each line as it is made, in fetch order
 };
 
 RunResult run(const Rule &rule, webreq::Fetcher &fetcher, const QString &address, const RunOptions &options = {});
