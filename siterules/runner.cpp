@@ -567,7 +567,7 @@ RunResult Runner::run(const QString &address)
     m_result.lines = lines.join(QString());
     explain(QStringLiteral("lines: %1%2").arg(lines.size()).arg(reverse ? QStringLiteral(", in reverse order") : QString()));
     if (!lines.isEmpty())
-        explain(QStringLiteral("  first line: ") + shortened(lines.first()));
+        explain(QStringLiteral("  first line: ") + shortened(lines.first().chopped(m_rule.lineEnd.size())));
     if (stopped() || missing || capped)
         m_result.outcome = webreq::Outcome::BrokeOff;
     else if (m_result.failureLines > 0)
