@@ -387,16 +387,26 @@ QList<Entry> Runner::jsonEntries(const QString &page, const QString &pageAddress
 // the last start marker before it.
 std::optional<QString> Runner::nextLink(const QString &page) const
 {
-    qsizetype searchFrom = 0;
-    while (true) {
-        const qsizetype end = page.indexOf(m_rule.nextEnd, searchFrom);
-        if (end < 0)
-            return std::nullopt;
-        const qsizetype start = page.lastIndexOf(m_rule.nextStart, end - m_rule.nextStart.size());
-        if (start >= 0 && start + m_rule.nextStart.size() <= end)
-            return page.sliced(start + m_rule.nextStart.size(), end - start - m_rule.nextStart.size());
-        searchFrom = end + 1;
+    // Linear: the first end after a start is found once and kept while later starts
+    // still lie before it.
+    const qsizetype startSize = m_rule.nextStart.size();
+    qsizetype start = page.indexOf(m_rule.nextStart);
+    qsizetype end = -1;
+    while (start >= 0) {
+        const qsizetype from = start + startSize;
+        if (end < from) {
+            end = page.indexOf(m_rule.nextEnd, from);
+            if (end < 0)
+                return std::nullopt;
+        }
+        const qsizetype later = page.indexOf(m_rule.nextStart, from);
+        if (later >= 0 && later + startSize <= end) {
+            start = later;
+            continue;
+        }
+        return page.sliced(from, end - from);
     }
+    return std::nullopt;
 }
 
 QStringList Runner::linesOf(const QList<Entry> &entries)
@@ -454,7 +464,7 @@ RunResult Runner::run(const QString &address)
     const QRegularExpressionMatch match = m_rule.address.match(address);
     if (!match.hasMatch()) {
         m_result.badAddress = true;
-        m_result.messages.add(QStringLiteral("%1: the address does not match its address expression %2: %3")
+        m_result.messages.add(QStringLiteral("[%1]: the address does not match its address expression %2: %3")
                                   .arg(m_rule.section, m_rule.address.pattern(), address));
         explain(QStringLiteral("address: %1 does not match %2").arg(address, m_rule.address.pattern()));
         return m_result;
@@ -480,7 +490,7 @@ RunResult Runner::run(const QString &address)
             break;
         }
         if (!webreq::isFetchable(current)) {
-            m_result.messages.add(QStringLiteral("%1: not an http or https address: %2").arg(m_rule.section, current));
+            m_result.messages.add(QStringLiteral("[%1]: not an http or https address: %2").arg(m_rule.section, current));
             if (pages == 0)
                 return m_result;
             missing = true;
@@ -490,7 +500,7 @@ RunResult Runner::run(const QString &address)
         ++pages;
         if (!page) {
             if (pages == 1) {
-                m_result.messages.add(QStringLiteral("%1: cannot fetch the first list page %2").arg(m_rule.section, current));
+                m_result.messages.add(QStringLiteral("[%1]: cannot fetch the first list page %2").arg(m_rule.section, current));
                 return m_result;
             }
             missing = true;
@@ -505,7 +515,7 @@ RunResult Runner::run(const QString &address)
             explain(QStringLiteral("  count: between \"%1\" and \"%2\": %3")
                         .arg(m_rule.countStart, m_rule.countEnd, total ? u'"' + shortened(*total) + u'"' : QStringLiteral("no hit")));
             if (!ok) {
-                m_result.messages.add(QStringLiteral("%1: no count between \"%2\" and \"%3\" on %4")
+                m_result.messages.add(QStringLiteral("[%1]: no count between \"%2\" and \"%3\" on %4")
                                           .arg(m_rule.section, m_rule.countStart, m_rule.countEnd, current));
                 return m_result;
             }
@@ -554,7 +564,7 @@ RunResult Runner::run(const QString &address)
         break;
     }
     if (capped)
-        m_result.messages.add(QStringLiteral("%1: stopped at the page cap of %2 pages (pageCap)").arg(m_rule.section).arg(m_rule.pageCap));
+        m_result.messages.add(QStringLiteral("[%1]: stopped at the page cap of %2 pages (pageCap)").arg(m_rule.section).arg(m_rule.pageCap));
     explain(QStringLiteral("entries: %1 on %2 pages").arg(entries.size()).arg(pages));
 
     QStringList lines = linesOf(entries);
