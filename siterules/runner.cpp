@@ -574,6 +574,9 @@ RunResult Runner::run(const QString &address)
     if (reverse)
         std::reverse(lines.begin(), lines.end());
     m_result.entries = int(entries.size());
+    if (entries.isEmpty() && !stopped())
+        m_result.messages.add(QStringLiteral("[%1]: found no entry on %2 page(s) from %3; --explain shows each step")
+                                  .arg(m_rule.section).arg(pages).arg(pageAddress(m_rule.firstPage)));
     m_result.lines = lines.join(QString());
     explain(QStringLiteral("lines: %1%2").arg(lines.size()).arg(reverse ? QStringLiteral(", in reverse order") : QString()));
     if (!lines.isEmpty())

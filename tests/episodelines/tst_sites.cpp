@@ -328,6 +328,10 @@ void TestSites::loopsAndCaps_data()
     QTest::newRow("a site that never stops, own cap")
         << QByteArray("[site.x]\naddress=\"^(.*-)1[.]html$\"\nlistPage=\"{1}{page}.html\"\npages=until-empty\npageCap=7\n" + entries)
         << endless << 7 << 7 << 2 << QStringLiteral("[site.x]: stopped at the page cap of 7 pages (pageCap)\n");
+    QTest::newRow("markers that match nothing")
+        << QByteArray("[site.x]\nentryStart=\"<li class=\\\"renamed\\\">\"\nlinkStart=a\nlinkEnd=b\ntitleStart=c\ntitleEnd=d\n")
+        << endless << 0 << 1 << 0
+        << QStringLiteral("[site.x]: found no entry on 1 page(s) from %1; --explain shows each step\n").arg(endless);
     QTest::newRow("a fixed count above the cap")
         << QByteArray("[site.x]\naddress=\"^(.*-)1[.]html$\"\nlistPage=\"{1}{page}.html\"\npages=fixed\npageCount=50\npageCap=3\n" + entries)
         << endless << 3 << 3 << 2 << QStringLiteral("[site.x]: stopped at the page cap of 3 pages (pageCap)\n");
