@@ -43,12 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     static QTemporaryDir dir;
     FUZZ_CHECK(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("sites.ini"));
+    // A name of its own for every input: QSettings keeps what it read of a file and
+    // may take it again for a file of the same name, size and time.
+    static int serial = 0;
+    const QString path = dir.filePath(QStringLiteral("sites-%1.ini").arg(++serial));
     {
         QFile f(path);
         FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         FUZZ_CHECK(f.write(ini) == ini.size());
     }
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } removeAfter{path};
     const siterules::SiteFile file = siterules::readSiteFile(path);
     for (const QString &name : file.sites) {
         const siterules::Parsed parsed = siterules::parseRule(name, file.values.value(name));

@@ -29,6 +29,7 @@ private slots:
     void explainShowsEachStep();
     void listNamesRuleSitesWithTheirFile();
     void defaultFileAndMissingFile();
+    void networkFlagsAsForBuiltins();
 
 private:
     samplesites::SampleServer m_server;
@@ -429,6 +430,30 @@ void TestSites::defaultFileAndMissingFile()
     QCOMPARE(bad.status, 1);
     QVERIFY(bad.out.isEmpty());
     QVERIFY2(bad.err.contains("[site.vod]: the address does not match its address expression"), bad.err.constData());
+}
+
+void TestSites::networkFlagsAsForBuiltins()
+{
+    const QString clip = address("clipharvest", "w29/");
+    const QStringList rule{QStringLiteral("--sites"), docs("clipharvest-56.ini"), QStringLiteral("site.album56")};
+    // The [network] flags change how a rule fetches, never what it writes.
+    const QStringList flags{QStringLiteral("--connections"), QStringLiteral("4"), QStringLiteral("--retries"),
+                            QStringLiteral("1"), QStringLiteral("--pause"), QStringLiteral("5")};
+    const Run plain = run(rule + QStringList{clip}, m_config.path());
+    const Run flagged = run(rule + flags + QStringList{clip}, m_config.path());
+    QCOMPARE(flagged.status, 0);
+    QVERIFY(!plain.out.isEmpty());
+    QCOMPARE(flagged.out, plain.out);
+    // A value out of range is refused with the built-ins' words.
+    for (const QStringList &bad : {QStringList{QStringLiteral("--connections"), QStringLiteral("99")},
+                                   QStringList{QStringLiteral("--pause"), QStringLiteral("x")}}) {
+        const Run builtin = run(QStringList{QStringLiteral("clipharvest.56")} + bad + QStringList{clip}, m_config.path());
+        const Run r = run(rule + bad + QStringList{clip}, m_config.path());
+        QCOMPARE(builtin.status, 1);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err, builtin.err);
+        QVERIFY(r.out.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSites)
