@@ -132,21 +132,27 @@ std::optional<QString> between(const QString &text, const QString &start, const 
     return text.sliced(from, b - from);
 }
 
+// A capture of a match by its name, or by its number where the cut names one.
+std::optional<QString> captured(const QRegularExpressionMatch &m, const QString &capture)
+{
+    bool isNumber = false;
+    const int n = capture.toInt(&isNumber);
+    if (isNumber ? m.capturedStart(n) < 0 : m.capturedStart(capture) < 0)
+        return std::nullopt;
+    return isNumber ? m.captured(n) : m.captured(capture);
+}
+
 std::optional<QString> cutOf(const Cut &c, const QString &text, const QRegularExpressionMatch *entryMatch)
 {
     if (!c.start.isEmpty())
         return between(text, c.start, c.end);
-    if (entryMatch && c.regex.pattern() == entryMatch->regularExpression().pattern()) {
-        const QString v = entryMatch->captured(c.capture);
-        if (entryMatch->capturedStart(c.capture) < 0)
-            return std::nullopt;
-        return v;
-    }
+    if (entryMatch && c.regex.pattern() == entryMatch->regularExpression().pattern())
+        return captured(*entryMatch, c.capture);
     if (!c.regex.pattern().isEmpty()) {
         const QRegularExpressionMatch m = c.regex.match(text);
-        if (!m.hasMatch() || m.capturedStart(c.capture) < 0)
+        if (!m.hasMatch())
             return std::nullopt;
-        return m.captured(c.capture);
+        return captured(m, c.capture);
     }
     return std::nullopt;
 }
