@@ -258,7 +258,7 @@ Parsed Builder::build()
         return {std::nullopt, m_error};
 
     QStringList lineFields{QStringLiteral("title"), QStringLiteral("value"), QStringLiteral("link"),
-                           QStringLiteral("index"), QStringLiteral("page")};
+                           QStringLiteral("index")};
     if (r.format == PageFormat::Html) {
         if (!has("entryStart") && !has("entryRegex"))
             fail(QStringLiteral("entryStart"), QStringLiteral("missing: a site needs its entries (entryStart or entryRegex)"));

@@ -280,7 +280,7 @@ void TestSites::badRules_data()
     QTest::newRow("unknown charset") << QByteArray("[site.x]\n" + good + "charset=latin1\n")
                                      << QStringLiteral("[site.x] charset: is one of utf-8, gbk, big5, meta, not \"latin1\"");
     QTest::newRow("line names a missing field") << QByteArray("[site.x]\n" + good + "line=\"{title}${episode}\"\n")
-                                                << QStringLiteral("[site.x] line: the template names {episode}, which an entry does not have (it has: {title} {value} {link} {index} {page})");
+                                                << QStringLiteral("[site.x] line: the template names {episode}, which an entry does not have (it has: {title} {value} {link} {index})");
     QTest::newRow("pages without {page}") << QByteArray("[site.x]\n" + address + entries + "pages=fixed\npageCount=3\nlistPage=\"{0}\"\n")
                                           << QStringLiteral("[site.x] listPage: the template has no {page}, so every page would be the same");
     QTest::newRow("page cap zero") << QByteArray("[site.x]\n" + good + "pageCap=0\n")
