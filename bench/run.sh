@@ -28,6 +28,7 @@ build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 2
 targets=(bench_micro_flvpicker bench_e2e_flvpicker)
 cmake --build "$build" --target help | grep -q '^bench_e2e_tabbed:' && targets+=(bench_e2e_tabbed)
+cmake --build "$build" --target help | grep -q '^bench_e2e_episodelines:' && targets+=(bench_e2e_episodelines)
 cmake --build "$build" -j4 --target "${targets[@]}" >/dev/null || exit 2
 
 results=$(mktemp)
@@ -95,6 +96,7 @@ if [[ -x $build/bench/bench_e2e_tabbed ]]; then
     # reelgather has no growth figure.
     [[ -z $growth ]] && run "$build/bench/bench_e2e_tabbed" reelgather $quick
 fi
+[[ -x $build/bench/bench_e2e_episodelines ]] && run "$build/bench/bench_e2e_episodelines" $quick $growth
 
 table=$(grep '^RESULT' "$results" | sort -s -t$'\t' -k2,2 | awk -F'\t' '
     BEGIN { print "| Target | Figure | Limit | Result |"; print "|---|---|---|---|" }

@@ -5,6 +5,7 @@
 #include "clipharvest/scratchfile.h"
 #include "clipharvest/site56.h"
 #include "clipharvest/trimmer.h"
+#include "uikit/inputhold.h"
 #include "uikit/messagebox.h"
 #include "webreq/webreq.h"
 
@@ -98,6 +99,8 @@ TextBox *box(const QString &name, TextBox::Kind kind, const QString &text = QStr
         // Lists of long lines: no wrapping, both scroll bars always there.
         t->setLineWrap(false);
         t->setScrollBarPolicies(Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn);
+        // Tab moves on to the next control, as in every box of the old window.
+        t->setTabChangesFocus(true);
     }
     t->setText(text);
     return t;
@@ -423,7 +426,7 @@ void Form1::runCommand(void (Form1::*handler)())
         // Every paint of a run happens here, while requests are in flight; the
         // boxes and the bar only schedule theirs.
         const webreq::ScopedWaitHook hook([this] {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            uikit::processEventsHoldingInput();
             showProgress();
             return !m_closeAsked;
         });
@@ -435,6 +438,8 @@ void Form1::runCommand(void (Form1::*handler)())
     showProgress();
     if (m_closeAsked && m_commandsRunning == 0)
         close();
+    else if (m_commandsRunning == 0)
+        uikit::releaseHeldInput();  // what the user did while the command waited
 }
 
 void Form1::closeEvent(QCloseEvent *event)

@@ -39,8 +39,9 @@ JoinResult joinSegments(const QString &scratchContent, int n)
 
 QString reverseLines(const QString &text)
 {
-    // Items end at a CR (with the LF after it) or at "#"; the text after the last
-    // separator is dropped.
+    // Items end at a CR (with the LF after it) or at "#". The text after the last
+    // separator is an item too, unless it is empty (as after the joiner's output,
+    // which always ends with a break): a hand-typed last line is not lost.
     QList<QStringView> items;
     const QStringView t(text);
     const qsizetype n = t.size();
@@ -54,6 +55,8 @@ QString reverseLines(const QString &text)
             start = i + 1;
         }
     }
+    if (start < n)
+        items.append(t.sliced(start));
     QString out;
     out.reserve(text.size() + 2);
     for (qsizetype i = items.size() - 1; i >= 0; --i) {

@@ -37,7 +37,7 @@ public:
         if (webreq::isFetchable(v))
             return v;
         settingsfile::warnOnce(QStringLiteral("clipharvest: ignoring %1 in %2: not an absolute http or https address")
-                                   .arg(key, m_ini.filePath()));
+                                   .arg(key, m_ini.origin(key)));
         return fallback;
     }
 

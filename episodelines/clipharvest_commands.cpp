@@ -27,8 +27,8 @@ using namespace clipharvest;
 const QString kProgram = QStringLiteral("clipharvest");
 const QString kOpenByHand = QStringLiteral("分析失败，打开地址手动查看－");
 
-Command command(const char *name, const char16_t *tab, const char16_t *caption, Input input, QList<Box> boxes,
-                QStringList options, std::function<Result(const Arguments &, Context &)> run)
+Command command(const char *name, const char *table, const char16_t *tab, const char16_t *caption, Input input,
+                QList<Box> boxes, QStringList options, std::function<Result(const Arguments &, Context &)> run)
 {
     Command c;
     c.name = kProgram + u'.' + QLatin1String(name);
@@ -38,6 +38,10 @@ Command command(const char *name, const char16_t *tab, const char16_t *caption, 
     c.input = input;
     c.boxes = std::move(boxes);
     c.options = std::move(options);
+    if (!c.options.contains(QStringLiteral("box")))
+        c.options << QStringLiteral("box");
+    if (table)
+        c.markerTables = {kProgram + u'.' + QLatin1String(table)};
     c.failureMarks = {kOpenByHand};
     c.fetches = input == Input::Address || c.name.endsWith(QStringLiteral("56-keys"))
                 || c.name.endsWith(QStringLiteral("youku-keys"));
@@ -58,8 +62,10 @@ Result collect56(const Arguments &args, Context &ctx)
     const site56::AlbumResult x = site56::collectAlbum(ctx.fetcher, args.address, args.reverse);
     r.messages = x.messages;
     r.outcome = x.outcome;
-    if (x.outcome != webreq::Outcome::NotStarted)
+    if (x.outcome != webreq::Outcome::NotStarted) {
         r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
+        r.lines = x.episodeLines;
+    }
     return r;
 }
 
@@ -80,7 +86,14 @@ public:
         m_lines += line;
         m_done = done;
         m_ctx.progress.episodeDone();
-        m_ctx.gathered.set(text());
+        // The line box grows at its end; the others are made anew from it, which is
+        // only worth doing for the short count.
+        if (m_args.box == QStringLiteral("count"))
+            m_ctx.gathered.set(text());
+        else if (m_args.box == QStringLiteral("handoff"))
+            m_ctx.gathered.setView(line, [](const QString &lines) { return cut4(lines, 1); });
+        else
+            m_ctx.gathered.append(line);
     }
 
     QString text() const
@@ -128,10 +141,12 @@ Result paired(const Arguments &args, const PairedLines &x, bool badInput)
     r.badInput = badInput;
     r.messages = x.messages;
     r.outcome = x.outcome;
-    if (x.outcome != webreq::Outcome::NotStarted)
+    if (x.outcome != webreq::Outcome::NotStarted) {
         r.text = pick(args,
                       {{QStringLiteral("ids"), x.identifierLines}, {QStringLiteral("handoff"), cut4(x.identifierLines, 1)}},
                       x.episodeLines);
+        r.lines = x.episodeLines;
+    }
     return r;
 }
 
@@ -156,8 +171,10 @@ Result collectYoukuList(const Arguments &args, Context &ctx)
     r.badInput = !youku::hasListPrefix(args.address, base);
     r.messages = x.messages;
     r.outcome = x.outcome;
-    if (x.outcome != webreq::Outcome::NotStarted)
+    if (x.outcome != webreq::Outcome::NotStarted) {
         r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
+        r.lines = x.episodeLines;
+    }
     return r;
 }
 
@@ -172,8 +189,10 @@ Result collectYoukuFeed(const Arguments &args, Context &ctx)
     r.badInput = !youku::hasListPrefix(args.address, base);
     r.messages = x.messages;
     r.outcome = x.outcome;
-    if (x.outcome != webreq::Outcome::NotStarted)
+    if (x.outcome != webreq::Outcome::NotStarted) {
         r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
+        r.lines = x.episodeLines;
+    }
     return r;
 }
 
@@ -205,6 +224,10 @@ Result join(const Arguments &args, Context &)
     return r;
 }
 
+// A file's last line ends in a line end, which a box pasted from it would not hold:
+// the trims would find an empty last line they cannot trim. The line end is kept
+// aside and given back after the trimmed lines, instead of the lone CR the window's
+// box is left with.
 Result trim(const Arguments &args, bool front, bool back)
 {
     TrimOptions options;
@@ -214,14 +237,28 @@ Result trim(const Arguments &args, bool front, bool back)
         options.frontMarker = args.frontMarker;
     if (back)
         options.removal = args.removal;
+    QString box = args.input;
+    QString ending;
+    if (box.endsWith(QStringLiteral("\r\n")))
+        ending = QStringLiteral("\r\n");
+    else if (box.endsWith(u'\r'))
+        ending = QStringLiteral("\r");
+    box.chop(ending.size());
     Result r;
-    if (const auto trimmed = trimLines(scratchContent(args.input), options)) {
-        r.text = *trimmed;
+    if (auto trimmed = trimLines(scratchContent(box), options)) {
+        // The core ends its text with the lone CR that the scratch file's last CR LF
+        // leaves; in its place go the input's own line end.
+        if (!ending.isEmpty() && trimmed->endsWith(u'\r'))
+            trimmed->chop(1);
+        r.text = *trimmed + ending;
     } else {
         // The window leaves Text16 as it was and says nothing.
         r.text = args.input;
         r.outcome = webreq::Outcome::NotStarted;
-        r.messages.add(QStringLiteral("episodelines: a line could not be trimmed; the text is unchanged"));
+        r.messages.add(QStringLiteral("clipharvest.%1: a line could not be trimmed; the text is unchanged")
+                           .arg(front && back ? QStringLiteral("trim-both")
+                                              : front ? QStringLiteral("trim-front") : QStringLiteral("trim-back")));
+        r.saidWhy = true;
     }
     return r;
 }
@@ -234,46 +271,46 @@ QList<Command> clipharvestCommands()
     const QStringList rev{QStringLiteral("reverse")};
     const QStringList box{QStringLiteral("box")};
     QList<Command> all = {
-        command("56", u"５６专辑", u"正序/反序", Input::Address,
+        command("56", "site56", u"５６专辑", u"正序/反序", Input::Address,
                 {{QStringLiteral("lines"), QStringLiteral("Text3")}, {QStringLiteral("count"), QStringLiteral("Text2")}},
                 rev + box, collect56),
-        command("56-keys", u"５６专辑", u"生成", Input::StandardInput,
+        command("56-keys", "site56keys", u"５６专辑", u"生成", Input::StandardInput,
                 {{QStringLiteral("keys"), QStringLiteral("Text4")}, handoff}, box, keys56),
-        command("tudou", u"豆单助手", u"提交分析", Input::Address,
+        command("tudou", "tudou", u"豆单助手", u"提交分析", Input::Address,
                 {{QStringLiteral("lines"), QStringLiteral("Text6")}, {QStringLiteral("ids"), QStringLiteral("Text7")}, handoff},
                 rev + box, collectTudou),
-        command("sina", u"新浪博客", u"正序/反序", Input::Address,
+        command("sina", "sina", u"新浪博客", u"正序/反序", Input::Address,
                 {{QStringLiteral("lines"), QStringLiteral("Text9")}, {QStringLiteral("ids"), QStringLiteral("Text10")}, handoff},
                 rev + box, collectSina),
-        command("youku", u"优酷", u"正序/反序", Input::Address,
+        command("youku", "youku", u"优酷", u"正序/反序", Input::Address,
                 {{QStringLiteral("lines"), QStringLiteral("Text22")}, {QStringLiteral("count"), QStringLiteral("Text23")}},
                 rev + box, collectYoukuList),
-        command("youku-keys", u"优酷", u"生成", Input::StandardInput,
+        command("youku-keys", "youkugenerate", u"优酷", u"生成", Input::StandardInput,
                 {{QStringLiteral("ids"), QStringLiteral("Text24")}, handoff, {QStringLiteral("count"), QStringLiteral("Label18")}},
                 box, [](const Arguments &a, Context &c) { return generateYouku(a, c, false); }),
-        command("youku-quick", u"优酷", u"快速", Input::Address,
+        command("youku-quick", "youkufeed", u"优酷", u"快速", Input::Address,
                 {{QStringLiteral("lines"), QStringLiteral("Text22")}, {QStringLiteral("count"), QStringLiteral("Text23")}},
                 rev + box, collectYoukuFeed),
-        command("youku-quick-keys", u"优酷", u"快速生成", Input::StandardInput,
+        command("youku-quick-keys", "youkuquick", u"优酷", u"快速生成", Input::StandardInput,
                 {{QStringLiteral("ids"), QStringLiteral("Text24")}, handoff, {QStringLiteral("count"), QStringLiteral("Label18")}},
                 box, [](const Arguments &a, Context &c) { return generateYouku(a, c, true); }),
-        command("join", u"分集工具", u"一集分两段…一集分六段", Input::StandardInput,
+        command("join", nullptr, u"分集工具", u"一集分两段…一集分六段", Input::StandardInput,
                 {{QStringLiteral("lines"), QStringLiteral("Text13")}, {QStringLiteral("status"), QStringLiteral("Text11")}},
                 {QStringLiteral("segments"), QStringLiteral("box")}, join),
-        command("join-reverse", u"分集工具", u"处理后数据倒序", Input::StandardInput,
+        command("join-reverse", nullptr, u"分集工具", u"处理后数据倒序", Input::StandardInput,
                 {{QStringLiteral("lines"), QStringLiteral("Text13")}}, {},
                 [](const Arguments &a, Context &) {
                     Result r;
                     r.text = reverseLines(a.input);
                     return r;
                 }),
-        command("trim-front", u"去首末", u"去掉数据前", Input::StandardInput,
+        command("trim-front", nullptr, u"去首末", u"去掉数据前", Input::StandardInput,
                 {{QStringLiteral("lines"), QStringLiteral("Text16")}}, {QStringLiteral("front-marker")},
                 [](const Arguments &a, Context &) { return trim(a, true, false); }),
-        command("trim-back", u"去首末", u"去掉数据后", Input::StandardInput,
+        command("trim-back", nullptr, u"去首末", u"去掉数据后", Input::StandardInput,
                 {{QStringLiteral("lines"), QStringLiteral("Text16")}}, {QStringLiteral("removal")},
                 [](const Arguments &a, Context &) { return trim(a, false, true); }),
-        command("trim-both", u"去首末", u"同时去首末", Input::StandardInput,
+        command("trim-both", nullptr, u"去首末", u"同时去首末", Input::StandardInput,
                 {{QStringLiteral("lines"), QStringLiteral("Text16")}},
                 {QStringLiteral("front-marker"), QStringLiteral("removal")},
                 [](const Arguments &a, Context &) { return trim(a, true, true); }),

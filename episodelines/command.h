@@ -3,6 +3,7 @@
 // window, what it reads, which box it writes, and the function that runs it over
 // that program's core.
 
+#include "episodelines/output.h"
 #include "webreq/outcome.h"
 
 #include <QList>
@@ -14,6 +15,7 @@
 
 namespace episodelines {
 
+class FetchLog;
 class Progress;
 class RunFetcher;
 
@@ -49,35 +51,72 @@ struct Result {
     webreq::Outcome outcome = webreq::Outcome::Done;
     webreq::Messages messages;  // in the window's own words
     bool badInput = false;      // the core refused the input itself (a marker missing...)
+    // Episodes whose lines the written box leaves out (reelgather's real-address box
+    // has none for an episode page without an address): the pages, in order.
+    QStringList leftOut;
+    // The messages above already say why the status is not 0, naming the command.
+    bool saidWhy = false;
 };
 
-// The text the written box holds so far, for a stopped run whose core does not come
-// back in time (the engine abandons a waiting fetch, but a core may be busy without
-// fetching): the main thread then writes this.
+// The text the written box holds so far. A box that only grows at its end is handed
+// on piece by piece: its lines are written as they become final, and the text is never
+// copied whole while it grows. A box that changes otherwise is set whole and written
+// at the end. The main thread also writes this text for a stopped run whose core does
+// not come back in time (the engine abandons a waiting fetch, but a core may be busy
+// without fetching).
 class Gathered {
 public:
+    void append(const QString &piece)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_text += piece;
+        if (m_writer && m_grows)
+            m_writer->write(m_text, false);
+    }
     void set(const QString &text)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_text = text;
+        m_view = nullptr;
+        m_grows = false;
+    }
+    // The box is made from lines that grow at their end: the lines gain piece, and
+    // the box's text is view of them, made only when it is asked for.
+    void setView(const QString &piece, std::function<QString(const QString &)> view)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_text += piece;
+        m_view = std::move(view);
+        m_grows = false;
     }
     QString text() const
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_text;
+        return m_view ? m_view(m_text) : m_text;
+    }
+    // Where the lines of a growing box go as they become final; null: nowhere before
+    // the end (a reversed order, a box that is replaced).
+    void streamTo(BoxWriter *writer)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_writer = writer;
     }
 
 private:
     mutable std::mutex m_mutex;
     QString m_text;
+    std::function<QString(const QString &)> m_view;
+    BoxWriter *m_writer = nullptr;
+    bool m_grows = true;
 };
 
 // What a run may use while it runs.
 struct Context {
     RunFetcher &fetcher;
     Progress &progress;
+    FetchLog &log;
     Gathered &gathered;
-    bool stopped() const;  // SIGINT or SIGTERM came
+    bool stopped() const;  // a stop signal came, or the output failed
 };
 
 struct Command {
@@ -92,6 +131,8 @@ struct Command {
     // Whether the command fetches: only then are failure lines its own (a list tool
     // merely carries the lines it was given).
     bool fetches = true;
+    // The marker tables the command's core reads, as --markers names them.
+    QStringList markerTables;
     std::function<Result(const Arguments &, Context &)> run;
 
     const Box *box(const QString &role) const

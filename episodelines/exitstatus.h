@@ -8,8 +8,10 @@ namespace episodelines {
 enum ExitStatus : int {
     ExitDone = 0,          // every line collected
     ExitBadInput = 1,      // bad usage or input, said on standard error
-    ExitNotCompleted = 2,  // the run could not start or broke off; the lines so far are written
-    ExitFailureLines = 3,  // the run finished but wrote failure lines
+    ExitNotCompleted = 2,  // the run could not start or broke off (the lines so far are
+                           // written), or the output could not be written
+    ExitFailureLines = 3,  // the run finished but wrote failure lines, or left episodes out
+    ExitFoundNothing = 4,  // the run collected no episode line
 };
 
 int exitStatus(webreq::Outcome outcome);

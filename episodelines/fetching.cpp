@@ -7,17 +7,56 @@
 
 namespace episodelines {
 
-RunFetcher::RunFetcher(std::unique_ptr<webreq::Fetcher> inner, Progress &progress)
-    : m_inner(std::move(inner)), m_progress(progress)
+namespace {
+constexpr int kPagesKept = 8;
+}
+
+QString failureReason(const webreq::Reply &reply)
+{
+    using webreq::Failure;
+    switch (reply.failure) {
+    case Failure::None: break;
+    case Failure::BadAddress: return QStringLiteral("not an address that can be fetched");
+    case Failure::NoHost: return QStringLiteral("the host name does not resolve");
+    case Failure::Refused: return QStringLiteral("connection refused");
+    case Failure::Timeout: return QStringLiteral("timed out");
+    case Failure::Transport: return QStringLiteral("the connection broke");
+    case Failure::TooLarge: return QStringLiteral("reply too large");
+    case Failure::Status: return QStringLiteral("status %1").arg(reply.status);
+    case Failure::Abandoned: return QStringLiteral("abandoned");
+    case Failure::Other: return reply.reason.isEmpty() ? QStringLiteral("failed") : reply.reason;
+    }
+    if (reply.status >= 400)
+        return QStringLiteral("status %1").arg(reply.status);
+    return QString();
+}
+
+void FetchLog::note(const QString &address, const webreq::Reply &reply)
+{
+    m_addresses.append(address);
+    // The tabbed programs read an error page as a page; it still tells why a run
+    // found nothing.
+    const bool answered = reply.ok && (reply.status == 0 || reply.status < 400);
+    if (!answered && reply.failure != webreq::Failure::Abandoned) {
+        if (m_failures++ == 0)
+            m_firstFailure = QStringLiteral("%1: %2").arg(address, failureReason(reply));
+    }
+    if (answered && m_pages.size() < kPagesKept)
+        m_pages.append({address, reply.body});
+}
+
+RunFetcher::RunFetcher(std::unique_ptr<webreq::Fetcher> inner, Progress &progress, FetchLog &log)
+    : m_inner(std::move(inner)), m_progress(progress), m_log(log)
 {
 }
 
 webreq::Reply RunFetcher::get(const QString &address)
 {
-    if (stopSignal() != 0)
+    if (stopping())
         return webreq::Reply::failed(webreq::Failure::Abandoned, QStringLiteral("%1: stopped").arg(address));
     ++m_fetches;
     webreq::Reply reply = m_inner->get(address);
+    m_log.note(address, reply);
     m_progress.pageFetched();
     return reply;
 }
@@ -26,7 +65,7 @@ void RunFetcher::expect(const QStringList &addresses)
 {
     // A stopped run starts nothing more; forgetting the announced addresses drops the
     // transfers made for them.
-    m_inner->expect(stopSignal() != 0 ? QStringList() : addresses);
+    m_inner->expect(stopping() ? QStringList() : addresses);
 }
 
 std::unique_ptr<webreq::Fetcher> flvpickerEpisodeClient()

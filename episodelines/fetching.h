@@ -8,7 +8,9 @@
 
 #include "webreq/fetcher.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -16,18 +18,50 @@ namespace episodelines {
 
 class Progress;
 
+// What the fetches of one run came to, for the line that says why a run failed or
+// found nothing: the first fetch that failed (or answered an error status), and the
+// first pages that answered, to look for the markers that matched nothing. Only the
+// run's thread writes it while the run goes; the main thread reads it after.
+class FetchLog {
+public:
+    struct Page {
+        QString address;
+        QByteArray body;
+    };
+    void note(const QString &address, const webreq::Reply &reply);
+
+    // "http://…: status 404", or the empty text when every fetch answered.
+    QString firstFailure() const { return m_firstFailure; }
+    int failures() const { return m_failures; }
+    // The first few pages that answered, in the order they were asked for.
+    const QList<Page> &pages() const { return m_pages; }
+    // Every address asked for, in order.
+    const QStringList &addresses() const { return m_addresses; }
+
+private:
+    QString m_firstFailure;
+    int m_failures = 0;
+    QList<Page> m_pages;
+    QStringList m_addresses;
+};
+
+// Why a fetch failed, in a few words: a status code, refused, does not resolve...
+QString failureReason(const webreq::Reply &reply);
+
 class RunFetcher final : public webreq::Fetcher {
 public:
-    RunFetcher(std::unique_ptr<webreq::Fetcher> inner, Progress &progress);
+    RunFetcher(std::unique_ptr<webreq::Fetcher> inner, Progress &progress, FetchLog &log);
 
     webreq::Reply get(const QString &address) override;
     void expect(const QStringList &addresses) override;
 
     int fetches() const { return m_fetches; }
+    FetchLog &log() { return m_log; }
 
 private:
     std::unique_ptr<webreq::Fetcher> m_inner;
     Progress &m_progress;
+    FetchLog &m_log;
     int m_fetches = 0;
 };
 

@@ -30,20 +30,12 @@ public:
     QByteArray readPageCount() override { return m_pageCount; }
     void writeAddress(const QByteArray &text) override { m_address = text; }
     void writePageCount(const QByteArray &text) override { m_pageCount = text; }
-    void clearTitles() override
-    {
-        titles.clear();
-        publish();
-    }
-    void clearEpisodeLines() override
-    {
-        episodeLines.clear();
-        publish();
-    }
-    void appendTitle(const QByteArray &line) override { append(titles, line); }
+    void clearTitles() override { clear(titles, m_titles); }
+    void clearEpisodeLines() override { clear(episodeLines, !m_titles); }
+    void appendTitle(const QByteArray &line) override { append(titles, line, m_titles); }
     void appendEpisodeLine(const QByteArray &line) override
     {
-        append(episodeLines, line);
+        append(episodeLines, line, !m_titles);
         m_ctx.progress.episodeDone();
     }
     // The run's result carries the same messages, in order.
@@ -53,18 +45,27 @@ public:
     QString episodeLines;
 
 private:
-    void append(QString &memo, const QByteArray &line)
+    void clear(QString &memo, bool written)
+    {
+        // The analyzers clear both memos before their first line; only a memo that
+        // held text changes the written box otherwise than at its end.
+        if (written && !memo.isEmpty())
+            m_ctx.gathered.set(QString());
+        memo.clear();
+    }
+    void append(QString &memo, const QByteArray &line, bool written)
     {
         // A stopped run ends as a closed window's does: quietly, with what it wrote.
         if (m_ctx.stopped())
             throw flv::WindowGone{};
+        QString piece;
         if (!memo.isEmpty() && !memo.endsWith(u'\n') && !memo.endsWith(u'\r'))
-            memo += QStringLiteral("\r\n");
-        memo += flv::FromAnsi(line) + QStringLiteral("\r\n");
-        publish();
+            piece = QStringLiteral("\r\n");
+        piece += flv::FromAnsi(line) + QStringLiteral("\r\n");
+        memo += piece;
+        if (written)
+            m_ctx.gathered.append(piece);
     }
-
-    void publish() { m_ctx.gathered.set(m_titles ? titles : episodeLines); }
 
     QByteArray m_address;
     QByteArray m_pageCount;
@@ -78,7 +79,7 @@ Result analyze(int site, const Arguments &args, Context &ctx, bool titles)
     // The window's two clients, IdHTTP1 for list pages and IdHTTP2 for episode pages,
     // each with its own cookies and connections.
     RunFetcher &list = ctx.fetcher;
-    RunFetcher episodes(flvpickerEpisodeClient(), ctx.progress);
+    RunFetcher episodes(flvpickerEpisodeClient(), ctx.progress, ctx.log);
     const flv::RunResult run = flv::RunAnalyzer(site, host, list, episodes, flv::SiteSettings::load());
 
     Result r;
@@ -94,7 +95,7 @@ Result analyze(int site, const Arguments &args, Context &ctx, bool titles)
     return r;
 }
 
-Command analyzer(const char *name, int site, const char16_t *radio, bool readsPages)
+Command analyzer(const char *name, int site, const char16_t *radio, bool readsPages, const char *table)
 {
     Command c;
     c.name = kProgram + u'.' + QLatin1String(name);
@@ -105,8 +106,9 @@ Command analyzer(const char *name, int site, const char16_t *radio, bool readsPa
     c.boxes = {{QStringLiteral("lines"), QStringLiteral("Memo2")}, {QStringLiteral("titles"), QStringLiteral("Memo1")}};
     if (readsPages)
         c.options << QStringLiteral("pages");
-    c.options << QStringLiteral("titles");
+    c.options << QStringLiteral("titles") << QStringLiteral("box");
     c.failureMarks = kFailureLines;
+    c.markerTables = {kProgram + u'.' + QLatin1String(table)};
     c.run = [site](const Arguments &args, Context &ctx) {
         return analyze(site, args, ctx, args.box == QStringLiteral("titles"));
     };
@@ -124,6 +126,7 @@ Command listTool(const char *name, const char16_t *caption, QStringList options,
     c.input = Input::StandardInput;
     c.boxes = {{QStringLiteral("lines"), QStringLiteral("Memo2")}};
     c.options = std::move(options);
+    c.options << QStringLiteral("box");
     c.failureMarks = kFailureLines;
     c.fetches = false;
     c.run = [change](const Arguments &args, Context &) {
@@ -139,13 +142,13 @@ Command listTool(const char *name, const char16_t *caption, QStringList options,
 QList<Command> flvpickerCommands()
 {
     return {
-        analyzer("youku", flv::SiteYouku, u"优酷网", true),
-        analyzer("6room", flv::SiteSixRoom, u"六间房", true),
-        analyzer("shuangtv", flv::SiteShuangTV, u"爽TV站", false),
-        analyzer("tudou", flv::SiteTudou, u"土豆网", false),
-        analyzer("56", flv::Site56, u"56网", true),
-        analyzer("sina", flv::SiteSina, u"新浪网", true),
-        analyzer("oouu", flv::SiteOouu, u"偶偶网", true),
+        analyzer("youku", flv::SiteYouku, u"优酷网", true, "youku"),
+        analyzer("6room", flv::SiteSixRoom, u"六间房", true, "sixroom"),
+        analyzer("shuangtv", flv::SiteShuangTV, u"爽TV站", false, "shuangtv"),
+        analyzer("tudou", flv::SiteTudou, u"土豆网", false, "tudou"),
+        analyzer("56", flv::Site56, u"56网", true, "site56"),
+        analyzer("sina", flv::SiteSina, u"新浪网", true, "sina"),
+        analyzer("oouu", flv::SiteOouu, u"偶偶网", true, "oouu"),
         listTool("delete", u"删  除", {QStringLiteral("delete")},
                  [](const Arguments &a) { return flv::DeleteInLines(a.input, a.remove); }),
         listTool("remove-spaces", u"清除所有空格", {},

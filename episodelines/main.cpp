@@ -16,15 +16,18 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -37,11 +40,24 @@ namespace {
 // without it: as long as a window may take to close.
 constexpr qint64 kStopGraceMs = 2000;
 
+// Whether the lines hold one episode line: a line, not empty, that is no failure line.
+bool hasEpisodeLine(const Command &command, const QString &lines)
+{
+    const QStringList all = boxLines(lines);
+    return std::any_of(all.cbegin(), all.cend(),
+                       [&command](const QString &l) { return !l.isEmpty() && !command.isFailureLine(l); });
+}
+
 void say(const QString &line)
 {
     // One message, one line: a message box's line breaks become spaces.
     QString one = line;
     one.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    // Messages carry addresses taken from pages: a terminal sees their control
+    // characters escaped, as it sees the lines.
+    static const bool onTerminal = terminal::stderrIsTerminal();
+    if (onTerminal)
+        one = escapeControls(one);
     const QByteArray bytes = one.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
@@ -53,10 +69,67 @@ int badUsage(const QString &problem)
     return ExitBadInput;
 }
 
-void writeOut(const QByteArray &bytes)
+// Why standard output could not be written, once it could not.
+std::mutex g_outputMutex;
+QString g_outputFault;
+
+QString outputFault()
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    const std::lock_guard<std::mutex> lock(g_outputMutex);
+    return g_outputFault;
+}
+
+// Writes to standard output, every byte or a failure. A reader that went away ends
+// the process as SIGPIPE does; any other failure (a full disk, the file-size limit, a
+// closed stream) stops the run, which then says so and exits with status 2.
+bool writeOut(const QByteArray &bytes)
+{
+    if (!outputFault().isEmpty())
+        return false;
+    errno = 0;
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
+                         && std::fflush(stdout) == 0;
+    if (written)
+        return true;
+    const int error = errno;
+    if (error == EPIPE)
+        dieOfBrokenPipe();
+    {
+        const std::lock_guard<std::mutex> lock(g_outputMutex);
+        g_outputFault = QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
+    }
+    stopForOutputFailure();
+    return false;
+}
+
+// The status of a run that wrote only what it could: 2 and the reason.
+int cannotWrite()
+{
+    say(QStringLiteral("episodelines: cannot write standard output: ") + outputFault());
+    return ExitNotCompleted;
+}
+
+int written(const QByteArray &bytes)
+{
+    return writeOut(bytes) ? ExitDone : cannotWrite();
+}
+
+// Standard input, whole, or the reason it cannot be read.
+std::optional<QByteArray> readInput(QString *fault)
+{
+    QByteArray all;
+    char buffer[65536];
+    for (;;) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, stdin);
+        all.append(buffer, qsizetype(n));
+        if (n == sizeof buffer)
+            continue;
+        if (std::ferror(stdin)) {
+            *fault = QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO));
+            return std::nullopt;
+        }
+        return all;
+    }
 }
 
 QString listing()
@@ -79,9 +152,12 @@ const char kExamples[] =
     "  episodelines clipharvest.56 'http://www.56.com/w29/album-aid-3319826.html' > album.txt\n"
     "  episodelines clipharvest.56 URL | episodelines clipharvest.56-keys\n"
     "  episodelines flvpicker.youku --pages 3 --format jsonl URL\n"
-    "\nExit status: 0 every line collected, 1 bad usage or input, 2 the run could not\n"
-    "start or broke off (the lines so far are written), 3 failure lines were written,\n"
-    "130/143 stopped by SIGINT/SIGTERM (the lines so far are written).\n";
+    "\nExit status: 0 every line collected; 1 bad usage or input; 2 the run could not\n"
+    "start or broke off (the lines so far are written), or the output could not be\n"
+    "written; 3 failure lines were written, or episodes were left out; 4 found no\n"
+    "episode; 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM (the lines so far are\n"
+    "written); 141 the reader of the output went away. Every status but 0 and the\n"
+    "signals' has a line on standard error that says why.\n";
 
 // A whole number option within its range, or nothing (and *bad says so).
 std::optional<int> wholeNumber(const QCommandLineParser &p, const QString &name, int low, int high, QString *bad)
@@ -105,6 +181,42 @@ QStringList commandOptions()
             QStringLiteral("removal"), QStringLiteral("explain")};
 }
 
+// The network settings and their ranges, as flags and as --set network/<name>.
+struct NetworkSetting {
+    const char *name;
+    int low, high;
+};
+constexpr NetworkSetting kNetworkSettings[] = {{"connections", 1, 8}, {"retries", 0, 5}, {"pause", 0, 10000}};
+
+// The groups and keys a program reads, but for its marker tables (markerTables()).
+QMap<QString, QStringList> settingKeys(const QString &program)
+{
+    QMap<QString, QStringList> keys;
+    for (const NetworkSetting &n : kNetworkSettings)
+        keys[QStringLiteral("network")] << QLatin1String(n.name);
+    if (program == QStringLiteral("flvpicker")) {
+        keys[QStringLiteral("sites")] = QStringList{QStringLiteral("sixroom"), QStringLiteral("shuangtv"),
+                                                    QStringLiteral("tudou"), QStringLiteral("site56")};
+    } else if (program == QStringLiteral("clipharvest")) {
+        keys[QStringLiteral("sites")] = QStringList{QStringLiteral("site56"), QStringLiteral("tudou"),
+                                                    QStringLiteral("sina"), QStringLiteral("youku")};
+        keys[QStringLiteral("notes")] = QStringList{QStringLiteral("info1"), QStringLiteral("info2")};
+        keys[QStringLiteral("files")] = QStringList{QStringLiteral("scratch")};
+    } else if (program == QStringLiteral("reelgather")) {
+        keys[QStringLiteral("sites")] = QStringList{QStringLiteral("youku"), QStringLiteral("site56"),
+                                                    QStringLiteral("tudou")};
+        keys[QStringLiteral("about")] = QStringList{QStringLiteral("home")};
+    }
+    for (const MarkerTable &t : markerTables()) {
+        if (t.set->program() != program)
+            continue;
+        QStringList &names = keys[t.set->group()];
+        for (const settingsfile::MarkerDef &d : t.set->defaults())
+            names << d.name;
+    }
+    return keys;
+}
+
 // Settings: the program's own file, or --config's, with --set and the network flags
 // on top. The problem with them, or the empty text.
 QString applySettings(const QCommandLineParser &p, const QString &program)
@@ -116,30 +228,60 @@ QString applySettings(const QCommandLineParser &p, const QString &program)
             return QStringLiteral("cannot read the settings file %1").arg(file);
         settingsfile::setFileOverride(program, info.absoluteFilePath());
     }
+    const QMap<QString, QStringList> known = settingKeys(program);
+    QStringList given;
     for (const QString &set : p.values(QStringLiteral("set"))) {
         const qsizetype eq = set.indexOf(u'=');
         const QString key = eq > 0 ? set.left(eq) : QString();
         if (eq <= 0 || !key.contains(u'/') || key.startsWith(u'/') || key.endsWith(u'/'))
             return QStringLiteral("--set wants group/key=value, not \"%1\"").arg(set);
-        settingsfile::setValueOverride(program, key, set.mid(eq + 1));
+        const QString value = set.mid(eq + 1);
+        const QString group = key.left(key.lastIndexOf(u'/'));
+        const QString name = key.mid(key.lastIndexOf(u'/') + 1);
+        // A network setting out of its range is refused as its flag is.
+        for (const NetworkSetting &n : kNetworkSettings) {
+            if (key != QStringLiteral("network/") + QLatin1String(n.name))
+                continue;
+            bool ok = false;
+            const int v = value.trimmed().toInt(&ok);
+            if (!ok || v < n.low || v > n.high)
+                return QStringLiteral("--set %1 wants a whole number from %2 to %3, not \"%4\"")
+                    .arg(key).arg(n.low).arg(n.high).arg(value);
+        }
+        // A setting the program does not read changes nothing: a typing mistake.
+        if (!known.contains(group))
+            settingsfile::warnOnce(QStringLiteral("episodelines: --set %1: %2 reads no group [%3]; it changes nothing")
+                                       .arg(key, program, group));
+        else if (!known.value(group).contains(name))
+            settingsfile::warnOnce(QStringLiteral("episodelines: --set %1: [%2] of %3 has no key %4; it changes nothing")
+                                       .arg(key, group, program, name));
+        given << key;
+        settingsfile::setValueOverride(program, key, value);
     }
-    struct Network {
-        const char *option;
-        int low, high;
-    };
     QString bad;
-    for (const Network &n : {Network{"connections", 1, 8}, Network{"retries", 0, 5}, Network{"pause", 0, 10000}}) {
-        const QString name = QLatin1String(n.option);
+    for (const NetworkSetting &n : kNetworkSettings) {
+        const QString name = QLatin1String(n.name);
         if (!p.isSet(name))
             continue;
         const auto v = wholeNumber(p, name, n.low, n.high, &bad);
         if (!v)
             return bad;
-        settingsfile::setValueOverride(program, QStringLiteral("network/") + name, QString::number(*v));
+        settingsfile::setValueOverride(program, QStringLiteral("network/") + name, QString::number(*v),
+                                       QStringLiteral("--") + name);
     }
     const settingsfile::Reader ini(program);
     if (const QString fault = ini.fault(); !fault.isEmpty())
         return QStringLiteral("the settings file %1 is unusable: %2").arg(ini.filePath(), fault);
+    // A key the file holds in a group the program reads, but that the program does not
+    // read; the marker tables tell of their own when they are read.
+    for (auto it = known.cbegin(); it != known.cend(); ++it) {
+        if (it.key().startsWith(QStringLiteral("markers.")))
+            continue;
+        for (const QString &name : ini.keysOf(it.key()))
+            if (!it.value().contains(name) && !given.contains(it.key() + u'/' + name))
+                settingsfile::warnOnce(QStringLiteral("%1: ignoring %2/%3 in %4: no such setting")
+                                           .arg(program, it.key(), name, ini.filePath()));
+    }
     return QString();
 }
 
@@ -152,25 +294,31 @@ int showMarkers(const QCommandLineParser &p)
             return badUsage(QStringLiteral("--markers takes no --%1").arg(o));
     const QStringList positional = p.positionalArguments();
     if (positional.isEmpty()) {
-        writeOut(markerTableListing().toUtf8());
-        return ExitDone;
+        return written(markerTableListing().toUtf8());
     }
     if (positional.size() > 1)
         return badUsage(QStringLiteral("--markers takes one table name; unexpected \"%1\"").arg(positional.last()));
-    const settingsfile::MarkerSet *set = findMarkerTable(positional.first());
-    if (!set)
+    const QList<const settingsfile::MarkerSet *> sets = markerTablesNamed(positional.first());
+    if (sets.isEmpty()) {
+        if (const Command *command = findCommand(positional.first()))
+            return badUsage(QStringLiteral("%1 reads no marker table; --markers names them").arg(command->name));
         return badUsage(QStringLiteral("unknown marker table \"%1\"; --markers names them").arg(positional.first()));
-    if (const QString problem = applySettings(p, set->program()); !problem.isEmpty())
+    }
+    if (const QString problem = applySettings(p, sets.first()->program()); !problem.isEmpty())
         return badUsage(problem);
     // What the user pastes goes into an INI file: LF line ends, as the file has them.
-    writeOut(set->load().describe().toUtf8());
-    return ExitDone;
+    QString out;
+    for (const settingsfile::MarkerSet *set : sets)
+        out += set->load().describe();
+    return written(out.toUtf8());
 }
 
 }  // namespace
 
 int main(int argc, char *argv[])
 {
+    // Before anything opens a file that could take a closed stream's number.
+    const terminal::ClosedStreams closed = terminal::guardClosedStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("episodelines"));
     terminal::setBinaryStdout();
@@ -181,6 +329,7 @@ int main(int argc, char *argv[])
         "the text its window command leaves in its box. --list names them all."));
     const QList<QCommandLineOption> options = {
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help.")},
+        {QStringLiteral("version"), QStringLiteral("The program's name and version.")},
         {QStringLiteral("list"), QStringLiteral("One line per collector and tool: name, window command, input, boxes.")},
         {QStringLiteral("markers"), QStringLiteral("With NAME (program.collector): that collector's marker table as INI lines\n"
                                                    "to paste into the program's settings file; alone: the table names.")},
@@ -213,13 +362,18 @@ int main(int argc, char *argv[])
     if (!p.parse(QCoreApplication::arguments()))
         return badUsage(p.errorText());
     if (p.isSet(QStringLiteral("help"))) {
-        writeOut(p.helpText().toUtf8() + kExamples);
-        return ExitDone;
+        // The usage line names the program as a user types it, not the path it was
+        // started from.
+        QString help = p.helpText();
+        const QString started = QCoreApplication::arguments().constFirst();
+        if (const qsizetype at = help.indexOf(started); at >= 0 && at < help.indexOf(u'\n'))
+            help.replace(at, started.size(), QStringLiteral("episodelines"));
+        return written(help.toUtf8() + kExamples);
     }
-    if (p.isSet(QStringLiteral("list"))) {
-        writeOut((listing() + siteListing(p.value(QStringLiteral("sites")))).toUtf8());
-        return ExitDone;
-    }
+    if (p.isSet(QStringLiteral("version")))
+        return written(QByteArrayLiteral("episodelines " EPISODELINES_VERSION "\n"));
+    if (p.isSet(QStringLiteral("list")))
+        return written((listing() + siteListing(p.value(QStringLiteral("sites")))).toUtf8());
     if (p.isSet(QStringLiteral("markers")))
         return showMarkers(p);
 
@@ -245,6 +399,11 @@ int main(int argc, char *argv[])
             return badUsage(QStringLiteral("%1 takes no --%2").arg(command->name, o));
 
     Arguments args;
+    args.box = p.value(QStringLiteral("box"));
+    if (p.isSet(QStringLiteral("titles")))
+        args.box = QStringLiteral("titles");
+    if (!args.box.isEmpty() && !command->box(args.box))
+        return badUsage(QStringLiteral("%1 has no box \"%2\"; --list names its boxes").arg(command->name, args.box));
     if (command->input == Input::Address) {
         if (positional.size() < 2)
             return badUsage(QStringLiteral("%1 needs an address").arg(command->name));
@@ -261,11 +420,6 @@ int main(int argc, char *argv[])
 
     args.pages = p.value(QStringLiteral("pages"));
     args.reverse = p.isSet(QStringLiteral("reverse"));
-    args.box = p.value(QStringLiteral("box"));
-    if (p.isSet(QStringLiteral("titles")))
-        args.box = QStringLiteral("titles");
-    if (!args.box.isEmpty() && !command->box(args.box))
-        return badUsage(QStringLiteral("%1 has no box \"%2\"; --list names its boxes").arg(command->name, args.box));
     args.remove = p.value(QStringLiteral("delete"));
     args.find = p.value(QStringLiteral("find"));
     args.replaceWith = p.value(QStringLiteral("replace-with"));
@@ -291,17 +445,32 @@ int main(int argc, char *argv[])
         return badUsage(problem);
 
     if (command->input == Input::StandardInput) {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly))
-            return badUsage(QStringLiteral("cannot read standard input"));
-        args.input = QString::fromUtf8(in.readAll());
+        QString fault = QStringLiteral("it is closed");
+        const std::optional<QByteArray> input = closed.input ? std::nullopt : readInput(&fault);
+        if (!input)
+            return badUsage(QStringLiteral("cannot read standard input: ") + fault);
+        args.input = boxTextOfInput(QString::fromUtf8(*input));
+    }
+    // A run whose lines could go nowhere fetches nothing.
+    if (closed.output) {
+        say(QStringLiteral("episodelines: cannot write standard output: it is closed"));
+        return ExitNotCompleted;
     }
 
     installStopHandlers();
+    const auto isFailure = [command](const QString &line) { return command->isFailureLine(line); };
+    // On a terminal, page text is shown with its control characters escaped; to a file
+    // or a pipe it goes byte for byte.
+    BoxWriter out(format, p.isSet(QStringLiteral("lf")), format == Format::Text && terminal::stdoutIsTerminal(),
+                  isFailure, writeOut);
     Progress progress(terminal::stderrIsTerminal() && !p.isSet(QStringLiteral("quiet")));
-    RunFetcher fetcher(programEngine(command->program), progress);
+    FetchLog log;
+    RunFetcher fetcher(programEngine(command->program), progress, log);
     Gathered gathered;
-    Context ctx{fetcher, progress, gathered};
+    // Lines in the reverse order are final only at the end.
+    if (!args.reverse)
+        gathered.streamTo(&out);
+    Context ctx{fetcher, progress, log, gathered};
     Result result;
     std::mutex mutex;
     std::condition_variable finished;
@@ -314,7 +483,7 @@ int main(int argc, char *argv[])
         try {
             // The engines wait through webreq's wait hook; it abandons the fetch
             // under way once a stop came.
-            webreq::ScopedWaitHook hook([] { return stopSignal() == 0; });
+            webreq::ScopedWaitHook hook([] { return !stopping(); });
             r = command->run(args, ctx);
         } catch (...) {
             r.outcome = webreq::Outcome::BrokeOff;
@@ -331,7 +500,11 @@ int main(int argc, char *argv[])
         QElapsedTimer sinceStop;
         while (!done) {
             finished.wait_for(lock, std::chrono::milliseconds(50));
-            if (done || stopSignal() == 0)
+            // Nobody reads what the run gathers any more: it ends here, fetching
+            // nothing more.
+            if (terminal::readerGone())
+                dieOfBrokenPipe();
+            if (done || !stopping())
                 continue;
             if (!sinceStop.isValid())
                 sinceStop.start();
@@ -341,24 +514,81 @@ int main(int argc, char *argv[])
         if (!done) {
             lock.unlock();
             progress.finish();
+            if (!outputFault().isEmpty())
+                std::_Exit(cannotWrite());
             say(QStringLiteral("episodelines: the run did not stop in time; writing what it gathered"));
-            writeOut(render(gathered.text(), format, p.isSet(QStringLiteral("lf")),
-                            [command](const QString &line) { return command->isFailureLine(line); }));
+            out.write(gathered.text(), true);
             // The worker is still busy; ending the process is the only way out.
-            std::_Exit(exitStatusForSignal(stopSignal()));
+            std::_Exit(outputFault().isEmpty() ? exitStatusForSignal(stopSignal()) : cannotWrite());
         }
     }
     worker.join();
     progress.finish();
 
-    const auto isFailure = [command](const QString &line) { return command->isFailureLine(line); };
-    writeOut(render(result.text, format, p.isSet(QStringLiteral("lf")), isFailure));
-
+    out.write(result.text, true);
+    if (!outputFault().isEmpty())
+        return cannotWrite();
     if (const int sig = stopSignal())
         return exitStatusForSignal(sig);
     for (const QString &m : result.messages.texts)
         say(m);
-    if (result.badInput)
+    const QString name = command->name + QStringLiteral(": ");
+    const QString input = command->input == Input::Address ? args.address : QStringLiteral("standard input");
+    // The core's message above is in the window's words; this line names the command.
+    if (result.badInput) {
+        say(name + QStringLiteral("cannot collect from %1").arg(input));
         return ExitBadInput;
-    return exitStatus(webreq::worse(result.outcome, outcomeOfLines(*command, result.lines.isNull() ? result.text : result.lines)));
+    }
+    if (result.saidWhy)
+        return exitStatus(result.outcome);
+
+    const QString lines = result.lines.isNull() ? result.text : result.lines;
+    int status = exitStatus(webreq::worse(result.outcome, outcomeOfLines(*command, lines)));
+    // A run that collected no episode line has not succeeded, whatever its pages said.
+    if (status == ExitDone && command->fetches && !hasEpisodeLine(*command, lines)) {
+        status = ExitFoundNothing;
+        QList<QByteArray> pages;
+        for (const FetchLog::Page &page : log.pages())
+            pages.append(page.body);
+        QStringList addresses = log.addresses();
+        if (command->input == Input::Address)
+            addresses.prepend(args.address);
+        const std::optional<MarkerMiss> miss =
+            log.failures() == 0 && !pages.isEmpty()
+                ? firstMissingMarker(markerTablesNamed(command->name), pages, addresses)
+                : std::nullopt;
+        if (!log.firstFailure().isEmpty())
+            say(name + QStringLiteral("found no episode; cannot fetch ") + log.firstFailure());
+        else if (miss)
+            say(name + QStringLiteral("no \"%1\" (%2) on page 1 of %3").arg(miss->value, miss->where, input));
+        else if (log.addresses().isEmpty())
+            say(name + QStringLiteral("found no episode in %1: it names nothing to fetch").arg(input));
+        else
+            say(name + QStringLiteral("found no episode in %1").arg(input));
+        return status;
+    }
+    if (status == ExitDone && !result.leftOut.isEmpty()) {
+        say(name + QStringLiteral("%1 episode(s) left out, their pages gave no address: %2")
+                       .arg(result.leftOut.size())
+                       .arg(result.leftOut.join(u' ')));
+        return ExitFailureLines;
+    }
+    if (status == ExitFailureLines) {
+        const QStringList all = boxLines(lines);
+        const qsizetype failures = std::count_if(all.cbegin(), all.cend(), isFailure);
+        QString why = name + QStringLiteral("%1 failure line(s)").arg(failures);
+        if (!result.leftOut.isEmpty())
+            why += QStringLiteral(", %1 episode(s) left out: %2").arg(result.leftOut.size()).arg(result.leftOut.join(u' '));
+        if (!log.firstFailure().isEmpty())
+            why += QStringLiteral("; %1 fetch(es) failed, the first %2").arg(log.failures()).arg(log.firstFailure());
+        say(why);
+    } else if (status == ExitNotCompleted) {
+        QString why = name + (result.outcome == webreq::Outcome::NotStarted ? QStringLiteral("could not start on %1")
+                                                                           : QStringLiteral("broke off on %1"))
+                                 .arg(input);
+        if (!log.firstFailure().isEmpty())
+            why += QStringLiteral("; cannot fetch ") + log.firstFailure();
+        say(why);
+    }
+    return status;
 }

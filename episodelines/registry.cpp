@@ -6,7 +6,7 @@ namespace episodelines {
 
 bool Context::stopped() const
 {
-    return stopSignal() != 0;
+    return stopping();
 }
 
 QList<Command> allCommands()

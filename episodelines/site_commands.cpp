@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace episodelines {
@@ -25,6 +26,18 @@ void explainLine(const QString &line)
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr) != size_t(bytes.size()))
         return;  // standard error is gone: nothing left to tell it with
     std::fflush(stderr);
+}
+
+// The lines so far in the reverse order, for a run stopped before its end.
+QString reversedLines(const QString &lines, const QString &lineEnd)
+{
+    if (lineEnd.isEmpty())
+        return lines;
+    QStringList all = lines.split(lineEnd);
+    if (!all.isEmpty() && all.last().isEmpty())
+        all.removeLast();
+    std::reverse(all.begin(), all.end());
+    return all.isEmpty() ? QString() : all.join(lineEnd) + lineEnd;
 }
 
 }  // namespace
@@ -71,16 +84,21 @@ std::optional<Command> siteCommand(const QString &name, const QString &file, boo
     if (!mark.isEmpty())
         c.failureMarks = {mark};
     c.run = [rule, explain](const Arguments &args, Context &ctx) {
-        QString gathered;
         siterules::RunOptions options;
         options.reverse = args.reverse;
         if (explain)
             options.explain = explainLine;
         options.stopped = [&ctx] { return ctx.stopped(); };
-        options.progress = [&](const QString &line) {
-            gathered += line;
+        // Lines come in the order their pages are fetched: final as they come unless
+        // the run's order is the reverse one.
+        const bool reversed = rule.reverse != args.reverse;
+        const QString lineEnd = rule.lineEnd;
+        options.progress = [&ctx, reversed, lineEnd](const QString &line) {
             ctx.progress.episodeDone();
-            ctx.gathered.set(gathered);
+            if (reversed)
+                ctx.gathered.setView(line, [lineEnd](const QString &lines) { return reversedLines(lines, lineEnd); });
+            else
+                ctx.gathered.append(line);
         };
         const siterules::RunResult x = siterules::run(rule, ctx.fetcher, args.address, options);
         Result r;
@@ -88,6 +106,8 @@ std::optional<Command> siteCommand(const QString &name, const QString &file, boo
         r.outcome = x.outcome;
         r.messages = x.messages;
         r.badInput = x.badAddress;
+        r.leftOut = x.leftOut;
+        r.saidWhy = x.saidWhy;
         return r;
     };
     return c;

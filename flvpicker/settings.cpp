@@ -44,7 +44,7 @@ SiteSettings SiteSettings::load()
         const QByteArray ansi = ToAnsi(v);
         if (!isSiteAddress(v, ansi)) {
             settingsfile::warnOnce(QStringLiteral("flvpicker: ignoring sites/%1 in %2: not an absolute http or https address")
-                         .arg(QLatin1String(key), path));
+                         .arg(QLatin1String(key), ini.origin(QStringLiteral("sites/") + QLatin1String(key))));
             return;
         }
         value = ansi;

@@ -110,6 +110,8 @@ TForm1::TForm1(QWidget *parent)
         m->setGeometry(x, y, w, h);
         m->plainTextEdit()->setFrameStyle(QFrame::Box | QFrame::Plain);
         m->plainTextEdit()->setLineWidth(1);
+        // Tab and Shift+Tab move through the tab order, as in the old memos.
+        m->setTabChangesFocus(true);
         return m;
     };
     auto edit = [this](const char *name, int x, int y, int w, int h) {
@@ -131,6 +133,9 @@ TForm1::TForm1(QWidget *parent)
         l->setObjectName(QLatin1String(name));
         l->setGeometry(x, y, w, h);
         l->setFont(songti(pixels));
+        // The old labels were painted on the form, under every box: Label3 reaches
+        // over the left end of Edit3, and a click there belongs to the box.
+        l->lower();
         return l;
     };
     auto radio = [this](const char *name, int x, int y, int w, int h, const char16_t *caption) {

@@ -2,6 +2,7 @@
 
 #include "reelgather/collectors.h"
 #include "reelgather/globe.h"
+#include "uikit/inputhold.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
 #include "webreq/engine.h"
@@ -329,7 +330,7 @@ template <class Work> void Form1::runCollection(int command, Work &&work)
             if (!self)
                 return false;
             self->releaseHeldPaint();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            uikit::processEventsHoldingInput();
             return self && !self->m_stopRequested;
         });
         work(static_cast<webreq::Fetcher &>(fetcher));
@@ -343,6 +344,8 @@ template <class Work> void Form1::runCollection(int command, Work &&work)
     m_atYield = yieldingBefore;
     m_running &= ~bitOf(command);
     emit collectionFinished(commandName(command));
+    if (self && !m_stopRequested)
+        uikit::releaseHeldInput();  // what the user did while the fetches waited
 }
 
 void Form1::clickCommand(int command)
@@ -366,6 +369,10 @@ void Form1::yieldToWindow()
             return;
     }
     m_atYield = true;
+    // The input that came while the fetches waited goes first, then what is new.
+    uikit::releaseHeldInput();
+    if (!self)
+        return;
     QCoreApplication::processEvents();
     if (!self)
         return;

@@ -28,7 +28,7 @@ Settings Settings::load()
             return;
         if (!webreq::isFetchable(v)) {
             settingsfile::warnOnce(QStringLiteral("reelgather: ignoring %1 in %2: not an absolute http or https address")
-                         .arg(key, path));
+                         .arg(key, ini.origin(key)));
             return;
         }
         value = v;

@@ -12,6 +12,7 @@ packages=(
   libcurl4-openssl-dev libpugixml-dev libcpp-httplib-dev libbenchmark-dev
   fonts-wqy-zenhei
   xvfb linux-perf
+  libxcb1-dev libxcb-xtest0-dev   # the X server tests act as window manager and user (xcb, XTEST)
   appstream desktop-file-utils    # the install test validates the metainfo and desktop entries
   "$@"
 )

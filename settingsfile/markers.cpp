@@ -65,7 +65,7 @@ Markers MarkerSet::load() const
         }
         if (const QString why = unusable(v, def.kind); !why.isEmpty()) {
             warnOnce(QStringLiteral("%1: ignoring %2 in %3: %4; using the default")
-                         .arg(m_program, key, ini.filePath(), why));
+                         .arg(m_program, key, ini.origin(key), why));
             m.m_values.append(def.value);
             continue;
         }
@@ -76,7 +76,7 @@ Markers MarkerSet::load() const
                                        [&](const MarkerDef &d) { return d.name == name; });
         if (!known)
             warnOnce(QStringLiteral("%1: ignoring %2/%3 in %4: the collector has no such entry")
-                         .arg(m_program, grp, name, ini.filePath()));
+                         .arg(m_program, grp, name, ini.origin(grp + QLatin1Char('/') + name)));
     }
     return m;
 }

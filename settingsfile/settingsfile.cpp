@@ -69,6 +69,7 @@ struct Overrides {
     QMutex mutex;
     QMap<QString, QString> files;                   // program -> file
     QMap<QString, QMap<QString, QString>> values;   // program -> key -> value
+    QMap<QString, QMap<QString, QString>> origins;  // program -> key -> where it was given
 };
 Overrides &overrides()
 {
@@ -98,11 +99,12 @@ void setFileOverride(const QString &program, const QString &file)
     o.files.insert(program, file);
 }
 
-void setValueOverride(const QString &program, const QString &key, const QString &value)
+void setValueOverride(const QString &program, const QString &key, const QString &value, const QString &origin)
 {
     Overrides &o = overrides();
     const QMutexLocker lock(&o.mutex);
     o.values[program].insert(key, value);
+    o.origins[program].insert(key, origin);
 }
 
 void clearOverrides()
@@ -111,6 +113,7 @@ void clearOverrides()
     const QMutexLocker lock(&o.mutex);
     o.files.clear();
     o.values.clear();
+    o.origins.clear();
 }
 
 struct Reader::Impl {
@@ -118,6 +121,7 @@ struct Reader::Impl {
     QSettings ini;
     QString fault;
     QMap<QString, QString> values;
+    QMap<QString, QString> origins;
     explicit Impl(const QString &p) : path(p), ini(p, QSettings::IniFormat) {}
 };
 
@@ -127,6 +131,7 @@ Reader::Reader(const QString &program) : m(new Impl(settingsfile::path(program))
     Overrides &o = overrides();
     const QMutexLocker lock(&o.mutex);
     m->values = o.values.value(program);
+    m->origins = o.origins.value(program);
 }
 
 Reader::Reader(AtPath, const QString &file) : m(new Impl(file))
@@ -142,6 +147,11 @@ Reader::~Reader()
 QString Reader::filePath() const
 {
     return m->path;
+}
+
+QString Reader::origin(const QString &key) const
+{
+    return m->values.contains(key) ? m->origins.value(key) : m->path;
 }
 
 QString Reader::fault() const

@@ -29,7 +29,9 @@ QString path(const QString &program);
 // and give single keys ("group/key") a value of their own for this process. Both take
 // effect for every settings read that follows; a key override wins over the file.
 void setFileOverride(const QString &program, const QString &file);
-void setValueOverride(const QString &program, const QString &key, const QString &value);
+// origin names where the value came from in messages ("--set", "--connections").
+void setValueOverride(const QString &program, const QString &key, const QString &value,
+                      const QString &origin = QStringLiteral("--set"));
 void clearOverrides();
 
 // A program's settings file opened for reading, with the overrides above in force.
@@ -47,6 +49,9 @@ public:
     Reader &operator=(const Reader &) = delete;
 
     QString filePath() const;
+    // Where the value of key comes from, for a message: the override's origin ("--set")
+    // or the file's path.
+    QString origin(const QString &key) const;
     // fileFault() of the file; the empty text when it is fine or missing.
     QString fault() const;
     QString value(const QString &key) const;

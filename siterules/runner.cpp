@@ -199,6 +199,7 @@ private:
     RunResult m_result;
     QSet<QString> m_fetched;
     QHash<QString, QString> m_captures;
+    QString m_lastFailure;  // the reason the last fetch failed
 
     void explain(const QString &line) const
     {
@@ -218,6 +219,7 @@ private:
         m_fetched.insert(address);
         const webreq::Reply reply = m_fetcher.get(address);
         if (!reply.ok) {
+            m_lastFailure = reply.reason.isEmpty() ? address : reply.reason;
             explain(QStringLiteral("%1 %2: not fetched: %3").arg(QLatin1String(what), address, reply.reason));
             return std::nullopt;
         }
@@ -446,6 +448,8 @@ QStringList Runner::linesOf(const QList<Entry> &entries)
                 explain(QStringLiteral("second pass \"%1\": not an http or https address").arg(detail));
             }
             if (!found) {
+                if (m_rule.failure.isEmpty())
+                    m_result.leftOut.append(detail);
                 if (!m_rule.failure.isEmpty()) {
                     ++m_result.failureLines;
                     fields.insert(QStringLiteral("address"), detail);
@@ -470,7 +474,7 @@ RunResult Runner::run(const QString &address)
     const QRegularExpressionMatch match = m_rule.address.match(address);
     if (!match.hasMatch()) {
         m_result.badAddress = true;
-        m_result.messages.add(QStringLiteral("[%1]: the address does not match its address expression %2: %3")
+        m_result.messages.add(QStringLiteral("%1: the address does not match its address expression %2: %3")
                                   .arg(m_rule.section, m_rule.address.pattern(), address));
         explain(QStringLiteral("address: %1 does not match %2").arg(address, m_rule.address.pattern()));
         return m_result;
@@ -496,7 +500,8 @@ RunResult Runner::run(const QString &address)
             break;
         }
         if (!webreq::isFetchable(current)) {
-            m_result.messages.add(QStringLiteral("[%1]: not an http or https address: %2").arg(m_rule.section, current));
+            m_result.messages.add(QStringLiteral("%1: not an http or https address: %2").arg(m_rule.section, current));
+            m_result.saidWhy = true;
             if (pages == 0)
                 return m_result;
             missing = true;
@@ -506,7 +511,8 @@ RunResult Runner::run(const QString &address)
         ++pages;
         if (!page) {
             if (pages == 1) {
-                m_result.messages.add(QStringLiteral("[%1]: cannot fetch the first list page %2").arg(m_rule.section, current));
+                m_result.messages.add(QStringLiteral("%1: cannot fetch the first list page: %2").arg(m_rule.section, m_lastFailure));
+                m_result.saidWhy = true;
                 return m_result;
             }
             missing = true;
@@ -521,8 +527,9 @@ RunResult Runner::run(const QString &address)
             explain(QStringLiteral("  count: between \"%1\" and \"%2\": %3")
                         .arg(m_rule.countStart, m_rule.countEnd, total ? u'"' + shortened(*total) + u'"' : QStringLiteral("no hit")));
             if (!ok) {
-                m_result.messages.add(QStringLiteral("[%1]: no count between \"%2\" and \"%3\" on %4")
+                m_result.messages.add(QStringLiteral("%1: no count between \"%2\" and \"%3\" on %4")
                                           .arg(m_rule.section, m_rule.countStart, m_rule.countEnd, current));
+                m_result.saidWhy = true;
                 return m_result;
             }
             const qint64 count1 = std::max<qint64>(count, 1);
@@ -569,8 +576,10 @@ RunResult Runner::run(const QString &address)
         }
         break;
     }
-    if (capped)
-        m_result.messages.add(QStringLiteral("[%1]: stopped at the page cap of %2 pages (pageCap)").arg(m_rule.section).arg(m_rule.pageCap));
+    if (capped) {
+        m_result.saidWhy = true;
+        m_result.messages.add(QStringLiteral("%1: stopped at the page cap of %2 pages (pageCap)").arg(m_rule.section).arg(m_rule.pageCap));
+    }
     explain(QStringLiteral("entries: %1 on %2 pages").arg(entries.size()).arg(pages));
 
     QStringList lines = linesOf(entries);
@@ -581,8 +590,7 @@ RunResult Runner::run(const QString &address)
         std::reverse(lines.begin(), lines.end());
     m_result.entries = int(entries.size());
     if (entries.isEmpty() && !stopped())
-        m_result.messages.add(QStringLiteral("[%1]: found no entry on %2 page(s) from %3; --explain shows each step")
-                                  .arg(m_rule.section).arg(pages).arg(pageAddress(m_rule.firstPage)));
+        explain(QStringLiteral("no entry on any page: the entries' markers or expression match nothing"));
     m_result.lines = lines.join(QString());
     explain(QStringLiteral("lines: %1%2").arg(lines.size()).arg(reverse ? QStringLiteral(", in reverse order") : QString()));
     if (!lines.isEmpty())

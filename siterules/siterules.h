@@ -139,7 +139,12 @@ struct RunResult {
     webreq::Messages messages;
     int entries = 0;
     int failureLines = 0;
+    // The second pass's pages of the entries left out (no failure template), in order.
+    QStringList leftOut;
     bool badAddress = false;  // the address does not match the rule's address expression
+    // The messages say why the outcome is not Done, naming the site (a page cap, a first
+    // page that failed, a missing count).
+    bool saidWhy = false;
 };
 
 // Receives each step of a run for --explain, one line of text at a time.

@@ -128,6 +128,9 @@ QList<CommandRun> commandRuns(const SampleSet &set)
                 c.expected = box.lines.isEmpty() ? QString() : box.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
             // Every box of a run comes from the same run, so all share its status.
             c.status = holdsFailureLine(run) ? 3 : 0;
+            // reelgather's real-address box leaves out the episodes whose pages are gone.
+            if (role && *role == QStringLiteral("real") && !run.removedFetches.isEmpty())
+                c.status = 3;
             all << c;
         }
     }
@@ -148,7 +151,9 @@ QList<CommandRun> siteRuns(const SampleSet &set)
         c.program = program;
         c.id = site + QStringLiteral(" (") + what + u')';
         c.box = what;
-        c.args << QStringLiteral("--sites") << dir + u'/' + file << site << extra << address;
+        // The name first, as in the built-ins' runs: the line that says why a status is
+        // not 0 begins with it.
+        c.args << site << QStringLiteral("--sites") << dir + u'/' + file << extra << address;
         if (dir.isEmpty() || !QFileInfo(dir + u'/' + file).isFile())
             c.problem = QStringLiteral("the rule file %1 was not found").arg(file);
         c.expected = expected;
@@ -169,9 +174,10 @@ QList<CommandRun> siteRuns(const SampleSet &set)
     if (const ExpectedBox *b = box(Program::Clipharvest, "site56", "反序", "Text3"))
         add(Program::Clipharvest, QStringLiteral("clipharvest-56.ini"), QStringLiteral("site.album56"),
             {QStringLiteral("--reverse")}, address(Program::Clipharvest), b->text, 0, QStringLiteral("clipharvest 56 反序 Text3"));
+    // The real-address box leaves out the episodes whose pages are gone, as reelgather does.
     if (const ExpectedBox *b = box(Program::Reelgather, "site56", "采集", "Text6"))
         add(Program::Reelgather, QStringLiteral("reelgather-56.ini"), QStringLiteral("site.reel56"), {},
-            address(Program::Reelgather), b->text, 0, QStringLiteral("reelgather 56 采集 Text6"));
+            address(Program::Reelgather), b->text, 3, QStringLiteral("reelgather 56 采集 Text6"));
     if (const ExpectedBox *b = box(Program::Reelgather, "site56", "采集", "Text5"))
         add(Program::Reelgather, QStringLiteral("reelgather-56.ini"), QStringLiteral("site.reel56-lines"), {},
             address(Program::Reelgather), b->text, 0, QStringLiteral("reelgather 56 采集 Text5"));
@@ -275,9 +281,12 @@ RunOutcome runCommand(const QString &episodelines, const CommandRun &run, QStrin
     out.problems << compareText(run.box, run.expected, QString::fromUtf8(e.out));
     if (e.status != run.status)
         out.problems << QStringLiteral("exit status %1, expected %2").arg(e.status).arg(run.status);
-    // The sample sites' pages all load: nothing may be said but the run's own messages.
-    if (!e.err.isEmpty())
-        out.problems << QStringLiteral("standard error: ") + QString::fromUtf8(e.err).trimmed();
+    // The sample sites' pages all load: nothing may be said but, for a status that is
+    // not 0, the one line that says why, naming the command.
+    const QString err = QString::fromUtf8(e.err);
+    const bool why = e.status != 0 && err.startsWith(run.args.first() + QStringLiteral(": ")) && err.count(u'\n') == 1;
+    if (!err.isEmpty() && !why)
+        out.problems << QStringLiteral("standard error: ") + err.trimmed();
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "uikit/messagebox.h"
 
+#include "uikit/textbox.h"
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -55,7 +57,8 @@ bool setClipboardText(const QString &text)
     if (!clipboard)
         return false;
     clipboard->clear();
-    clipboard->setText(text);
+    // Beside the plain text, the exact text for our own boxes to paste back.
+    clipboard->setMimeData(TextBox::mimeDataFor(text));
     // A clipboard held by another program silently refuses the text.
     return clipboard->text() == text;
 }

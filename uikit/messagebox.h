@@ -23,8 +23,8 @@ bool shellOpen(const QString &address);
 using ShellOpenHook = std::function<bool(const QString &address)>;
 void setShellOpenHook(ShellOpenHook hook);
 
-// Empties the clipboard and puts the text on it as plain text. False when the
-// clipboard did not take it.
+// Empties the clipboard and puts the text on it as plain text (and as the exact text
+// our boxes paste, TextBox::exactTextFormat()). False when the clipboard did not take it.
 bool setClipboardText(const QString &text);
 
 }  // namespace uikit

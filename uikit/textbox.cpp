@@ -168,9 +168,9 @@ protected:
 
     void insertFromMimeData(const QMimeData *source) override
     {
-        if (isReadOnly() || !source || !source->hasText())
+        if (isReadOnly() || !source || !(source->hasText() || source->hasFormat(TextBox::exactTextFormat())))
             return;
-        m_box->insertShown(source->text());
+        m_box->insertShown(TextBox::incomingText(source));
         ensureCursorVisible();
     }
 
@@ -193,16 +193,23 @@ protected:
         } else if (event == QKeySequence::Cut) {
             m_box->lineCopy(!isReadOnly());
         } else if (event == QKeySequence::Paste && !isReadOnly()) {
-            m_box->lineInsertByUser(QGuiApplication::clipboard()->text());
+            m_box->lineInsertByUser(TextBox::incomingText(QGuiApplication::clipboard()->mimeData()));
         } else if (event == QKeySequence::Undo && !isReadOnly()) {
             m_box->undo();
         } else if (event == QKeySequence::Redo && !isReadOnly()) {
             m_box->redo();
         } else {
             QLineEdit::keyPressEvent(event);
+            m_box->lineOfferSelection();
             return;
         }
         event->accept();
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        QLineEdit::mouseDoubleClickEvent(event);
+        m_box->lineOfferSelection();
     }
 
     void contextMenuEvent(QContextMenuEvent *event) override
@@ -216,12 +223,14 @@ protected:
     {
         // A drop of its own selection would move text within the line by the display's
         // places; the one-line box takes drops from elsewhere only.
-        if (isReadOnly() || !event->mimeData()->hasText() || event->source() == this) {
+        const QMimeData *data = event->mimeData();
+        if (isReadOnly() || !(data->hasText() || data->hasFormat(TextBox::exactTextFormat()))
+            || event->source() == this) {
             event->ignore();
             return;
         }
         setCursorPosition(cursorPositionAt(event->position().toPoint()));
-        m_box->lineInsertByUser(event->mimeData()->text());
+        m_box->lineInsertByUser(TextBox::incomingText(data));
         event->acceptProposedAction();
     }
 
@@ -268,11 +277,13 @@ protected:
         if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()
             && !isReadOnly()) {
             setCursorPosition(cursorPositionAt(event->position().toPoint()));
-            m_box->lineInsertByUser(QGuiApplication::clipboard()->text(QClipboard::Selection));
+            m_box->lineInsertByUser(
+                TextBox::incomingText(QGuiApplication::clipboard()->mimeData(QClipboard::Selection)));
             event->accept();
             return;
         }
         QLineEdit::mouseReleaseEvent(event);
+        m_box->lineOfferSelection();
     }
 
 private:
@@ -599,7 +610,10 @@ void TextBox::undo()
         return;
     LineEdit step = std::move(m_undo.back());
     m_undo.pop_back();
-    lineReplace(step.at, step.at + step.shownAdded, step.removed, false);
+    // The text put back can show shorter than it did (a CR and a LF that stood apart
+    // as two spaces come back as the one CR LF they read as): the step keeps the
+    // length it shows now, so that a redo takes away just that.
+    step.shownRemoved = lineReplace(step.at, step.at + step.shownAdded, step.removed, false);
     m_redo.push_back(std::move(step));
     emit editedByUser();
 }
@@ -614,7 +628,7 @@ void TextBox::redo()
         return;
     LineEdit step = std::move(m_redo.back());
     m_redo.pop_back();
-    lineReplace(step.at, step.at + step.shownRemoved, step.added, false);
+    step.shownAdded = lineReplace(step.at, step.at + step.shownRemoved, step.added, false);
     m_undo.push_back(std::move(step));
     emit editedByUser();
 }
@@ -645,8 +659,8 @@ QMenu *TextBox::createContextMenu()
     }
     add("&Copy", QKeySequence::Copy, selected, [this] { lineCopy(false); });
     if (editable) {
-        add("&Paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(),
-            [this] { lineInsertByUser(QGuiApplication::clipboard()->text()); });
+        add("&Paste", QKeySequence::Paste, !incomingText(QGuiApplication::clipboard()->mimeData()).isEmpty(),
+            [this] { lineInsertByUser(incomingText(QGuiApplication::clipboard()->mimeData())); });
         add("Delete", QKeySequence::UnknownKey, selected, [this] { lineDeleteSelection(); });
     }
     menu->addSeparator();
@@ -721,13 +735,50 @@ void TextBox::documentChanged(int position, int, int added)
     m_text.replace(modelFrom, modelTo - modelFrom, piece);
     m_crlf.replace(position, position + removed, added, crlf);
     m_documentLength = newLength;
+    settleBreakMark(position);
     if (m_program == 0)
         emit editedByUser();
 }
 
+// The model's break at a display position that shows one.
+QString TextBox::modelBreakAt(qsizetype displayPos) const
+{
+    if (m_crlf.contains(displayPos))
+        return QStringLiteral("\r\n");
+    const qsizetype at = toModel(displayPos);
+    return at < m_text.size() ? QString(m_text.at(at)) : QStringLiteral("\r\n");
+}
+
+// An edit that joins two lines (Delete at a line's end, Backspace at its start, a
+// selection across breaks going) leaves the joined line with the mark of one of the
+// two breaks, not always the one that stays. The break in front of the line where the
+// edit began is outside the edit, so the model still holds it: the mark is set to
+// that, within the edit's own step of the history, so that undo and redo keep both.
+void TextBox::settleBreakMark(int position)
+{
+    QTextDocument *document = m_plain->document();
+    const QTextBlock block = document->findBlock(position);
+    if (!block.isValid() || !block.previous().isValid())
+        return;
+    const QString wanted = modelBreakAt(block.position() - 1);
+    if (breakBefore(block) == wanted)
+        return;
+    ++m_program;
+    QTextCursor cursor(block);
+    if (document->isUndoRedoEnabled() && document->availableUndoSteps() > 0)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    QTextBlockFormat format = block.blockFormat();
+    format.setProperty(kBreakProperty, wanted);
+    cursor.setBlockFormat(format);
+    cursor.endEditBlock();
+    --m_program;
+}
+
 // ---- one-line kind ----
 
-void TextBox::lineReplace(int from, int to, const QString &modelText, bool record)
+int TextBox::lineReplace(int from, int to, const QString &modelText, bool record)
 {
     const qsizetype modelFrom = toModel(from);
     const qsizetype modelTo = toModel(to);
@@ -768,6 +819,7 @@ void TextBox::lineReplace(int from, int to, const QString &modelText, bool recor
         m_undo.push_back(std::move(step));
         m_redo.clear();
     }
+    return int(shown.size());
 }
 
 // The line editor changed its own text (typing, Backspace, Delete): find the stretch
@@ -793,16 +845,17 @@ void TextBox::lineTextChanged(const QString &shown)
     const qsizetype modelFrom = toModel(prefix);
     const qsizetype modelTo = toModel(oldEnd);
     LineEdit step{int(prefix), int(oldEnd - prefix), int(added.size()), m_text.mid(modelFrom, modelTo - modelFrom),
-                  added};
+                  added, oldEnd == prefix && !added.isEmpty()};
     m_text.replace(modelFrom, modelTo - modelFrom, added);
     m_crlf.replace(prefix, oldEnd, added.size(), {});
     m_cr.replace(prefix, oldEnd, added.size(), {});
     m_lf.replace(prefix, oldEnd, added.size(), {});
     m_shown = shown;
 
-    // Typing runs into one step of the history, as in the editors.
+    // Typing runs into one step of the history, as in the editors; a paste, a drop or
+    // an undone step before it stays a step of its own.
     LineEdit *last = m_undo.empty() ? nullptr : &m_undo.back();
-    if (last && step.shownRemoved == 0 && last->shownRemoved == 0 && step.at == last->at + last->shownAdded) {
+    if (last && step.typed && last->typed && step.at == last->at + last->shownAdded) {
         last->shownAdded += step.shownAdded;
         last->added += step.added;
     } else {
@@ -852,9 +905,72 @@ QMimeData *TextBox::createMimeDataFromSelection() const
         from = cursor.selectionStart();
         to = cursor.selectionEnd();
     }
+    return mimeDataFor(modelText(from, to));
+}
+
+QString TextBox::exactTextFormat()
+{
+    return QStringLiteral("application/x-movietools-exact-text");
+}
+
+QMimeData *TextBox::mimeDataFor(const QString &text)
+{
     auto *data = new QMimeData;
-    data->setText(modelText(from, to));
+    data->setText(text);
+    data->setData(exactTextFormat(), text.toUtf8());
     return data;
+}
+
+QString TextBox::incomingText(const QMimeData *data)
+{
+    if (!data)
+        return QString();
+    if (data->hasFormat(exactTextFormat()))
+        return QString::fromUtf8(data->data(exactTextFormat()));
+    const QString plain = data->text();
+    QString out;
+    out.reserve(plain.size() + plain.count(u'\n'));
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const QChar c = plain.at(i);
+        if (c == u'\n' && (i == 0 || plain.at(i - 1) != u'\r'))
+            out.append(u'\r');
+        out.append(c);
+    }
+    return out;
+}
+
+QString TextBox::textFromDisplay() const
+{
+    QString out;
+    if (m_line) {
+        for (qsizetype i = 0; i < m_shown.size(); ++i) {
+            if (m_crlf.contains(i))
+                out += QStringLiteral("\r\n");
+            else if (m_cr.contains(i))
+                out += u'\r';
+            else if (m_lf.contains(i))
+                out += u'\n';
+            else
+                out += m_shown.at(i);
+        }
+        return out;
+    }
+    for (QTextBlock block = m_plain->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.previous().isValid())
+            out += breakBefore(block);
+        out += block.text();
+    }
+    return out;
+}
+
+// A one-line box's selection goes to the X11 primary selection as the model's text,
+// where the line editor put its display there (a space for each break).
+void TextBox::lineOfferSelection()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!m_line->hasSelectedText() || !clipboard->supportsSelection() || !clipboard->ownsSelection())
+        return;
+    clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
 }
 
 void TextBox::lineDrag()
@@ -878,9 +994,7 @@ void TextBox::lineCopy(bool cut)
 {
     if (!m_line->hasSelectedText())
         return;
-    const int from = m_line->selectionStart();
-    const int to = from + int(m_line->selectedText().size());
-    QGuiApplication::clipboard()->setText(modelText(from, to));
+    QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
     if (cut)
         lineDeleteSelection();
 }

@@ -12,15 +12,19 @@
 // - The multi-line kind shows each break of the model (CR LF, CR, LF, and the
 //   characters Qt's document itself turns into a break) as one paragraph break and
 //   remembers, on the block that follows it, which break it stands for. Undo and redo
-//   of the editor restore those marks with the text, so they come back exact. A CR
+//   of the editor restore those marks with the text, so they come back exact. Where
+//   an edit joins two lines, the editor keeps the mark of the wrong one of the two
+//   breaks; the box sets it back to the model's in the same step of the history. A CR
 //   and a LF that a paste, a drop or an append brings together show as the one
 //   break they make; where a deletion brings them together (the X of CR X LF) they
 //   read as CR LF but show as the two breaks they were, until the text is set anew.
 // - The one-line kind shows each break as one space and keeps its own undo history,
 //   since the line editor's history would only know the spaces.
-// Enter inserts CR LF; a paste or a drop inserts the clipboard's text as it is (the
-// first line of it in a one-line box); a copy, cut or drag carries the model's text
-// of the selected stretch.
+// Enter inserts CR LF; a paste or a drop inserts the text that comes in (the first
+// line of it in a one-line box): exact when it was copied from one of our boxes, with
+// each lone LF read as CR LF when it comes from another program (incomingText()); a
+// copy, cut or drag, and the X11 primary selection, carry the model's text of the
+// selected stretch.
 //
 // Swapping a window's own box for this one, old call -> new call:
 //   flv::MemoBox (a QPlainTextEdit)           uikit::TextBox(uikit::TextBox::MultiLine)
@@ -162,8 +166,23 @@ public:
     static QString oneLineDisplay(const QString &text);
     // The model's text of a stretch of the display (a selection, for instance).
     QString modelText(int displayFrom, int displayTo) const;
-    // What a copy, cut or drag of the editor's selection carries; the caller owns it.
+    // What a copy, cut or drag of the editor's selection carries; the caller owns it:
+    // the model's text as plain text, and again under exactTextFormat.
     QMimeData *createMimeDataFromSelection() const;
+    // The clipboard format under which our boxes put the model's text of a copy beside
+    // text/plain (UTF-8). What comes in from another program has text/plain alone.
+    static QString exactTextFormat();
+    // The text that a paste or a drop of this data brings: the exact text when one of
+    // our boxes put it there; otherwise the plain text with each lone LF read as
+    // CR LF, the break every command of ours splits at (the desktop's other programs
+    // end their lines with a bare LF).
+    static QString incomingText(const QMimeData *data);
+    // The data a copy of this text carries, as createMimeDataFromSelection() does.
+    static QMimeData *mimeDataFor(const QString &text);
+    // The text as the editor's display gives it back: its characters with, at each
+    // break, the break the display remembers for it (or the break a space of the
+    // one-line kind stands for). It always equals text().
+    QString textFromDisplay() const;
 
 signals:
     // Only for edits made by the user, not for text set by a command.
@@ -183,6 +202,7 @@ private:
         int shownAdded;
         QString removed;
         QString added;
+        bool typed = false;  // typing, which later typing right after it joins
     };
 
     qsizetype toModel(qsizetype displayPos) const;
@@ -194,14 +214,17 @@ private:
     // Multi-line kind.
     void insertShown(const QString &modelText);  // at the editor's cursor, as one edit
     void documentChanged(int position, int removed, int added);
+    QString modelBreakAt(qsizetype displayPos) const;
+    void settleBreakMark(int position);
 
     // One-line kind.
-    void lineReplace(int from, int to, const QString &modelText, bool record);
+    int lineReplace(int from, int to, const QString &modelText, bool record);  // the shown length of modelText
     void lineTextChanged(const QString &shown);
     void lineInsertByUser(const QString &modelText);  // paste, drop
     void lineCopy(bool cut);
     void lineDeleteSelection();
     void lineDrag();
+    void lineOfferSelection();
 
     Kind m_kind;
     detail::MultiLineEditor *m_plain = nullptr;

@@ -22,7 +22,7 @@ NetworkSettings readNetworkSettings(const QString &program)
         const int v = text.toInt(&ok);
         if (!ok || v < low || v > high) {
             settingsfile::warnOnce(QStringLiteral("%1: ignoring %2 in %3: not a whole number from %4 to %5; using %6")
-                                       .arg(program, key, ini.filePath())
+                                       .arg(program, key, ini.origin(key))
                                        .arg(low)
                                        .arg(high)
                                        .arg(value));

@@ -288,8 +288,11 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::newRow("joined lines with a closing empty line") << "A|B\r\nC|D\r\n\r\n" << "\r\nC|D\r\nA|B\r\n";
         QTest::newRow("# splits a line") << "A#B\r\n" << "B\r\nA\r\n";
-        QTest::newRow("no separator at all") << "A|B" << "";
-        QTest::newRow("last line without a break is dropped") << "A\r\nB" << "A\r\n";
+        QTest::newRow("no separator at all") << "A|B" << "A|B\r\n";
+        QTest::newRow("hand-typed line") << "xyz" << "xyz\r\n";
+        QTest::newRow("last line without a break is kept") << "A\r\nB" << "B\r\nA\r\n";
+        QTest::newRow("text after the last # is kept") << "A\r\nB#C" << "C\r\nB\r\nA\r\n";
+        QTest::newRow("ending in # drops only the empty item") << "A#" << "A\r\n";
         QTest::newRow("lone CR ends an item") << "A\rB\r" << "B\r\nA\r\n";
         QTest::newRow("lone LF stays in its item") << "A\nB\r\nC\r\n" << "C\r\nA\nB\r\n";
         QTest::newRow("empty") << "" << "";

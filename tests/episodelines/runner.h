@@ -43,4 +43,18 @@ inline Run run(const QStringList &args, const QString &configHome, const QByteAr
     return r;
 }
 
+// Standard error holds, after the given lines (the core's messages, a settings
+// warning), exactly one more: the line that says why the status is not 0, naming the
+// command. Empty when it does not; else what that line says after "name: ".
+inline QString whyLine(const Run &r, const QString &name, const QString &before = QString())
+{
+    const QString err = QString::fromUtf8(r.err);
+    if (!err.startsWith(before))
+        return QString();
+    const QString rest = err.mid(before.size());
+    if (!rest.startsWith(name + QStringLiteral(": ")) || rest.count(u'\n') != 1 || !rest.endsWith(u'\n'))
+        return QString();
+    return rest.mid(name.size() + 2).chopped(1);
+}
+
 }  // namespace episodelinestest

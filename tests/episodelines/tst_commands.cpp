@@ -152,6 +152,9 @@ void TestCommands::collectors_data()
                                             QString::fromUtf16(samplesites::failure::kOpenByHand)})
                     if (b.text.contains(mark) || b.lines.join(u'\n').contains(mark))
                         failures = true;
+            // reelgather's real-address box leaves out the episodes whose pages are gone.
+            if (role == QStringLiteral("real") && !run.removedFetches.isEmpty())
+                failures = true;
             QTest::addRow("%s %s", qPrintable(run.id()), qPrintable(box.name)) << args << before << expected << (failures ? 3 : 0);
             ++rows;
         }
@@ -176,8 +179,11 @@ void TestCommands::collectors()
     QVERIFY(r.finished);
     QCOMPARE(QString::fromUtf8(r.out), expected);
     QCOMPARE(r.status, status);
-    // The sample sites' pages all load: nothing to tell but the run's own messages.
-    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    // The sample sites' pages all load: nothing to tell but why the status is not 0.
+    if (status == 0)
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+    else
+        QVERIFY2(!whyLine(r, args.first()).isEmpty(), r.err.constData());
 }
 
 void TestCommands::listTools_data()

@@ -29,6 +29,8 @@ private slots:
     void badValue();
     void badUsage();
     void overrideReachesCollector();
+    void byCommandName_data();
+    void byCommandName();
 
 private:
     QTemporaryDir m_empty;  // a settings folder without files: every default in force
@@ -207,6 +209,41 @@ void TestMarkers::badUsage()
     const Run badSet = run({"--markers", "flvpicker.youku", "--set", "titleStart=x"}, m_empty.path());
     QCOMPARE(badSet.status, 1);
     QCOMPARE(QString::fromUtf8(badSet.err), QString("episodelines: --set wants group/key=value, not \"titleStart=x\"\n"));
+}
+
+void TestMarkers::byCommandName_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("tables");
+    QTest::newRow("clipharvest.56") << "clipharvest.56" << QStringList{"clipharvest.site56"};
+    QTest::newRow("clipharvest.56-keys") << "clipharvest.56-keys" << QStringList{"clipharvest.site56keys"};
+    QTest::newRow("clipharvest.youku-quick") << "clipharvest.youku-quick" << QStringList{"clipharvest.youkufeed"};
+    QTest::newRow("clipharvest.youku-quick-keys") << "clipharvest.youku-quick-keys" << QStringList{"clipharvest.youkuquick"};
+    QTest::newRow("clipharvest.youku-keys") << "clipharvest.youku-keys" << QStringList{"clipharvest.youkugenerate"};
+    QTest::newRow("flvpicker.6room") << "flvpicker.6room" << QStringList{"flvpicker.sixroom"};
+    QTest::newRow("flvpicker.56") << "flvpicker.56" << QStringList{"flvpicker.site56"};
+    QTest::newRow("reelgather.56") << "reelgather.56" << QStringList{"reelgather.site56"};
+}
+
+// The name a user runs shows the tables that command reads, as their own names do.
+void TestMarkers::byCommandName()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, tables);
+    QByteArray expected;
+    for (const QString &t : tables) {
+        const Run byTable = run({"--markers", t}, m_empty.path());
+        QCOMPARE(byTable.status, 0);
+        expected += byTable.out;
+    }
+    const Run r = run({"--markers", command}, m_empty.path());
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QCOMPARE(r.out, expected);
+    // A list tool reads none.
+    const Run tool = run({"--markers", "clipharvest.join"}, m_empty.path());
+    QCOMPARE(tool.status, 1);
+    QCOMPARE(QString::fromUtf8(tool.err), QString("episodelines: clipharvest.join reads no marker table; --markers names them\n"));
 }
 
 // The override a table shows is the one the collector uses: with its episode marker

@@ -73,7 +73,7 @@ void TestNetwork::connections()
 
     const Run r = run(QStringList{"clipharvest.youku-keys"} << args, config.path(), episodeLines(server));
     QVERIFY(r.finished);
-    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QCOMPARE(whyLine(r, "clipharvest.youku-keys"), QString("%1 failure line(s)").arg(kEpisodes));
     // Every page fetched once, each giving its failure line, in order, whatever the
     // number of connections.
     QCOMPARE(server.targets().size(), kEpisodes);

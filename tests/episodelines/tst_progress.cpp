@@ -155,7 +155,10 @@ void TestProgress::totalKnown()
     QCOMPARE(QString::fromUtf8(r.out), gen->box("Text4")->text);
     const QByteArray first = "\rpages 0, episodes 0/" + QByteArray::number(gen->box("Text4")->lines.size());
     QVERIFY2(r.terminal.startsWith(first), r.terminal.constData());
-    QVERIFY2(r.terminal.endsWith("\r\x1b[K"), r.terminal.constData());
+    // The line is cleared before the line that says why the status is 3.
+    const qsizetype cleared = r.terminal.lastIndexOf("\r\x1b[K");
+    QVERIFY2(cleared > 0, r.terminal.constData());
+    QVERIFY2(r.terminal.mid(cleared + 4).startsWith("clipharvest.56-keys: 2 failure line(s)"), r.terminal.constData());
 }
 
 void TestProgress::onPipe()

@@ -20,6 +20,8 @@ private slots:
     void initTestCase();
     void precedence_data();
     void precedence();
+    void mistakes_data();
+    void mistakes();
 
 private:
     samplesites::SampleServer m_server;
@@ -68,7 +70,7 @@ void TestSettings::precedence_data()
     QTest::newRow("--set over --config") << QString() << sample << QStringList{"sites/site56=" + kElsewhere} << false << QString();
     QTest::newRow("--set with a bad address: default, said once")
         << sample << QString() << QStringList{"sites/site56=ftp://x.test/"} << false
-        << "reelgather: ignoring sites/site56 in {file}: not an absolute http or https address\n";
+        << "reelgather: ignoring sites/site56 in --set: not an absolute http or https address\n";
     QTest::newRow("network flags are settings too")
         << sample << QString() << QStringList{} << true << QString();
 }
@@ -101,8 +103,10 @@ void TestSettings::precedence()
     args << m_server.sampleSet().sample(kKey)->sampleAddress;
 
     const Run r = run(args, home.path());
-    QCOMPARE(r.status, 0);
-    QCOMPARE(QString::fromUtf8(r.err), QString(warning).replace("{file}", configFile.isNull() ? own : config));
+    // Two episode pages of the sample album give no real address: they are left out.
+    QCOMPARE(r.status, 3);
+    const QString why = whyLine(r, "reelgather.56", QString(warning).replace("{file}", configFile.isNull() ? own : config));
+    QVERIFY2(why.startsWith("2 episode(s) left out"), r.err.constData());
     const QString expected = m_server.sampleSet().run(kKey, "采集")->box("Text6")->text;
     const QString out = QString::fromUtf8(r.out);
     if (sampleBaseUsed) {
@@ -112,6 +116,58 @@ void TestSettings::precedence()
         QVERIFY(!out.isEmpty());
         QCOMPARE(out, QString(expected).replace("$", "$" + m_base));
     }
+}
+
+void TestSettings::mistakes_data()
+{
+    QTest::addColumn<QByteArray>("file");  // reelgather.ini after its [sites] site56
+    QTest::addColumn<QStringList>("sets");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err");  // {file}: the settings file's path
+    QTest::newRow("--set network/connections=99 refused as --connections 99")
+        << QByteArray() << QStringList{"network/connections=99"} << 1
+        << "episodelines: --set network/connections wants a whole number from 1 to 8, not \"99\"\n";
+    QTest::newRow("--set network/retries=x refused")
+        << QByteArray() << QStringList{"network/retries=x"} << 1
+        << "episodelines: --set network/retries wants a whole number from 0 to 5, not \"x\"\n";
+    QTest::newRow("--set of an unknown group, told once")
+        << QByteArray() << QStringList{"site/site56=x", "site/site56=y"} << 0
+        << "episodelines: --set site/site56: reelgather reads no group [site]; it changes nothing\n";
+    QTest::newRow("--set of an unknown key, told once")
+        << QByteArray() << QStringList{"sites/site57=x"} << 0
+        << "episodelines: --set sites/site57: [sites] of reelgather has no key site57; it changes nothing\n";
+    QTest::newRow("unknown key of a known group in the file, told once")
+        << QByteArray("site57=x\n[network]\nconection=2\n") << QStringList{} << 0
+        << "reelgather: ignoring network/conection in {file}: no such setting\n"
+           "reelgather: ignoring sites/site57 in {file}: no such setting\n";
+    QTest::newRow("a bad value of the file names the file")
+        << QByteArray("[network]\npause=-1\n") << QStringList{} << 0
+        << "reelgather: ignoring network/pause in {file}: not a whole number from 0 to 10000; using 0\n";
+    QTest::newRow("a bad value of --set names --set")
+        << QByteArray() << QStringList{"markers.site56/episodeLine=a\nb"} << 0
+        << "reelgather: ignoring markers.site56/episodeLine in --set: it holds a line break, and the collector reads its page line by line; using the default\n";
+}
+
+// Each mistake in the settings is told once, naming where the value came from.
+void TestSettings::mistakes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, sets);
+    QFETCH(int, status);
+    QFETCH(QString, err);
+    QTemporaryDir home;
+    const QString own = home.filePath("reelgather.ini");
+    QFile f(own);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.write("[sites]\nsite56=" + m_base.toUtf8() + "\n" + file) > 0);
+    f.close();
+    QStringList args{"reelgather.56"};
+    for (const QString &s : sets)
+        args << "--set" << s;
+    args << m_server.sampleSet().sample(kKey)->sampleAddress;
+    const Run r = run(args, home.path());
+    QCOMPARE(QString::fromUtf8(r.err), QString(err).replace("{file}", own));
+    QCOMPARE(r.status, status);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

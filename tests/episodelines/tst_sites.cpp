@@ -160,7 +160,7 @@ void TestSites::examples_data()
     // Next-page links, then a second pass whose misses are left out.
     QTest::newRow("reelgather 56, next links and a second pass")
         << site(reelFile, "site.reel56", {reel})
-        << QStringList{QStringLiteral("reelgather.56"), QStringLiteral("--box"), QStringLiteral("real"), reel} << QByteArray() << 0;
+        << QStringList{QStringLiteral("reelgather.56"), QStringLiteral("--box"), QStringLiteral("real"), reel} << QByteArray() << 3;
     QTest::newRow("reelgather 56, links kept")
         << site(reelFile, "site.reel56-lines", {reel}) << QStringList{QStringLiteral("reelgather.56"), reel} << QByteArray() << 0;
     // GBK from the page's own <meta>, a fixed count, failure lines of flvpicker's words.
@@ -244,7 +244,12 @@ void TestSites::examples()
     QVERIFY(r.finished);
     QCOMPARE(r.out, expected);
     QCOMPARE(r.status, status);
-    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    // Nothing to tell on success; otherwise one line that names the rule site says why.
+    if (status == 0) {
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+    } else {
+        QVERIFY2(r.err.startsWith(rule.at(2).toUtf8() + ": ") && r.err.count('\n') == 1, r.err.constData());
+    }
 }
 
 void TestSites::badRules_data()
@@ -325,17 +330,21 @@ void TestSites::loopsAndCaps_data()
         << 0 << QString();
     QTest::newRow("a site that never stops, default cap")
         << QByteArray("[site.x]\naddress=\"^(.*-)1[.]html$\"\nlistPage=\"{1}{page}.html\"\npages=until-empty\n" + entries)
-        << endless << 1000 << 1000 << 2 << QStringLiteral("[site.x]: stopped at the page cap of 1000 pages (pageCap)\n");
+        << endless << 1000 << 1000 << 2 << QStringLiteral("site.x: stopped at the page cap of 1000 pages (pageCap)\n");
     QTest::newRow("a site that never stops, own cap")
         << QByteArray("[site.x]\naddress=\"^(.*-)1[.]html$\"\nlistPage=\"{1}{page}.html\"\npages=until-empty\npageCap=7\n" + entries)
-        << endless << 7 << 7 << 2 << QStringLiteral("[site.x]: stopped at the page cap of 7 pages (pageCap)\n");
+        << endless << 7 << 7 << 2 << QStringLiteral("site.x: stopped at the page cap of 7 pages (pageCap)\n");
     QTest::newRow("markers that match nothing")
         << QByteArray("[site.x]\nentryStart=\"<li class=\\\"renamed\\\">\"\nlinkStart=a\nlinkEnd=b\ntitleStart=c\ntitleEnd=d\n")
-        << endless << 0 << 1 << 0
-        << QStringLiteral("[site.x]: found no entry on 1 page(s) from %1; --explain shows each step\n").arg(endless);
+        << endless << 0 << 1 << 4 << QStringLiteral("site.x: found no episode in %1\n").arg(endless);
+    // Nothing listens on port 1: the server sees no request.
+    const QString refused = QStringLiteral("http://127.0.0.1:1/list.html");
+    QTest::newRow("a first page that cannot be fetched")
+        << QByteArray("[site.x]\n" + entries) << refused << 0 << 0 << 2
+        << QStringLiteral("site.x: cannot fetch the first list page: %1: …").arg(refused);
     QTest::newRow("a fixed count above the cap")
         << QByteArray("[site.x]\naddress=\"^(.*-)1[.]html$\"\nlistPage=\"{1}{page}.html\"\npages=fixed\npageCount=50\npageCap=3\n" + entries)
-        << endless << 3 << 3 << 2 << QStringLiteral("[site.x]: stopped at the page cap of 3 pages (pageCap)\n");
+        << endless << 3 << 3 << 2 << QStringLiteral("site.x: stopped at the page cap of 3 pages (pageCap)\n");
 }
 
 void TestSites::loopsAndCaps()
@@ -354,7 +363,13 @@ void TestSites::loopsAndCaps()
     QCOMPARE(r.status, status);
     QCOMPARE(r.out.count("\r\n"), lines);
     QCOMPARE(m_server.requestCount(), fetches);
-    QCOMPARE(QString::fromUtf8(r.err), message);
+    // "…" at the end: the engine's reason follows, in libcurl's words.
+    const QString err = QString::fromUtf8(r.err);
+    if (message.endsWith(u'…')) {
+        QVERIFY2(err.startsWith(message.chopped(1)) && err.count(u'\n') == 1 && err.endsWith(u'\n'), qPrintable(err));
+    } else {
+        QCOMPARE(err, message);
+    }
 }
 
 void TestSites::explainShowsEachStep()
@@ -363,7 +378,8 @@ void TestSites::explainShowsEachStep()
                        address("reelgather", "w48/")},
                       m_config.path());
     QVERIFY(r.finished);
-    QCOMPARE(r.status, 0);
+    // Two episode pages are gone: their lines are left out, as reelgather leaves them.
+    QCOMPARE(r.status, 3);
     const QString err = QString::fromUtf8(r.err);
     const QString page1 = m_server.base() + QStringLiteral("reelgather/site56/w48/album-p-1_aid-3319826.html");
     const QString page2 = m_server.base() + QStringLiteral("reelgather/site56/w48/album-p-2_aid-3319826.html");
@@ -390,7 +406,8 @@ void TestSites::explainShowsEachStep()
                            address("reelgather", "w48/")},
                           m_config.path());
     QCOMPARE(r.out, plain.out);
-    QVERIFY(plain.err.isEmpty());
+    QVERIFY2(plain.err.startsWith("site.reel56: 2 episode(s) left out"), plain.err.constData());
+    QCOMPARE(plain.err.count('\n'), 1);
     // A built-in collector takes no --explain.
     const Run builtin = run({QStringLiteral("clipharvest.56"), QStringLiteral("--explain"), address("clipharvest", "w29/")}, m_config.path());
     QCOMPARE(builtin.status, 1);
@@ -429,7 +446,7 @@ void TestSites::defaultFileAndMissingFile()
     const Run bad = run({QStringLiteral("site.vod"), samplesites::resource::apiAddress(m_server.base())}, home.path());
     QCOMPARE(bad.status, 1);
     QVERIFY(bad.out.isEmpty());
-    QVERIFY2(bad.err.contains("[site.vod]: the address does not match its address expression"), bad.err.constData());
+    QVERIFY2(bad.err.startsWith("site.vod: the address does not match its address expression"), bad.err.constData());
 }
 
 void TestSites::networkFlagsAsForBuiltins()

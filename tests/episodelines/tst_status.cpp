@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,7 +73,7 @@ void TestStatus::badUsage_data()
     QTest::newRow("another command's option") << QStringList{"clipharvest.56", "--pages", "2", b}
                                                << "episodelines: clipharvest.56 takes no --pages";
     QTest::newRow("unknown box") << QStringList{"reelgather.tudou", "--box", "real", b}
-                                 << "episodelines: reelgather.tudou takes no --box";
+                                 << "episodelines: reelgather.tudou has no box \"real\"; --list names its boxes";
     QTest::newRow("box of another command") << QStringList{"clipharvest.56", "--box", "ids", b}
                                             << "episodelines: clipharvest.56 has no box \"ids\"; --list names its boxes";
     QTest::newRow("join without segments") << QStringList{"clipharvest.join"} << "episodelines: clipharvest.join needs --segments N (2 to 6)";
@@ -120,7 +121,10 @@ void TestStatus::badUsage()
     const Run r = run(args, m_config.path());
     QVERIFY(r.finished);
     QCOMPARE(r.status, 1);
-    QCOMPARE(QString::fromUtf8(r.err), message + u'\n');
+    if (message.startsWith("episodelines: "))
+        QCOMPARE(QString::fromUtf8(r.err), message + u'\n');
+    else  // the core's own words, then the line naming the command
+        QCOMPARE(whyLine(r, args.first(), message + u'\n'), "cannot collect from " + args.last());
     QVERIFY(r.out.isEmpty());
 }
 
@@ -184,7 +188,14 @@ void TestStatus::couldNotStart()
     QFETCH(QString, message);
     const Run r = run(args, m_config.path());
     QVERIFY(r.finished);
-    QCOMPARE(QString::fromUtf8(r.err), message);
+    // The window's message, then the line naming the command, the address and, where a
+    // fetch failed, which and why.
+    const QString why = whyLine(r, args.first(), message);
+    QVERIFY2(why.startsWith("could not start on " + args.last()), r.err.constData());
+    if (QByteArray(QTest::currentDataTag()).contains("cut"))
+        QVERIFY2(why.contains("; cannot fetch " + m_faults.base()) && why.endsWith(": the connection broke"), r.err.constData());
+    else if (QByteArray(QTest::currentDataTag()).contains("without its total"))
+        QVERIFY2(!why.contains("cannot fetch"), r.err.constData());
     QCOMPARE(r.status, 2);
     QVERIFY(r.out.isEmpty());
 }
@@ -226,7 +237,10 @@ void TestStatus::failureLines()
     QCOMPARE(list.status, 0);
     const Run r = run({"clipharvest.youku-keys"}, m_config.path(), list.out);
     QCOMPARE(r.status, 3);
-    QVERIFY(r.err.isEmpty());
+    // How many, and the first page that failed.
+    const QString why = whyLine(r, "clipharvest.youku-keys");
+    QVERIFY2(why.startsWith(QString("%1 failure line(s); ").arg(gen->removedFetches.size())), r.err.constData());
+    QVERIFY2(why.contains(", the first " + gen->removedFetches.first() + ": status 404"), r.err.constData());
     QCOMPARE(QString::fromUtf8(r.out), gen->box("Text24")->text);
 }
 
@@ -247,7 +261,7 @@ void TestStatus::trimThatFails()
     const Run r = run({"clipharvest.trim-front", "--front-marker", "【"}, m_config.path(), input);
     QCOMPARE(r.status, 2);
     QCOMPARE(r.out, input);
-    QCOMPARE(QString::fromUtf8(r.err), QString("episodelines: a line could not be trimmed; the text is unchanged\n"));
+    QCOMPARE(QString::fromUtf8(r.err), QString("clipharvest.trim-front: a line could not be trimmed; the text is unchanged\n"));
 }
 
 void TestStatus::listAndHelp()
@@ -258,9 +272,30 @@ void TestStatus::listAndHelp()
     QVERIFY(lines.size() >= 28);
     QVERIFY(lines.contains("clipharvest.56-keys\tclipharvest ５６专辑 生成\tstandard input\tkeys=Text4 handoff=Text12"));
     QVERIFY(lines.contains("reelgather.56\treelgather 56专辑 采集\taddress\tlines=Text5 real=Text6"));
+    // Every role --list names is one --box takes.
+    for (const QString &line : lines) {
+        const QStringList fields = line.split(u'\t');
+        QCOMPARE(fields.size(), 4);
+        for (const QString &box : fields.at(3).split(u' ')) {
+            const QString role = box.section(u'=', 0, 0);
+            QStringList args{fields.at(0), "--box", role};
+            if (fields.at(2) == "address")
+                args << "ftp://x.test/";  // refused only after the box was accepted
+            const Run r = run(args, m_config.path());
+            QVERIFY2(!r.err.contains("box"), qPrintable(line + " " + QString::fromUtf8(r.err)));
+            if (fields.at(2) == "address")
+                QCOMPARE(QString::fromUtf8(r.err), QString("episodelines: not an http or https address: ftp://x.test/\n"));
+        }
+    }
     const Run help = run({"--help"}, m_config.path());
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.contains("Examples:"));
+    QVERIFY(help.out.contains("4 found no"));
+    const Run version = run({"--version"}, m_config.path());
+    QCOMPARE(version.status, 0);
+    QVERIFY2(QRegularExpression("^episodelines \\d+\\.\\d+\\.\\d+\n$").match(QString::fromUtf8(version.out)).hasMatch(),
+             version.out.constData());
+    QVERIFY2(help.out.startsWith("Usage: episodelines [options] name [address]\n"), help.out.left(80).constData());
     QVERIFY(help.out.contains("--connections <N>"));
 }
 

@@ -10,6 +10,8 @@
 //       Starts a run on ADDRESS, prints "running", and closes the window when a line
 //       arrives on standard input: with its close box, or for flvpicker with "button8"
 //       with its exit button. The run may be waiting on a server that never answers.
+//       With "wm" in place of "close" it prints "running" and the window's X11 id and
+//       leaves the closing to the window manager (the test, on an X server).
 //   faults_closeprobe reelgather-yield Command1|Command2|-
 //       Clicks that "采集" ("-": none) and closes the window as soon as the collection
 //       first lets the window handle input. Prints the episode box as the run left it.
@@ -128,8 +130,16 @@ int closeOnInput(const QByteArray &program, const QString &address, const QByteA
     } else {
         return 2;
     }
-    if (how != "close" && !exitButton)
+    if (how != "close" && how != "wm" && !exitButton)
         return 2;
+    if (how == "wm") {
+        QMetaObject::invokeMethod(start, "click", Qt::QueuedConnection);
+        std::printf("running %llu\n", static_cast<unsigned long long>(window->winId()));
+        std::fflush(stdout);
+        const int status = QApplication::exec();
+        window.reset();
+        return status;
+    }
 
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, window.get(), [&] {

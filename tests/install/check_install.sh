@@ -97,8 +97,8 @@ done
 page=$usr/share/man/man1/episodelines.$man
 if [[ -f $page ]]; then
     statuses=$(page_text "$page" | sed -n '/^\.SH EXIT STATUS/,/^\.SH /{/^\.TP/{n;s/^\.B //p}}' | tr '\n' ' ')
-    [[ $statuses == "0 1 2 3 4 129 130 143 " ]] ||
-        fail "episodelines.1 EXIT STATUS lists \"$statuses\", not 0 1 2 3 4 129 130 143"
+    [[ $statuses == "0 1 2 3 4 129 130 141 143 " ]] ||
+        fail "episodelines.1 EXIT STATUS lists \"$statuses\", not 0 1 2 3 4 129 130 141 143"
 fi
 command -v man >/dev/null || echo "note: man is not installed; the pages were not rendered"
 

@@ -82,11 +82,14 @@ struct Box {
         return box->plainTextEdit() ? box->plainTextEdit()->viewport() : box->editor();
     }
 
-    void drop(const QString &text)
+    // A drop of text from one of our boxes (exact), or from another program.
+    void drop(const QString &text, bool fromOurBox = true)
     {
         // At the bottom right of the editing area: the end of a short text.
         QMimeData data;
         data.setText(text);
+        if (fromOurBox)
+            data.setData(TextBox::exactTextFormat(), text.toUtf8());
         const QPointF at(target()->width() - 4, target()->height() - 4);
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target(), &enter);
@@ -121,6 +124,18 @@ struct Box {
             QApplication::sendEvent(keys, &event);
         } else if (step.startsWith(QLatin1String("drop:")))
             drop(step.mid(5));
+        else if (step.startsWith(QLatin1String("foreigndrop:")))
+            drop(step.mid(12), false);
+        else if (step == QLatin1String("selectall"))
+            QTest::keySequence(keys, QKeySequence::SelectAll);
+        else if (step == QLatin1String("up"))
+            QTest::keyClick(keys, Qt::Key_Up);
+        else if (step == QLatin1String("down"))
+            QTest::keyClick(keys, Qt::Key_Down);
+        else if (step == QLatin1String("left"))
+            QTest::keyClick(keys, Qt::Key_Left);
+        else if (step == QLatin1String("right"))
+            QTest::keyClick(keys, Qt::Key_Right);
         else
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
     }
@@ -218,6 +233,25 @@ private slots:
                   QStringLiteral("a\r\r\nb\nc\r\nd"), mixed);
         bothKinds("drop at the end", QStringLiteral("a\r"), 0, 0, {"drop:B\nC"}, QString(),
                   QStringLiteral("a\rB\nC"), QStringLiteral("a\rB"));
+        bothKinds("drop from another program", QStringLiteral("a\r"), 0, 0, {"foreigndrop:B\nC\r\nD\rE\n"},
+                  QString(), QStringLiteral("a\rB\r\nC\r\nD\rE\r\n"), QStringLiteral("a\rB"));
+        // A paste is one step of the one-line box's history, and typing after it
+        // another, as in Qt's line editor (the multi-line editor, as Qt's own, takes
+        // typing right after a paste into the paste's step).
+        bothKinds("undo typing after a paste", QStringLiteral("x"), 1, 1, {"paste", "type:z", "undo"},
+                  QStringLiteral("foo"), QStringLiteral("x"), QStringLiteral("xfoo"));
+        bothKinds("undo typing after a paste, then the paste", QStringLiteral("x"), 1, 1,
+                  {"paste", "type:z", "undo", "undo"}, QStringLiteral("foo"), QStringLiteral("x"), QStringLiteral("x"));
+        // Delete joins two lines; the break that stays keeps its own kind through a
+        // cut and its undo.
+        bothKinds("a join keeps the break that stays", QString(), 0, 0,
+                  {"paste", "down", "enter", "up", "del", "selectall", "cut", "undo"}, QStringLiteral("B\nC"),
+                  QStringLiteral("B\n\r\n"), QStringLiteral("B"));
+        bothKinds("a backspace join keeps the break that stays", QStringLiteral("a\nb\r\nc"), 4, 4,
+                  {"bs", "selectall", "cut", "undo"}, QString(), QStringLiteral("a\nbc"), QStringLiteral("a\nbc"));
+        bothKinds("a delete join keeps the break that stays", QStringLiteral("a\rb\nc"), 3, 3,
+                  {"del", "selectall", "cut", "undo", "redo", "undo"}, QString(), QStringLiteral("a\rbc"),
+                  QStringLiteral("a\rbc"));
     }
 
     void edits()
@@ -234,7 +268,8 @@ private slots:
         b.box->setText(start);
         QCOMPARE(visible(b.box->text()), visible(start));
         b.select(from, to);
-        QGuiApplication::clipboard()->setText(clipboard);
+        // As copied from one of our boxes: the exact text comes back.
+        QGuiApplication::clipboard()->setMimeData(TextBox::mimeDataFor(clipboard));
         int userEdits = 0;
         connect(b.box, &TextBox::editedByUser, this, [&] { ++userEdits; });
         for (const QString &step : steps)
@@ -620,6 +655,109 @@ private slots:
         palette.setColor(QPalette::Base, QColor(1, 2, 3));
         b.box->setPalette(palette);
         QCOMPARE(b.box->editor()->palette().color(QPalette::Base), QColor(1, 2, 3));
+    }
+
+    // A seeded run of the edits a user makes, in any order: after every step the
+    // display with its remembered breaks gives back the model exactly, and a cut
+    // undone and redone gives back the text before and after it.
+    void randomEditsKeepDisplayAndModelAgreeing_data()
+    {
+        QTest::addColumn<TextBox::Kind>("kind");
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u, 242u, 357u}) {
+            QTest::addRow("multi-line, seed %u", seed) << TextBox::MultiLine << seed;
+            QTest::addRow("one-line, seed %u", seed) << TextBox::OneLine << seed;
+        }
+    }
+
+    void randomEditsKeepDisplayAndModelAgreeing()
+    {
+        QFETCH(TextBox::Kind, kind);
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        Box b(kind);
+        b.box->setText(QStringLiteral("a\rb\nc\r\nd"));
+        const QStringList pieces = {QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"),
+                                    QStringLiteral("x"), QStringLiteral("yz"), QStringLiteral("\r\r"),
+                                    QStringLiteral("\n\n")};
+        const auto shownLength = [&] {
+            if (QLineEdit *line = b.box->lineEdit())
+                return int(line->text().size());
+            return b.box->plainTextEdit()->document()->characterCount() - 1;
+        };
+        const auto selectShown = [&](int from, int to) {
+            if (QLineEdit *line = b.box->lineEdit()) {
+                line->setSelection(from, to - from);
+            } else {
+                QTextCursor cursor = b.box->plainTextEdit()->textCursor();
+                cursor.setPosition(from);
+                cursor.setPosition(to, QTextCursor::KeepAnchor);
+                b.box->plainTextEdit()->setTextCursor(cursor);
+            }
+        };
+        QStringList done;
+        for (int step = 0; step < 250; ++step) {
+            const int length = shownLength();
+            const int from = int(random.bounded(length + 1));
+            QString name;
+            switch (random.bounded(12)) {
+            case 0:
+                name = QStringLiteral("type:") + QChar(u'k' + random.bounded(3));
+                break;
+            case 1: name = QStringLiteral("enter"); break;
+            case 2: name = QStringLiteral("bs"); break;
+            case 3: name = QStringLiteral("del"); break;
+            case 4: name = QStringLiteral("undo"); break;
+            case 5: name = QStringLiteral("redo"); break;
+            case 6: name = random.bounded(2) ? QStringLiteral("up") : QStringLiteral("down"); break;
+            case 7: {
+                QString text;
+                for (int k = int(random.bounded(1, 5)); k > 0; --k)
+                    text += pieces.at(int(random.bounded(int(pieces.size()))));
+                const bool ours = random.bounded(2) == 0;
+                if (ours)
+                    QGuiApplication::clipboard()->setMimeData(TextBox::mimeDataFor(text));
+                else
+                    QGuiApplication::clipboard()->setText(text);
+                name = (ours ? QStringLiteral("paste ours:") : QStringLiteral("paste foreign:")) + visible(text);
+                break;
+            }
+            case 8:
+            case 9: {
+                const int to = std::min(length, from + int(random.bounded(6)));
+                selectShown(from, to);
+                name = QStringLiteral("select %1-%2").arg(from).arg(to);
+                break;
+            }
+            case 10: name = QStringLiteral("cut"); break;
+            default:
+                selectShown(from, from);
+                name = QStringLiteral("cursor %1").arg(from);
+                break;
+            }
+            done << name;
+            const QString before = b.box->text();
+            if (name.startsWith(QLatin1String("paste")))
+                b.run(QStringLiteral("paste"));
+            else if (name == QLatin1String("cut")) {
+                const bool selected = b.box->lineEdit() ? b.box->lineEdit()->hasSelectedText()
+                                                        : b.box->plainTextEdit()->textCursor().hasSelection();
+                b.run(name);
+                if (selected) {
+                    const QString after = b.box->text();
+                    b.run(QStringLiteral("undo"));
+                    QVERIFY2(b.box->text() == before, qPrintable(done.join(u',') + " / undo of the cut: "
+                                                                 + visible(b.box->text()) + " for " + visible(before)));
+                    b.run(QStringLiteral("redo"));
+                    QVERIFY2(b.box->text() == after, qPrintable(done.join(u',') + " / redo of the cut: "
+                                                                + visible(b.box->text()) + " for " + visible(after)));
+                }
+            } else if (!name.startsWith(QLatin1String("select")) && !name.startsWith(QLatin1String("cursor")))
+                b.run(name);
+            QVERIFY2(b.box->textFromDisplay() == b.box->text(),
+                     qPrintable(done.join(u',') + " / display " + visible(b.box->textFromDisplay()) + " model "
+                                + visible(b.box->text())));
+        }
     }
 
     // The shifting position list against a plain one, through many random edits.
