@@ -2,9 +2,11 @@
 
 #include "clipharvest/cutting.h"
 #include "clipharvest/joiner.h"
+#include "clipharvest/markertables.h"
 #include "clipharvest/scratchfile.h"
 #include "clipharvest/site56.h"
 #include "clipharvest/trimmer.h"
+#include "settingsfile/markers.h"
 #include "uikit/inputhold.h"
 #include "uikit/messagebox.h"
 #include "webreq/webreq.h"
@@ -421,6 +423,12 @@ void Form1::runCommand(void (Form1::*handler)())
 {
     if (m_closeAsked)
         return;
+    // A mistake in the marker tables of the settings file is told here, once: a
+    // program started from the desktop shows no standard error.
+    if (const QString told = settingsfile::markerProblemsMessage(
+            settingsfile::untoldMarkerProblems(QStringLiteral("clipharvest"), markerSets()));
+        !told.isEmpty())
+        uikit::showMessage(this, told);
     ++m_commandsRunning;
     {
         // Every paint of a run happens here, while requests are in flight; the

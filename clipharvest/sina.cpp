@@ -120,7 +120,8 @@ Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool rever
     Result out;
     const Marks m = Marks::load();
     if (!albumAddress.contains(m.albumMark)) {
-        out.messages.add(QStringLiteral("专辑地址中没有“/a/”，无法得到专辑编号。"));
+        // The messages quote the markers in force ("/a/", "[共" and "个视频]" by default).
+        out.messages.add(QStringLiteral("专辑地址中没有“%1”，无法得到专辑编号。").arg(m.albumMark));
         return out;
     }
     const QString id = idAfter(albumAddress, m.albumMark, m.htmlSuffix);
@@ -131,7 +132,7 @@ Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool rever
     }
     const auto countCut = cutChecked(album, m.countStart, int(m.countStart.size()), m.countEnd);
     if (!countCut) {
-        out.messages.add(QStringLiteral("专辑页面中找不到视频数（“[共”……“个视频]”）。"));
+        out.messages.add(QStringLiteral("专辑页面中找不到视频数（“%1”……“%2”）。").arg(m.countStart, m.countEnd));
         return out;
     }
     const QString countText = countCut->trimmed();

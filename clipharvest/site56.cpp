@@ -130,7 +130,7 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
     const AlbumMarks m = AlbumMarks::load();
     const auto album = parseAlbumAddress(m, albumAddress);
     if (!album) {
-        result.messages.add(QStringLiteral("专辑地址不对：地址里没有“album”和“-aid-”。"));
+        result.messages.add(QStringLiteral("专辑地址不对：地址里没有“%1”和“%2”。").arg(m.addressBase, m.albumId));
         return result;
     }
     const QString page1Address = listPageAddress(m, *album, 1);

@@ -51,7 +51,7 @@ Result collect(webreq::Fetcher &fetcher, const QString &address, Order order, co
     const settingsfile::Markers marks = markers().load();
     const QString idMark = marks.text(u"idMark");
     if (!address.contains(idMark)) {
-        out.messages.add(QStringLiteral("豆单地址中没有“/id/”，无法得到豆单编号。"));
+        out.messages.add(QStringLiteral("豆单地址中没有“%1”，无法得到豆单编号。").arg(idMark));
         return out;
     }
     const QString id = idAfter(address, idMark, marks.text(u"idDrop"));

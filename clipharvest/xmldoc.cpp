@@ -138,35 +138,200 @@ std::optional<QString> decodeCp936Declared(const QByteArray &body, bool *bad)
     return text;
 }
 
-// The deepest chain of references among the declared entities, counting the entity
-// itself as 1. A cycle counts as too deep (the reader reports it in its own words
-// when the entity is used).
-int entityDepth(const QXmlStreamEntityDeclarations &declarations)
-{
-    QHash<QString, QString> values;
-    for (const QXmlStreamEntityDeclaration &d : declarations)
-        values.insert(d.name().toString(), d.value().toString());
-    static const QRegularExpression reference(QStringLiteral("&([^#;&\\s][^;&\\s]*);"));
-    QHash<QString, int> depth;
-    std::function<int(const QString &, int)> depthOf = [&](const QString &name, int level) -> int {
+// The internal entities of a DTD: how deep their references nest, and how many
+// characters each one expands to. Both are worked out from the declarations alone,
+// before the reader expands anything.
+class EntityTable {
+public:
+    explicit EntityTable(const QXmlStreamEntityDeclarations &declarations, qint64 most) : m_most(most)
+    {
+        for (const QXmlStreamEntityDeclaration &d : declarations)
+            m_values.insert(d.name().toString(), d.value().toString());
+    }
+
+    // The deepest chain of references among the declared entities, counting the
+    // entity itself as 1. A cycle counts as too deep (the reader reports it in its own
+    // words when the entity is used).
+    int depth()
+    {
+        int deepest = 0;
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+            deepest = std::max(deepest, depthOf(it.key(), 1));
+        return deepest;
+    }
+
+    // The characters that one reference "&name;" stands for once expanded, nested
+    // references included; past the bound the count stops at the bound plus one. Only
+    // for a table whose depth() is within kMostEntityDepth.
+    qint64 referenceSize(QStringView name)
+    {
+        if (name.startsWith(u'#'))
+            return 1;
+        static const QStringList predefined = {QStringLiteral("amp"), QStringLiteral("lt"), QStringLiteral("gt"),
+                                               QStringLiteral("quot"), QStringLiteral("apos")};
+        const QString key = name.toString();
+        if (predefined.contains(key))
+            return 1;
+        if (const auto it = m_size.constFind(key); it != m_size.cend())
+            return *it;
+        const auto value = m_values.constFind(key);
+        if (value == m_values.cend())
+            return name.size() + 2;  // left as it stands (the reader refuses an undeclared one)
+        qint64 size = 0;
+        const QString &text = *value;
+        qsizetype from = 0;
+        for (const Reference &r : references(text)) {
+            size = capped(size + (r.at - from) + referenceSize(QStringView(text).sliced(r.at + 1, r.length - 2)));
+            from = r.at + r.length;
+        }
+        size = capped(size + (text.size() - from));
+        m_size.insert(key, size);
+        return size;
+    }
+
+    // The characters that the references in text (the document after its DTD)
+    // expand to, where the reader expands them: in content and attribute values, not
+    // in comments, CDATA sections or processing instructions. Stops counting past the
+    // bound.
+    qint64 expandedBy(QStringView text)
+    {
+        qint64 total = 0;
+        qsizetype i = 0;
+        const qsizetype n = text.size();
+        auto skipPast = [&](QStringView opening, QStringView closing) {
+            if (!text.sliced(i).startsWith(opening))
+                return false;
+            const qsizetype end = text.indexOf(closing, i + opening.size());
+            i = end < 0 ? n : end + closing.size();
+            return true;
+        };
+        while (i < n && total <= m_most) {
+            const QChar c = text[i];
+            if (c == u'<') {
+                if (skipPast(u"<!--", u"-->") || skipPast(u"<![CDATA[", u"]]>") || skipPast(u"<?", u"?>"))
+                    continue;
+                ++i;
+                continue;
+            }
+            if (c == u'&') {
+                const qsizetype end = referenceEnd(text, i);
+                if (end > 0) {
+                    total = capped(total + referenceSize(text.sliced(i + 1, end - i - 1)));
+                    i = end + 1;
+                    continue;
+                }
+            }
+            ++i;
+        }
+        return total;
+    }
+
+private:
+    struct Reference {
+        qsizetype at;
+        qsizetype length;  // with "&" and ";"
+    };
+
+    // The ";" that closes the reference opened at text[at], or -1 where none does.
+    static qsizetype referenceEnd(QStringView text, qsizetype at)
+    {
+        constexpr qsizetype kLongestName = 1024;
+        for (qsizetype j = at + 1; j < text.size() && j - at <= kLongestName; ++j) {
+            const QChar c = text[j];
+            if (c == u';')
+                return j > at + 1 ? j : -1;
+            if (c == u'&' || c == u'<' || c.isSpace())
+                return -1;
+        }
+        return -1;
+    }
+
+    static QList<Reference> references(QStringView text)
+    {
+        QList<Reference> out;
+        for (qsizetype i = text.indexOf(u'&'); i >= 0; i = text.indexOf(u'&', i + 1)) {
+            if (const qsizetype end = referenceEnd(text, i); end > 0) {
+                out.append({i, end - i + 1});
+                i = end;
+            }
+        }
+        return out;
+    }
+
+    qint64 capped(qint64 n) const { return std::min(n, m_most + 1); }
+
+    int depthOf(const QString &name, int level)
+    {
         if (level > kMostEntityDepth)
             return level;
-        if (const auto it = depth.constFind(name); it != depth.cend())
+        if (const auto it = m_depth.constFind(name); it != m_depth.cend())
             return *it;
         int deepest = 0;
-        const QString value = values.value(name);
-        for (auto it = reference.globalMatch(value); it.hasNext();) {
-            const QString inner = it.next().captured(1);
-            if (values.contains(inner))
+        const QString value = m_values.value(name);
+        for (const Reference &r : references(value)) {
+            const QString inner = value.mid(r.at + 1, r.length - 2);
+            if (m_values.contains(inner))
                 deepest = std::max(deepest, depthOf(inner, level + 1));
         }
-        depth.insert(name, deepest + 1);
+        m_depth.insert(name, deepest + 1);
         return deepest + 1;
-    };
-    int deepest = 0;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        deepest = std::max(deepest, depthOf(it.key(), 1));
-    return deepest;
+    }
+
+    qint64 m_most;
+    QHash<QString, QString> m_values;
+    QHash<QString, int> m_depth;
+    QHash<QString, qint64> m_size;
+};
+
+// The body as text, for counting its references: in the encoding the reader reads it
+// in (its byte-order mark, a UTF-16 or UTF-32 start without one, or the declaration),
+// and as UTF-8 otherwise.
+QString bodyText(const QByteArray &body)
+{
+    if (const auto found = QStringConverter::encodingForData(body, u'<')) {
+        QStringDecoder decoder(*found);
+        return decoder.decode(body);
+    }
+    if (body.startsWith("<?xml")) {
+        static const QRegularExpression encodingAttr(
+            QStringLiteral("\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+        const qsizetype end = body.indexOf("?>");
+        const QRegularExpressionMatch m = encodingAttr.match(QString::fromLatin1(body.left(std::max<qsizetype>(end, 0))));
+        if (m.hasMatch()) {
+            QStringDecoder decoder(m.captured(1).toLatin1().constData());
+            if (decoder.isValid())
+                return decoder.decode(body);
+        }
+    }
+    return QString::fromUtf8(body);
+}
+
+// Where the document type declaration that begins at text[at] ("<!DOCTYPE") ends:
+// just past its ">", with quoted texts and comments of the internal subset skipped.
+qsizetype afterDoctype(QStringView text, qsizetype at)
+{
+    bool inSubset = false;
+    for (qsizetype i = at + 9; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"' || c == u'\'') {
+            const qsizetype close = text.indexOf(c, i + 1);
+            if (close < 0)
+                return text.size();
+            i = close;
+        } else if (inSubset && text.sliced(i).startsWith(u"<!--")) {
+            const qsizetype close = text.indexOf(u"-->", i + 4);
+            if (close < 0)
+                return text.size();
+            i = close + 2;
+        } else if (c == u'[') {
+            inSubset = true;
+        } else if (c == u']') {
+            inSubset = false;
+        } else if (c == u'>' && !inSubset) {
+            return i + 1;
+        }
+    }
+    return text.size();
 }
 
 struct Copy {
@@ -192,7 +357,16 @@ Copy entityFreeCopy(const QByteArray &body)
     // bound on the whole document below is the one that holds.
     reader.setEntityExpansionLimit(int(std::min<qint64>(most, std::numeric_limits<int>::max())));
     bool badBytes = false;
-    const std::optional<QString> decoded = decodeCp936Declared(body, &badBytes);
+    std::optional<QString> decoded = decodeCp936Declared(body, &badBytes);
+    // The reader needs four bytes to tell the encoding of a body given as bytes, and
+    // takes a shorter one for the start of a document still coming: "x" would be cut
+    // off, not wrong. Such a body can name no encoding, so it is UTF-8, read as text.
+    if (!decoded && !body.isEmpty() && body.size() < 4) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8.decode(body);
+        if (!utf8.hasError())
+            decoded = std::move(text);
+    }
     if (badBytes) {
         copy.errorCode = QXmlStreamReader::NotWellFormedError;
         copy.reason = QStringLiteral("Encountered incorrectly encoded content.");
@@ -215,10 +389,22 @@ Copy entityFreeCopy(const QByteArray &body)
     };
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            if (entityDepth(reader.entityDeclarations()) > kMostEntityDepth)
+        case QXmlStreamReader::DTD: {
+            // Both bounds are checked here, before the reader expands a single
+            // reference: it builds each text node whole, so counting what it hands out
+            // would come after the memory is spent.
+            EntityTable entities(reader.entityDeclarations(), most);
+            if (entities.depth() > kMostEntityDepth) {
                 reader.raiseError(QStringLiteral("Entity references nest more than %1 deep.").arg(kMostEntityDepth));
+                break;
+            }
+            const QString text = decoded ? *decoded : bodyText(body);
+            const qsizetype doctype = text.indexOf(u"<!DOCTYPE");
+            const QStringView rest = QStringView(text).sliced(doctype < 0 ? 0 : afterDoctype(text, doctype));
+            if (entities.expandedBy(rest) > most)
+                reader.raiseError(QStringLiteral("Entities expand to more than %1 characters.").arg(most));
             break;
+        }
         case QXmlStreamReader::StartElement: {
             writer.writeStartElement(reader.qualifiedName().toString());
             const QXmlStreamAttributes attributes = reader.attributes();

@@ -21,8 +21,8 @@ const settingsfile::MarkerSet &listMarkers()
         {QStringLiteral("htmlSuffix"), QStringLiteral(".html"), MarkerKind::Text},
         {QStringLiteral("pagePart"), QStringLiteral("_orderby_9_page_"), MarkerKind::Text},
         {QStringLiteral("countStart"), QStringLiteral("<li class=\"video\">"), MarkerKind::Text},
-        // Where the count begins, counted from the start of countStart.
-        {QStringLiteral("countOffset"), QStringLiteral("21"), MarkerKind::Number},
+        // Where the count begins: this many characters after the end of countStart.
+        {QStringLiteral("countBeyond"), QStringLiteral("3"), MarkerKind::Beyond},
         {QStringLiteral("countEnd"), QStringLiteral("<li class=\"play\">"), MarkerKind::Text},
         {QStringLiteral("countStop"), QStringLiteral("</li>"), MarkerKind::Text},
         {QStringLiteral("perPage"), QStringLiteral("40"), MarkerKind::Number},
@@ -41,8 +41,8 @@ const settingsfile::MarkerSet &generateMarkers()
         // A page without autoPlay has no identifiers.
         {QStringLiteral("autoPlay"), QStringLiteral("isAutoPlay"), MarkerKind::Text},
         {QStringLiteral("idsStart"), QStringLiteral("VideoIDS\","), MarkerKind::Text},
-        // Where the identifiers begin, counted from the start of idsStart.
-        {QStringLiteral("idsOffset"), QStringLiteral("10"), MarkerKind::Number},
+        // Where the identifiers begin: this many characters after the end of idsStart.
+        {QStringLiteral("idsBeyond"), QStringLiteral("0"), MarkerKind::Beyond},
         {QStringLiteral("idsEnd"), QStringLiteral("fo.addVariable(\"isAutoPlay"), MarkerKind::Text},
         {QStringLiteral("idStop"), QStringLiteral(");"), MarkerKind::Text},
     });
@@ -64,7 +64,7 @@ namespace {
 // One run's values of the list table.
 struct ListMarks {
     QString listPath, htmlSuffix, pagePart, countStart;
-    int countOffset = 0;
+    int countOffset = 0;  // from the start of countStart, as the cut counts
     QString countEnd, countStop;
     qint64 perPage = 0;
     QString listItem, addressStart, addressEnd, titleStart, titleEnd;
@@ -77,7 +77,7 @@ struct ListMarks {
         k.htmlSuffix = m.text(u"htmlSuffix");
         k.pagePart = m.text(u"pagePart");
         k.countStart = m.text(u"countStart");
-        k.countOffset = int(std::min<qint64>(m.number(u"countOffset"), std::numeric_limits<int>::max()));
+        k.countOffset = int(std::min<qint64>(k.countStart.size() + m.number(u"countBeyond"), std::numeric_limits<int>::max()));
         k.countEnd = m.text(u"countEnd");
         k.countStop = m.text(u"countStop");
         k.perPage = m.number(u"perPage");
@@ -97,7 +97,7 @@ struct ListMarks {
 
 struct GenerateMarks {
     QString autoPlay, idsStart;
-    int idsOffset = 0;
+    int idsOffset = 0;  // from the start of idsStart, as the cut counts
     QString idsEnd, idStop;
 
     static GenerateMarks load()
@@ -106,7 +106,7 @@ struct GenerateMarks {
         GenerateMarks k;
         k.autoPlay = m.text(u"autoPlay");
         k.idsStart = m.text(u"idsStart");
-        k.idsOffset = int(std::min<qint64>(m.number(u"idsOffset"), std::numeric_limits<int>::max()));
+        k.idsOffset = int(std::min<qint64>(k.idsStart.size() + m.number(u"idsBeyond"), std::numeric_limits<int>::max()));
         k.idsEnd = m.text(u"idsEnd");
         k.idStop = m.text(u"idStop");
         return k;

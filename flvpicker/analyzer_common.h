@@ -120,6 +120,9 @@ struct SiteMarkers {
 // Entries of a table; every default is ASCII.
 settingsfile::MarkerDef TextMarker(const char16_t *name, const char *value);
 settingsfile::MarkerDef NumberMarker(const char16_t *name, int value);
+// The units between the end of the marker before it and what is cut (see
+// settingsfile::MarkerKind::Beyond).
+settingsfile::MarkerDef BeyondMarker(const char16_t *name, int value);
 
 // Each collector's table, defined in its site file.
 const settingsfile::MarkerSet &YoukuMarkers();

@@ -40,8 +40,18 @@ QByteArray Utf8ToAnsi(const QByteArray &body)
             wide.append(QChar(char16_t(lead)));
             continue;
         }
-        char16_t t1 = 0, t2 = 0;
-        if ((lead & 0x20) == 0) {
+        char16_t t1 = 0, t2 = 0, t3 = 0;
+        if ((lead & 0xF8) == 0xF0) {
+            // A character beyond the first 65,536 (an emoji): four bytes, as UTF-8 has
+            // it. Past U+10FFFF there is no character, and the sequence is malformed.
+            if (!trail(t1) || !trail(t2) || !trail(t3))
+                return {};
+            const char32_t c = (char32_t(lead & 0x07) << 18) | (char32_t(t1) << 12) | (char32_t(t2) << 6) | t3;
+            if (c > 0x10FFFF)
+                return {};
+            const char16_t pair[2] = {QChar::highSurrogate(c), QChar::lowSurrogate(c)};
+            wide.append(QStringView(pair, 2));
+        } else if ((lead & 0x20) == 0) {
             if (!trail(t1))
                 return {};
             wide.append(QChar(char16_t(((lead & 0x1F) << 6) | t1)));

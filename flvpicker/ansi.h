@@ -16,8 +16,10 @@ inline QByteArray Ansi(const char16_t *text) { return ToAnsi(QString::fromUtf16(
 
 // Decodes a page body from UTF-8 the way the original decoder did and converts the
 // result to code page 936. A lead byte with bit 5 clear starts a two-byte sequence,
-// with bit 5 set a three-byte one; every following byte must be 10xxxxxx. Any
-// malformed or cut-off sequence makes the whole result empty.
+// with bit 5 set a three-byte one, except that a lead 11110xxx starts a four-byte
+// one (a character beyond U+FFFF, which code page 936 holds as "?"); every following
+// byte must be 10xxxxxx. Any malformed or cut-off sequence, or a four-byte one past
+// U+10FFFF, makes the whole result empty.
 QByteArray Utf8ToAnsi(const QByteArray &body);
 
 }  // namespace flv

@@ -1,5 +1,8 @@
 #include "flvpicker/listtools.h"
 
+#include <utility>
+#include <vector>
+
 namespace flv {
 
 TextLines SplitLines(const QString &text)
@@ -35,7 +38,7 @@ QString JoinLines(const TextLines &lines)
 namespace {
 
 // The code point at i (a surrogate pair read as one) and the number of units it takes.
-char32_t codePointAt(const QString &text, qsizetype i, qsizetype &units)
+char32_t codePointAt(QStringView text, qsizetype i, qsizetype &units)
 {
     const QChar c = text[i];
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -48,8 +51,9 @@ char32_t codePointAt(const QString &text, qsizetype i, qsizetype &units)
 
 // The number of units of text that the occurrence of oldText at unit at takes, or 0
 // when oldText does not occur there. Whole characters are compared, every letter with
-// its case folded, so "ｈｄ" also finds "ＨＤ" and "é" finds "É".
-qsizetype occursAt(const QString &text, qsizetype at, const QString &oldText)
+// its case folded, so "ｈｄ" also finds "ＨＤ" and "é" finds "É". The folding is Unicode's
+// simple one, character for character: "ẞ" finds "ß", but "ss" does not.
+qsizetype occursAt(QStringView text, qsizetype at, QStringView oldText)
 {
     qsizetype i = at;
     for (qsizetype j = 0; j < oldText.size();) {
@@ -66,6 +70,54 @@ qsizetype occursAt(const QString &text, qsizetype at, const QString &oldText)
     return i - at;
 }
 
+// ReplaceEveryText of text, appended to out: the stretches between occurrences are
+// copied whole.
+void appendReplaced(QString &out, QStringView text, QStringView oldText, QStringView newText)
+{
+    if (oldText.isEmpty()) {
+        out += text;
+        return;
+    }
+    qsizetype i = 0, copied = 0;
+    while (i < text.size()) {
+        if (const qsizetype found = occursAt(text, i, oldText)) {
+            out += text.sliced(copied, i - copied);
+            out += newText;
+            i += found;
+            copied = i;
+            continue;
+        }
+        i += (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+    }
+    out += text.sliced(copied);
+}
+
+// The lines of text as SplitLines finds them, each written to out by change(out, line)
+// and followed by its own break. One pass into one string: a list of every line and
+// every break, and a string for each, cost more than the change of a long list.
+template <typename Change>
+QString mapLinesInto(const QString &text, Change change)
+{
+    QString out;
+    out.reserve(text.size());
+    const QStringView all(text);
+    const qsizetype n = all.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = all[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        const qsizetype breakLength = (c == u'\r' && i + 1 < n && all[i + 1] == u'\n') ? 2 : 1;
+        change(out, all.sliced(start, i - start));
+        out += all.sliced(i, breakLength);
+        i += breakLength - 1;
+        start = i + 1;
+    }
+    if (start < n)
+        change(out, all.sliced(start));
+    return out;
+}
+
 }  // namespace
 
 QString ReplaceEveryText(const QString &text, const QString &oldText, const QString &newText)
@@ -74,61 +126,66 @@ QString ReplaceEveryText(const QString &text, const QString &oldText, const QStr
         return text;
     QString out;
     out.reserve(text.size());
-    qsizetype i = 0;
-    while (i < text.size()) {
-        if (const qsizetype found = occursAt(text, i, oldText)) {
-            out += newText;
-            i += found;
-            continue;
-        }
-        const qsizetype step = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
-        out += text.mid(i, step);
-        i += step;
-    }
+    appendReplaced(out, text, oldText, newText);
     return out;
 }
 
 QString MapLines(const QString &text, const std::function<QString(const QString &)> &change)
 {
-    TextLines parts = SplitLines(text);
-    for (QString &line : parts.lines)
-        line = change(line);
-    return JoinLines(parts);
+    return mapLinesInto(text, [&](QString &out, QStringView line) { out += change(line.toString()); });
 }
 
 QString DeleteInLines(const QString &text, const QString &what)
 {
-    return MapLines(text, [&](const QString &line) { return ReplaceEveryText(line, what, QString()); });
+    return mapLinesInto(text, [&](QString &out, QStringView line) { appendReplaced(out, line, what, QString()); });
 }
 
 QString RemoveAllSpaces(const QString &text)
 {
-    return MapLines(text, [](const QString &line) { return ReplaceEveryText(line, QStringLiteral(" "), QString()); });
+    return mapLinesInto(text, [](QString &out, QStringView line) { appendReplaced(out, line, u" ", QString()); });
 }
 
 QString TrimLines(const QString &text)
 {
-    return MapLines(text, [](const QString &line) {
+    return mapLinesInto(text, [](QString &out, QStringView line) {
         qsizetype first = 0, last = line.size();
         while (first < last && line[first].unicode() <= 32)
             ++first;
         while (last > first && line[last - 1].unicode() <= 32)
             --last;
-        return line.mid(first, last - first);
+        out += line.sliced(first, last - first);
     });
 }
 
 QString ReplaceInLines(const QString &text, const QString &find, const QString &replace)
 {
-    return MapLines(text, [&](const QString &line) { return ReplaceEveryText(line, find, replace); });
+    return mapLinesInto(text, [&](QString &out, QStringView line) { appendReplaced(out, line, find, replace); });
 }
 
 QString ReversedLines(const QString &text)
 {
-    const QStringList lines = SplitLines(text).lines;
+    // Where each line starts and ends, then the lines copied from the last one on.
+    std::vector<std::pair<qsizetype, qsizetype>> lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.emplace_back(start, i - start);
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.emplace_back(start, n - start);
     QString out;
-    for (qsizetype i = lines.size() - 1; i >= 0; --i)
-        out += lines[i] + QStringLiteral("\r\n");
+    out.reserve(n + 2 * qsizetype(lines.size()));
+    const QStringView all(text);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        out += all.sliced(it->first, it->second);
+        out += u"\r\n";
+    }
     return out;
 }
 

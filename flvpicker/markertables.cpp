@@ -32,6 +32,11 @@ settingsfile::MarkerDef NumberMarker(const char16_t *name, int value)
     return {QString::fromUtf16(name), QString::number(value), settingsfile::MarkerKind::Number};
 }
 
+settingsfile::MarkerDef BeyondMarker(const char16_t *name, int value)
+{
+    return {QString::fromUtf16(name), QString::number(value), settingsfile::MarkerKind::Beyond};
+}
+
 }  // namespace detail
 
 }  // namespace flv

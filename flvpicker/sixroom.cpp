@@ -10,15 +10,15 @@ const settingsfile::MarkerSet &SixRoomMarkers()
     static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("sixroom"), {
         TextMarker(u"pagePart", "&page="),
         TextMarker(u"episodeStart", "<p class=\"videobar1\"><a href=\""),
-        // The marker and the link's leading "/".
-        NumberMarker(u"episodeSkip", 31),
+        // After the marker, the link's leading "/".
+        BeyondMarker(u"episodeBeyond", 1),
         TextMarker(u"linkEnd", "\" rel=\""),
         TextMarker(u"titleStart", "title=\""),
         TextMarker(u"titleEnd", "\""),
         NumberMarker(u"afterTitle", 50),
         TextMarker(u"idStart", "pageMessage.evid ="),
-        // The marker, a space and the opening quote.
-        NumberMarker(u"idSkip", 20),
+        // After the marker, a space and the opening quote.
+        BeyondMarker(u"idBeyond", 2),
         TextMarker(u"idEnd", ";"),
         // The id ends two units before the end marker.
         NumberMarker(u"idEndDrop", 3),
@@ -33,14 +33,15 @@ constexpr detail::Charset kCharset = detail::Charset::Utf8;
 
 struct Markers {
     explicit Markers(const detail::SiteMarkers &m)
-        : pagePart(m.bytes(u"pagePart")), episodeStart(m.bytes(u"episodeStart")), episodeSkip(m.number(u"episodeSkip")),
-          linkEnd(m.bytes(u"linkEnd")), titleStart(m.bytes(u"titleStart")), titleEnd(m.bytes(u"titleEnd")),
-          afterTitle(m.number(u"afterTitle")), idStart(m.bytes(u"idStart")), idSkip(m.number(u"idSkip")),
+        : pagePart(m.bytes(u"pagePart")), episodeStart(m.bytes(u"episodeStart")),
+          episodeSkip(episodeStart.size() + m.number(u"episodeBeyond")), linkEnd(m.bytes(u"linkEnd")),
+          titleStart(m.bytes(u"titleStart")), titleEnd(m.bytes(u"titleEnd")), afterTitle(m.number(u"afterTitle")),
+          idStart(m.bytes(u"idStart")), idSkip(idStart.size() + m.number(u"idBeyond")),
           idEnd(m.bytes(u"idEnd")), idEndDrop(m.number(u"idEndDrop"))
     {
     }
     QByteArray pagePart, episodeStart;
-    qsizetype episodeSkip;
+    qsizetype episodeSkip;  // from the marker's start, as the cut counts
     QByteArray linkEnd, titleStart, titleEnd;
     qsizetype afterTitle;
     QByteArray idStart;

@@ -3,8 +3,10 @@
 #include "flvpicker/analyzers.h"
 #include "flvpicker/ansi.h"
 #include "flvpicker/listtools.h"
+#include "flvpicker/markertables.h"
 #include "flvpicker/settings.h"
 #include "flvpicker/windowhost.h"
+#include "settingsfile/markers.h"
 #include "webreq/webreq.h"
 #include "uikit/messagebox.h"
 
@@ -275,6 +277,12 @@ void TForm1::Button1Click()
 
 void TForm1::startRun(int site)
 {
+    // A mistake in the marker tables of the settings file is told here, once, before
+    // the worker reads them: a program started from the desktop shows no standard error.
+    if (const QString told = settingsfile::markerProblemsMessage(
+            settingsfile::untoldMarkerProblems(QStringLiteral("flvpicker"), markerSets()));
+        !told.isEmpty())
+        uikit::showMessage(this, told, QString::fromUtf16(kMessageCaption));
     // Read at each run, so that a changed [network] section takes effect at the next.
     settleClients(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
     std::shared_ptr<RunLink> link = m_link;

@@ -2,6 +2,8 @@
 
 #include "reelgather/collectors.h"
 #include "reelgather/globe.h"
+#include "reelgather/markertables.h"
+#include "settingsfile/markers.h"
 #include "uikit/inputhold.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
@@ -106,8 +108,9 @@ private:
 // The fetcher of one run: its own engine, with the [network] settings of the moment it
 // began. A run begun at this run's yield has an engine of its own, and while it goes
 // nobody drives this one: a page sent ahead would sit on the wire and could run out of
-// its time before this run asks for it. So the run's look-ahead is put aside for the
-// other run's length, and announced again (what is left of it) when this run resumes.
+// its time before this run asks for it. So the requests still under way are taken off
+// the wire for the other run's length, the replies already in are kept, and what is
+// left of the look-ahead is announced again when this run resumes.
 class RunFetcher final : public webreq::Fetcher {
 public:
     RunFetcher() : m_engine(webreq::Engine::tabbed(webreq::readNetworkSettings(QStringLiteral("reelgather")))) {}
@@ -125,7 +128,7 @@ public:
         m_next = 0;
         m_engine.expect(addresses);
     }
-    void suspend() { m_engine.expect({}); }
+    void suspend() { m_engine.suspend(); }
     void resume()
     {
         if (m_next < m_announced.size())
@@ -311,6 +314,12 @@ template <class Work> void Form1::runCollection(int command, Work &&work)
     const bool outermost = m_running == 0;
     if (outermost)
         m_stopRequested = false;
+    // A mistake in the marker tables of the settings file is told here, once: a
+    // program started from the desktop shows no standard error.
+    if (const QString told = settingsfile::markerProblemsMessage(
+            settingsfile::untoldMarkerProblems(QStringLiteral("reelgather"), markerSets()));
+        !told.isEmpty())
+        uikit::showMessage(this, told);
     m_running |= bitOf(command);
     const bool yieldingBefore = std::exchange(m_atYield, false);
     QPointer<Form1> self(this);

@@ -2,17 +2,31 @@
 
 #include "settingsfile/settingsfile.h"
 
+#include <QMutex>
+
 #include <algorithm>
 
 namespace settingsfile {
 
 namespace {
 
-bool positiveWholeNumber(const QString &text, qint64 *value)
+QMutex g_untoldMutex;
+QStringList g_untold;  // problems on standard error that no window has shown yet
+
+// Tells a problem with a table once: on standard error, and to the next window.
+void tell(const QString &line)
+{
+    if (!warnOnce(line))
+        return;
+    const QMutexLocker lock(&g_untoldMutex);
+    g_untold.append(line);
+}
+
+bool wholeNumber(const QString &text, qint64 least, qint64 *value)
 {
     bool ok = false;
     const qint64 n = text.toLongLong(&ok);
-    if (!ok || n <= 0)
+    if (!ok || n < least)
         return false;
     if (value)
         *value = n;
@@ -30,8 +44,12 @@ QString unusable(const QString &value, MarkerKind kind)
             return QStringLiteral("it holds a line break, and the collector reads its page line by line");
         return QString();
     case MarkerKind::Number:
-        if (!positiveWholeNumber(value, nullptr))
+        if (!wholeNumber(value, 1, nullptr))
             return QStringLiteral("not a positive whole number");
+        return QString();
+    case MarkerKind::Beyond:
+        if (!wholeNumber(value, 0, nullptr))
+            return QStringLiteral("not a whole number from 0 up");
         return QString();
     }
     return QString();
@@ -64,8 +82,8 @@ Markers MarkerSet::load() const
             continue;
         }
         if (const QString why = unusable(v, def.kind); !why.isEmpty()) {
-            warnOnce(QStringLiteral("%1: ignoring %2 in %3: %4; using the default")
-                         .arg(m_program, key, ini.origin(key), why));
+            tell(QStringLiteral("%1: ignoring %2 in %3: %4; using the default")
+                     .arg(m_program, key, ini.origin(key), why));
             m.m_values.append(def.value);
             continue;
         }
@@ -75,8 +93,8 @@ Markers MarkerSet::load() const
         const bool known = std::any_of(m_defaults.cbegin(), m_defaults.cend(),
                                        [&](const MarkerDef &d) { return d.name == name; });
         if (!known)
-            warnOnce(QStringLiteral("%1: ignoring %2/%3 in %4: the collector has no such entry")
-                         .arg(m_program, grp, name, ini.origin(grp + QLatin1Char('/') + name)));
+            tell(QStringLiteral("%1: ignoring %2/%3 in %4: the collector has no such entry")
+                     .arg(m_program, grp, name, ini.origin(grp + QLatin1Char('/') + name)));
     }
     return m;
 }
@@ -94,7 +112,7 @@ QString Markers::text(QStringView name) const
 qint64 Markers::number(QStringView name) const
 {
     qint64 n = 0;
-    positiveWholeNumber(text(name), &n);
+    wholeNumber(text(name), 0, &n);
     return n;
 }
 
@@ -108,6 +126,41 @@ QString Markers::describe() const
         out += defs[i].name + QLatin1Char('=') + quoteIniValue(m_values[i]) + QLatin1Char('\n');
     }
     return out;
+}
+
+QStringList untoldMarkerProblems(const QString &program, const QList<const MarkerSet *> &tables)
+{
+    QStringList names;
+    for (const MarkerSet *table : tables) {
+        (void)table->load();
+        names.append(table->collector());
+    }
+    const Reader ini(program);
+    const QString prefix = QStringLiteral("markers.");
+    for (const QString &group : ini.groups()) {
+        if (!group.startsWith(prefix))
+            continue;
+        if (!names.contains(group.mid(prefix.size())))
+            tell(QStringLiteral("%1: ignoring [%2] in %3: no marker table is named %4 (the tables: %5)")
+                     .arg(program, group, ini.filePath(), group.mid(prefix.size()), names.join(QStringLiteral(", "))));
+    }
+    const QMutexLocker lock(&g_untoldMutex);
+    QStringList mine;
+    for (qsizetype i = 0; i < g_untold.size();) {
+        if (g_untold[i].startsWith(program + QLatin1Char(':'))) {
+            mine.append(g_untold.takeAt(i));
+        } else {
+            ++i;
+        }
+    }
+    return mine;
+}
+
+QString markerProblemsMessage(const QStringList &problems)
+{
+    if (problems.isEmpty())
+        return QString();
+    return QStringLiteral("设置文件里的标记设置有误，没有采用：\n") + problems.join(QLatin1Char('\n'));
 }
 
 QString quoteIniValue(const QString &value)

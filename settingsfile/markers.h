@@ -9,7 +9,7 @@
 //   countStart="[共"
 //
 // A missing or empty value takes the default; a value the collector cannot use (a
-// number that is not a positive whole number, a line break where the collector splits
+// number that is not a whole number in its range, a line break where the collector splits
 // on lines) takes the default, said once on standard error.
 
 #include <QList>
@@ -21,6 +21,10 @@ enum class MarkerKind {
     Text,    // any text but the empty one
     Line,    // text without CR or LF: the collector splits its page on line breaks
     Number,  // a positive whole number (an offset, entries per page)
+    // A whole number from 0 up: how many units lie between the end of the marker
+    // before it and what is cut. Counted from the marker's end, so that a renamed
+    // marker of another length needs no new offset.
+    Beyond,
 };
 
 struct MarkerDef {
@@ -74,5 +78,15 @@ private:
 
 // A value as the settings file must hold it to read back as the same text.
 QString quoteIniValue(const QString &value);
+
+// For a window, at each command: reads every table of the program (as its collectors
+// will) and looks for [markers.<name>] groups of its settings file that name none of
+// them. Gives the problems found that no window of this process was told of before,
+// one line each naming the file and the entry or group, as standard error has them;
+// each problem is told once per process, and on standard error too.
+QStringList untoldMarkerProblems(const QString &program, const QList<const MarkerSet *> &tables);
+
+// The message box text for such problems, empty when there are none.
+QString markerProblemsMessage(const QStringList &problems);
 
 }  // namespace settingsfile

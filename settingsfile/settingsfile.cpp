@@ -44,17 +44,22 @@ QString fileFault(QSettings &ini)
     }
 }
 
-void warnOnce(const QString &line)
+bool warnOnce(const QString &line)
 {
     static QMutex mutex;
     static QSet<QString> told;
     const QMutexLocker lock(&mutex);
     if (told.contains(line))
-        return;
+        return false;
     told.insert(line);
     const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    // Standard error may be closed or full; the line is told all the same where it
+    // counts, in the window.
+    const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    const int flushed = std::fflush(stderr);
+    (void)written;
+    (void)flushed;
+    return true;
 }
 
 }  // namespace settingsfile
@@ -116,18 +121,35 @@ void clearOverrides()
     o.origins.clear();
 }
 
+namespace {
+// True when something is at the path that is no plain file (a FIFO, a device, a
+// folder), or a link to such a thing. QSettings would open it and wait: a FIFO
+// without a writer holds the program for ever.
+bool irregularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+}  // namespace
+
 struct Reader::Impl {
     QString path;
+    bool irregular;
+    // Never opened on anything but a plain file or nothing.
     QSettings ini;
     QString fault;
     QMap<QString, QString> values;
     QMap<QString, QString> origins;
-    explicit Impl(const QString &p) : path(p), ini(p, QSettings::IniFormat) {}
+    explicit Impl(const QString &p)
+        : path(p), irregular(irregularFile(p)), ini(irregular ? QString() : p, QSettings::IniFormat)
+    {
+    }
 };
 
 Reader::Reader(const QString &program) : m(new Impl(settingsfile::path(program)))
 {
-    m->fault = fileFault(m->ini);
+    // A file that is no plain file is one that cannot be read, as --config has it.
+    m->fault = m->irregular ? QStringLiteral("cannot be read") : fileFault(m->ini);
     Overrides &o = overrides();
     const QMutexLocker lock(&o.mutex);
     m->values = o.values.value(program);
@@ -177,6 +199,19 @@ bool Reader::contains(const QString &key) const
     return m->values.contains(key) || (m->fault.isEmpty() && m->ini.contains(key));
 }
 
+QStringList Reader::groups() const
+{
+    QStringList out;
+    if (m->fault.isEmpty())
+        out = m->ini.childGroups();
+    for (auto it = m->values.cbegin(); it != m->values.cend(); ++it) {
+        const QString group = it.key().section(QLatin1Char('/'), 0, 0);
+        if (!out.contains(group))
+            out.append(group);
+    }
+    return out;
+}
+
 QStringList Reader::keysOf(const QString &group) const
 {
     QStringList keys;
@@ -190,13 +225,6 @@ QStringList Reader::keysOf(const QString &group) const
         if (it.key().startsWith(prefix) && !keys.contains(it.key().mid(prefix.size())))
             keys.append(it.key().mid(prefix.size()));
     return keys;
-}
-
-QStringList Reader::groups() const
-{
-    if (!m->fault.isEmpty())
-        return {};
-    return m->ini.childGroups();
 }
 
 }  // namespace settingsfile

@@ -13,9 +13,10 @@ namespace settingsfile {
 // read"), or the empty text when it is fine.
 QString fileFault(QSettings &ini);
 
-// Writes the line to standard error the first time it is given in this process.
-// Settings are read again for every window and run; the user hears of each problem once.
-void warnOnce(const QString &line);
+// Writes the line to standard error the first time it is given in this process, and
+// then returns true. Settings are read again for every window and run; the user hears
+// of each problem once.
+bool warnOnce(const QString &line);
 
 }  // namespace settingsfile
 
@@ -58,7 +59,7 @@ public:
     bool contains(const QString &key) const;
     // Keys of one group ("markers.youku") that the file or an override names.
     QStringList keysOf(const QString &group) const;
-    // The groups the file names, in the order QSettings gives them (sorted).
+    // The groups that the file or an override names, each once.
     QStringList groups() const;
 
 private:

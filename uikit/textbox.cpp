@@ -50,26 +50,55 @@ QString breakBefore(const QTextBlock &block)
     return kept.isValid() ? kept.toString() : QStringLiteral("\r\n");
 }
 
+// The length of the break that starts at i: 2 for CR LF, else 1.
+qsizetype breakLengthAt(const QString &text, qsizetype i)
+{
+    return text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n' ? 2 : 1;
+}
+
 // Inserts a model text at the cursor: runs as they are, each break as a paragraph
-// break that remembers which break it is.
+// break that remembers which break it is. A new block takes the format of the block
+// the cursor stands in, so each stretch whose breaks are all of one kind goes in as
+// one insertText (its breaks as paragraph separators) after one insertBlock that
+// marks the first of them: one insertText and one insertBlock a line looked up the
+// cursor's formats from the document's root for every line.
 void insertModelText(QTextCursor &cursor, const QString &text)
 {
-    qsizetype run = 0;
+    QTextCharFormat charFormat = cursor.charFormat();
+    charFormat.clearProperty(QTextFormat::ObjectType);
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (!breaksBlock(text.at(i)))
-            continue;
-        if (i > run)
-            cursor.insertText(text.mid(run, i - run));
-        const qsizetype length = (text.at(i) == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ? 2 : 1;
+    qsizetype i = 0;
+    while (i < n && !breaksBlock(text.at(i)))
+        ++i;
+    if (i > 0)
+        cursor.insertText(text.left(i), charFormat);
+    QString stretch;
+    while (i < n) {
+        const qsizetype length = breakLengthAt(text, i);
+        const QStringView kind = QStringView(text).mid(i, length);
         QTextBlockFormat format = cursor.blockFormat();
-        format.setProperty(kBreakProperty, text.mid(i, length));
-        cursor.insertBlock(format);
-        i += length - 1;
-        run = i + 1;
+        format.setProperty(kBreakProperty, kind.toString());
+        cursor.insertBlock(format, charFormat);
+        i += length;
+        // Up to the next break of another kind; the breaks of this kind become
+        // paragraph separators, which the new blocks show with the format above.
+        stretch.clear();
+        qsizetype runFrom = i;
+        for (; i < n; ++i) {
+            if (!breaksBlock(text.at(i)))
+                continue;
+            const qsizetype l = breakLengthAt(text, i);
+            if (QStringView(text).mid(i, l) != kind)
+                break;
+            stretch += QStringView(text).mid(runFrom, i - runFrom);
+            stretch += QChar::ParagraphSeparator;
+            i += l - 1;
+            runFrom = i + 1;
+        }
+        stretch += QStringView(text).mid(runFrom, i - runFrom);
+        if (!stretch.isEmpty())
+            cursor.insertText(stretch, charFormat);
     }
-    if (run < n)
-        cursor.insertText(text.mid(run));
 }
 
 }  // namespace
@@ -428,9 +457,13 @@ void TextBox::setText(const QString &text)
         // A command's text is no step the user can undo, as with any editor's setText.
         document->setUndoRedoEnabled(false);
         QTextCursor cursor(document);
-        cursor.beginEditBlock();
+        // The old text goes first, as an edit of its own: the plain-text layout then
+        // starts the new text with no widest line. Replaced in one edit, it kept the
+        // old text's widest line, and when the same line of the new text was narrower
+        // it measured every block of the document to find the new widest one.
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
+        cursor.beginEditBlock();
         insertModelText(cursor, text);
         cursor.endEditBlock();
         document->setUndoRedoEnabled(true);
@@ -712,27 +745,45 @@ void TextBox::documentChanged(int position, int, int added)
     const qsizetype removed = added - (newLength - oldLength);
     const qsizetype end = position + added;
 
+    // The new stretch is read from the document in one pass, a break as one character,
+    // and the blocks are walked along it by their lengths: each block's text() and
+    // position() searched the document from its root, for every line of a long text.
+    QTextCursor range(document);
+    range.setPosition(position);
+    range.setPosition(int(end), QTextCursor::KeepAnchor);
+    const QString shown = range.selectedText();
+    QTextBlock block = document->findBlock(position);
     QString piece;
+    piece.reserve(shown.size() + document->findBlock(int(end)).blockNumber() - block.blockNumber());
     std::vector<qsizetype> crlf;
-    for (QTextBlock block = document->findBlock(position); block.isValid() && block.position() <= end;
-         block = block.next()) {
-        const qsizetype start = block.position();
-        const QString text = block.text();
-        const qsizetype from = std::max<qsizetype>(position, start) - start;
-        const qsizetype to = std::min<qsizetype>(end, start + text.size()) - start;
+    for (qsizetype start = block.position(); block.isValid() && start <= end;) {
+        const qsizetype length = block.length();
+        const qsizetype mark = start + length - 1;  // the break after this block
+        const qsizetype from = std::max<qsizetype>(position, start);
+        const qsizetype to = std::min(end, mark);
         if (to > from)
-            piece += QStringView(text).mid(from, to - from);
-        const qsizetype mark = start + text.size();  // the break after this block
-        if (mark >= position && mark < end && block.next().isValid()) {
-            const QString kept = breakBefore(block.next());
+            piece += QStringView(shown).mid(from - position, to - from);
+        const QTextBlock next = block.next();
+        if (mark >= position && mark < end && next.isValid()) {
+            const QString kept = breakBefore(next);
             if (kept.size() == 2)
                 crlf.push_back(mark);
             piece += kept;
         }
+        start += length;
+        block = next;
     }
     const qsizetype modelFrom = toModel(position);
     const qsizetype modelTo = toModel(position + removed);
-    m_text.replace(modelFrom, modelTo - modelFrom, piece);
+    // A text that comes whole is taken as it is, and one that comes at an end is
+    // inserted there: QString keeps room at both ends, where a replace moved the
+    // whole text along for every page that a reverse-order run put in front.
+    if (modelFrom == 0 && modelTo == m_text.size())
+        m_text = std::move(piece);
+    else if (modelFrom == modelTo)
+        m_text.insert(modelFrom, piece);
+    else
+        m_text.replace(modelFrom, modelTo - modelFrom, piece);
     m_crlf.replace(position, position + removed, added, crlf);
     m_documentLength = newLength;
     settleBreakMark(position);

@@ -99,7 +99,33 @@ struct Sink {
     QByteArray *body = nullptr;
     qint64 max = 0;
     bool overflow = false;
+    qint64 headerBytes = 0;       // of the answer under way
+    bool headerOverflow = false;  // its headers passed kMostHeaderBytes
+    bool setsCookie = false;      // an answer of this attempt set a cookie
 };
+
+// The most header bytes of one answer, below libcurl's own limit (300 KiB), so that
+// headers that large are our failure, told as too large, and not a broken
+// connection to try again.
+constexpr qint64 kMostHeaderBytes = 256 * 1024;
+
+size_t readHeader(char *data, size_t size, size_t count, void *userdata)
+{
+    auto *sink = static_cast<Sink *>(userdata);
+    const size_t n = size * count;
+    const QByteArrayView line(data, qsizetype(n));
+    if (line.startsWith("HTTP/"))
+        sink->headerBytes = 0;  // a new answer: after a redirect, or after a 100 Continue
+    sink->headerBytes += qint64(n);
+    if (sink->headerBytes > kMostHeaderBytes) {
+        sink->headerOverflow = true;
+        return 0;  // makes curl stop with a write error
+    }
+    constexpr QByteArrayView setCookie("set-cookie:");
+    if (line.size() >= setCookie.size() && line.first(setCookie.size()).compare(setCookie, Qt::CaseInsensitive) == 0)
+        sink->setsCookie = true;
+    return n;
+}
 
 size_t writeBody(char *data, size_t size, size_t count, void *userdata)
 {
@@ -137,6 +163,9 @@ Failure failureKind(CURLcode code)
     case CURLE_HTTP2_STREAM:
         return Failure::Transport;
     case CURLE_FILESIZE_EXCEEDED:
+#if LIBCURL_VERSION_NUM >= 0x080600
+    case CURLE_TOO_LARGE:
+#endif
         return Failure::TooLarge;
     case CURLE_ABORTED_BY_CALLBACK:
         return Failure::Abandoned;
@@ -159,6 +188,40 @@ milliseconds retryDelay(int attempt)
 {
     return milliseconds(500) * (1 << std::clamp(attempt - 2, 0, 10));
 }
+
+// When the last request to each host started, for the pause: one table for the whole
+// process, so that the pause holds between the requests of every engine (flvpicker's
+// two clients, a run inside another run's yield), on whatever thread they fetch. A
+// host is its name and port.
+class HostStarts {
+public:
+    static HostStarts &instance()
+    {
+        static HostStarts *starts = new HostStarts;  // never destroyed, like the shared cache
+        return *starts;
+    }
+    std::optional<Clock::time_point> last(const QString &host) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_last.constFind(host);
+        if (it == m_last.cend())
+            return std::nullopt;
+        return *it;
+    }
+    void started(const QString &host, Clock::time_point at)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_last.find(host);
+        if (it == m_last.end())
+            m_last.insert(host, at);
+        else
+            *it = std::max(*it, at);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<QString, Clock::time_point> m_last;
+};
 
 int elapsedMs(Clock::time_point from, Clock::time_point to)
 {
@@ -221,7 +284,7 @@ struct Transfer {
     enum class State { Waiting, Running, Done };
     QString address;
     QByteArray url;  // as sent
-    QString host;
+    QString host;  // name and port, for the pause
     State state = State::Waiting;
     Clock::time_point notBefore{};  // a retry's earliest start
     int attempts = 0;
@@ -241,9 +304,11 @@ struct Engine::Impl {
     std::vector<CURL *> spare;
     // The transfer get() waits for at the front, then the announced addresses in order.
     std::deque<std::unique_ptr<Transfer>> queue;
-    QHash<QString, Clock::time_point> lastStart;  // per host, for the pause
     int running = 0;
     bool busy = false;
+    // A reply of this engine set a cookie: from then on a request starts only once
+    // every reply before it is in, so that it carries all their cookies.
+    bool inTurn = false;
 
     explicit Impl(const EngineConfig &c) : config(c)
     {
@@ -303,7 +368,8 @@ struct Engine::Impl {
             t->reply = Reply::failed(Failure::BadAddress, t->text);
             return t;
         }
-        t->host = QUrl::fromEncoded(t->url).host().toLower();
+        const QUrl url = QUrl::fromEncoded(t->url);
+        t->host = url.host().toLower() + u':' + QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
         return t;
     }
 
@@ -314,6 +380,7 @@ struct Engine::Impl {
         // Nothing of the finished transfer stays reachable from the idle handle.
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
         curl_easy_setopt(c, CURLOPT_PRIVATE, nullptr);
         if (spare.size() <= size_t(config.network.connections))
             spare.push_back(c);
@@ -355,12 +422,16 @@ struct Engine::Impl {
         }
         const qint64 maxBody = config.maxBodyBytes > 0 ? config.maxBodyBytes : lim.maxBodyBytes;
         t.body.clear();
-        t.sink = Sink{&t.body, maxBody, false};
+        t.sink = Sink();
+        t.sink.body = &t.body;
+        t.sink.max = maxBody;
         t.detail[0] = '\0';
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBody));
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeBody);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &t.sink);
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &readHeader);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &t.sink);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, t.detail);
         curl_easy_setopt(c, CURLOPT_PRIVATE, &t);
         // Accept-Encoding stays unset: the body must arrive exactly as the server sent it.
@@ -400,7 +471,7 @@ struct Engine::Impl {
         t.state = Transfer::State::Running;
         ++t.attempts;
         ++running;
-        lastStart.insert(t.host, now);
+        HostStarts::instance().started(t.host, now);
         tellStart(t.address, now);
     }
 
@@ -419,8 +490,7 @@ struct Engine::Impl {
     {
         Clock::time_point at = t.notBefore;
         if (config.network.pauseMs > 0) {
-            const auto last = lastStart.constFind(t.host);
-            if (last != lastStart.cend())
+            if (const std::optional<Clock::time_point> last = HostStarts::instance().last(t.host))
                 at = std::max(at, *last + milliseconds(config.network.pauseMs));
         }
         return at;
@@ -433,8 +503,45 @@ struct Engine::Impl {
         const size_t n = std::min(queue.size(), window());
         for (size_t i = 0; i < n && running < config.network.connections; ++i) {
             Transfer &t = *queue[i];
-            if (t.state == Transfer::State::Waiting && earliestStart(t) <= now)
+            if (t.state == Transfer::State::Waiting && earliestStart(t) <= now && !waitsItsTurn(i))
                 start(t, now);
+        }
+    }
+
+    // True when queue[i] must wait for a reply before it, for that reply's cookies.
+    bool waitsItsTurn(size_t i) const
+    {
+        if (!inTurn)
+            return false;
+        for (size_t j = 0; j < i; ++j)
+            if (queue[j]->state != Transfer::State::Done)
+                return true;
+        return false;
+    }
+
+    // The reply of t set a cookie: every request after it that went out without that
+    // cookie goes again, and the engine fetches in turn from now on.
+    void cookieSet(const Transfer &t)
+    {
+        inTurn = true;
+        bool after = false;
+        for (auto &u : queue) {
+            if (u.get() == &t) {
+                after = true;
+                continue;
+            }
+            if (!after || u->state == Transfer::State::Waiting)
+                continue;
+            if (u->state == Transfer::State::Running) {
+                stop(*u);
+                --u->attempts;  // that one is not counted: it never comes back
+            } else {
+                u->attempts = 0;
+                u->reply = Reply();
+                u->text.clear();
+                u->state = Transfer::State::Waiting;
+            }
+            u->notBefore = {};
         }
     }
 
@@ -466,8 +573,17 @@ struct Engine::Impl {
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         const bool overflow = t.sink.overflow;
+        const bool headerOverflow = t.sink.headerOverflow;
         const QString detail = curlFailure(code, t.detail);
         release(std::exchange(t.easy, nullptr));
+        if (config.cookies && t.sink.setsCookie)
+            cookieSet(t);
+        if (headerOverflow) {
+            t.body.clear();
+            done(t, Reply::failed(Failure::TooLarge, QString(), status),
+                 QStringLiteral("reply headers larger than %1 bytes").arg(kMostHeaderBytes));
+            return;
+        }
         if (code == CURLE_OK) {
             if (!config.anyStatus && (status < 200 || status > 299)) {
                 done(t, Reply::failed(Failure::Status, QString(), status), QStringLiteral("HTTP status %1").arg(status));
@@ -649,6 +765,22 @@ void Engine::expect(const QStringList &addresses)
     for (qsizetype i = qsizetype(keep); i < addresses.size(); ++i)
         queue.push_back(m->make(addresses[i]));
     m->sendAhead();
+}
+
+void Engine::suspend()
+{
+    if (!m || m->busy)
+        return;
+    // Whatever has come in by now is kept: one turn of the engine takes in the replies
+    // waiting at their sockets.
+    while (m->running > 0 && m->step()) {
+    }
+    for (auto &t : m->queue) {
+        if (t->state == Transfer::State::Running) {
+            m->stop(*t);
+            --t->attempts;  // sent again when the caller comes back, as the same attempt
+        }
+    }
 }
 
 void setStartObserver(StartObserver observer)

@@ -117,6 +117,11 @@ public:
     // Replaces the announced addresses. Transfers already made for a run of the old
     // ones that the new list begins with are kept; the rest are dropped unfetched.
     void expect(const QStringList &addresses) override;
+    // For a caller that will not drive this engine for a while (a run suspended for
+    // another): takes every transfer still under way off the wire, to go again at the
+    // next get() or expect(), and keeps every reply already in, so that nothing that
+    // came is fetched twice. The announced addresses stay announced.
+    void suspend();
 
     const EngineConfig &config() const;
 

@@ -169,7 +169,7 @@ private slots:
         const SiteKey s56{Program::Clipharvest, QStringLiteral("site56")};
         QTest::newRow("youku perPage not a number") << youku << "正序" << "markers.youku/perPage" << "forty";
         QTest::newRow("site56 perPage not positive") << s56 << "正序" << "markers.site56/perPage" << "0";
-        QTest::newRow("youkugenerate idsOffset negative") << youku << "生成" << "markers.youkugenerate/idsOffset" << "-10";
+        QTest::newRow("youkugenerate idsBeyond negative") << youku << "生成" << "markers.youkugenerate/idsBeyond" << "-10";
         QTest::newRow("youkuquick sidStart with a line break")
             << youku << "快速生成" << "markers.youkuquick/sidStart" << "sid/\r\n";
         QTest::newRow("youkuquick sidEnd with a lone LF") << youku << "快速生成" << "markers.youkuquick/sidEnd" << "\n/v.swf";
@@ -192,7 +192,37 @@ private slots:
         QVERIFY2(lines[0].contains(entry.toUtf8()), lines[0].constData());
         for (const samplesites::ExpectedBox &b : run->boxes)
             QCOMPARE(got.boxes.value(b.name), b.text);
-        QVERIFY(m_messages.isEmpty());
+        // And in a message box, naming the file and the entry: a program started from
+        // the desktop shows no standard error.
+        QCOMPARE(m_messages, QStringList{settingsfile::markerProblemsMessage({QString::fromLocal8Bit(lines[0])})});
+        QVERIFY(m_messages[0].contains(entry));
+        // Once per run of the program: the next command says nothing again.
+        m_messages.clear();
+        runInWindow(sample, *run, QStringLiteral("1"), QStringLiteral("2"));
+        QCOMPARE(m_messages, QStringList());
+    }
+
+    // A [markers.<name>] group must name a table of the program: a group for a table
+    // that does not exist ("56" for the table "site56") is told, in a box and on
+    // standard error, with the file and the tables there are.
+    void groupWithoutATable()
+    {
+        const SiteKey s56{Program::Clipharvest, QStringLiteral("site56")};
+        Sample sample(s56);
+        const ExpectedRun *run = sample.set.run(s56, QStringLiteral("正序"));
+        QVERIFY(run);
+        sample.appendSettings("[markers.56]\nperPage=25\n");
+        testsupport::StderrCapture err;
+        const Outcome got = runInWindow(sample, *run, QStringLiteral("1"), QStringLiteral("2"));
+        const QList<QByteArray> lines = err.linesStartingWith("clipharvest:");
+        QCOMPARE(lines.size(), 1);
+        const QString line = QString::fromLocal8Bit(lines[0]);
+        QVERIFY2(line.contains(QStringLiteral("[markers.56]")) && line.contains(QStringLiteral("site56"))
+                     && line.contains(settingsfile::path(QStringLiteral("clipharvest"))),
+                 qPrintable(line));
+        QCOMPARE(m_messages, QStringList{settingsfile::markerProblemsMessage({line})});
+        for (const samplesites::ExpectedBox &b : run->boxes)
+            QCOMPARE(got.boxes.value(b.name), b.text);
     }
 
     // Counts, offsets and positions as large as a user can write them: each command

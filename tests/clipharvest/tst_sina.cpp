@@ -4,6 +4,7 @@
 #include "clipharvest/form1.h"
 #include "clipharvest/settings.h"
 #include "clipharvest/sina.h"
+#include "webreq/webreq.h"
 #include "uikit/control.h"
 #include "uikit/messagebox.h"
 
@@ -52,6 +53,8 @@ private slots:
     void pageCount();
     void failuresChangeNothing_data();
     void failuresChangeNothing();
+    void messagesQuoteTheMarkersInForce_data();
+    void messagesQuoteTheMarkersInForce();
 
 private:
     std::unique_ptr<Form1> window();
@@ -239,6 +242,41 @@ void TestSina::failuresChangeNothing()
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("hand-off"));
     for (const QByteArray &t : m_server.targets())
         QVERIFY2(!t.contains("/1.html"), t.constData());  // no listing page fetched
+}
+
+void TestSina::messagesQuoteTheMarkersInForce_data()
+{
+    QTest::addColumn<QStringList>("overrides");  // key=value
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("default album marker") << QStringList() << QStringLiteral("http://x/b/1.html")
+                                          << QStringLiteral("专辑地址中没有“/a/”，无法得到专辑编号。");
+    QTest::newRow("renamed album marker") << QStringList{QStringLiteral("albumMark=/album/")}
+                                          << QStringLiteral("http://x/a/1.html")
+                                          << QStringLiteral("专辑地址中没有“/album/”，无法得到专辑编号。");
+    QTest::newRow("default count markers") << QStringList() << QStringLiteral("{S}a/502.html")
+                                           << QStringLiteral("专辑页面中找不到视频数（“[共”……“个视频]”）。");
+    QTest::newRow("renamed count markers")
+        << QStringList{QStringLiteral("countStart=(总"), QStringLiteral("countEnd=段)")}
+        << QStringLiteral("{S}a/1215459.html") << QStringLiteral("专辑页面中找不到视频数（“(总”……“段)”）。");
+}
+
+// A message that names a marker names the one the collector looked for.
+void TestSina::messagesQuoteTheMarkersInForce()
+{
+    QFETCH(QStringList, overrides);
+    QFETCH(QString, address);
+    QFETCH(QString, message);
+    for (const QString &o : overrides)
+        settingsfile::setValueOverride(QStringLiteral("clipharvest"), QStringLiteral("markers.sina/") + o.section(u'=', 0, 0),
+                                       o.section(u'=', 1));
+    struct Clear {
+        ~Clear() { settingsfile::clearOverrides(); }
+    } clear;
+    webreq::RequestFetcher fetcher;
+    const sina::Result r = sina::collect(fetcher, QString(address).replace(QStringLiteral("{S}"), m_server.base()),
+                                         false, m_server.base());
+    QCOMPARE(r.messages.texts, QStringList{message});
 }
 
 QTEST_MAIN(TestSina)

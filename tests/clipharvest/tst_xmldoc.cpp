@@ -3,10 +3,14 @@
 #include "webreq/webreq.h"
 
 #include "loopbackserver.h"
+#include "timing.h"
 
+#include <QElapsedTimer>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QTest>
+
+#include <sys/resource.h>
 
 using namespace clipharvest;
 
@@ -56,6 +60,8 @@ private slots:
     void internalEntitiesExpanded();
     void expansionBounded_data();
     void expansionBounded();
+    void largeEntityRefusedBeforeExpanding_data();
+    void largeEntityRefusedBeforeExpanding();
     void externalEntityNotLoaded();
     void declaredEncoding_data();
     void declaredEncoding();
@@ -217,6 +223,9 @@ void TestXmlDoc::notWellFormed_data()
     QTest::newRow("unclosed tag") << QByteArray("<rss><channel>") << QStringLiteral("Premature end of document.");
     QTest::newRow("second root") << QByteArray("<a/><b/>") << QStringLiteral("Extra content at end of document.");
     QTest::newRow("text after the root") << QByteArray("<a/>oops") << QStringLiteral("Extra content at end of document.");
+    // Too short for the reader to tell its encoding, but all there is: wrong, not cut off.
+    QTest::newRow("one letter") << QByteArray("x") << QStringLiteral("Start tag expected.");
+    QTest::newRow("three letters") << QByteArray("abc") << QStringLiteral("Start tag expected.");
     QTest::newRow("invalid UTF-8") << QByteArray("<p>\xE4\xB8 \xC3\x28</p>")
                                    << QStringLiteral("Encountered incorrectly encoded content.");
     QTest::newRow("invalid in the declared GBK")
@@ -278,6 +287,29 @@ QByteArray expanding(int references, int padding)
     return xml + "</r>";
 }
 
+// A 560 KB feed: one entity of 500,000 characters and 20,000 references to it, which
+// would expand to ten thousand million characters. At puts the references in the
+// title's text or in an attribute of it.
+QByteArray oneLargeEntity(const QByteArray &declaration, bool inAttribute)
+{
+    QByteArray xml = declaration + "<!DOCTYPE rss [\n<!ENTITY b \"" + QByteArray(500000, 'x') + "\">\n]>\n<rss><channel>";
+    QByteArray references;
+    references.reserve(20000 * 3);
+    for (int i = 0; i < 20000; ++i)
+        references += "&b;";
+    xml += inAttribute ? "<title a=\"" + references + "\"/>" : "<title>" + references + "</title>";
+    return xml + "</channel></rss>";
+}
+
+// The most memory the process has held so far, in bytes.
+qint64 peakMemory()
+{
+    struct rusage usage = {};
+    if (::getrusage(RUSAGE_SELF, &usage) != 0)
+        return -1;
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
 }  // namespace
 
 void TestXmlDoc::expansionBounded_data()
@@ -301,6 +333,47 @@ void TestXmlDoc::expansionBounded_data()
     }
     QTest::newRow("entity bomb") << bomb + "]>\n<lolz>&lol9;</lolz>" << false;
     QTest::newRow("bomb in an attribute") << bomb + "]>\n<lolz a=\"&lol9;\"/>" << false;
+    // References where the reader expands none are not counted: comments, CDATA
+    // sections, processing instructions and the DTD itself.
+    QByteArray unexpanded = "<!DOCTYPE r [<!ENTITY k \"" + QByteArray(1024, 'k') + "\"><!-- &k;&k; --><!ENTITY j \"&k;\">]><r>&j;<!--";
+    const QByteArray many = QByteArray("&k;").repeated(2000);
+    unexpanded += many + "--><![CDATA[" + many + "]]><?pi " + many + "?></r>";
+    QTest::newRow("references in comments, CDATA and PIs") << unexpanded << true;
+    QTest::newRow("one large entity in text") << oneLargeEntity("", false) << false;
+}
+
+// A feed whose references would expand far past the bound is refused from its
+// declarations and references, before any of it is expanded: quickly, and without
+// holding much more memory than the feed itself, whatever its encoding.
+void TestXmlDoc::largeEntityRefusedBeforeExpanding_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    QTest::newRow("in a title") << oneLargeEntity(utf8, false);
+    QTest::newRow("in an attribute") << oneLargeEntity(utf8, true);
+    QTest::newRow("declared GBK") << oneLargeEntity("<?xml version=\"1.0\" encoding=\"GBK\"?>\n", false);
+    QTest::newRow("declared Latin-1") << oneLargeEntity("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", false);
+    QTest::newRow("UTF-16 with a mark") << withBom("UTF-16LE", QString::fromLatin1(oneLargeEntity("", false)));
+    QTest::newRow("UTF-16 without a mark") << encoded("UTF-16BE", QString::fromLatin1(oneLargeEntity("", false)));
+}
+
+void TestXmlDoc::largeEntityRefusedBeforeExpanding()
+{
+    QFETCH(QByteArray, xml);
+    const qint64 before = peakMemory();
+    QVERIFY(before > 0);
+    QElapsedTimer clock;
+    clock.start();
+    XmlDocument doc;
+    QVERIFY(!doc.loadXml(xml));
+    const qint64 took = clock.elapsed();
+    QCOMPARE(doc.errorCode(), 100);
+    QVERIFY2(doc.reason().contains(QStringLiteral("Entities expand to more than")), qPrintable(doc.reason()));
+    // Expanding it would take many seconds and gigabytes; counting takes a fraction of
+    // a second (the margin is for a loaded machine).
+    QVERIFY2(took < testsupport::scaledMs(5000), qPrintable(QStringLiteral("took %1 ms").arg(took)));
+    const qint64 grew = peakMemory() - before;
+    QVERIFY2(grew < 64 * 1024 * 1024, qPrintable(QStringLiteral("memory grew by %1 bytes").arg(grew)));
 }
 
 void TestXmlDoc::expansionBounded()

@@ -134,7 +134,7 @@ private slots:
             probe.kill();
         QVERIFY2(ended, "the program did not end after its window was closed");
         const QByteArray errors = probe.readAllStandardError();
-        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(probe.exitStatus() == QProcess::NormalExit, errors.constData());
         QVERIFY2(probe.exitCode() != 3, errors.constData());  // a control the probe could not find
         QCOMPARE(probe.exitCode(), 0);
         QVERIFY2(took < testsupport::scaledMs(2000), qPrintable(QStringLiteral("took %1 ms").arg(took)));
@@ -206,7 +206,7 @@ private slots:
             probe.kill();
         QVERIFY2(ended, "the program did not end after its window was closed");
         const QByteArray errors = probe.readAllStandardError();
-        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(probe.exitStatus() == QProcess::NormalExit, errors.constData());
         QVERIFY2(probe.exitCode() != 3, errors.constData());
         QCOMPARE(probe.exitCode(), 0);
         QVERIFY2(took < testsupport::scaledMs(2000), qPrintable(QStringLiteral("took %1 ms").arg(took)));
@@ -263,7 +263,7 @@ private slots:
             probe.kill();
         QVERIFY2(ended, "the program did not end after its window was closed");
         const QByteArray errors = probe.readAllStandardError();
-        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(probe.exitStatus() == QProcess::NormalExit, errors.constData());
         QVERIFY2(probe.exitCode() != 3, errors.constData());
         QCOMPARE(probe.exitCode(), 0);
         QVERIFY2(took < testsupport::scaledMs(2000), qPrintable(QStringLiteral("took %1 ms").arg(took)));
@@ -317,7 +317,7 @@ private slots:
             probe.kill();
         QVERIFY2(ended, "the program did not end after its window was closed");
         const QByteArray errors = probe.readAllStandardError();
-        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(probe.exitStatus() == QProcess::NormalExit, errors.constData());
         QVERIFY2(probe.exitCode() != 3, errors.constData());
         QCOMPARE(probe.exitCode(), 0);
         QVERIFY2(took < testsupport::scaledMs(2000), qPrintable(QStringLiteral("took %1 ms").arg(took)));
@@ -361,7 +361,7 @@ private slots:
             QFAIL("the program did not end after its window was closed");
         }
         const QByteArray errors = probe.readAllStandardError();
-        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(probe.exitStatus() == QProcess::NormalExit, errors.constData());
         QVERIFY2(probe.exitCode() != 3, errors.constData());
         QCOMPARE(probe.exitCode(), 0);
         QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());

@@ -62,6 +62,11 @@ struct FaultRow {
     Kind kind;
     Misbehaviour how;  // unused for Unreachable
     const char *unreachableBase = nullptr;
+    // Only for the tabbed programs' paths. flvpicker reads no XML, and its analyzers
+    // walk a page by markers, one episode line per step: on a page this large whose
+    // markers are missing that makes tens of thousands of lines of 60 KB each, which
+    // the row is not about.
+    bool tabbedOnly = false;
 };
 
 QByteArray deepXml()
@@ -87,6 +92,16 @@ QByteArray entityBomb()
     }
     xml += "]>\n<rss><channel><description>&lol9;</description></channel></rss>";
     return xml;
+}
+
+// A 560 KB feed with one entity of 500,000 characters referenced 20,000 times in one
+// title: small on the wire, ten thousand million characters once expanded.
+QByteArray largeEntity()
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE rss [\n<!ENTITY b \"";
+    xml += QByteArray(500000, 'x') + "\">\n]>\n<rss><channel><title>";
+    xml += QByteArray("&b;").repeated(20000);
+    return xml + "</title></channel></rss>";
 }
 
 QByteArray withNuls()
@@ -133,6 +148,7 @@ const QList<FaultRow> &faultRows()
         {"feed that is not XML", Kind::Garbage, status(200, "<rss><channel><title>cut off", "text/xml")},
         {"XML nested 100,000 deep", Kind::Garbage, status(200, deepXml(), "text/xml")},
         {"XML entity bomb", Kind::Garbage, status(200, entityBomb(), "text/xml")},
+        {"XML entity referenced 20,000 times", Kind::Garbage, status(200, largeEntity(), "text/xml"), nullptr, true},
     };
     return rows;
 }
@@ -422,7 +438,8 @@ QList<Path> allPaths()
                    {"NUL bytes", unparsed.arg(kNotWellFormed)},
                    {"invalid UTF-8", unparsed.arg(kNotWellFormed)},
                    {"invalid GBK", unparsed.arg(kNotWellFormed)},
-                   {"XML entity bomb", unparsed.arg(kTooMuchExpansion)}}});
+                   {"XML entity bomb", unparsed.arg(kTooMuchExpansion)},
+                   {"XML entity referenced 20,000 times", unparsed.arg(kTooMuchExpansion)}}});
     }
 
     // clipharvest, the Youku feed request ("快速").
@@ -453,7 +470,8 @@ QList<Path> allPaths()
                    {"NUL bytes", unparsed.arg(kNotWellFormed)},
                    {"invalid UTF-8", unparsed.arg(kNotWellFormed)},
                    {"invalid GBK", unparsed.arg(kNotWellFormed)},
-                   {"XML entity bomb", unparsed.arg(kTooMuchExpansion)}}});
+                   {"XML entity bomb", unparsed.arg(kTooMuchExpansion)},
+                   {"XML entity referenced 20,000 times", unparsed.arg(kTooMuchExpansion)}}});
     }
 
     // reelgather, getHTTPPage: the first of two episode pages of a Youku play list.
@@ -524,9 +542,10 @@ private slots:
             QTest::newRow("no path of this part") << -1 << -1;
         for (int i = 0; i < all.size(); ++i)
             for (int j = 0; j < faultRows().size(); ++j)
-                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(all[i].name),
-                                                                      QLatin1String(faultRows()[j].name))))
-                    << i << j;
+                if (all[i].tabbed || !faultRows()[j].tabbedOnly)
+                    QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(all[i].name),
+                                                                          QLatin1String(faultRows()[j].name))))
+                        << i << j;
     }
     void faults()
     {

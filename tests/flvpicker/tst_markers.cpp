@@ -142,6 +142,12 @@ private slots:
         QTest::newRow("sixroom") << "sixroom" << QByteArray("episodeStart")
                                  << QByteArray("<p class=\"videobar1\"><a href=\"")
                                  << QByteArray("<p class=\"videobar3\"><a href=\"");
+        // Markers of another length: the offsets after them need no change.
+        QTest::newRow("sixroom, a longer episode marker") << "sixroom" << QByteArray("episodeStart")
+                                 << QByteArray("<p class=\"videobar1\"><a href=\"")
+                                 << QByteArray("<p class=\"videobar12\"><a href=\"");
+        QTest::newRow("sixroom, a shorter id marker") << "sixroom" << QByteArray("idStart")
+                                 << QByteArray("pageMessage.evid =") << QByteArray("pageMessage.id =");
         QTest::newRow("shuangtv") << "shuangtv" << QByteArray("episodeStart") << QByteArray("<li><a href=\"")
                                   << QByteArray("<li><a class=\"ep\" href=\"");
         QTest::newRow("tudou") << "tudou" << QByteArray("idStart") << QByteArray("<tudou:info id=\"")
@@ -195,8 +201,8 @@ private slots:
         QTest::addColumn<QByteArray>("told");  // part of the one message
         QTest::newRow("youku afterTitle not a number")
             << "youku" << QByteArray("[markers.youku]\nafterTitle=fifty\n") << QByteArray("markers.youku/afterTitle");
-        QTest::newRow("sixroom idSkip not positive")
-            << "sixroom" << QByteArray("[markers.sixroom]\nidSkip=0\n") << QByteArray("markers.sixroom/idSkip");
+        QTest::newRow("sixroom idBeyond negative")
+            << "sixroom" << QByteArray("[markers.sixroom]\nidBeyond=-1\n") << QByteArray("markers.sixroom/idBeyond");
         QTest::newRow("shuangtv window negative") << "shuangtv"
                                                   << QByteArray("[markers.shuangtv]\nalbumAddressWindow=-200\n")
                                                   << QByteArray("markers.shuangtv/albumAddressWindow");

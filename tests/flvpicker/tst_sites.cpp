@@ -248,11 +248,12 @@ void TstSites::analyzers_data()
         << QStringList{QStringLiteral("/youku/playlist_show_id_52.html"),
                        QStringLiteral("/youku/playlist_show_id_52_orderby__page_1.html")}
         << int(webreq::Outcome::DoneWithFailures);
-    QTest::newRow("youku page with a 4-byte sequence decodes to nothing")
+    // The emoji of the title is a 4-byte sequence: it decodes, and GBK holds it as "?".
+    QTest::newRow("youku page with a 4-byte sequence keeps its text")
         << 1 << QStringLiteral("{{BASE}}youku/playlist_show_id_53.html") << "1"
         << QStringList{QStringLiteral("/youku/playlist_show_id_53.html = youku/short.html"),
                        QStringLiteral("/youku/playlist_show_id_53_orderby__page_1.html = youku/fourbyte.html")}
-        << QStringList{QString()} << QStringList{youkuFail}
+        << QStringList{QStringLiteral("笑脸 ?")} << QStringList{youkuFail}
         << QStringLiteral("{{BASE}}youku/playlist_show_id_53_orderby__page_1.html") << "1" << QStringList()
         << QStringList{QStringLiteral("/youku/playlist_show_id_53.html"),
                        QStringLiteral("/youku/playlist_show_id_53_orderby__page_1.html")}

@@ -163,8 +163,14 @@ void TstText::utf8ToAnsi_data()
     QTest::newRow("malformed following byte") << QByteArray("a\xE4\x41\xAD" "bc") << QByteArray();
     QTest::newRow("lone following byte read as a two-byte lead") << QByteArray("\x80\x80") << QByteArray("\x00", 1);
     QTest::newRow("overlong form taken by the bit rule") << QByteArray("\xC1\x81") << QByteArray("A");
-    QTest::newRow("4-byte sequence makes the page empty") << QByteArray("x\xF0\x9F\x98\x80y") << QByteArray();
-    QTest::newRow("4-byte sequence at the end") << QByteArray("x\xF0\x9F\x98\x80") << QByteArray();
+    // A character beyond U+FFFF (an emoji) is four bytes; code page 936 has no place
+    // for it, so it becomes "?" and the rest of the page stays.
+    QTest::newRow("4-byte emoji") << QByteArray("x\xF0\x9F\x98\x80y") << QByteArray("x?y");
+    QTest::newRow("4-byte at the end") << QByteArray("\xE4\xB8\xAD\xF0\x9F\x98\x80") << Ansi(u"中?");
+    QTest::newRow("highest character") << QByteArray("a\xF4\x8F\xBF\xBF") << QByteArray("a?");
+    QTest::newRow("4-byte past U+10FFFF") << QByteArray("a\xF4\x90\x80\x80") << QByteArray();
+    QTest::newRow("4-byte cut off") << QByteArray("x\xF0\x9F\x98") << QByteArray();
+    QTest::newRow("4-byte malformed third byte") << QByteArray("x\xF0\x9F\x41\x80y") << QByteArray();
 }
 
 void TstText::utf8ToAnsi()

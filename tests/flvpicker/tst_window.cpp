@@ -5,6 +5,7 @@
 #include "flvpicker/settings.h"
 #include "flvpicker/tform1.h"
 #include "loopbackserver.h"
+#include "stderrcapture.h"
 #include "settingsfile/settingsfile.h"
 #include "uikit/control.h"
 #include "uikit/messagebox.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QPlainTextEdit>
@@ -57,6 +59,7 @@ private slots:
     void pastedNoBreakSpaceIsKept();
     void exitButtonCloses();
     void windowGoneDuringRun();
+    void markerMistakesToldInABox();
 };
 
 void TstWindow::initTestCase()
@@ -374,6 +377,16 @@ void TstWindow::listTools_data()
         << QStringLiteral("x Éé\r\n");
     QTest::newRow("replace, accented letters in any case")
         << QStringLiteral("Éé\r\n") << "Button5" << QStringList{"", "é", "e"} << QStringLiteral("ee\r\n");
+    // Simple case folding: each character folds to one, so "ẞ" finds "ß", but "ss"
+    // (what full folding makes of "ß") does not.
+    QTest::newRow("delete, simple folding: capital sharp s finds sharp s")
+        << QStringLiteral("Straße\r\n") << "Button2" << QStringList{"ẞ", "", ""} << QStringLiteral("Strae\r\n");
+    QTest::newRow("delete, simple folding: ss does not find sharp s")
+        << QStringLiteral("Straße Strasse\r\n") << "Button2" << QStringList{"SS", "", ""}
+        << QStringLiteral("Straße Strae\r\n");
+    QTest::newRow("replace, simple folding: sharp s does not find ss")
+        << QStringLiteral("Strasse Straße\r\n") << "Button5" << QStringList{"", "ß", "s"}
+        << QStringLiteral("Strasse Strase\r\n");
     QTest::newRow("delete with empty Edit2 changes nothing")
         << QStringLiteral("a b\r\n") << "Button2" << none << QStringLiteral("a b\r\n");
     QTest::newRow("remove all spaces, tabs and full-width spaces stay")
@@ -505,6 +518,58 @@ void TstWindow::windowGoneDuringRun()
     hung.reset();
     QTRY_COMPARE_WITH_TIMEOUT(flv::ActiveRuns(), 0, 30000);
     QVERIFY(messages.isEmpty());
+}
+
+// A mistake in a marker table of the settings file is told in a box when a run
+// starts, naming the file and the entry, once per run of the program; standard error
+// has it too.
+void TstWindow::markerMistakesToldInABox()
+{
+    const QString path = settingsfile::path(QStringLiteral("flvpicker"));
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("sites/tudou"), server.url(QStringLiteral("tudou/")));
+        ini.setValue(QStringLiteral("markers.tudou/itemStrat"), QStringLiteral("<item>"));
+        ini.setValue(QStringLiteral("markers.youku/afterTitle"), QStringLiteral("fifty"));
+        ini.setValue(QStringLiteral("markers.6cn/pagePart"), QStringLiteral("&p="));
+        ini.sync();
+        QCOMPARE(ini.status(), QSettings::NoError);
+    }
+    struct Restore {
+        QString path;
+        ~Restore()
+        {
+            QSettings ini(path, QSettings::IniFormat);
+            for (const char *g : {"markers.tudou", "markers.youku", "markers.6cn"})
+                ini.remove(QLatin1String(g));
+            ini.remove(QStringLiteral("sites/tudou"));
+        }
+    } restore{path};
+    serveFixture("/tudou/playlist/rss.do?lid=4455", QStringLiteral("tudou/rss4455.xml"));
+    TForm1 w;
+    w.show();
+    uikit::control<QRadioButton>(&w, "RadioButton4")->click();
+    uikit::control<QLineEdit>(&w, "Edit1")->setText(QStringLiteral("http://www.tudou.com/playlist/id/4455/"));
+    testsupport::StderrCapture err;
+    QVERIFY(runToEnd(w));
+    const QList<QByteArray> lines = err.linesStartingWith("flvpicker:");
+    QCOMPARE(lines.size(), 3);
+    QStringList told;
+    for (const QByteArray &l : lines)
+        told.append(QString::fromLocal8Bit(l));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith(QStringLiteral("提示|")), qPrintable(messages[0]));
+    const QString box = messages[0].section(u'|', 1);
+    for (const QString &l : told)
+        QVERIFY2(box.contains(l), qPrintable(l));
+    for (const char *named : {"markers.tudou/itemStrat", "markers.youku/afterTitle", "[markers.6cn]"})
+        QVERIFY2(box.contains(QLatin1String(named)), named);
+    QVERIFY(box.contains(path));
+    QCOMPARE(owners.value(0), &w);
+    // The next run says nothing again.
+    messages.clear();
+    QVERIFY(runToEnd(w));
+    QCOMPARE(messages, QStringList());
 }
 
 QTEST_MAIN(TstWindow)

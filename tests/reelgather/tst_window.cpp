@@ -7,6 +7,9 @@
 #include "startlog.h"
 
 #include "reelgather/form1.h"
+#include "settingsfile/markers.h"
+#include "settingsfile/settingsfile.h"
+#include "stderrcapture.h"
 #include "uikit/control.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -702,6 +706,44 @@ private slots:
         QCOMPARE(uikit::control<TextBox>(&w, "Text5")->text(), reeltest::k56Text5);
         QCOMPARE(uikit::control<TextBox>(&w, "Text2")->text(), reeltest::withBase(reeltest::kYoukuText2, b));
         QCOMPARE(uikit::control<TextBox>(&w, "Text3")->text(), reeltest::kYoukuText3);
+    }
+
+    // A mistake in a marker table of the settings file is told in a box when a
+    // collection starts, naming the file and the entry, once per run of the program.
+    void markerMistakesToldInABox()
+    {
+        const QString path = settingsfile::path(QStringLiteral("reelgather"));
+        {
+            QSettings ini(path, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("markers.tudoo/itemStart"), QStringLiteral("<item>"));
+            ini.sync();
+            QCOMPARE(ini.status(), QSettings::NoError);
+        }
+        QStringList messages;
+        uikit::setMessageHook([&](QWidget *, const QString &text, const QString &) { messages << text; });
+        struct Restore {
+            QString path;
+            ~Restore()
+            {
+                uikit::setMessageHook({});
+                QSettings ini(path, QSettings::IniFormat);
+                ini.remove(QStringLiteral("markers.tudoo"));
+            }
+        } restore{path};
+        Form1 w;
+        w.show();
+        // An empty Tudou address collects nothing: the run only reads its tables.
+        uikit::control<QLineEdit>(&w, "Text7")->clear();
+        testsupport::StderrCapture err;
+        uikit::control<QPushButton>(&w, "Command3")->click();
+        const QList<QByteArray> lines = err.linesStartingWith("reelgather:");
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(messages, QStringList{settingsfile::markerProblemsMessage({QString::fromLocal8Bit(lines[0])})});
+        QVERIFY(messages[0].contains(QStringLiteral("[markers.tudoo]")));
+        QVERIFY(messages[0].contains(path));
+        messages.clear();
+        uikit::control<QPushButton>(&w, "Command3")->click();
+        QCOMPARE(messages, QStringList());
     }
 
 private:

@@ -8,6 +8,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using settingsfile::MarkerDef;
 using settingsfile::MarkerKind;
 using settingsfile::MarkerSet;
@@ -36,6 +43,45 @@ class TestMarkers : public QObject {
     }
 
 private slots:
+    // A FIFO (or any file that is no plain file) at the default path is a file that
+    // cannot be read, as --config has it; opening it would wait for a writer for ever.
+    void irregularFileAtTheDefaultPath_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+    void irregularFileAtTheDefaultPath()
+    {
+        QFETCH(QString, kind);
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        const QString home = m_dir.filePath(QStringLiteral("home-") + kind);
+        QVERIFY(QDir().mkpath(home));
+        qputenv("XDG_CONFIG_HOME", home.toUtf8());
+        const QString program = QStringLiteral("irregular") + kind;
+        const QString path = settingsfile::path(program);
+        QCOMPARE(path, home + u'/' + program + QStringLiteral(".ini"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(path));
+        auto read = std::async(std::launch::async, [&] {
+            const settingsfile::Reader ini(program);
+            return QStringList{ini.fault(), ini.value(QStringLiteral("sites/x")),
+                               QString::number(ini.keysOf(QStringLiteral("sites")).size())};
+        });
+        if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Let the reader go, so that the test ends and says why.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            read.wait();
+            qputenv("XDG_CONFIG_HOME", saved);
+            QFAIL("reading the settings waited on the file");
+        }
+        qputenv("XDG_CONFIG_HOME", saved);
+        QCOMPARE(read.get(), (QStringList{QStringLiteral("cannot be read"), QString(), QStringLiteral("0")}));
+    }
     void cleanup() { settingsfile::clearOverrides(); }
 
     void valueAsWritten_data()

@@ -10,10 +10,20 @@ namespace testsupport {
 
 namespace {
 
-QByteArray head(int status, qsizetype length)
+QByteArray head(int status, qsizetype length, const QByteArray &more = {})
 {
-    return "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: text/html\r\nContent-Length: "
-           + QByteArray::number(length) + "\r\n\r\n";
+    return "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n" + more
+           + "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n";
+}
+
+QByteArray cookieOf(const QByteArray &request)
+{
+    for (const QByteArray &line : request.split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (l.toLower().startsWith("cookie:"))
+            return l.mid(7).trimmed();
+    }
+    return QByteArray();
 }
 
 }  // namespace
@@ -32,6 +42,18 @@ void PacedServer::route(const QByteArray &target, const PacedReply &reply)
 {
     std::lock_guard lock(m_mutex);
     m_routes[target] = reply;
+}
+
+void PacedServer::addHeaders(const QByteArray &target, const QByteArray &headers)
+{
+    std::lock_guard lock(m_mutex);
+    m_headers[target] = headers;
+}
+
+void PacedServer::requireCookie(const QByteArray &target, const QByteArray &cookie)
+{
+    std::lock_guard lock(m_mutex);
+    m_cookies[target] = cookie;
 }
 
 int PacedServer::attempts(const QByteArray &target) const
@@ -83,8 +105,10 @@ void PacedServer::serveConnection(int fd)
             pending.remove(0, headEnd + 4);
             const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
             const QByteArray target = words.size() > 1 ? words.at(1) : QByteArray("/");
-            PacedArrival arrival{target, std::chrono::steady_clock::now(), {}};
+            PacedArrival arrival{target, std::chrono::steady_clock::now(), {}, cookieOf(request)};
             PacedReply reply;
+            QByteArray headers;
+            QByteArray needsCookie;
             int attempt = 0;
             {
                 std::lock_guard lock(m_mutex);
@@ -97,9 +121,17 @@ void PacedServer::serveConnection(int fd)
                 else
                     reply = PacedReply{PacedReply::Kind::Body, 404, "no such page", 0, -1};
                 m_mostAtOnce = std::max(m_mostAtOnce, ++m_atOnce);
+                headers = m_headers.value(target);
+                needsCookie = m_cookies.value(target);
             }
             if (reply.faultyAttempts >= 0 && attempt > reply.faultyAttempts)
                 reply.kind = PacedReply::Kind::Body;
+            if (!needsCookie.isEmpty() && !arrival.cookie.split(';').contains(needsCookie)
+                && !arrival.cookie.split(';').contains(" " + needsCookie)) {
+                reply.kind = PacedReply::Kind::Body;
+                reply.status = 403;
+                reply.body = "no cookie";
+            }
             bool goOn = hold(reply.delayMs);
             if (!goOn)
                 reply.kind = PacedReply::Kind::Empty;
@@ -115,14 +147,14 @@ void PacedServer::serveConnection(int fd)
             }
             switch (reply.kind) {
             case PacedReply::Kind::Body:
-                goOn = sendAll(fd, head(reply.status, reply.body.size()) + reply.body);
+                goOn = sendAll(fd, head(reply.status, reply.body.size(), headers) + reply.body);
                 break;
             case PacedReply::Kind::Reset:
                 reset = true;
                 goOn = false;
                 break;
             case PacedReply::Kind::CloseMidBody:
-                sendAll(fd, head(reply.status, reply.body.size()) + reply.body.left(reply.body.size() / 2));
+                sendAll(fd, head(reply.status, reply.body.size(), headers) + reply.body.left(reply.body.size() / 2));
                 goOn = false;
                 break;
             case PacedReply::Kind::Empty:

@@ -41,6 +41,7 @@ struct PacedArrival {
     QByteArray target;
     std::chrono::steady_clock::time_point arrived;   // the whole request head was read
     std::chrono::steady_clock::time_point answered;  // the answer (or the fault) is about to go out
+    QByteArray cookie;  // the request's Cookie header, empty when none
 };
 
 class PacedServer final : public RawServer {
@@ -51,6 +52,11 @@ public:
     // Matched on the whole target; "*" for every other one. Unknown targets get a 404.
     void route(const QByteArray &target, const PacedReply &reply);
 
+    // More header lines for the answers of a target, each with its CR LF.
+    void addHeaders(const QByteArray &target, const QByteArray &headers);
+    // A request for the target whose Cookie header does not hold the cookie ("sid=1")
+    // gets a 403 with the body "no cookie" instead of its answer.
+    void requireCookie(const QByteArray &target, const QByteArray &cookie);
     int attempts(const QByteArray &target) const;
     QList<PacedArrival> arrivals() const;  // answered ones only, in order of answering
     QList<QByteArray> targets() const;     // every request's target, in order of arrival
@@ -62,6 +68,8 @@ private:
     void accepted() override { ++m_connections; }
 
     QMap<QByteArray, PacedReply> m_routes;
+    QMap<QByteArray, QByteArray> m_headers;
+    QMap<QByteArray, QByteArray> m_cookies;
     QMap<QByteArray, int> m_attempts;
     QList<PacedArrival> m_arrivals;
     QList<QByteArray> m_targets;

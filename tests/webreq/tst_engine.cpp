@@ -71,6 +71,8 @@ private slots:
     void flvpickerOutcomes_data();
     void flvpickerOutcomes();
     void flvpickerAddressBytes();
+    void cookieReachesTheRequestsAfterIt_data();
+    void cookieReachesTheRequestsAfterIt();
     void flvpickerOneConnection();
     void flvpickerOwnBodyLimit();
 
@@ -94,9 +96,12 @@ private slots:
     void pauseBetweenStarts_data();
     void pauseBetweenStarts();
     void pauseIsPerHost();
+    void pauseHoldsAcrossEngines_data();
+    void pauseHoldsAcrossEngines();
 
     void waitHookTurnsInARunOfQuickReplies();
     void abandonParallelRun();
+    void suspendKeepsRepliesIn();
     void abandonDuringRetryWait();
     void nestedGetOnTheWaitingEngine();
 
@@ -190,6 +195,48 @@ void TstEngine::flvpickerOutcomes()
     }
     QCOMPARE(server.targets(), QList<QByteArray>{"/p"});
     QCOMPARE(got.attempts, 1);
+}
+
+void TstEngine::cookieReachesTheRequestsAfterIt_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("setter");  // the episode whose reply sets the cookie
+    QTest::newRow("1 connection") << 1 << 1;
+    QTest::newRow("4 connections") << 4 << 1;
+    QTest::newRow("4 connections, set by the third") << 4 << 3;
+    QTest::newRow("8 connections") << 8 << 1;
+}
+
+// A request carries every cookie of the replies before it, however many travel at
+// once: a site that sets its cookie on the first episode page and wants it on the
+// others gives every connection count the same pages.
+void TstEngine::cookieReachesTheRequestsAfterIt()
+{
+    QFETCH(int, connections);
+    QFETCH(int, setter);
+    PacedServer server;
+    QStringList addresses;
+    for (int i = 1; i <= 6; ++i) {
+        const QByteArray target = "/episode" + QByteArray::number(i);
+        PacedReply r;
+        r.body = "page " + QByteArray::number(i);
+        // The setter answers slowly, so that the pages after it are asked for meanwhile.
+        r.delayMs = i == setter ? 150 : 10;
+        server.route(target, r);
+        if (i == setter)
+            server.addHeaders(target, "Set-Cookie: sid=1; Path=/\r\n");
+        else if (i > setter)
+            server.requireCookie(target, "sid=1");
+        addresses << server.url(QString::fromLatin1(target.mid(1)));
+    }
+    Engine engine = Engine::flvpicker(NetworkSettings{connections, 0, 0});
+    engine.expect(addresses);
+    QStringList bodies;
+    for (const QString &a : addresses) {
+        const webreq::Reply r = engine.get(a);
+        bodies << QString::fromLatin1(r.ok ? r.body : "failed: " + r.reason.toLatin1());
+    }
+    QCOMPARE(bodies, (QStringList{"page 1", "page 2", "page 3", "page 4", "page 5", "page 6"}));
 }
 
 void TstEngine::flvpickerAddressBytes()
@@ -548,6 +595,11 @@ void TstEngine::retries_data()
     QTest::newRow("flvpicker, 500") << "flvpicker" << K::Body << 500 << -1 << 2 << 1 << Failure::Status;
     QTest::newRow("time-out") << "tabbed" << K::Hang << 200 << -1 << 2 << 1 << Failure::Timeout;
     QTest::newRow("oversize") << "tabbed" << K::Body << 200 << -1 << 2 << 1 << Failure::TooLarge;
+    // Headers past curl's limits are an answer too: not tried again. Many lines over
+    // the limit of all headers, or one line over the limit of a line.
+    QTest::newRow("headers too large") << "tabbed" << K::Body << 200 << -1 << 2 << 1 << Failure::TooLarge;
+    QTest::newRow("flvpicker, headers too large") << "flvpicker" << K::Body << 200 << -1 << 2 << 1 << Failure::TooLarge;
+    QTest::newRow("header line too large") << "tabbed" << K::Body << 200 << -1 << 2 << 1 << Failure::Other;
 }
 
 void TstEngine::retries()
@@ -569,6 +621,15 @@ void TstEngine::retries()
     reply.status = status;
     reply.body = QTest::currentDataTag() == QByteArray("oversize") ? QByteArray(1001, 'x') : QByteArray(200, 'p');
     reply.faultyAttempts = faultyAttempts;
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag.endsWith("headers too large")) {
+        QByteArray headers;
+        for (int i = 0; i < 8; ++i)
+            headers += "X-Filler-" + QByteArray::number(i) + ": " + QByteArray(50000, 'h') + "\r\n";
+        server.addHeaders("/e", headers);
+    } else if (tag == "header line too large") {
+        server.addHeaders("/e", "X-Filler: " + QByteArray(200000, 'h') + "\r\n");
+    }
     server.route("/e", reply);
     // The neighbour lives on a server of its own: curl sends a request again by itself
     // when a kept-alive connection it reused turns out dead, and that is no retry of ours.
@@ -710,6 +771,51 @@ void TstEngine::pauseIsPerHost()
     QVERIFY2(apart < testsupport::scaledMs(100), qPrintable(QString::number(apart)));
 }
 
+void TstEngine::pauseHoldsAcrossEngines_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("otherThread");
+    // flvpicker's list client and episode client are two engines on one worker thread.
+    QTest::newRow("two flvpicker clients") << "flvpicker" << false;
+    QTest::newRow("two tabbed engines") << "tabbed" << false;
+    QTest::newRow("an engine on another thread") << "flvpicker" << true;
+}
+
+// The pause is the process's, not an engine's: requests of several engines to one
+// host start the pause apart.
+void TstEngine::pauseHoldsAcrossEngines()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, otherThread);
+    PacedServer server;
+    PacedReply r;
+    r.body = "page";
+    server.route("*", r);
+    constexpr int pause = 300;
+    Engine first(preset(kind, NetworkSettings{1, 0, pause}));
+    QVERIFY(first.get(server.url("a1")).ok);
+    bool secondOk = false;
+    auto second = [&] {
+        Engine other(preset(kind, NetworkSettings{1, 0, pause}));
+        secondOk = other.get(server.url("b1")).ok && other.get(server.url("b2")).ok;
+    };
+    if (otherThread)
+        std::thread(second).join();
+    else
+        second();
+    QVERIFY(secondOk);
+    QVERIFY(first.get(server.url("a2")).ok);
+    const auto arrivals = server.arrivals();
+    QCOMPARE(arrivals.size(), 4);
+    QList<Clock::time_point> starts;
+    for (const auto &a : arrivals)
+        starts << a.arrived;
+    std::sort(starts.begin(), starts.end());
+    for (int i = 1; i < starts.size(); ++i)
+        QVERIFY2(msBetween(starts[i - 1], starts[i]) >= pause - 20,  // the server reads late, not early
+                 qPrintable(QString::number(msBetween(starts[i - 1], starts[i]))));
+}
+
 void TstEngine::waitHookTurnsInARunOfQuickReplies()
 {
     // Each reply takes less than the hook's interval; the window must still paint
@@ -739,6 +845,43 @@ void TstEngine::waitHookTurnsInARunOfQuickReplies()
     const qint64 least = 30 * r.delayMs / webreq::waitHookInterval.count() / 3;
     QVERIFY2(turns >= least && turns <= most,
              qPrintable(QStringLiteral("%1 turns in %2 ms").arg(turns).arg(clock.elapsed())));
+}
+
+// A run suspended for another keeps the replies it has: announced again, they are not
+// fetched again; a request still under way goes again.
+void TstEngine::suspendKeepsRepliesIn()
+{
+    PacedServer server;
+    PacedReply slow;
+    slow.body = "slow";
+    slow.delayMs = 1500;  // long enough for the quick pages to be in meanwhile
+    server.route("/a", slow);
+    PacedReply quick;
+    quick.body = "quick";
+    server.route("/b", quick);
+    server.route("/c", quick);
+    PacedReply pending;
+    pending.body = "pending";
+    pending.delayMs = 5000;
+    server.route("/d", pending);
+    Engine engine = Engine::tabbed(NetworkSettings{4, 0, 0});
+    const QStringList all = {server.url("a"), server.url("b"), server.url("c"), server.url("d")};
+    engine.expect(all);
+    QCOMPARE(engine.get(all[0]).body, QByteArray("slow"));
+    engine.suspend();
+    // Another run's engine goes meanwhile.
+    Engine other = Engine::tabbed();
+    QCOMPARE(other.get(server.url("c")).body, QByteArray("quick"));
+    engine.expect(all.mid(1));
+    QCOMPARE(engine.get(all[1]).body, QByteArray("quick"));
+    QCOMPARE(engine.get(all[2]).body, QByteArray("quick"));
+    const webreq::Reply d = engine.get(all[3]);
+    QCOMPARE(d.body, QByteArray("pending"));
+    QCOMPARE(d.attempts, 1);
+    QCOMPARE(server.attempts("/a"), 1);
+    QCOMPARE(server.attempts("/b"), 1);
+    QCOMPARE(server.attempts("/c"), 2);  // once for each engine
+    QCOMPARE(server.attempts("/d"), 2);  // taken off the wire, then sent again
 }
 
 void TstEngine::abandonParallelRun()
