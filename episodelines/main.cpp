@@ -10,6 +10,7 @@
 #include "episodelines/progress.h"
 #include "episodelines/shell.h"
 #include "episodelines/signals.h"
+#include "episodelines/site_commands.h"
 #include "episodelines/terminal.h"
 #include "settingsfile/settingsfile.h"
 #include "webreq/webreq.h"
@@ -178,7 +179,7 @@ QStringList commandOptions()
     return {QStringLiteral("pages"),  QStringLiteral("titles"),       QStringLiteral("reverse"),
             QStringLiteral("box"),    QStringLiteral("segments"),     QStringLiteral("delete"),
             QStringLiteral("find"),   QStringLiteral("replace-with"), QStringLiteral("front-marker"),
-            QStringLiteral("removal")};
+            QStringLiteral("removal"), QStringLiteral("explain")};
 }
 
 // The network settings and their ranges, as flags and as --set network/<name>.
@@ -389,6 +390,9 @@ int main(int argc, char *argv[])
                                                                            "standard input)."), QStringLiteral("FILE")},
         {{QStringLiteral("v"), QStringLiteral("verbose")}, QStringLiteral("Each request's address, status and time on standard error.")},
         {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress line and no summary line.")},
+        {QStringLiteral("sites"), QStringLiteral("Read the rule sites (site.NAME) from FILE instead of\n"
+                                                 "~/.config/episodelines/sites.ini."), QStringLiteral("FILE")},
+        {QStringLiteral("explain"), QStringLiteral("site.NAME: show each step of the rule on standard error.")},
     };
     p.addOptions(options);
     p.addPositionalArgument(QStringLiteral("name"), QStringLiteral("The collector or tool, e.g. clipharvest.56."));
@@ -408,7 +412,7 @@ int main(int argc, char *argv[])
     if (p.isSet(QStringLiteral("version")))
         return written(QByteArrayLiteral("episodelines " EPISODELINES_VERSION "\n"));
     if (p.isSet(QStringLiteral("list")))
-        return written(listing().toUtf8());
+        return written((listing() + siteListing(p.value(QStringLiteral("sites")))).toUtf8());
     if (p.isSet(QStringLiteral("markers")))
         return showMarkers(p);
 
@@ -416,6 +420,14 @@ int main(int argc, char *argv[])
     if (positional.isEmpty())
         return badUsage(QStringLiteral("no collector named; --list names them, --help shows usage"));
     const Command *command = findCommand(positional.first());
+    std::optional<Command> site;
+    if (!command && isSiteName(positional.first())) {
+        QString problem;
+        site = siteCommand(positional.first(), p.value(QStringLiteral("sites")), p.isSet(QStringLiteral("explain")), &problem);
+        if (!site)
+            return badUsage(problem);
+        command = &*site;
+    }
     if (!command)
         return badUsage(QStringLiteral("unknown name \"%1\"; --list names them").arg(positional.first()));
 

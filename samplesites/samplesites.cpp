@@ -188,6 +188,8 @@ SampleSet buildSampleSet(const QString &serverBase, const AlbumSpec &album, cons
         set.samples.append(g.sample(ctx));
         set.runs.append(g.expected(ctx));
     }
+    if (sites.isEmpty())
+        resource::addRoutes(serverBase, set.routes);
     return set;
 }
 

@@ -151,6 +151,33 @@ QString siteBase(const QString &serverBase, const SiteKey &key);
 // the reason in *error.
 QStringList writeSettings(const QString &dir, const QString &serverBase, QString *error = nullptr);
 
+// A movie-site resource station's API and the pages the rule sites' tests use, served
+// with the whole sample (buildSampleSet with no sites named) under serverBase +
+// "resource/". No built-in collector reads them.
+namespace resource {
+struct Vod {
+    int id = 0;
+    QString name;
+    QStringList from;  // vod_play_from, one name a source
+    QList<QList<std::pair<QString, QString>>> sources;  // per source: episode name, address
+};
+// ".../resource/api.php/provide/vod/": "?ac=list&pg=N" and "?ac=detail&ids=ID" follow.
+QString apiAddress(const QString &serverBase);
+QList<Vod> vods(const QString &serverBase);
+// "name$id" CR LF for every title of every list page, in list order.
+QString listLines(const QString &serverBase);
+// "episode$address" CR LF for every episode of every source of one title.
+QString detailLines(const QString &serverBase, int id);
+// A Big5 listing of two pages, its titles with "&amp;", its links relative.
+QString big5Address(const QString &serverBase, int page);
+// Its lines with the entities decoded and the links resolved.
+QString big5Lines(const QString &serverBase);
+// A page whose next link is itself; pages endless-N.html that all give one entry.
+QString selfLinkAddress(const QString &serverBase);
+QString endlessAddress(const QString &serverBase, int page);
+void addRoutes(const QString &serverBase, RouteTable &routes);
+}  // namespace resource
+
 // The failure lines of the collectors, as the programs write them.
 namespace failure {
 inline constexpr char16_t kDeletedOrError[] = u"此片已经删除或采集出错!请手动检查!";  // flvpicker Youku, 爽TV站

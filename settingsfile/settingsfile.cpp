@@ -156,6 +156,11 @@ Reader::Reader(const QString &program) : m(new Impl(settingsfile::path(program))
     m->origins = o.origins.value(program);
 }
 
+Reader::Reader(AtPath, const QString &file) : m(new Impl(file))
+{
+    m->fault = fileFault(m->ini);
+}
+
 Reader::~Reader()
 {
     delete m;

@@ -41,6 +41,10 @@ void clearOverrides();
 class Reader {
 public:
     explicit Reader(const QString &program);
+    // A file of no program's, by its path (the command-line collector's site rules), with
+    // no overrides.
+    struct AtPath {};
+    Reader(AtPath, const QString &file);
     ~Reader();
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;

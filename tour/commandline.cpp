@@ -137,6 +137,64 @@ QList<CommandRun> commandRuns(const SampleSet &set)
     return all;
 }
 
+QList<CommandRun> siteRuns(const SampleSet &set)
+{
+#ifdef TOUR_SITES_DIR
+    const QString dir = QStringLiteral(TOUR_SITES_DIR);
+#else
+    const QString dir;
+#endif
+    QList<CommandRun> all;
+    const auto add = [&](Program program, const QString &file, const QString &site, const QStringList &extra,
+                         const QString &address, const QString &expected, int status, const QString &what) {
+        CommandRun c;
+        c.program = program;
+        c.id = site + QStringLiteral(" (") + what + u')';
+        c.box = what;
+        // The name first, as in the built-ins' runs: the line that says why a status is
+        // not 0 begins with it.
+        c.args << site << QStringLiteral("--sites") << dir + u'/' + file << extra << address;
+        if (dir.isEmpty() || !QFileInfo(dir + u'/' + file).isFile())
+            c.problem = QStringLiteral("the rule file %1 was not found").arg(file);
+        c.expected = expected;
+        c.status = status;
+        all << c;
+    };
+    const auto box = [&](Program program, const char *site, const char *command, const char *name) -> const ExpectedBox * {
+        const ExpectedRun *run = set.run({program, QLatin1String(site)}, QString::fromUtf8(command));
+        return run ? run->box(QLatin1String(name)) : nullptr;
+    };
+    const auto address = [&](Program program) {
+        const SiteSample *sample = set.sample({program, QStringLiteral("site56")});
+        return sample ? sample->sampleAddress : QString();
+    };
+    if (const ExpectedBox *b = box(Program::Clipharvest, "site56", "正序", "Text3"))
+        add(Program::Clipharvest, QStringLiteral("clipharvest-56.ini"), QStringLiteral("site.album56"), {},
+            address(Program::Clipharvest), b->text, 0, QStringLiteral("clipharvest 56 正序 Text3"));
+    if (const ExpectedBox *b = box(Program::Clipharvest, "site56", "反序", "Text3"))
+        add(Program::Clipharvest, QStringLiteral("clipharvest-56.ini"), QStringLiteral("site.album56"),
+            {QStringLiteral("--reverse")}, address(Program::Clipharvest), b->text, 0, QStringLiteral("clipharvest 56 反序 Text3"));
+    // The real-address box leaves out the episodes whose pages are gone, as reelgather does.
+    if (const ExpectedBox *b = box(Program::Reelgather, "site56", "采集", "Text6"))
+        add(Program::Reelgather, QStringLiteral("reelgather-56.ini"), QStringLiteral("site.reel56"), {},
+            address(Program::Reelgather), b->text, 3, QStringLiteral("reelgather 56 采集 Text6"));
+    if (const ExpectedBox *b = box(Program::Reelgather, "site56", "采集", "Text5"))
+        add(Program::Reelgather, QStringLiteral("reelgather-56.ini"), QStringLiteral("site.reel56-lines"), {},
+            address(Program::Reelgather), b->text, 0, QStringLiteral("reelgather 56 采集 Text5"));
+    if (const ExpectedBox *b = box(Program::Flvpicker, "site56", "开   始   分   析", "Memo2"))
+        add(Program::Flvpicker, QStringLiteral("flvpicker-56.ini"), QStringLiteral("site.flv56"), {},
+            address(Program::Flvpicker), b->lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), 3,
+            QStringLiteral("flvpicker 56网 Memo2"));
+    const QString server = set.routes.serverBase();
+    const QString api = samplesites::resource::apiAddress(server);
+    add(Program::Reelgather, QStringLiteral("resource-api.ini"), QStringLiteral("site.vod-list"), {}, api,
+        samplesites::resource::listLines(server), 0, QStringLiteral("resource station, ac=list"));
+    add(Program::Reelgather, QStringLiteral("resource-api.ini"), QStringLiteral("site.vod"), {},
+        api + QStringLiteral("?ac=detail&ids=101"), samplesites::resource::detailLines(server, 101), 0,
+        QStringLiteral("resource station, ac=detail"));
+    return all;
+}
+
 QString findEpisodelines(const QString &given)
 {
     if (!given.isEmpty())

@@ -544,7 +544,11 @@ Result runTour(const Options &options)
         say(QString());
         say(QStringLiteral("tour: every collector again from the command line, with %1")
                 .arg(episodelines.isEmpty() ? QStringLiteral("(episodelines not found)") : episodelines));
-        for (const CommandRun &run : commandRuns(set)) {
+        // The rule sites of docs/sites come with the whole tour only.
+        QList<CommandRun> runs = commandRuns(set);
+        if (options.programs.isEmpty())
+            runs += siteRuns(set);
+        for (const CommandRun &run : std::as_const(runs)) {
             if (!options.programs.isEmpty() && !options.programs.contains(run.program))
                 continue;
             QString shown;

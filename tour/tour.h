@@ -79,6 +79,9 @@ struct CommandRun {
     QString problem;       // set when no command writes this box
 };
 QList<CommandRun> commandRuns(const samplesites::SampleSet &set);
+// The rule files of docs/sites on the same sample sites: each gives the box of the
+// built-in collector it reproduces, or the resource station's expected lines.
+QList<CommandRun> siteRuns(const samplesites::SampleSet &set);
 // The executable given, or the one beside this program, or the one built with it.
 QString findEpisodelines(const QString &given);
 // Runs it (and the step before it) and compares output and exit status; shownCommand
