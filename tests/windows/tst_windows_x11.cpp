@@ -124,6 +124,14 @@ Read readElsewhere(bool selection)
     return r;
 }
 
+// A row for each of the three windows.
+void everyProgram()
+{
+    QTest::addColumn<QString>("program");
+    for (const char *p : {"flvpicker", "clipharvest", "reelgather"})
+        QTest::newRow(p) << QString::fromLatin1(p);
+}
+
 }  // namespace
 
 class TstWindowsX11 : public QObject {
@@ -163,12 +171,7 @@ private slots:
         QVERIFY(hands->ok());
     }
 
-    void clicksPutTheFocusIntoEveryBox_data()
-    {
-        QTest::addColumn<QString>("program");
-        for (const char *p : {"flvpicker", "clipharvest", "reelgather"})
-            QTest::newRow(p) << QString::fromLatin1(p);
-    }
+    void clicksPutTheFocusIntoEveryBox_data() { everyProgram(); }
 
     void clicksPutTheFocusIntoEveryBox()
     {
@@ -205,12 +208,7 @@ private slots:
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral("; "))));
     }
 
-    void tabLeavesEveryMultiLineBox_data()
-    {
-        QTest::addColumn<QString>("program");
-        for (const char *p : {"flvpicker", "clipharvest", "reelgather"})
-            QTest::newRow(p) << QString::fromLatin1(p);
-    }
+    void tabLeavesEveryMultiLineBox_data() { everyProgram(); }
 
     void tabLeavesEveryMultiLineBox()
     {
