@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs every performance target, then prints one table:
 # target, figure, limit, PASS/FAIL/SKIP. The full run also writes the table into
-# bench/RESULTS.md, and the perf profiles of the targets that missed to
-# bench/profiles/.
+# build/bench/last-run.md, and the perf profiles of the targets that missed to
+# build/bench/profiles/; the tracked bench/RESULTS.md and bench/profiles/ change only
+# on purpose, with BENCH_RECORD=1.
 #   bench/run.sh            full sizes (2,000-episode albums, long lists, big pages,
 #                           the 20 ms runs)
+#   BENCH_RECORD=1 bench/run.sh   the same, and the table and profiles of the run
+#                           replace those in bench/RESULTS.md and bench/profiles/
 #   bench/run.sh --quick    small sizes: never fails on a figure, only when a
 #                           benchmark cannot run
 #   bench/run.sh --growth   the T2/T3 growth figures alone, full sizes (about 4
@@ -24,6 +27,7 @@ case "${1:-}" in
     *) echo "usage: bench/run.sh [--quick|--growth]" >&2; exit 2 ;;
 esac
 build=${BUILD_DIR:-build}
+out=$build/bench
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 2
 targets=(bench_micro_flvpicker bench_e2e_flvpicker)
@@ -73,7 +77,7 @@ start_xvfb() {
 [[ -z $growth ]] && start_xvfb
 unset BENCH_PROFILE_DIR
 if [[ -z $quick && -z $growth ]]; then
-    export BENCH_PROFILE_DIR=$PWD/bench/profiles
+    export BENCH_PROFILE_DIR=$PWD/$out/profiles
     rm -rf "$BENCH_PROFILE_DIR"
     command -v perf >/dev/null || unset BENCH_PROFILE_DIR
 fi
@@ -107,10 +111,12 @@ failed=$(grep -c $'\tFAIL$' "$results")
 skipped=$(grep -c $'\tSKIP$' "$results")
 display=${BENCH_DISPLAY:+"Xvfb ${BENCH_DISPLAY}"}
 display=${display:-"no X server: ${BENCH_NO_DISPLAY:-}"}
-# The full run replaces the table between the markers of bench/RESULTS.md and keeps
-# the notes around it.
+# The full run writes its table under the build folder; recorded, it replaces the
+# table between the markers of bench/RESULTS.md (keeping the notes around it) and the
+# profiles in bench/profiles/.
 if [[ -z $quick && -z $growth ]]; then
-    section=$(mktemp)
+    mkdir -p "$out"
+    section=$out/last-run.md
     {
         echo "<!-- last run: begin -->"
         echo "The last full run of \`bench/run.sh\` ($(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -m)," \
@@ -119,6 +125,9 @@ if [[ -z $quick && -z $growth ]]; then
         echo "$table"
         echo "<!-- last run: end -->"
     } >"$section"
+    echo "bench/run.sh: the table is in $section"
+fi
+if [[ -z $quick && -z $growth && -n ${BENCH_RECORD:-} ]]; then
     if grep -q '^<!-- last run: begin -->$' bench/RESULTS.md 2>/dev/null; then
         awk -v file="$section" '
             /^<!-- last run: begin -->$/ { while ((getline line < file) > 0) print line; skip = 1; next }
@@ -127,7 +136,9 @@ if [[ -z $quick && -z $growth ]]; then
     else
         { echo "# Benchmark results"; echo; cat "$section"; } >bench/RESULTS.md
     fi
-    rm -f "$section"
+    rm -rf bench/profiles
+    [[ -d $out/profiles ]] && cp -r "$out/profiles" bench/profiles
+    echo "bench/run.sh: recorded in bench/RESULTS.md and bench/profiles/"
 fi
 [[ $broken -ne 0 ]] && exit 2
 [[ -z $quick && $failed -ne 0 ]] && exit 1
