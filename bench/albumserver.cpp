@@ -27,12 +27,18 @@ qint64 nowNs()
 QByteArray reasonOf(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -154,14 +160,13 @@ void AlbumServer::serve(int fd, int clientPort)
 
         const Page page = answer(target);
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(page.status) + ' ' + reasonOf(page.status)
-                           + "\r\nContent-Type: " + page.contentType
-                           + "\r\nContent-Length: " + QByteArray::number(page.body.size())
-                           + (closeAfter ? "\r\nConnection: close" : "\r\nConnection: keep-alive") + "\r\n\r\n";
+            + "\r\nContent-Type: " + page.contentType + "\r\nContent-Length: " + QByteArray::number(page.body.size())
+            + (closeAfter ? "\r\nConnection: close" : "\r\nConnection: keep-alive") + "\r\n\r\n";
         reply += page.body;
         const int delay = m_delayMs;
         if (delay > 0) {
             const auto due = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(received))
-                             + std::chrono::milliseconds(delay);
+                + std::chrono::milliseconds(delay);
             std::this_thread::sleep_until(due);
         }
         const bool sent = sendAll(fd, reply);
@@ -172,8 +177,7 @@ void AlbumServer::serve(int fd, int clientPort)
         if (!sent || closeAfter) {
             ::shutdown(fd, SHUT_RDWR);
             // Read until the peer closes, so the socket is released as usual.
-            while (::recv(fd, buf, sizeof buf, 0) > 0) {
-            }
+            while (::recv(fd, buf, sizeof buf, 0) > 0) {}
             ::close(fd);
             std::lock_guard lock(m_connMutex);
             m_connFds.erase(std::remove(m_connFds.begin(), m_connFds.end(), fd), m_connFds.end());

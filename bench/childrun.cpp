@@ -83,7 +83,8 @@ ChildRun runChild(const QString &program, const QStringList &args, const QMap<QB
     bool timedOut = false;
     for (;;) {
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        const int left = int(timeoutSeconds * 1000 - std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+        const int left
+            = int(timeoutSeconds * 1000 - std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
         if (left <= 0) {
             timedOut = true;
             ::kill(pid, SIGKILL);
@@ -116,8 +117,7 @@ ChildRun runChild(const QString &program, const QStringList &args, const QMap<QB
 
     int status = 0;
     rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
     run.maxRssKb = usage.ru_maxrss;
     if (timedOut)
         run.problem = QStringLiteral("timed out");

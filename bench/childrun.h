@@ -12,10 +12,10 @@
 namespace bench {
 
 struct ChildRun {
-    bool ok = false;      // started, exited with status 0 and within its time
-    QString problem;      // why not
-    QList<QByteArray> lines;   // what it printed, line by line
-    double markSeconds = -1;   // from the spawn to the first line starting with `mark`
+    bool ok = false;          // started, exited with status 0 and within its time
+    QString problem;          // why not
+    QList<QByteArray> lines;  // what it printed, line by line
+    double markSeconds = -1;  // from the spawn to the first line starting with `mark`
     long maxRssKb = 0;
     // The value after "KEY " in the first line that starts with it.
     QByteArray value(const QByteArray &key) const;

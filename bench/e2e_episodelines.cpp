@@ -30,7 +30,7 @@ namespace {
 
 struct Child {
     bool ok = false;
-    double cpu = 0;       // user and system seconds
+    double cpu = 0;  // user and system seconds
     QByteArray output;
     QString problem;
 };
@@ -71,7 +71,7 @@ Child runEpisodelines(const QStringList &args, const QString &inFile, const QStr
         return c;
     }
     c.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     QFile f(outFile);
     if (f.open(QIODevice::ReadOnly))
         c.output = f.readAll();
@@ -99,11 +99,13 @@ void growth(const QString &target, int full, const std::function<Sized(int)> &ma
     for (int rep = 0; rep < bench::kGrowthRepetitions; ++rep) {
         for (int k = 0; k < 2; ++k) {
             const int i = rep % 2 == 0 ? k : 1 - k;
-            const Child c = runEpisodelines(sizes[i].args, sizes[i].inFile, scratch + QStringLiteral("/out.txt"), configHome);
+            const Child c
+                = runEpisodelines(sizes[i].args, sizes[i].inFile, scratch + QStringLiteral("/out.txt"), configHome);
             if (!c.ok)
                 return bench::printResult(target, c.problem, QStringLiteral("doubling ≤ 2.30×"), false);
             if (c.output.count('\n') != lines[i])
-                return bench::printResult(target, QStringLiteral("%1 lines, not %2").arg(c.output.count('\n')).arg(lines[i]),
+                return bench::printResult(target,
+                                          QStringLiteral("%1 lines, not %2").arg(c.output.count('\n')).arg(lines[i]),
                                           QStringLiteral("doubling ≤ 2.30×"), false);
             times[i].push_back(c.cpu);
         }
@@ -131,35 +133,39 @@ int main(int argc, char **argv)
 
     // clipharvest.youku-quick-keys: feed lines on standard input, one key a line out.
     const int keys = quick ? 20000 : 200000;
-    growth(QStringLiteral("T2 episodelines clipharvest.youku-quick-keys, %1 lines").arg(keys), keys,
-           [&](int n) {
-               const QString file = dir.filePath(QStringLiteral("quick-%1.txt").arg(n));
-               QFile f(file);
-               if (f.open(QIODevice::WriteOnly)) {
-                   QByteArray all;
-                   for (int i = 1; i <= n; ++i)
-                       all += benchpages::episodeTitle(i).toUtf8() + "$http://www.youku.com/player.php/sid/X"
-                              + QByteArray::number(i) + "/v.swf\r\n";
-                   if (f.write(all) != all.size())
-                       std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-               }
-               return Sized{{QStringLiteral("clipharvest.youku-quick-keys"), QStringLiteral("--quiet")}, file};
-           },
-           configHome, dir.path());
+    growth(
+        QStringLiteral("T2 episodelines clipharvest.youku-quick-keys, %1 lines").arg(keys), keys,
+        [&](int n) {
+            const QString file = dir.filePath(QStringLiteral("quick-%1.txt").arg(n));
+            QFile f(file);
+            if (f.open(QIODevice::WriteOnly)) {
+                QByteArray all;
+                for (int i = 1; i <= n; ++i)
+                    all += benchpages::episodeTitle(i).toUtf8() + "$http://www.youku.com/player.php/sid/X"
+                        + QByteArray::number(i) + "/v.swf\r\n";
+                if (f.write(all) != all.size())
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            }
+            return Sized{{QStringLiteral("clipharvest.youku-quick-keys"), QStringLiteral("--quiet")}, file};
+        },
+        configHome, dir.path());
 
     // flvpicker.tudou: one feed of n items from loopback, one episode line an item.
     const int items = quick ? 25000 : 250000;
     bench::AlbumServer server;
-    growth(QStringLiteral("T2 episodelines flvpicker.tudou, %1 feed items").arg(items), items,
-           [&](int n) {
-               const benchpages::BigListPage page = benchpages::bigListPage(benchpages::FlvSite::Tudou, n, 120, QByteArray());
-               const QByteArray id = QByteArray::number(n);
-               server.add("/playlist/rss.do?lid=" + id, bench::Page{200, "text/xml", page.listPage});
-               return Sized{{QStringLiteral("flvpicker.tudou"), QStringLiteral("--quiet"), QStringLiteral("--set"),
-                             QStringLiteral("sites/tudou=") + QString::fromLatin1(server.base()),
-                             QString::fromLatin1(server.base()) + QStringLiteral("playlist/id/") + QString::fromLatin1(id) + u'/'},
-                            QString()};
-           },
-           configHome, dir.path());
+    growth(
+        QStringLiteral("T2 episodelines flvpicker.tudou, %1 feed items").arg(items), items,
+        [&](int n) {
+            const benchpages::BigListPage page
+                = benchpages::bigListPage(benchpages::FlvSite::Tudou, n, 120, QByteArray());
+            const QByteArray id = QByteArray::number(n);
+            server.add("/playlist/rss.do?lid=" + id, bench::Page{200, "text/xml", page.listPage});
+            return Sized{
+                {QStringLiteral("flvpicker.tudou"), QStringLiteral("--quiet"), QStringLiteral("--set"),
+                 QStringLiteral("sites/tudou=") + QString::fromLatin1(server.base()),
+                 QString::fromLatin1(server.base()) + QStringLiteral("playlist/id/") + QString::fromLatin1(id) + u'/'},
+                QString()};
+        },
+        configHome, dir.path());
     return 0;
 }

@@ -57,8 +57,8 @@ int main(int argc, char **argv)
             best = std::min(best, r.markSeconds);
         }
         if (best >= 0)
-            printResult(QStringLiteral("T4 flvpicker start-up to window shown"), seconds(best), QStringLiteral("≤ 0.3 s"),
-                        best <= 0.3);
+            printResult(QStringLiteral("T4 flvpicker start-up to window shown"), seconds(best),
+                        QStringLiteral("≤ 0.3 s"), best <= 0.3);
     }
 
     // The Youku path on a generated album: one run of the window, then the floor.
@@ -69,46 +69,50 @@ int main(int argc, char **argv)
         QString gaps, floorGaps;
         QString problem;
     };
-    auto measure = [&](AlbumServer &server, const benchpages::YoukuAlbum &album, int episodes, Screen screen,
-                       int connections) {
-        Measured m;
-        server.clearSeen();
-        const ChildRun r = runChild(kRunner, {QStringLiteral("youku"), QString::fromLatin1(album.typedAddress),
-                                              QString::number(album.pageCount)}, windowEnv(screen, home.path()));
-        if (!r.ok) {
-            m.problem = r.problem;
-            return m;
-        }
-        m.wall = r.number("WALL");
-        m.rssKb = r.maxRssKb;
-        QList<QByteArray> fetched = server.seenAddresses(), want = album.fetches;
-        if (connections > 1) {
-            std::sort(fetched.begin(), fetched.end());
-            std::sort(want.begin(), want.end());
-        }
-        if (fetched != want || int(r.number("MEMO2")) != episodes || int(r.number("MEMO1")) != episodes
-            || int(r.number("FAILED")) != album.removed) {
-            m.problem = QStringLiteral("wrong fetches or lines");
-            return m;
-        }
-        m.listConnections = server.connections([&](const QByteArray &t) { return !album.isEpisodeTarget(t); });
-        m.episodeConnections = server.connections([&](const QByteArray &t) { return album.isEpisodeTarget(t); });
-        m.gaps = gapSummary(server.replyToRequestGaps());
-        // The floor: the very addresses the program should fetch, in its order.
-        server.clearSeen();
-        const FloorRun floor = connections == 1 ? curlSequence(album.fetches) : curlParallel(album.fetches, connections);
-        if (floor.failed)
-            m.problem = QStringLiteral("curl floor failed %1 fetches").arg(floor.failed);
-        m.floor = floor.seconds;
-        m.floorConnections = server.connections();
-        m.floorGaps = gapSummary(server.replyToRequestGaps());
-        return m;
-    };
+    auto measure
+        = [&](AlbumServer &server, const benchpages::YoukuAlbum &album, int episodes, Screen screen, int connections) {
+              Measured m;
+              server.clearSeen();
+              const ChildRun r = runChild(
+                  kRunner,
+                  {QStringLiteral("youku"), QString::fromLatin1(album.typedAddress), QString::number(album.pageCount)},
+                  windowEnv(screen, home.path()));
+              if (!r.ok) {
+                  m.problem = r.problem;
+                  return m;
+              }
+              m.wall = r.number("WALL");
+              m.rssKb = r.maxRssKb;
+              QList<QByteArray> fetched = server.seenAddresses(), want = album.fetches;
+              if (connections > 1) {
+                  std::sort(fetched.begin(), fetched.end());
+                  std::sort(want.begin(), want.end());
+              }
+              if (fetched != want || int(r.number("MEMO2")) != episodes || int(r.number("MEMO1")) != episodes
+                  || int(r.number("FAILED")) != album.removed) {
+                  m.problem = QStringLiteral("wrong fetches or lines");
+                  return m;
+              }
+              m.listConnections = server.connections([&](const QByteArray &t) { return !album.isEpisodeTarget(t); });
+              m.episodeConnections = server.connections([&](const QByteArray &t) { return album.isEpisodeTarget(t); });
+              m.gaps = gapSummary(server.replyToRequestGaps());
+              // The floor: the very addresses the program should fetch, in its order.
+              server.clearSeen();
+              const FloorRun floor
+                  = connections == 1 ? curlSequence(album.fetches) : curlParallel(album.fetches, connections);
+              if (floor.failed)
+                  m.problem = QStringLiteral("curl floor failed %1 fetches").arg(floor.failed);
+              m.floor = floor.seconds;
+              m.floorConnections = server.connections();
+              m.floorGaps = gapSummary(server.replyToRequestGaps());
+              return m;
+          };
     auto profile = [&](const QString &name, const benchpages::YoukuAlbum &album) {
         bool ok = false;
-        const QString where = profileChild(name, kRunner, {QStringLiteral("youku"), QString::fromLatin1(album.typedAddress),
-                                                           QString::number(album.pageCount)},
-                                           windowEnv(Screen::X, home.path()), &ok);
+        const QString where = profileChild(
+            name, kRunner,
+            {QStringLiteral("youku"), QString::fromLatin1(album.typedAddress), QString::number(album.pageCount)},
+            windowEnv(Screen::X, home.path()), &ok);
         std::printf("PROFILE %s %s\n", ok ? "written" : "failed", where.toUtf8().constData());
         std::fflush(stdout);
     };
@@ -119,12 +123,13 @@ int main(int argc, char **argv)
         const benchpages::YoukuAlbum album = benchpages::flvYoukuAlbum(server.base(), episodes);
         for (const benchpages::GenPage &p : album.pages)
             server.add(p.target, {p.status, "text/html", p.body});
-        const QString what = QStringLiteral("flvpicker 优酷网, %1 list pages + %2 episode pages").arg(album.pageCount).arg(episodes);
+        const QString what
+            = QStringLiteral("flvpicker 优酷网, %1 list pages + %2 episode pages").arg(album.pageCount).arg(episodes);
         long peakKb = 0;
         for (Screen screen : {Screen::Offscreen, Screen::X}) {
             const QString target = QStringLiteral("T1 ") + what
-                                   + (screen == Screen::X ? QStringLiteral(", Xvfb") : QStringLiteral(", offscreen"))
-                                   + QStringLiteral(" / curl floor");
+                + (screen == Screen::X ? QStringLiteral(", Xvfb") : QStringLiteral(", offscreen"))
+                + QStringLiteral(" / curl floor");
             if (screen == Screen::X && !xDisplay().available()) {
                 printSkip(target, QStringLiteral("≤ 1.50×"), xDisplay().why);
                 continue;
@@ -151,9 +156,10 @@ int main(int argc, char **argv)
             printResult(target, ratio(r) + QStringLiteral(" (%1 vs %2)").arg(seconds(bestRun), seconds(bestFloor)),
                         QStringLiteral("≤ 1.50×"), r <= 1.5);
             if (screen == Screen::Offscreen)
-                printResult(QStringLiteral("T1 flvpicker connections: IdHTTP1 / IdHTTP2 (floor)"),
-                            QStringLiteral("%1 / %2 (%3)").arg(listConnections).arg(episodeConnections).arg(floorConnections),
-                            QStringLiteral("1 / 1"), listConnections == 1 && episodeConnections == 1);
+                printResult(
+                    QStringLiteral("T1 flvpicker connections: IdHTTP1 / IdHTTP2 (floor)"),
+                    QStringLiteral("%1 / %2 (%3)").arg(listConnections).arg(episodeConnections).arg(floorConnections),
+                    QStringLiteral("1 / 1"), listConnections == 1 && episodeConnections == 1);
             if (screen == Screen::X && r > 1.5 && !quick)
                 profile(QStringLiteral("T1-flvpicker"), album);
         }
@@ -165,15 +171,19 @@ int main(int argc, char **argv)
     // T5 and T6: the same path on the X server with every reply 20 ms late.
     if (!growthOnly) {
         const int episodes = qEnvironmentVariableIntValue("BENCH_NET_EPISODES") > 0
-                                 ? qEnvironmentVariableIntValue("BENCH_NET_EPISODES") : (quick ? 50 : 1000);
+            ? qEnvironmentVariableIntValue("BENCH_NET_EPISODES")
+            : (quick ? 50 : 1000);
         AlbumServer server;
         server.setDelayMs(20);
         const benchpages::YoukuAlbum album = benchpages::flvYoukuAlbum(server.base(), episodes);
         for (const benchpages::GenPage &p : album.pages)
             server.add(p.target, {p.status, "text/html", p.body});
-        const QString what = QStringLiteral("flvpicker 优酷网, %1 list pages + %2 episode pages").arg(album.pageCount).arg(episodes);
-        const QString t5 = QStringLiteral("T5 %1, 20 ms a reply, connections=1, Xvfb / sequential curl floor").arg(what);
-        const QString t6 = QStringLiteral("T6 %1, 20 ms a reply, connections=4, Xvfb / 4-connection curl floor").arg(what);
+        const QString what
+            = QStringLiteral("flvpicker 优酷网, %1 list pages + %2 episode pages").arg(album.pageCount).arg(episodes);
+        const QString t5
+            = QStringLiteral("T5 %1, 20 ms a reply, connections=1, Xvfb / sequential curl floor").arg(what);
+        const QString t6
+            = QStringLiteral("T6 %1, 20 ms a reply, connections=4, Xvfb / 4-connection curl floor").arg(what);
         const QString t6speed = QStringLiteral("T6 flvpicker, speed-up over T5");
         if (!xDisplay().available()) {
             printSkip(t5, QStringLiteral("≤ 1.03×"), xDisplay().why);
@@ -191,13 +201,22 @@ int main(int argc, char **argv)
             } else {
                 const double r5 = one.wall / one.floor, r6 = four.wall / four.floor;
                 const bool oneConnection = one.listConnections == 1 && one.episodeConnections == 1;
-                printResult(t5, ratio(r5) + QStringLiteral(" (%1 vs %2; connections %3 / %4; reply to next request: %5, floor %6)")
-                                                 .arg(seconds(one.wall), seconds(one.floor)).arg(one.listConnections)
-                                                 .arg(one.episodeConnections).arg(one.gaps, one.floorGaps),
-                            QStringLiteral("≤ 1.03×"), r5 <= 1.03 && oneConnection);
-                printResult(t6, ratio(r6) + QStringLiteral(" (%1 vs %2; connections %3 / %4, floor %5)")
-                                                 .arg(seconds(four.wall), seconds(four.floor)).arg(four.listConnections)
-                                                 .arg(four.episodeConnections).arg(four.floorConnections),
+                printResult(
+                    t5,
+                    ratio(r5)
+                        + QStringLiteral(" (%1 vs %2; connections %3 / %4; reply to next request: %5, floor %6)")
+                              .arg(seconds(one.wall), seconds(one.floor))
+                              .arg(one.listConnections)
+                              .arg(one.episodeConnections)
+                              .arg(one.gaps, one.floorGaps),
+                    QStringLiteral("≤ 1.03×"), r5 <= 1.03 && oneConnection);
+                printResult(t6,
+                            ratio(r6)
+                                + QStringLiteral(" (%1 vs %2; connections %3 / %4, floor %5)")
+                                      .arg(seconds(four.wall), seconds(four.floor))
+                                      .arg(four.listConnections)
+                                      .arg(four.episodeConnections)
+                                      .arg(four.floorConnections),
                             QStringLiteral("≤ 1.15×"), r6 <= 1.15);
                 const double speed = one.wall / four.wall;
                 printResult(t6speed, ratio(speed) + QStringLiteral(" (floors: %1)").arg(ratio(one.floor / four.floor)),
@@ -228,11 +247,15 @@ int main(int argc, char **argv)
     {
         const int lines = quick ? 10000 : 100000;
         const ChildRun r = runChild(kRunner, {QStringLiteral("tools"), QString::number(lines)}, growthEnv(env));
-        const char *const buttons[][2] = {{"Button2", "删  除"}, {"Button3", "清除所有空格"}, {"Button4", "只清除两边空格"},
-                                          {"Button5", "开始替换"}, {"Button6", "倒序排列"}};
+        const char *const buttons[][2] = {{"Button2", "删  除"},
+                                          {"Button3", "清除所有空格"},
+                                          {"Button4", "只清除两边空格"},
+                                          {"Button5", "开始替换"},
+                                          {"Button6", "倒序排列"}};
         for (const auto &b : buttons) {
             const QString target = QStringLiteral("T2 flvpicker %1 \"%2\", %3 lines of Memo2")
-                                       .arg(QLatin1String(b[0]), QString::fromUtf8(b[1])).arg(lines);
+                                       .arg(QLatin1String(b[0]), QString::fromUtf8(b[1]))
+                                       .arg(lines);
             const QByteArray key = QByteArray("TOOL_") + b[0] + "_";
             const double full = r.number(key + QByteArray::number(lines));
             const double growth = r.number(key + "GROWTH");

@@ -80,7 +80,10 @@ bool boxesMatch(const ChildRun &r, const QList<const samplesites::ExpectedBox *>
 struct Env {
     QTemporaryDir home;
     QString configDir() const { return home.filePath(QStringLiteral("config")); }
-    QMap<QByteArray, QByteArray> vars(Screen screen = Screen::Offscreen) const { return windowEnv(screen, home.path()); }
+    QMap<QByteArray, QByteArray> vars(Screen screen = Screen::Offscreen) const
+    {
+        return windowEnv(screen, home.path());
+    }
 };
 
 int g_broken = 0;
@@ -164,7 +167,9 @@ Measured measure(const Album &album, const Path &path, const Expected &e, const 
         std::sort(want.begin(), want.end());
     }
     if (fetched != want) {
-        m.problem = QStringLiteral("fetched %1 addresses, expected %2%3").arg(fetched.size()).arg(want.size())
+        m.problem = QStringLiteral("fetched %1 addresses, expected %2%3")
+                        .arg(fetched.size())
+                        .arg(want.size())
                         .arg(inOrder ? QStringLiteral(" in order") : QString());
         return m;
     }
@@ -191,7 +196,8 @@ Floor floorOf(const Album &album, const Expected &e, int connections)
 {
     Floor f;
     album.server->clearSeen();
-    const FloorRun run = connections == 1 ? curlSequence(addresses(e.fetches)) : curlParallel(addresses(e.fetches), connections);
+    const FloorRun run
+        = connections == 1 ? curlSequence(addresses(e.fetches)) : curlParallel(addresses(e.fetches), connections);
     if (run.failed)
         f.problem = QStringLiteral("curl floor failed %1 fetches").arg(run.failed);
     f.seconds = run.seconds;
@@ -221,7 +227,7 @@ void loopback(const Path &path, int episodes, const Env &env, bool quick)
     long peakKb = 0;
     for (Screen screen : {Screen::Offscreen, Screen::X}) {
         const QString target = base + (screen == Screen::X ? QStringLiteral(", Xvfb") : QStringLiteral(", offscreen"))
-                               + QStringLiteral(" / curl floor");
+            + QStringLiteral(" / curl floor");
         if (screen == Screen::X && !xDisplay().available()) {
             printSkip(target, QStringLiteral("≤ 1.50×"), xDisplay().why);
             continue;
@@ -285,9 +291,12 @@ void network(const Path &path, int episodes, int profileEpisodes, const Env &env
     if (!seq.problem.isEmpty())
         return fail(t5, seq.problem);
     const double r5 = one.wall / seq.seconds;
-    printResult(t5, ratio(r5) + QStringLiteral(" (%1 vs %2; %3 connection(s); reply to next request: %4, floor %5)")
-                                     .arg(seconds(one.wall), seconds(seq.seconds)).arg(one.connections)
-                                     .arg(gapSummary(one.gaps), gapSummary(seq.gaps)),
+    printResult(t5,
+                ratio(r5)
+                    + QStringLiteral(" (%1 vs %2; %3 connection(s); reply to next request: %4, floor %5)")
+                          .arg(seconds(one.wall), seconds(seq.seconds))
+                          .arg(one.connections)
+                          .arg(gapSummary(one.gaps), gapSummary(seq.gaps)),
                 QStringLiteral("≤ 1.03×"), r5 <= 1.03 && one.connections == 1);
 
     writeConnections(env.configDir(), path.program, 4);
@@ -299,8 +308,12 @@ void network(const Path &path, int episodes, int profileEpisodes, const Env &env
     if (!par.problem.isEmpty())
         return fail(t6, par.problem);
     const double r6 = four.wall / par.seconds;
-    printResult(t6, ratio(r6) + QStringLiteral(" (%1 vs %2; %3 connection(s), floor %4)")
-                                     .arg(seconds(four.wall), seconds(par.seconds)).arg(four.connections).arg(par.connections),
+    printResult(t6,
+                ratio(r6)
+                    + QStringLiteral(" (%1 vs %2; %3 connection(s), floor %4)")
+                          .arg(seconds(four.wall), seconds(par.seconds))
+                          .arg(four.connections)
+                          .arg(par.connections),
                 QStringLiteral("≤ 1.15×"), r6 <= 1.15);
     const double speed = one.wall / four.wall;
     printResult(t6speed, ratio(speed) + QStringLiteral(" (floors: %1)").arg(ratio(seq.seconds / par.seconds)),
@@ -377,18 +390,21 @@ void reverseCollector(const QString &runner, const QString &mode, const SiteKey 
     // The limit on the time is the user's wait; the growth is the code's.
     const bool pass = wall < kFullSizeLimitSeconds && growth > 0 && growth <= kDoublingLimit;
     std::printf("%s: per-pair ratios' median %.3f\n", target.toUtf8().constData(), median(ratios));
-    printResult(target, QStringLiteral("%1 (processor %2), doubling %3")
-                            .arg(seconds(wall), seconds(full), ratio(growth)),
+    printResult(target,
+                QStringLiteral("%1 (processor %2), doubling %3").arg(seconds(wall), seconds(full), ratio(growth)),
                 QStringLiteral("< %1, doubling ≤ %2").arg(seconds(kFullSizeLimitSeconds), ratio(kDoublingLimit)), pass);
 }
 
 void tools(const QString &runner, const Env &env, int lines)
 {
     const ChildRun r = runChild(runner, {QStringLiteral("tools"), QString::number(lines)}, growthEnv(env.vars()));
-    const char *const commands[][2] = {{"Command8", "2 段合并"}, {"Command12", "6 段合并"}, {"Command26", "处理后数据倒序"},
-                                       {"Command18", "去掉数据前"}, {"Command19", "去掉数据后"}, {"Command15", "去掉前后"}};
+    const char *const commands[][2]
+        = {{"Command8", "2 段合并"},    {"Command12", "6 段合并"},   {"Command26", "处理后数据倒序"},
+           {"Command18", "去掉数据前"}, {"Command19", "去掉数据后"}, {"Command15", "去掉前后"}};
     for (const auto &c : commands) {
-        const QString target = QStringLiteral("T2 clipharvest %1 (%2), %3 lines").arg(QLatin1String(c[0]), QString::fromUtf8(c[1])).arg(lines);
+        const QString target = QStringLiteral("T2 clipharvest %1 (%2), %3 lines")
+                                   .arg(QLatin1String(c[0]), QString::fromUtf8(c[1]))
+                                   .arg(lines);
         const QByteArray key = QByteArray("TOOL_") + c[0] + "_";
         const double full = r.number(key + QByteArray::number(lines)), growth = r.number(key + "GROWTH");
         if (!r.ok || full < 0 || growth < 0) {
@@ -414,13 +430,18 @@ int main(int argc, char **argv)
     // of a window under a minute. BENCH_NET_EPISODES overrides them.
     const int netDefault = quick ? 50 : (program == QLatin1String("reelgather") ? 2000 : 1000);
     const int netEpisodes = qEnvironmentVariableIntValue("BENCH_NET_EPISODES") > 0
-                                ? qEnvironmentVariableIntValue("BENCH_NET_EPISODES") : netDefault;
+        ? qEnvironmentVariableIntValue("BENCH_NET_EPISODES")
+        : netDefault;
     if (program == QLatin1String("clipharvest")) {
         const QString runner = QStringLiteral(CLIP_RUNNER);
         if (!growthOnly)
             startup(program, runner, env, quick);
-        const Path path{program, runner, QStringLiteral("site56"), QStringLiteral("clipharvest ５６专辑 正序 + 生成, %1 episodes"),
-                        {Program::Clipharvest, QStringLiteral("site56")}, {QStringLiteral("正序"), QStringLiteral("生成")}};
+        const Path path{program,
+                        runner,
+                        QStringLiteral("site56"),
+                        QStringLiteral("clipharvest ５６专辑 正序 + 生成, %1 episodes"),
+                        {Program::Clipharvest, QStringLiteral("site56")},
+                        {QStringLiteral("正序"), QStringLiteral("生成")}};
         if (!growthOnly)
             loopback(path, episodes, env, quick);
         if (!growthOnly)
@@ -429,17 +450,22 @@ int main(int argc, char **argv)
         reverseCollector(runner, QStringLiteral("reverse56"), {Program::Clipharvest, QStringLiteral("site56")},
                          QStringLiteral("反序"), {}, QStringLiteral("clipharvest ５６专辑 反序"), longAlbum, env);
         reverseCollector(runner, QStringLiteral("feedrev"), {Program::Clipharvest, QStringLiteral("youku")},
-                         QStringLiteral("快速"), QStringLiteral("反"), QStringLiteral("clipharvest 优酷 反 + 快速"), longAlbum, env);
-        reverseCollector(runner, QStringLiteral("tudourev"), {Program::Clipharvest, QStringLiteral("tudou")},
-                         QStringLiteral("提交分析"), QStringLiteral("反序"), QStringLiteral("clipharvest 豆单 反序 + 提交分析"),
+                         QStringLiteral("快速"), QStringLiteral("反"), QStringLiteral("clipharvest 优酷 反 + 快速"),
                          longAlbum, env);
+        reverseCollector(runner, QStringLiteral("tudourev"), {Program::Clipharvest, QStringLiteral("tudou")},
+                         QStringLiteral("提交分析"), QStringLiteral("反序"),
+                         QStringLiteral("clipharvest 豆单 反序 + 提交分析"), longAlbum, env);
         tools(runner, env, quick ? 10000 : 100000);
     } else if (program == QLatin1String("reelgather")) {
         const QString runner = QStringLiteral(REEL_RUNNER);
         if (!growthOnly)
             startup(program, runner, env, quick);
-        const Path path{program, runner, QStringLiteral("youku"), QStringLiteral("reelgather 优酷 采集, %1 episodes"),
-                        {Program::Reelgather, QStringLiteral("youku")}, {QStringLiteral("采集")}};
+        const Path path{program,
+                        runner,
+                        QStringLiteral("youku"),
+                        QStringLiteral("reelgather 优酷 采集, %1 episodes"),
+                        {Program::Reelgather, QStringLiteral("youku")},
+                        {QStringLiteral("采集")}};
         if (!growthOnly)
             loopback(path, episodes, env, quick);
         if (!growthOnly)

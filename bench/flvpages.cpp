@@ -6,7 +6,10 @@ namespace benchpages {
 
 namespace {
 
-QByteArray utf8(const QString &s) { return s.toUtf8(); }
+QByteArray utf8(const QString &s)
+{
+    return s.toUtf8();
+}
 QByteArray gbk(const QString &s)
 {
     QStringEncoder e("GBK");
@@ -21,7 +24,10 @@ QByteArray filler(qsizetype bytes)
     return "<i class=\"p\">" + QByteArray(bytes - 17, 'x') + "</i>";
 }
 
-QByteArray num(int n) { return QByteArray::number(n); }
+QByteArray num(int n)
+{
+    return QByteArray::number(n);
+}
 
 }  // namespace
 
@@ -37,23 +43,27 @@ YoukuAlbum flvYoukuAlbum(const QByteArray &serverBase, int episodes, int perPage
     a.pageCount = (episodes + perPage - 1) / perPage;
     const QByteArray listId = "750026";
     a.typedAddress = serverBase + "playlist_show/id_" + listId + ".html";
-    auto pageAddress = [&](int n) {
-        return serverBase + "playlist_show/id_" + listId + "_orderby_2_page_" + num(n) + ".html";
-    };
-    auto videoId = [](int e) { return "XMTA" + QByteArray::number(100000 + e * 7).toBase64(QByteArray::OmitTrailingEquals); };
+    auto pageAddress
+        = [&](int n) { return serverBase + "playlist_show/id_" + listId + "_orderby_2_page_" + num(n) + ".html"; };
+    auto videoId
+        = [](int e) { return "XMTA" + QByteArray::number(100000 + e * 7).toBase64(QByteArray::OmitTrailingEquals); };
     auto episodeAddress = [&](int e) { return serverBase + "v_show/id_" + videoId(e) + ".html"; };
     auto target = [&](const QByteArray &address) { return address.mid(serverBase.size() - 1); };
 
     auto listPage = [&](int n) {
         QByteArray p = "<html>\r\n<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />"
-                       "<title>" + utf8(QStringLiteral("仙剑奇侠传 - 专辑 - 优酷视频")) + "</title></head>\r\n<body>\r\n"
-                       "<div class=\"items\">\r\n";
+                       "<title>"
+            + utf8(QStringLiteral("仙剑奇侠传 - 专辑 - 优酷视频"))
+            + "</title></head>\r\n<body>\r\n"
+              "<div class=\"items\">\r\n";
         const int first = (n - 1) * perPage + 1, last = std::min(episodes, n * perPage);
         for (int e = first; e <= last; ++e) {
             const QByteArray t = utf8(episodeTitle(e));
-            p += "<ul class=\"v\"><li class=\"v_thumb\"><img src=\"" + serverBase + "thumb/" + videoId(e) + ".jpg\" /></li>"
-                 "<li class=\"v_title\"><a rel=\"priv\" href=\"" + episodeAddress(e) + "\" target=\"_blank\" title=\"" + t
-                 + "\">" + t + "</a></li><li class=\"v_time\">24:0" + num(e % 10) + "</li></ul>\r\n";
+            p += "<ul class=\"v\"><li class=\"v_thumb\"><img src=\"" + serverBase + "thumb/" + videoId(e)
+                + ".jpg\" /></li>"
+                  "<li class=\"v_title\"><a rel=\"priv\" href=\""
+                + episodeAddress(e) + "\" target=\"_blank\" title=\"" + t + "\">" + t
+                + "</a></li><li class=\"v_time\">24:0" + num(e % 10) + "</li></ul>\r\n";
         }
         p += "</div>\r\n<div class=\"pager\">";
         if (n > 1)
@@ -67,11 +77,14 @@ YoukuAlbum flvYoukuAlbum(const QByteArray &serverBase, int episodes, int perPage
     auto episodePage = [&](int e) {
         const QByteArray t = utf8(episodeTitle(e));
         return "<html>\r\n<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" /><title>" + t
-               + " - " + utf8(QStringLiteral("视频 - 优酷视频")) + "</title></head>\r\n<body>\r\n<h1 class=\"title\">" + t
-               + "</h1>\r\n<div id=\"player\"><script type=\"text/javascript\">\r\nvar fo = new SWFObject(\"" + serverBase
-               + "player.php/sid/" + videoId(e) + "/v.swf\", \"movie_player\", \"450\", \"372\", 9, \"#000000\");\r\n"
-                 "fo.addVariable(\"VideoIDS\",\"" + videoId(e) + "\");\r\nfo.addVariable(\"isAutoPlay\",\"true\");\r\n"
-                 "fo.write(\"player\");\r\n</script></div>\r\n</body>\r\n</html>\r\n";
+            + " - " + utf8(QStringLiteral("视频 - 优酷视频")) + "</title></head>\r\n<body>\r\n<h1 class=\"title\">" + t
+            + "</h1>\r\n<div id=\"player\"><script type=\"text/javascript\">\r\nvar fo = new SWFObject(\"" + serverBase
+            + "player.php/sid/" + videoId(e)
+            + "/v.swf\", \"movie_player\", \"450\", \"372\", 9, \"#000000\");\r\n"
+              "fo.addVariable(\"VideoIDS\",\""
+            + videoId(e)
+            + "\");\r\nfo.addVariable(\"isAutoPlay\",\"true\");\r\n"
+              "fo.write(\"player\");\r\n</script></div>\r\n</body>\r\n</html>\r\n";
     };
 
     a.pages.append({target(a.typedAddress), 200, listPage(1)});
@@ -94,20 +107,27 @@ YoukuAlbum flvYoukuAlbum(const QByteArray &serverBase, int episodes, int perPage
 
 QList<FlvSite> allFlvSites()
 {
-    return {FlvSite::Youku, FlvSite::SixRoom, FlvSite::ShuangTV, FlvSite::Tudou,
-            FlvSite::Site56, FlvSite::Sina, FlvSite::Oouu};
+    return {FlvSite::Youku,  FlvSite::SixRoom, FlvSite::ShuangTV, FlvSite::Tudou,
+            FlvSite::Site56, FlvSite::Sina,    FlvSite::Oouu};
 }
 
 QString siteName(FlvSite site)
 {
     switch (site) {
-    case FlvSite::Youku: return QStringLiteral("youku");
-    case FlvSite::SixRoom: return QStringLiteral("sixroom");
-    case FlvSite::ShuangTV: return QStringLiteral("shuangtv");
-    case FlvSite::Tudou: return QStringLiteral("tudou");
-    case FlvSite::Site56: return QStringLiteral("site56");
-    case FlvSite::Sina: return QStringLiteral("sina");
-    case FlvSite::Oouu: return QStringLiteral("oouu");
+    case FlvSite::Youku:
+        return QStringLiteral("youku");
+    case FlvSite::SixRoom:
+        return QStringLiteral("sixroom");
+    case FlvSite::ShuangTV:
+        return QStringLiteral("shuangtv");
+    case FlvSite::Tudou:
+        return QStringLiteral("tudou");
+    case FlvSite::Site56:
+        return QStringLiteral("site56");
+    case FlvSite::Sina:
+        return QStringLiteral("sina");
+    case FlvSite::Oouu:
+        return QStringLiteral("oouu");
     }
     return {};
 }
@@ -125,23 +145,26 @@ BigListPage bigListPage(FlvSite site, int entries, int entryBytes, const QByteAr
     switch (site) {
     case FlvSite::Youku:
         b.typedAddress = "http://www.youku.com/playlist_show/id_750026.html";
-        page += "<div class=\"pager\"><a class=\"hover\">1</a><a href=\"/playlist_show/id_750026_orderby_2_page_2.html\">2</a></div>\r\n";
+        page += "<div class=\"pager\"><a class=\"hover\">1</a><a "
+                "href=\"/playlist_show/id_750026_orderby_2_page_2.html\">2</a></div>\r\n";
         for (int n = 1; n <= entries; ++n)
-            page += padded("<ul class=\"v\"><li class=\"v_title\"><a rel=\"priv\" href=\"http://v.youku.com/v_show/id_X" + num(n)
-                           + ".html\" target=\"_blank\" title=\"" + title(n) + "\">" + title(n) + "</a></li><li class=\"v_time\">24:05</li></ul>");
-        b.episodePage = "<script>var fo = new SWFObject(\"v.swf\");\r\nfo.addVariable(\"VideoIDS\",\"XMTAxNjM0\");\r\n</script>";
+            page += padded("<ul class=\"v\"><li class=\"v_title\"><a rel=\"priv\" href=\"http://v.youku.com/v_show/id_X"
+                           + num(n) + ".html\" target=\"_blank\" title=\"" + title(n) + "\">" + title(n)
+                           + "</a></li><li class=\"v_time\">24:05</li></ul>");
+        b.episodePage
+            = "<script>var fo = new SWFObject(\"v.swf\");\r\nfo.addVariable(\"VideoIDS\",\"XMTAxNjM0\");\r\n</script>";
         break;
     case FlvSite::SixRoom:
         b.typedAddress = "http://6.cn/plist/list.php?id=77";
         for (int n = 1; n <= entries; ++n)
-            page += padded("<p class=\"videobar1\"><a href=\"/watch/" + num(n) + ".html\" rel=\"nofollow\" title=\"" + title(n)
-                           + "\">" + title(n) + "</a></p><p class=\"time\">24:05</p>");
+            page += padded("<p class=\"videobar1\"><a href=\"/watch/" + num(n) + ".html\" rel=\"nofollow\" title=\""
+                           + title(n) + "\">" + title(n) + "</a></p><p class=\"time\">24:05</p>");
         b.episodePage = "<script>pageMessage.evid = 'V12345xx';</script>";
         break;
     case FlvSite::ShuangTV:
         b.typedAddress = "http://www.stv.cn/show.asp?id=88";
-        page += "<script>var url =\"http://www.stv.cn/album/88.flv\";</script>\r\n<span class=\"red strong\">" + title(0)
-                + "</span>\r\n<ul>\r\n";
+        page += "<script>var url =\"http://www.stv.cn/album/88.flv\";</script>\r\n<span class=\"red strong\">"
+            + title(0) + "</span>\r\n<ul>\r\n";
         for (int n = 1; n <= entries; ++n)
             page += padded("<li><a href=\"?id=" + num(n) + "\">" + title(n) + "</a></li>");
         page += "</ul></div>\r\n";
@@ -158,22 +181,27 @@ BigListPage bigListPage(FlvSite site, int entries, int entryBytes, const QByteAr
     case FlvSite::Site56:
         b.typedAddress = "http://www.56.com/w29/album-aid-7788.html";
         for (int n = 1; n <= entries; ++n)
-            page += padded("<li><p class=\"videoImg\"><a href=\"v_" + num(n) + ".html\"><img src=\"i.jpg\" /></a></p>"
-                           "<p class=\"videoTitle\"><a href=\"v_" + num(n) + ".html\" title=\"" + title(n) + "\">" + title(n) + "</a></p></li>");
-        b.episodePage = "<embed src=\"x\"><param name=\"movie\" value=\"" + site56Base + "n_v19_/c28_/17_/12_/1234.swf\">";
+            page += padded("<li><p class=\"videoImg\"><a href=\"v_" + num(n)
+                           + ".html\"><img src=\"i.jpg\" /></a></p>"
+                             "<p class=\"videoTitle\"><a href=\"v_"
+                           + num(n) + ".html\" title=\"" + title(n) + "\">" + title(n) + "</a></p></li>");
+        b.episodePage
+            = "<embed src=\"x\"><param name=\"movie\" value=\"" + site56Base + "n_v19_/c28_/17_/12_/1234.swf\">";
         break;
     case FlvSite::Sina:
         b.typedAddress = "http://v.sina.com.cn/album_3344.html";
         for (int n = 1; n <= entries; ++n)
             page += padded("<li><input type=\"checkbox\" name=\"ckvalue\" value=\"" + num(n) + "-" + num(n * 3)
-                           + "\"><a href=\"v.html\" target=\"_blank\" title=\"" + title(n) + "\">" + title(n) + "</a></li>");
+                           + "\"><a href=\"v.html\" target=\"_blank\" title=\"" + title(n) + "\">" + title(n)
+                           + "</a></li>");
         break;
     case FlvSite::Oouu:
         b.typedAddress = "http://www.oouu.com/album/55.html";
         for (int n = 1; n <= entries; ++n)
-            page += padded("<li class=\"spename\"><a href=\"http://www.oouu.com/play/" + num(n) + ".html\" target=\"_blank\">"
-                           + title(n) + "</a></li>");
-        b.episodePage = utf8(QStringLiteral("<h1>仙剑奇侠传 第00001集</h1><script>so.addVariable(\"flashvars\",\"id=99887\");</script>"));
+            page += padded("<li class=\"spename\"><a href=\"http://www.oouu.com/play/" + num(n)
+                           + ".html\" target=\"_blank\">" + title(n) + "</a></li>");
+        b.episodePage = utf8(QStringLiteral(
+            "<h1>仙剑奇侠传 第00001集</h1><script>so.addVariable(\"flashvars\",\"id=99887\");</script>"));
         break;
     }
     page += "</body>\r\n</html>\r\n";

@@ -27,7 +27,6 @@
 #include <malloc.h>
 #endif
 
-
 using namespace flv;
 using benchpages::FlvSite;
 
@@ -62,20 +61,24 @@ private:
 };
 
 constexpr int kEntryBytes = 400;  // 10,000 entries make a 4 MB page
-int fullEntries() { return g_quick ? 1000 : 10000; }
-int fullLines() { return g_quick ? 10000 : 100000; }
+int fullEntries()
+{
+    return g_quick ? 1000 : 10000;
+}
+int fullLines()
+{
+    return g_quick ? 10000 : 100000;
+}
 
 // How many times the base size each benchmark runs on, chosen from its time on the
 // base size so that its half size takes at least 50 ms on an ordinary machine.
 int scaleOf(const std::string &name)
 {
     static const std::map<std::string, int> scales = {
-        {"BM_Analyzer_youku", 2},   {"BM_Analyzer_oouu", 4},     {"BM_Analyzer_sixroom", 4},
-        {"BM_Analyzer_tudou", 4},   {"BM_Analyzer_shuangtv", 16}, {"BM_Analyzer_sina", 16},
-        {"BM_Analyzer_site56", 16}, {"BM_Utf8ToAnsi", 4},         {"BM_FromAnsi", 16},
-        {"BM_ReplaceEvery", 4},     {"BM_SplitLines", 8},         {"BM_DeleteInLines", 2},
-        {"BM_RemoveAllSpaces", 2},  {"BM_TrimLines", 8},          {"BM_ReplaceInLines", 2},
-        {"BM_ReversedLines", 8},
+        {"BM_Analyzer_youku", 2},     {"BM_Analyzer_oouu", 4},  {"BM_Analyzer_sixroom", 4}, {"BM_Analyzer_tudou", 4},
+        {"BM_Analyzer_shuangtv", 16}, {"BM_Analyzer_sina", 16}, {"BM_Analyzer_site56", 16}, {"BM_Utf8ToAnsi", 4},
+        {"BM_FromAnsi", 16},          {"BM_ReplaceEvery", 4},   {"BM_SplitLines", 8},       {"BM_DeleteInLines", 2},
+        {"BM_RemoveAllSpaces", 2},    {"BM_TrimLines", 8},      {"BM_ReplaceInLines", 2},   {"BM_ReversedLines", 8},
     };
     if (g_quick)
         return 1;
@@ -86,13 +89,20 @@ int scaleOf(const std::string &name)
 int siteNumber(FlvSite s)
 {
     switch (s) {
-    case FlvSite::Youku: return SiteYouku;
-    case FlvSite::SixRoom: return SiteSixRoom;
-    case FlvSite::ShuangTV: return SiteShuangTV;
-    case FlvSite::Tudou: return SiteTudou;
-    case FlvSite::Site56: return Site56;
-    case FlvSite::Sina: return SiteSina;
-    case FlvSite::Oouu: return SiteOouu;
+    case FlvSite::Youku:
+        return SiteYouku;
+    case FlvSite::SixRoom:
+        return SiteSixRoom;
+    case FlvSite::ShuangTV:
+        return SiteShuangTV;
+    case FlvSite::Tudou:
+        return SiteTudou;
+    case FlvSite::Site56:
+        return Site56;
+    case FlvSite::Sina:
+        return SiteSina;
+    case FlvSite::Oouu:
+        return SiteOouu;
     }
     return NoSite;
 }
@@ -123,7 +133,7 @@ QByteArray utf8Page(int entries)
 }
 
 // One call of `fn` on `input`, its result kept until the timing has ended.
-template <typename Input, typename Fn>
+template<typename Input, typename Fn>
 benchtiming::TimedCall callOn(Input input, Fn fn)
 {
     auto in = std::make_shared<Input>(std::move(input));
@@ -152,19 +162,25 @@ benchtiming::TimedCall toolCall(int tool, int lines)
 {
     QString text = memoText(lines);
     switch (tool) {
-    case 0: return callOn(std::move(text), [](const QString &t) { return SplitLines(t).lines; });
-    case 1: return callOn(std::move(text), [](const QString &t) { return DeleteInLines(t, QStringLiteral("xmta")); });
-    case 2: return callOn(std::move(text), [](const QString &t) { return RemoveAllSpaces(t); });
-    case 3: return callOn(std::move(text), [](const QString &t) { return TrimLines(t); });
+    case 0:
+        return callOn(std::move(text), [](const QString &t) { return SplitLines(t).lines; });
+    case 1:
+        return callOn(std::move(text), [](const QString &t) { return DeleteInLines(t, QStringLiteral("xmta")); });
+    case 2:
+        return callOn(std::move(text), [](const QString &t) { return RemoveAllSpaces(t); });
+    case 3:
+        return callOn(std::move(text), [](const QString &t) { return TrimLines(t); });
     case 4:
-        return callOn(std::move(text),
-                      [](const QString &t) { return ReplaceInLines(t, QStringLiteral("xmta"), QStringLiteral("YMTA")); });
-    default: return callOn(std::move(text), [](const QString &t) { return ReversedLines(t); });
+        return callOn(std::move(text), [](const QString &t) {
+            return ReplaceInLines(t, QStringLiteral("xmta"), QStringLiteral("YMTA"));
+        });
+    default:
+        return callOn(std::move(text), [](const QString &t) { return ReversedLines(t); });
     }
 }
 
-const char *const kToolNames[] = {"SplitLines", "DeleteInLines", "RemoveAllSpaces", "TrimLines", "ReplaceInLines",
-                                  "ReversedLines"};
+const char *const kToolNames[]
+    = {"SplitLines", "DeleteInLines", "RemoveAllSpaces", "TrimLines", "ReplaceInLines", "ReversedLines"};
 
 }  // namespace
 
@@ -189,7 +205,10 @@ int main(int argc, char **argv)
     // A page target's name from its full size.
     auto page = [](const QString &what) {
         return [what](int n) {
-            return QStringLiteral("T3 flvpicker %1, %2 entries, %3 MB page").arg(what).arg(n).arg(n * kEntryBytes / 1e6, 0, 'f', 1);
+            return QStringLiteral("T3 flvpicker %1, %2 entries, %3 MB page")
+                .arg(what)
+                .arg(n)
+                .arg(n * kEntryBytes / 1e6, 0, 'f', 1);
         };
     };
     // One growth target: both sizes' inputs are made first, then timed in pairs.
@@ -198,23 +217,30 @@ int main(int argc, char **argv)
         const int full = base * scaleOf(name);
         const benchtiming::TimedCall halfCall = make(full / 2), fullCall = make(full);
         const benchtiming::PairedGrowth g = benchtiming::measurePairs(halfCall, fullCall, pairs, minSeconds);
-        std::printf("%s/%d: %.1f ms, /%d: %.1f ms (fastest of %d pairs of %d call(s)), growth %.3f, ratios' median %.3f\n",
-                    name.c_str(), full / 2, g.halfSeconds * 1e3, full, g.fullSeconds * 1e3, g.pairs, g.callsPerTiming,
-                    g.growth, g.medianRatio);
+        std::printf(
+            "%s/%d: %.1f ms, /%d: %.1f ms (fastest of %d pairs of %d call(s)), growth %.3f, ratios' median %.3f\n",
+            name.c_str(), full / 2, g.halfSeconds * 1e3, full, g.fullSeconds * 1e3, g.pairs, g.callsPerTiming, g.growth,
+            g.medianRatio);
         bench::printGrowth(target(full), g, limit);
     };
     for (FlvSite site : benchpages::allFlvSites())
-        growth(page(benchpages::siteName(site) + QStringLiteral(" analyzer")),
-               "BM_Analyzer_" + benchpages::siteName(site).toStdString(), fullEntries(),
-               [site](int n) { return analyzerCall(site, n); }, 0);
-    growth(page(QStringLiteral("UTF-8 decoding")), "BM_Utf8ToAnsi", fullEntries(),
-           [](int n) { return callOn(utf8Page(n), [](const QByteArray &p) { return Utf8ToAnsi(p); }); }, 0);
-    growth(page(QStringLiteral("GBK decoding")), "BM_FromAnsi", fullEntries(),
-           [](int n) { return callOn(Utf8ToAnsi(utf8Page(n)), [](const QByteArray &p) { return FromAnsi(p); }); }, 0);
-    growth(page(QStringLiteral("ReplaceEvery")), "BM_ReplaceEvery", fullEntries(),
-           [](int n) {
-               return callOn(Utf8ToAnsi(utf8Page(n)), [](const QByteArray &p) { return ReplaceEvery(p, "V_TITLE", "v-title"); });
-           }, 0);
+        growth(
+            page(benchpages::siteName(site) + QStringLiteral(" analyzer")),
+            "BM_Analyzer_" + benchpages::siteName(site).toStdString(), fullEntries(),
+            [site](int n) { return analyzerCall(site, n); }, 0);
+    growth(
+        page(QStringLiteral("UTF-8 decoding")), "BM_Utf8ToAnsi", fullEntries(),
+        [](int n) { return callOn(utf8Page(n), [](const QByteArray &p) { return Utf8ToAnsi(p); }); }, 0);
+    growth(
+        page(QStringLiteral("GBK decoding")), "BM_FromAnsi", fullEntries(),
+        [](int n) { return callOn(Utf8ToAnsi(utf8Page(n)), [](const QByteArray &p) { return FromAnsi(p); }); }, 0);
+    growth(
+        page(QStringLiteral("ReplaceEvery")), "BM_ReplaceEvery", fullEntries(),
+        [](int n) {
+            return callOn(Utf8ToAnsi(utf8Page(n)),
+                          [](const QByteArray &p) { return ReplaceEvery(p, "V_TITLE", "v-title"); });
+        },
+        0);
     for (int tool = 0; tool < 6; ++tool) {
         const QString what = QLatin1String(kToolNames[tool]);
         growth([what](int n) { return QStringLiteral("T2 flvpicker core %1, %2 lines").arg(what).arg(n); },

@@ -81,19 +81,22 @@ QString profileChild(const QString &name, const QString &program, const QStringL
         return QStringLiteral("no profile folder");
     QDir().mkpath(dir);
     const QString data = dir + QLatin1Char('/') + name + QStringLiteral(".data");
-    const ChildRun rec = runChild(QStringLiteral("/usr/bin/perf"),
-                                  QStringList{QStringLiteral("record"), QStringLiteral("-g"), QStringLiteral("--call-graph"),
-                                              QStringLiteral("dwarf"), QStringLiteral("-F"), QStringLiteral("499"), QStringLiteral("-q"), QStringLiteral("-o"), data,
-                                              QStringLiteral("--"), program} + args,
-                                  env);
+    const ChildRun rec
+        = runChild(QStringLiteral("/usr/bin/perf"),
+                   QStringList{QStringLiteral("record"), QStringLiteral("-g"), QStringLiteral("--call-graph"),
+                               QStringLiteral("dwarf"), QStringLiteral("-F"), QStringLiteral("499"),
+                               QStringLiteral("-q"), QStringLiteral("-o"), data, QStringLiteral("--"), program}
+                       + args,
+                   env);
     if (!rec.ok)
         return QStringLiteral("perf record: ") + rec.problem;
     // The window's thread is the process's main thread, named after the program (the
     // kernel keeps 15 characters of it); a worker that was never named (flvpicker's)
     // keeps that name too and is counted with it.
     const QString comm = QFileInfo(program).fileName().left(15);
-    QStringList out{QStringLiteral("# perf record -g of %1 %2").arg(QFileInfo(program).fileName(), args.join(QLatin1Char(' '))),
-                    QStringLiteral("# the threads named %1 (the window's, and flvpicker's unnamed worker); top entries").arg(comm)};
+    QStringList out{
+        QStringLiteral("# perf record -g of %1 %2").arg(QFileInfo(program).fileName(), args.join(QLatin1Char(' '))),
+        QStringLiteral("# the threads named %1 (the window's, and flvpicker's unnamed worker); top entries").arg(comm)};
     // Self time by library and by function, then the time below each function (its
     // callees included), which names the program's own steps: Qt's libraries carry no
     // symbols here, and the call chains (DWARF, since they are built without frame
@@ -104,20 +107,20 @@ QString profileChild(const QString &name, const QString &program, const QStringL
         {QStringLiteral("--children"), QStringLiteral("--sort"), QStringLiteral("symbol")},
     };
     for (const QStringList &sort : reports) {
-        const ChildRun rep = runChild(QStringLiteral("/usr/bin/perf"),
-                                      QStringList{QStringLiteral("report"), QStringLiteral("--stdio"), QStringLiteral("-i"),
-                                                  data, QStringLiteral("-g"), QStringLiteral("none"),
-                                                  QStringLiteral("--percent-limit"), QStringLiteral("2"),
-                                                  QStringLiteral("--comm"), comm}
-                                          + sort,
-                                      {}, {}, 600);
+        const ChildRun rep
+            = runChild(QStringLiteral("/usr/bin/perf"),
+                       QStringList{QStringLiteral("report"), QStringLiteral("--stdio"), QStringLiteral("-i"), data,
+                                   QStringLiteral("-g"), QStringLiteral("none"), QStringLiteral("--percent-limit"),
+                                   QStringLiteral("2"), QStringLiteral("--comm"), comm}
+                           + sort,
+                       {}, {}, 600);
         if (!rep.ok)
             return QStringLiteral("perf report: ") + rep.problem;
         out << QString();
         int kept = 0;
         for (const QByteArray &line : rep.lines) {
-            if (line.trimmed().isEmpty() || (line.startsWith('#') && !line.startsWith("# Samples")
-                                             && !line.startsWith("# Overhead")))
+            if (line.trimmed().isEmpty()
+                || (line.startsWith('#') && !line.startsWith("# Samples") && !line.startsWith("# Overhead")))
                 continue;
             out << QString::fromUtf8(line);
             if (++kept >= 40)

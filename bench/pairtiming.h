@@ -83,7 +83,8 @@ inline int pinToQuietCpu()
     for (const auto &[cpu, ticks] : after) {
         if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed))
             continue;
-        const auto was = std::find_if(before.begin(), before.end(), [cpu = cpu](const auto &p) { return p.first == cpu; });
+        const auto was
+            = std::find_if(before.begin(), before.end(), [cpu = cpu](const auto &p) { return p.first == cpu; });
         const unsigned long long idle = was == before.end() ? 0 : ticks - was->second;
         if (best < 0 || idle > bestIdle) {
             best = cpu;
@@ -158,7 +159,7 @@ inline PairedGrowth measurePairs(const TimedCall &half, const TimedCall &full, i
 }
 
 // Processor seconds of `fn` on the calling thread.
-template <typename Fn>
+template<typename Fn>
 double cpuOf(Fn &&fn)
 {
     const double start = threadCpuSeconds();

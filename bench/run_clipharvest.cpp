@@ -31,11 +31,12 @@ namespace {
 
 void box(const char *name, const QString &text)
 {
-    say(QByteArray("BOX ") + name, QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex() + ' '
-                                        + QByteArray::number(text.count(QStringLiteral("\r\n"))));
+    say(QByteArray("BOX ") + name,
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex() + ' '
+            + QByteArray::number(text.count(QStringLiteral("\r\n"))));
 }
 
-template <typename Click>
+template<typename Click>
 double timed(Click click)
 {
     QElapsedTimer t;
@@ -46,7 +47,7 @@ double timed(Click click)
 }
 
 // The processor time the window's thread spent on the click and its repaint.
-template <typename Click>
+template<typename Click>
 double cpuTimed(Click click)
 {
     const double start = benchrun::threadCpuSeconds();
@@ -55,10 +56,18 @@ double cpuTimed(Click click)
     return benchrun::threadCpuSeconds() - start;
 }
 
-TextBox *text(const Form1 &w, const char *name) { return ctl<TextBox>(w, name); }
-void click(const Form1 &w, const char *name) { ctl<QAbstractButton>(w, name)->click(); }
-void tab(const Form1 &w, int index) { ctl<QTabWidget>(w, "SSTab1")->setCurrentIndex(index); }
-
+TextBox *text(const Form1 &w, const char *name)
+{
+    return ctl<TextBox>(w, name);
+}
+void click(const Form1 &w, const char *name)
+{
+    ctl<QAbstractButton>(w, name)->click();
+}
+void tab(const Form1 &w, int index)
+{
+    ctl<QTabWidget>(w, "SSTab1")->setCurrentIndex(index);
+}
 
 QString lines(int n, const QString &pattern)
 {
@@ -82,13 +91,33 @@ int tools(Form1 &w, int count)
         const char *name;
         std::function<void(int)> prepare;
     } const all[] = {
-        {"Command8", [&](int i) { text(w, "Text12")->setText(ids[i]); text(w, "Text13")->setText(QString()); }},
-        {"Command12", [&](int i) { text(w, "Text12")->setText(ids[i]); text(w, "Text13")->setText(QString()); }},
+        {"Command8",
+         [&](int i) {
+             text(w, "Text12")->setText(ids[i]);
+             text(w, "Text13")->setText(QString());
+         }},
+        {"Command12",
+         [&](int i) {
+             text(w, "Text12")->setText(ids[i]);
+             text(w, "Text13")->setText(QString());
+         }},
         {"Command26", [&](int i) { text(w, "Text13")->setText(ids[i]); }},
-        {"Command18", [&](int i) { text(w, "Text16")->setText(flash[i]); text(w, "Text19")->setText(QStringLiteral("/")); }},
-        {"Command19", [&](int i) { text(w, "Text16")->setText(flash[i]); text(w, "Text20")->setText(QStringLiteral(".swf")); }},
-        {"Command15", [&](int i) { text(w, "Text16")->setText(flash[i]); text(w, "Text19")->setText(QStringLiteral("/"));
-                                   text(w, "Text20")->setText(QStringLiteral(".swf")); }},
+        {"Command18",
+         [&](int i) {
+             text(w, "Text16")->setText(flash[i]);
+             text(w, "Text19")->setText(QStringLiteral("/"));
+         }},
+        {"Command19",
+         [&](int i) {
+             text(w, "Text16")->setText(flash[i]);
+             text(w, "Text20")->setText(QStringLiteral(".swf"));
+         }},
+        {"Command15",
+         [&](int i) {
+             text(w, "Text16")->setText(flash[i]);
+             text(w, "Text19")->setText(QStringLiteral("/"));
+             text(w, "Text20")->setText(QStringLiteral(".swf"));
+         }},
     };
     for (const Tool &tool : all) {
         // In pairs, processor time of the window's thread; the boxes are filled
@@ -160,7 +189,8 @@ int main(int argc, char **argv)
     } else if (mode == QLatin1String("tools") && args.size() == 2) {
         rc = tools(w, args[1].toInt());
     } else {
-        std::fprintf(stderr, "usage: %s startup | site56|reverse56|feedrev|tudourev <address> | tools <lines>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s startup | site56|reverse56|feedrev|tudourev <address> | tools <lines>\n",
+                     argv[0]);
         return 2;
     }
     for (const QString &m : messages)

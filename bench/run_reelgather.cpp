@@ -17,8 +17,9 @@ namespace {
 
 void box(const char *name, const QString &text)
 {
-    say(QByteArray("BOX ") + name, QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex() + ' '
-                                        + QByteArray::number(text.count(QStringLiteral("\r\n"))));
+    say(QByteArray("BOX ") + name,
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex() + ' '
+            + QByteArray::number(text.count(QStringLiteral("\r\n"))));
 }
 
 }  // namespace

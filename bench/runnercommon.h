@@ -26,7 +26,10 @@ inline void say(const QByteArray &key, const QByteArray &value)
     std::printf("%s %s\n", key.constData(), value.constData());
     std::fflush(stdout);
 }
-inline void say(const QByteArray &key, double value) { say(key, QByteArray::number(value, 'g', 9)); }
+inline void say(const QByteArray &key, double value)
+{
+    say(key, QByteArray::number(value, 'g', 9));
+}
 
 // Shows the window and returns once it is exposed, as a user would first see it.
 inline bool showAndWait(QWidget &w)
@@ -40,7 +43,7 @@ inline bool showAndWait(QWidget &w)
 // of it spun the window's thread at full load while the run was in flight, which
 // the profiles then showed as the program's own time. The timer only wakes the loop
 // to look at the clock.
-template <typename Done>
+template<typename Done>
 bool waitUntil(Done done, int seconds)
 {
     QElapsedTimer t;
@@ -65,8 +68,7 @@ using benchtiming::threadCpuSeconds;
 inline void settle()
 {
     QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
-    for (int i = 0; i < 100000 && d && d->processEvents(QEventLoop::AllEvents); ++i) {
-    }
+    for (int i = 0; i < 100000 && d && d->processEvents(QEventLoop::AllEvents); ++i) {}
     QCoreApplication::sendPostedEvents();
 }
 
@@ -97,7 +99,7 @@ inline void sayPairs(const QByteArray &name, const int sizes[2], const benchtimi
 }
 
 // A control of the window by its designer name, as a user finds it by its place.
-template <class T = QWidget>
+template<class T = QWidget>
 T *ctl(const QWidget &window, const char *name)
 {
     return uikit::control<T>(&window, name);

@@ -11,10 +11,14 @@
 
 namespace clipharvest {
 
-QString cut(const QString &text, const QString &startMark, int startOffset, const QString &endMark, int endOffset);   // first, first
-QString cut1(const QString &text, const QString &startMark, int startOffset, const QString &endMark, int endOffset);  // first, last
-QString cut2(const QString &text, const QString &startMark, int startOffset, const QString &endMark, int endOffset);  // last, first
-QString cut3(const QString &text, const QString &startMark, int startOffset, const QString &endMark, int endOffset);  // last, last
+QString cut(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
+            int endOffset);  // first, first
+QString cut1(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
+             int endOffset);  // first, last
+QString cut2(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
+             int endOffset);  // last, first
+QString cut3(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
+             int endOffset);  // last, last
 // The text without its last count characters.
 QString cut4(const QString &text, int count);
 

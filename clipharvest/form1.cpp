@@ -46,8 +46,8 @@ const QColor kScrollBar(200, 200, 200);
 const QColor kActiveBorder(180, 180, 180);
 const QColor kGrey(128, 128, 128);
 
-const QString kFlashKeyExample =
-    QStringLiteral("n_v19_/c28_/17_/12_/prisonbreak_/1190099261_909_/1199000_/0_/18951673");
+const QString kFlashKeyExample
+    = QStringLiteral("n_v19_/c28_/17_/12_/prisonbreak_/1190099261_909_/1199000_/0_/18951673");
 
 // The window's own icon, drawn rather than shipped as a file.
 QIcon drawnIcon()
@@ -72,7 +72,7 @@ int tabRowHeight(const QTabWidget *tabs)
 
 // A control of the window: made with its caption (if any) and named as the designer
 // named it.
-template <class W, class... Args>
+template<class W, class... Args>
 W *named(const QString &name, Args &&...args)
 {
     auto *w = new W(std::forward<Args>(args)...);
@@ -120,7 +120,7 @@ QGroupBox *frame(const QString &name, const QString &caption)
 
 }  // namespace
 
-template <class W>
+template<class W>
 W *Form1::place(int tab, W *w, int left, int top, int width, int height)
 {
     w->setParent(SSTab1);
@@ -140,8 +140,9 @@ W *Form1::place(int tab, W *w, int left, int top, int width, int height)
 }
 
 Form1::Form1(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint),
+    : QWidget(parent,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                  | Qt::WindowCloseButtonHint),
       m_settings(loadSettings())
 {
     buildWindow();
@@ -172,11 +173,10 @@ void Form1::buildWindow()
     SSTab1->setAutoFillBackground(true);
     SSTab1->setUsesScrollButtons(false);
     SSTab1->setElideMode(Qt::ElideNone);
-    const QStringList captions = {
-        QStringLiteral("５６专辑"), QStringLiteral("豆单助手"), QStringLiteral("新浪博客"),
-        QStringLiteral("偶偶"), QStringLiteral("优酷"), QStringLiteral("６房间"),
-        QStringLiteral("赳客"), QStringLiteral("ＵＵ"), QStringLiteral("去首末"),
-        QStringLiteral("分集工具")};
+    const QStringList captions
+        = {QStringLiteral("５６专辑"), QStringLiteral("豆单助手"), QStringLiteral("新浪博客"), QStringLiteral("偶偶"),
+           QStringLiteral("优酷"),     QStringLiteral("６房间"),   QStringLiteral("赳客"),     QStringLiteral("ＵＵ"),
+           QStringLiteral("去首末"),   QStringLiteral("分集工具")};
     for (const QString &caption : captions) {
         // The pages stay empty: the controls sit on the tab control itself.
         auto *page = new QWidget;
@@ -221,14 +221,16 @@ void Form1::build56Tab()
     const QString sample = m_settings.site56 + QStringLiteral("w29/album-aid-3756871.html");
     Label56Address = place(Tab56, label(QStringLiteral("Label56Address"), QStringLiteral("５６专辑：")), 720, 1140);
     Text1 = place(Tab56, box(QStringLiteral("Text1"), TextBox::OneLine, sample), 1680, 1020, 7815, 375);
-    LabelFirstExtraction = place(Tab56, label(QStringLiteral("LabelFirstExtraction"), QStringLiteral("第一次提取")), 360, 1740);
+    LabelFirstExtraction
+        = place(Tab56, label(QStringLiteral("LabelFirstExtraction"), QStringLiteral("第一次提取")), 360, 1740);
     Text2 = place(Tab56, box(QStringLiteral("Text2"), TextBox::OneLine), 1680, 1620, 4335, 375);
     Text2->setReadOnly(true);
     Text2->setColors(kRed, kAppWorkspace);
     Command1 = place(Tab56, button(QStringLiteral("Command1"), QStringLiteral("正序")), 6840, 1620, 1575, 375);
     Command4 = place(Tab56, button(QStringLiteral("Command4"), QStringLiteral("反序")), 8880, 1620, 1335, 375);
     Text3 = place(Tab56, box(QStringLiteral("Text3"), TextBox::MultiLine), 120, 2100, 10455, 2655);
-    LabelSecondExtraction = place(Tab56, label(QStringLiteral("LabelSecondExtraction"), QStringLiteral("第二次提取")), 240, 4980);
+    LabelSecondExtraction
+        = place(Tab56, label(QStringLiteral("LabelSecondExtraction"), QStringLiteral("第二次提取")), 240, 4980);
     Command2 = place(Tab56, button(QStringLiteral("Command2"), QStringLiteral("生成")), 8520, 4860, 1695, 375);
     Text4 = place(Tab56, box(QStringLiteral("Text4"), TextBox::MultiLine), 120, 5340, 10455, 2895);
     Command3 = place(Tab56, button(QStringLiteral("Command3"), QStringLiteral("清空")), 360, 8340, 1335, 375);
@@ -237,9 +239,10 @@ void Form1::build56Tab()
 void Form1::buildTudouTab()
 {
     Label5 = place(TabTudou, label(QStringLiteral("Label5"), QStringLiteral("豆单地址：")), 600, 1140, 975, 255);
-    Text5 = place(TabTudou, box(QStringLiteral("Text5"), TextBox::OneLine,
-                                m_settings.tudou + QStringLiteral("playlist/id/1608305/")),
-                  1680, 1020, 6735, 375);
+    Text5 = place(
+        TabTudou,
+        box(QStringLiteral("Text5"), TextBox::OneLine, m_settings.tudou + QStringLiteral("playlist/id/1608305/")), 1680,
+        1020, 6735, 375);
     Command5 = place(TabTudou, button(QStringLiteral("Command5"), QStringLiteral("提交分析")), 8640, 1020, 1935, 375);
     Option1 = place(TabTudou, option(QStringLiteral("Option1"), QStringLiteral("正序")), 1680, 1620, 735, 375);
     Option2 = place(TabTudou, option(QStringLiteral("Option2"), QStringLiteral("反序")), 2760, 1620, 735, 375);
@@ -251,7 +254,8 @@ void Form1::buildTudouTab()
 void Form1::buildSinaTab()
 {
     Label6 = place(TabSina, label(QStringLiteral("Label6"), QStringLiteral("新浪博客地址：")), 720, 1260, 1335, 255);
-    Text8 = place(TabSina, box(QStringLiteral("Text8"), TextBox::OneLine, m_settings.sina + QStringLiteral("a/1215459.html")),
+    Text8 = place(TabSina,
+                  box(QStringLiteral("Text8"), TextBox::OneLine, m_settings.sina + QStringLiteral("a/1215459.html")),
                   2040, 1140, 6135, 375);
     Command6 = place(TabSina, button(QStringLiteral("Command6"), QStringLiteral("正序")), 2040, 1740, 1215, 375);
     Command7 = place(TabSina, button(QStringLiteral("Command7"), QStringLiteral("反序")), 4080, 1740, 1335, 375);
@@ -263,8 +267,9 @@ void Form1::buildSinaTab()
 void Form1::buildYoukuTab()
 {
     Label15 = place(TabYouku, label(QStringLiteral("Label15"), QStringLiteral("地址：")), 240, 1200, 540, 180);
-    Text21 = place(TabYouku, box(QStringLiteral("Text21"), TextBox::OneLine,
-                                 m_settings.youku + QStringLiteral("playlist_show/id_903339.html")),
+    Text21 = place(TabYouku,
+                   box(QStringLiteral("Text21"), TextBox::OneLine,
+                       m_settings.youku + QStringLiteral("playlist_show/id_903339.html")),
                    720, 1080, 6015, 375);
     Option3 = place(TabYouku, option(QStringLiteral("Option3"), QStringLiteral("正")), 6840, 1080, 495, 255);
     Option4 = place(TabYouku, option(QStringLiteral("Option4"), QStringLiteral("反")), 7680, 1080, 735, 255);
@@ -296,51 +301,65 @@ void Form1::buildYoukuTab()
 void Form1::buildTrimTab()
 {
     const QString &base = m_settings.site56;
-    LabelTrimExample = place(TabTrim, label(QStringLiteral("LabelTrimExample"),
-                                            QStringLiteral("如：") + base + kFlashKeyExample + QStringLiteral(".swf")
-                                                + QStringLiteral("去掉") + base + QStringLiteral("和.swf")),
+    LabelTrimExample = place(TabTrim,
+                             label(QStringLiteral("LabelTrimExample"),
+                                   QStringLiteral("如：") + base + kFlashKeyExample + QStringLiteral(".swf")
+                                       + QStringLiteral("去掉") + base + QStringLiteral("和.swf")),
                              360, 360, 8415, 855);
     LabelTrimExample->setWordWrap(true);
     LabelTrimExample->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    FramePaste = place(TabTrim, frame(QStringLiteral("FramePaste"), QStringLiteral("贴入数据：")), 360, 1320, 4575, 7215);
+    FramePaste
+        = place(TabTrim, frame(QStringLiteral("FramePaste"), QStringLiteral("贴入数据：")), 360, 1320, 4575, 7215);
     Text16 = place(TabTrim, box(QStringLiteral("Text16"), TextBox::MultiLine), 480, 1560, 4335, 6855);
-    Command18 = place(TabTrim, button(QStringLiteral("Command18"), QStringLiteral("去掉数据前")), 5160, 1440, 1095, 375);
-    LabelFrontHint = place(TabTrim, label(QStringLiteral("LabelFrontHint"),
-                                          QStringLiteral("如上面的例子去掉") + base + QStringLiteral("在下面的框加入")
-                                              + base + QStringLiteral("。适合任何数据")),
+    Command18
+        = place(TabTrim, button(QStringLiteral("Command18"), QStringLiteral("去掉数据前")), 5160, 1440, 1095, 375);
+    LabelFrontHint = place(TabTrim,
+                           label(QStringLiteral("LabelFrontHint"),
+                                 QStringLiteral("如上面的例子去掉") + base + QStringLiteral("在下面的框加入") + base
+                                     + QStringLiteral("。适合任何数据")),
                            6360, 1440, 4095, 375);
     LabelFrontHint->setWordWrap(true);
     Text19 = place(TabTrim, box(QStringLiteral("Text19"), TextBox::OneLine), 5160, 2040, 4815, 375);
-    Command19 = place(TabTrim, button(QStringLiteral("Command19"), QStringLiteral("去掉数据后")), 5160, 2760, 1215, 375);
-    LabelBackHint = place(TabTrim, label(QStringLiteral("LabelBackHint"),
-                                         QStringLiteral("如上面的例子去掉.swf在下面的框加入.swf。适合任何数据")),
-                          6480, 2760, 3855, 375);
+    Command19
+        = place(TabTrim, button(QStringLiteral("Command19"), QStringLiteral("去掉数据后")), 5160, 2760, 1215, 375);
+    LabelBackHint = place(
+        TabTrim,
+        label(QStringLiteral("LabelBackHint"), QStringLiteral("如上面的例子去掉.swf在下面的框加入.swf。适合任何数据")),
+        6480, 2760, 3855, 375);
     LabelBackHint->setWordWrap(true);
     Text20 = place(TabTrim, box(QStringLiteral("Text20"), TextBox::OneLine), 5160, 3360, 4935, 375);
-    Command15 = place(TabTrim, button(QStringLiteral("Command15"), QStringLiteral("同时去首末")), 5160, 4080, 1215, 375);
-    LabelBothHint = place(TabTrim, label(QStringLiteral("LabelBothHint"), QStringLiteral("填好上面两框后点这里会同时去掉")),
-                          6480, 4080);
-    LabelInfoSites = place(TabTrim, label(QStringLiteral("LabelInfoSites"), QStringLiteral("几个电影资料比较全的地址：")),
-                           5280, 7200);
-    Text18 = place(TabTrim, box(QStringLiteral("Text18"), TextBox::OneLine,
-                                m_settings.info1 + QStringLiteral("　　") + m_settings.info2 + QStringLiteral("\r\n")),
+    Command15
+        = place(TabTrim, button(QStringLiteral("Command15"), QStringLiteral("同时去首末")), 5160, 4080, 1215, 375);
+    LabelBothHint = place(
+        TabTrim, label(QStringLiteral("LabelBothHint"), QStringLiteral("填好上面两框后点这里会同时去掉")), 6480, 4080);
+    LabelInfoSites = place(
+        TabTrim, label(QStringLiteral("LabelInfoSites"), QStringLiteral("几个电影资料比较全的地址：")), 5280, 7200);
+    Text18 = place(TabTrim,
+                   box(QStringLiteral("Text18"), TextBox::OneLine,
+                       m_settings.info1 + QStringLiteral("　　") + m_settings.info2 + QStringLiteral("\r\n")),
                    5280, 7560, 4695, 375);
     Text18->setReadOnly(true);
-    Text17 = place(TabTrim, box(QStringLiteral("Text17"), TextBox::OneLine,
-                                QStringLiteral("请结合Nubra出品的ＦＬＶ工具使用\r\n")),
-                   5280, 8160, 3255, 375);
+    Text17 = place(
+        TabTrim, box(QStringLiteral("Text17"), TextBox::OneLine, QStringLiteral("请结合Nubra出品的ＦＬＶ工具使用\r\n")),
+        5280, 8160, 3255, 375);
     Text17->setReadOnly(true);
     Text17->setColors(kRed, kScrollBar);
 }
 
 void Form1::buildSegmentsTab()
 {
-    Command8 = place(TabSegments, button(QStringLiteral("Command8"), QStringLiteral("一集分两段")), 480, 960, 1335, 375);
-    Command9 = place(TabSegments, button(QStringLiteral("Command9"), QStringLiteral("一集分三段")), 2040, 960, 1215, 375);
-    Command10 = place(TabSegments, button(QStringLiteral("Command10"), QStringLiteral("一集分四段")), 3480, 960, 1215, 375);
-    Command11 = place(TabSegments, button(QStringLiteral("Command11"), QStringLiteral("一集分五段")), 4920, 960, 1215, 375);
-    Command12 = place(TabSegments, button(QStringLiteral("Command12"), QStringLiteral("一集分六段")), 6360, 960, 1335, 375);
-    Command26 = place(TabSegments, button(QStringLiteral("Command26"), QStringLiteral("处理后数据倒序")), 8640, 720, 1575, 735);
+    Command8
+        = place(TabSegments, button(QStringLiteral("Command8"), QStringLiteral("一集分两段")), 480, 960, 1335, 375);
+    Command9
+        = place(TabSegments, button(QStringLiteral("Command9"), QStringLiteral("一集分三段")), 2040, 960, 1215, 375);
+    Command10
+        = place(TabSegments, button(QStringLiteral("Command10"), QStringLiteral("一集分四段")), 3480, 960, 1215, 375);
+    Command11
+        = place(TabSegments, button(QStringLiteral("Command11"), QStringLiteral("一集分五段")), 4920, 960, 1215, 375);
+    Command12
+        = place(TabSegments, button(QStringLiteral("Command12"), QStringLiteral("一集分六段")), 6360, 960, 1335, 375);
+    Command26 = place(TabSegments, button(QStringLiteral("Command26"), QStringLiteral("处理后数据倒序")), 8640, 720,
+                      1575, 735);
     auto *line = new QFrame;
     line->setObjectName(QStringLiteral("Line1"));
     line->setFrameShape(QFrame::HLine);
@@ -352,7 +371,8 @@ void Form1::buildSegmentsTab()
     Text11->setColors(kRed, kActiveBorder);
     // Not placed by the layout it was drawn from; it sits beside the status box,
     // under the reversal, both acting on the processed data.
-    Command13 = place(TabSegments, button(QStringLiteral("Command13"), QStringLiteral("清空处理后数据")), 8640, 1800, 1575, 375);
+    Command13 = place(TabSegments, button(QStringLiteral("Command13"), QStringLiteral("清空处理后数据")), 8640, 1800,
+                      1575, 375);
 
     Frame1 = place(TabSegments, frame(QStringLiteral("Frame1"), QStringLiteral("处理前数据")), 480, 2400, 4575, 5775);
     Text12 = box(QStringLiteral("Text12"), TextBox::MultiLine);
@@ -362,8 +382,10 @@ void Form1::buildSegmentsTab()
     Text13 = box(QStringLiteral("Text13"), TextBox::MultiLine);
     Text13->setParent(Frame2);
     Text13->setGeometry(px(0), px(240), px(4815), px(5415));
-    Command21 = place(TabSegments, button(QStringLiteral("Command21"), QStringLiteral("复制到粘贴板")), 1320, 8280, 1935, 375);
-    Command22 = place(TabSegments, button(QStringLiteral("Command22"), QStringLiteral("复制到粘贴板")), 6960, 8280, 1935, 375);
+    Command21 = place(TabSegments, button(QStringLiteral("Command21"), QStringLiteral("复制到粘贴板")), 1320, 8280,
+                      1935, 375);
+    Command22 = place(TabSegments, button(QStringLiteral("Command22"), QStringLiteral("复制到粘贴板")), 6960, 8280,
+                      1935, 375);
 }
 
 void Form1::connectHandlers()
@@ -401,8 +423,7 @@ void Form1::connectHandlers()
 }
 
 CommandFetcher::CommandFetcher(const bool &closing)
-    : m_engine(webreq::Engine::tabbed(webreq::readNetworkSettings(QStringLiteral("clipharvest")))),
-      m_closing(closing)
+    : m_engine(webreq::Engine::tabbed(webreq::readNetworkSettings(QStringLiteral("clipharvest")))), m_closing(closing)
 {
 }
 
@@ -635,9 +656,18 @@ void Form1::trim(bool front, bool back)
     handOff(Text16->text());
 }
 
-void Form1::Command18Click() { trim(true, false); }
-void Form1::Command19Click() { trim(false, true); }
-void Form1::Command15Click() { trim(true, true); }
+void Form1::Command18Click()
+{
+    trim(true, false);
+}
+void Form1::Command19Click()
+{
+    trim(false, true);
+}
+void Form1::Command15Click()
+{
+    trim(true, true);
+}
 
 // "分集工具"
 
@@ -649,11 +679,26 @@ void Form1::join(int n)
     Text13->appendText(result.appended);
 }
 
-void Form1::Command8Click() { join(2); }
-void Form1::Command9Click() { join(3); }
-void Form1::Command10Click() { join(4); }
-void Form1::Command11Click() { join(5); }
-void Form1::Command12Click() { join(6); }
+void Form1::Command8Click()
+{
+    join(2);
+}
+void Form1::Command9Click()
+{
+    join(3);
+}
+void Form1::Command10Click()
+{
+    join(4);
+}
+void Form1::Command11Click()
+{
+    join(5);
+}
+void Form1::Command12Click()
+{
+    join(6);
+}
 
 void Form1::Command26Click()
 {

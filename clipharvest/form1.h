@@ -49,8 +49,17 @@ class Form1 : public QWidget {
 public:
     // Tab indexes of SSTab1, in order.
     enum Tab {
-        Tab56 = 0, TabTudou, TabSina, TabOuou, TabYouku, Tab6Rooms, TabJiuke, TabUU,
-        TabTrim, TabSegments, TabCount
+        Tab56 = 0,
+        TabTudou,
+        TabSina,
+        TabOuou,
+        TabYouku,
+        Tab6Rooms,
+        TabJiuke,
+        TabUU,
+        TabTrim,
+        TabSegments,
+        TabCount
     };
 
     explicit Form1(QWidget *parent = nullptr);
@@ -79,10 +88,10 @@ public:
     void setLabel18(const QString &caption);
 
     // "５６专辑"
-    void Command1Click();   // 正序
-    void Command4Click();   // 反序
-    void Command2Click();   // 生成
-    void Command3Click();   // 清空
+    void Command1Click();  // 正序
+    void Command4Click();  // 反序
+    void Command2Click();  // 生成
+    void Command3Click();  // 清空
     // "豆单助手" (defined with the Tudou collector)
     void Command5Click();   // 提交分析
     void Command16Click();  // 清空
@@ -143,91 +152,91 @@ private:
     Settings m_settings;
 
     // Outside the tabs.
-    QTabWidget *SSTab1;              // the tab control
-    QProgressBar *ProgressBar1;      // progress of the per-line generators
+    QTabWidget *SSTab1;          // the tab control
+    QProgressBar *ProgressBar1;  // progress of the per-line generators
 
     // "５６专辑"
-    QLabel *Label56Address;          // "５６专辑："
-    uikit::TextBox *Text1;                  // album address
-    QLabel *LabelFirstExtraction;    // "第一次提取"
-    uikit::TextBox *Text2;                  // count caption ("共抓取到…个视频")
-    QPushButton *Command1;           // "正序"
-    QPushButton *Command4;           // "反序"
-    uikit::TextBox *Text3;                  // episode lines
-    QLabel *LabelSecondExtraction;   // "第二次提取"
-    QPushButton *Command2;           // "生成"
-    uikit::TextBox *Text4;                  // flash-key lines
-    QPushButton *Command3;           // "清空"
+    QLabel *Label56Address;         // "５６专辑："
+    uikit::TextBox *Text1;          // album address
+    QLabel *LabelFirstExtraction;   // "第一次提取"
+    uikit::TextBox *Text2;          // count caption ("共抓取到…个视频")
+    QPushButton *Command1;          // "正序"
+    QPushButton *Command4;          // "反序"
+    uikit::TextBox *Text3;          // episode lines
+    QLabel *LabelSecondExtraction;  // "第二次提取"
+    QPushButton *Command2;          // "生成"
+    uikit::TextBox *Text4;          // flash-key lines
+    QPushButton *Command3;          // "清空"
 
     // "豆单助手"
-    QLabel *Label5;                  // "豆单地址："
-    uikit::TextBox *Text5;                  // play-list address
-    QPushButton *Command5;           // "提交分析"
-    QRadioButton *Option1;           // "正序"
-    QRadioButton *Option2;           // "反序"
-    QPushButton *Command16;          // "清空"
-    uikit::TextBox *Text6;                  // episode lines
-    uikit::TextBox *Text7;                  // identifier lines
+    QLabel *Label5;          // "豆单地址："
+    uikit::TextBox *Text5;   // play-list address
+    QPushButton *Command5;   // "提交分析"
+    QRadioButton *Option1;   // "正序"
+    QRadioButton *Option2;   // "反序"
+    QPushButton *Command16;  // "清空"
+    uikit::TextBox *Text6;   // episode lines
+    uikit::TextBox *Text7;   // identifier lines
 
     // "新浪博客"
-    QLabel *Label6;                  // "新浪博客地址："
-    uikit::TextBox *Text8;                  // album address
-    QPushButton *Command6;           // "正序"
-    QPushButton *Command7;           // "反序"
-    QPushButton *Command17;          // "清空"
-    uikit::TextBox *Text9;                  // episode lines
-    uikit::TextBox *Text10;                 // identifier lines
+    QLabel *Label6;          // "新浪博客地址："
+    uikit::TextBox *Text8;   // album address
+    QPushButton *Command6;   // "正序"
+    QPushButton *Command7;   // "反序"
+    QPushButton *Command17;  // "清空"
+    uikit::TextBox *Text9;   // episode lines
+    uikit::TextBox *Text10;  // identifier lines
 
     // "优酷"
-    QLabel *Label15;                 // "地址："
-    uikit::TextBox *Text21;                 // play-list address
-    QRadioButton *Option3;           // "正"
-    QRadioButton *Option4;           // "反"
-    QPushButton *Command27;          // "快速"
-    QLabel *Label16;                 // "单集地址:"
-    uikit::TextBox *Text23;                 // count caption
-    QPushButton *Command20;          // "正序"
-    QPushButton *Command23;          // "反序"
-    uikit::TextBox *Text22;                 // episode lines
-    QPushButton *Command24;          // "生成"
-    QPushButton *Command28;          // "快速生成"
-    QPushButton *Command25;          // "清空"
-    QLabel *Label17;                 // "真实ID:"
-    QLabel *Label18;                 // the generators' counter ("3个!")
-    uikit::TextBox *Text24;                 // identifier lines
+    QLabel *Label15;         // "地址："
+    uikit::TextBox *Text21;  // play-list address
+    QRadioButton *Option3;   // "正"
+    QRadioButton *Option4;   // "反"
+    QPushButton *Command27;  // "快速"
+    QLabel *Label16;         // "单集地址:"
+    uikit::TextBox *Text23;  // count caption
+    QPushButton *Command20;  // "正序"
+    QPushButton *Command23;  // "反序"
+    uikit::TextBox *Text22;  // episode lines
+    QPushButton *Command24;  // "生成"
+    QPushButton *Command28;  // "快速生成"
+    QPushButton *Command25;  // "清空"
+    QLabel *Label17;         // "真实ID:"
+    QLabel *Label18;         // the generators' counter ("3个!")
+    uikit::TextBox *Text24;  // identifier lines
 
     // "去首末"
-    QLabel *LabelTrimExample;        // "如：" and a full 56 flash address
-    QGroupBox *FramePaste;           // "贴入数据："
-    uikit::TextBox *Text16;                 // the data to trim
-    QPushButton *Command18;          // "去掉数据前"
-    QLabel *LabelFrontHint;          // "如上面的例子去掉…"
-    uikit::TextBox *Text19;                 // front marker
-    QPushButton *Command19;          // "去掉数据后"
-    QLabel *LabelBackHint;           // "如上面的例子去掉.swf…"
-    uikit::TextBox *Text20;                 // text to remove
-    QPushButton *Command15;          // "同时去首末"
-    QLabel *LabelBothHint;           // "填好上面两框后点这里会同时去掉"
-    uikit::TextBox *Text17;                 // the companion-tool note
-    uikit::TextBox *Text18;                 // two movie-information sites
-    QLabel *LabelInfoSites;          // "几个电影资料比较全的地址："
+    QLabel *LabelTrimExample;  // "如：" and a full 56 flash address
+    QGroupBox *FramePaste;     // "贴入数据："
+    uikit::TextBox *Text16;    // the data to trim
+    QPushButton *Command18;    // "去掉数据前"
+    QLabel *LabelFrontHint;    // "如上面的例子去掉…"
+    uikit::TextBox *Text19;    // front marker
+    QPushButton *Command19;    // "去掉数据后"
+    QLabel *LabelBackHint;     // "如上面的例子去掉.swf…"
+    uikit::TextBox *Text20;    // text to remove
+    QPushButton *Command15;    // "同时去首末"
+    QLabel *LabelBothHint;     // "填好上面两框后点这里会同时去掉"
+    uikit::TextBox *Text17;    // the companion-tool note
+    uikit::TextBox *Text18;    // two movie-information sites
+    QLabel *LabelInfoSites;    // "几个电影资料比较全的地址："
 
     // "分集工具"
-    QPushButton *Command8;           // "一集分两段"
-    QPushButton *Command9;           // "一集分三段"
-    QPushButton *Command10;          // "一集分四段"
-    QPushButton *Command11;          // "一集分五段"
-    QPushButton *Command12;          // "一集分六段"
-    QPushButton *Command26;          // "处理后数据倒序"
-    QFrame *Line1;                   // the rule under the join buttons
-    uikit::TextBox *Text11;                 // the joiner's status
-    QGroupBox *Frame1;               // "处理前数据"
-    uikit::TextBox *Text12;                 // the hand-off box
-    QGroupBox *Frame2;               // "处理后数据"
-    uikit::TextBox *Text13;                 // the joined lines
-    QPushButton *Command13;          // "清空处理后数据"
-    QPushButton *Command21;          // "复制到粘贴板" under 处理前数据
-    QPushButton *Command22;          // "复制到粘贴板" under 处理后数据
+    QPushButton *Command8;   // "一集分两段"
+    QPushButton *Command9;   // "一集分三段"
+    QPushButton *Command10;  // "一集分四段"
+    QPushButton *Command11;  // "一集分五段"
+    QPushButton *Command12;  // "一集分六段"
+    QPushButton *Command26;  // "处理后数据倒序"
+    QFrame *Line1;           // the rule under the join buttons
+    uikit::TextBox *Text11;  // the joiner's status
+    QGroupBox *Frame1;       // "处理前数据"
+    uikit::TextBox *Text12;  // the hand-off box
+    QGroupBox *Frame2;       // "处理后数据"
+    uikit::TextBox *Text13;  // the joined lines
+    QPushButton *Command13;  // "清空处理后数据"
+    QPushButton *Command21;  // "复制到粘贴板" under 处理前数据
+    QPushButton *Command22;  // "复制到粘贴板" under 处理后数据
 
     // Option1..Option4 as one exclusive group across the two tabs.
     QButtonGroup *OptionGroup;
@@ -240,7 +249,8 @@ private:
     int m_progressMaximum = 100;
     int m_progressValue = 0;
 
-    template <class W> W *place(int tab, W *w, int left, int top, int width = -1, int height = -1);
+    template<class W>
+    W *place(int tab, W *w, int left, int top, int width = -1, int height = -1);
 
     QList<QWidget *> m_tabControls[TabCount];
 };

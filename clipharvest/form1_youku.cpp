@@ -66,9 +66,9 @@ void Form1::Command27Click()
     Command24->setEnabled(false);
     Command28->setEnabled(true);
 
-    const youkufeed::Order order = Option3->isChecked()   ? youkufeed::Order::Forward
-                                   : Option4->isChecked() ? youkufeed::Order::Reverse
-                                                          : youkufeed::Order::None;
+    const youkufeed::Order order = Option3->isChecked() ? youkufeed::Order::Forward
+        : Option4->isChecked()                          ? youkufeed::Order::Reverse
+                                                        : youkufeed::Order::None;
     CommandFetcher fetcher(m_closeAsked);
     const youkufeed::Result r = youkufeed::collect(fetcher, Text21->text(), order, m_settings.youku);
     if (m_closeAsked)

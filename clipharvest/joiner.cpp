@@ -12,8 +12,7 @@ JoinResult joinSegments(const QString &scratchContent, int n)
     const qsizetype lineCount = countCrLf(scratchContent);
     const qsizetype episodes = (lineCount + n - 1) / n;
     result.status = QStringLiteral("提示：总共有") + QString::number(lineCount)
-                    + QStringLiteral("个数据。\r\n　　　成功生成") + QString::number(episodes)
-                    + QStringLiteral("集电影！");
+        + QStringLiteral("个数据。\r\n　　　成功生成") + QString::number(episodes) + QStringLiteral("集电影！");
 
     QString &out = result.appended;
     out.reserve(scratchContent.size() + scratchContent.size() / 8 + 4);

@@ -10,9 +10,8 @@ namespace clipharvest {
 
 QList<const settingsfile::MarkerSet *> markerSets()
 {
-    return {&site56::albumMarkers(), &site56::keyMarkers(),       &tudou::markers(),
-            &sina::markers(),        &youku::listMarkers(),       &youkufeed::markers(),
-            &youku::generateMarkers(), &youku::quickMarkers()};
+    return {&site56::albumMarkers(), &site56::keyMarkers(), &tudou::markers(),         &sina::markers(),
+            &youku::listMarkers(),   &youkufeed::markers(), &youku::generateMarkers(), &youku::quickMarkers()};
 }
 
 }  // namespace clipharvest

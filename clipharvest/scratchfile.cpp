@@ -86,8 +86,8 @@ std::optional<struct stat> writeScratch(int dirFd, const QByteArray &name, const
     // O_NOFOLLOW: a link at the path fails instead of writing through to its target.
     // O_NONBLOCK: a FIFO at the path fails at once instead of waiting for a reader
     // (a plain file ignores the flag). The mode holds from the moment of creation.
-    Descriptor fd(::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                           S_IRUSR | S_IWUSR));
+    Descriptor fd(
+        ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR));
     if (!fd.valid())
         return std::nullopt;
     struct stat st {};
@@ -107,8 +107,7 @@ std::optional<struct stat> writeScratch(int dirFd, const QByteArray &name, const
 
 // At most limit bytes of the file written before, nullopt when the path now holds
 // anything else.
-std::optional<QByteArray> readScratch(int dirFd, const QByteArray &name, const struct stat &written,
-                                      qsizetype limit)
+std::optional<QByteArray> readScratch(int dirFd, const QByteArray &name, const struct stat &written, qsizetype limit)
 {
     Descriptor fd(::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid())

@@ -8,7 +8,7 @@
 namespace clipharvest {
 
 struct ScratchRelay {
-    QString content;   // what the command reads its lines from
+    QString content;       // what the command reads its lines from
     bool viaFile = false;  // false: the file failed and the text in memory was used
 };
 

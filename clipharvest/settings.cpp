@@ -19,8 +19,8 @@ public:
     {
         const QString fault = m_ini.fault();
         if (!fault.isEmpty())
-            settingsfile::warnOnce(QStringLiteral("clipharvest: ignoring %1: %2; using the defaults")
-                                       .arg(m_ini.filePath(), fault));
+            settingsfile::warnOnce(
+                QStringLiteral("clipharvest: ignoring %1: %2; using the defaults").arg(m_ini.filePath(), fault));
     }
 
     QString value(const QString &key, const QString &fallback) const
@@ -50,7 +50,7 @@ private:
 QString defaultScratchPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/clipharvest/testfile.txt");
+        + QStringLiteral("/clipharvest/testfile.txt");
 }
 
 Settings loadSettings()

@@ -14,26 +14,28 @@ using settingsfile::MarkerKind;
 const settingsfile::MarkerSet &markers()
 {
     // In the order the steps use them.
-    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("sina"), {
-        // The typed address: the album id follows albumMark up to htmlSuffix.
-        {QStringLiteral("albumMark"), QStringLiteral("/a/"), MarkerKind::Text},
-        {QStringLiteral("htmlSuffix"), QStringLiteral(".html"), MarkerKind::Text},
-        {QStringLiteral("countStart"), QStringLiteral("[共"), MarkerKind::Text},
-        {QStringLiteral("countEnd"), QStringLiteral("个视频]"), MarkerKind::Text},
-        {QStringLiteral("perPage"), QStringLiteral("16"), MarkerKind::Number},
-        // A listing page: base, pageBefore, the id, pageMiddle, the page number, pageAfter.
-        {QStringLiteral("pageBefore"), QStringLiteral("a/"), MarkerKind::Text},
-        {QStringLiteral("pageMiddle"), QStringLiteral("/"), MarkerKind::Text},
-        {QStringLiteral("pageAfter"), QStringLiteral("/1.html"), MarkerKind::Text},
-        {QStringLiteral("entryEnd"), QStringLiteral("pic="), MarkerKind::Text},
-        {QStringLiteral("idStart"), QStringLiteral("playlist\" vid=\""), MarkerKind::Text},
-        {QStringLiteral("idEnd"), QStringLiteral("\" author="), MarkerKind::Text},
-        {QStringLiteral("ownerJoin"), QStringLiteral("\" uid=\""), MarkerKind::Text},
-        {QStringLiteral("ownerJoinWith"), QStringLiteral("&uid="), MarkerKind::Text},
-        {QStringLiteral("titleStart"), QStringLiteral("title=\""), MarkerKind::Text},
-        // The characters between the title and the end of the entry (a quote and a space).
-        {QStringLiteral("afterTitle"), QStringLiteral("2"), MarkerKind::Number},
-    });
+    static const settingsfile::MarkerSet set(
+        QStringLiteral("clipharvest"), QStringLiteral("sina"),
+        {
+            // The typed address: the album id follows albumMark up to htmlSuffix.
+            {QStringLiteral("albumMark"), QStringLiteral("/a/"), MarkerKind::Text},
+            {QStringLiteral("htmlSuffix"), QStringLiteral(".html"), MarkerKind::Text},
+            {QStringLiteral("countStart"), QStringLiteral("[共"), MarkerKind::Text},
+            {QStringLiteral("countEnd"), QStringLiteral("个视频]"), MarkerKind::Text},
+            {QStringLiteral("perPage"), QStringLiteral("16"), MarkerKind::Number},
+            // A listing page: base, pageBefore, the id, pageMiddle, the page number, pageAfter.
+            {QStringLiteral("pageBefore"), QStringLiteral("a/"), MarkerKind::Text},
+            {QStringLiteral("pageMiddle"), QStringLiteral("/"), MarkerKind::Text},
+            {QStringLiteral("pageAfter"), QStringLiteral("/1.html"), MarkerKind::Text},
+            {QStringLiteral("entryEnd"), QStringLiteral("pic="), MarkerKind::Text},
+            {QStringLiteral("idStart"), QStringLiteral("playlist\" vid=\""), MarkerKind::Text},
+            {QStringLiteral("idEnd"), QStringLiteral("\" author="), MarkerKind::Text},
+            {QStringLiteral("ownerJoin"), QStringLiteral("\" uid=\""), MarkerKind::Text},
+            {QStringLiteral("ownerJoinWith"), QStringLiteral("&uid="), MarkerKind::Text},
+            {QStringLiteral("titleStart"), QStringLiteral("title=\""), MarkerKind::Text},
+            // The characters between the title and the end of the entry (a quote and a space).
+            {QStringLiteral("afterTitle"), QStringLiteral("2"), MarkerKind::Number},
+        });
     return set;
 }
 
@@ -142,8 +144,8 @@ Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool rever
         return out;
     }
 
-    const QStringList addresses =
-        pageAddresses(listPages(count.value, m.perPage), [&](qint64 page) { return listingAddress(m, base, id, page); });
+    const QStringList addresses = pageAddresses(listPages(count.value, m.perPage),
+                                                [&](qint64 page) { return listingAddress(m, base, id, page); });
     // A list page that cannot be fetched reads as a page without entries, as it
     // always did; the run goes on, but the outcome says a page is missing.
     webreq::FailureCount pages(fetcher);

@@ -10,34 +10,37 @@ using settingsfile::MarkerKind;
 const settingsfile::MarkerSet &albumMarkers()
 {
     // In the order the steps use them.
-    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("site56"), {
-        // The typed address: the base ends before addressBase, the album id follows
-        // albumId up to htmlSuffix.
-        {QStringLiteral("addressBase"), QStringLiteral("album"), MarkerKind::Text},
-        {QStringLiteral("albumId"), QStringLiteral("-aid-"), MarkerKind::Text},
-        {QStringLiteral("htmlSuffix"), QStringLiteral(".html"), MarkerKind::Text},
-        // A list page: base, pageBefore, the page number, pageAfter, the id, htmlSuffix.
-        {QStringLiteral("pageBefore"), QStringLiteral("album-p-"), MarkerKind::Text},
-        {QStringLiteral("pageAfter"), QStringLiteral("_aid-"), MarkerKind::Text},
-        {QStringLiteral("totalStart"), QStringLiteral("(共"), MarkerKind::Text},
-        {QStringLiteral("totalEnd"), QStringLiteral("个)</h2>"), MarkerKind::Text},
-        {QStringLiteral("perPage"), QStringLiteral("25"), MarkerKind::Number},
-        {QStringLiteral("entryStart"), QStringLiteral("<p class=\"videoTitle\">"), MarkerKind::Text},
-        {QStringLiteral("linkStart"), QStringLiteral("<a href=\""), MarkerKind::Text},
-        {QStringLiteral("linkEnd"), QStringLiteral("\" title="), MarkerKind::Text},
-        {QStringLiteral("titleStart"), QStringLiteral("title=\""), MarkerKind::Text},
-        {QStringLiteral("titleEnd"), QStringLiteral("\">"), MarkerKind::Text},
-    });
+    static const settingsfile::MarkerSet set(
+        QStringLiteral("clipharvest"), QStringLiteral("site56"),
+        {
+            // The typed address: the base ends before addressBase, the album id follows
+            // albumId up to htmlSuffix.
+            {QStringLiteral("addressBase"), QStringLiteral("album"), MarkerKind::Text},
+            {QStringLiteral("albumId"), QStringLiteral("-aid-"), MarkerKind::Text},
+            {QStringLiteral("htmlSuffix"), QStringLiteral(".html"), MarkerKind::Text},
+            // A list page: base, pageBefore, the page number, pageAfter, the id, htmlSuffix.
+            {QStringLiteral("pageBefore"), QStringLiteral("album-p-"), MarkerKind::Text},
+            {QStringLiteral("pageAfter"), QStringLiteral("_aid-"), MarkerKind::Text},
+            {QStringLiteral("totalStart"), QStringLiteral("(共"), MarkerKind::Text},
+            {QStringLiteral("totalEnd"), QStringLiteral("个)</h2>"), MarkerKind::Text},
+            {QStringLiteral("perPage"), QStringLiteral("25"), MarkerKind::Number},
+            {QStringLiteral("entryStart"), QStringLiteral("<p class=\"videoTitle\">"), MarkerKind::Text},
+            {QStringLiteral("linkStart"), QStringLiteral("<a href=\""), MarkerKind::Text},
+            {QStringLiteral("linkEnd"), QStringLiteral("\" title="), MarkerKind::Text},
+            {QStringLiteral("titleStart"), QStringLiteral("title=\""), MarkerKind::Text},
+            {QStringLiteral("titleEnd"), QStringLiteral("\">"), MarkerKind::Text},
+        });
     return set;
 }
 
 const settingsfile::MarkerSet &keyMarkers()
 {
-    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("site56keys"), {
-        // The flash key runs from the 56 base address and keyStart to keyEnd.
-        {QStringLiteral("keyStart"), QStringLiteral("n_"), MarkerKind::Text},
-        {QStringLiteral("keyEnd"), QStringLiteral(".swf"), MarkerKind::Text},
-    });
+    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("site56keys"),
+                                             {
+                                                 // The flash key runs from the 56 base address and keyStart to keyEnd.
+                                                 {QStringLiteral("keyStart"), QStringLiteral("n_"), MarkerKind::Text},
+                                                 {QStringLiteral("keyEnd"), QStringLiteral(".swf"), MarkerKind::Text},
+                                             });
     return set;
 }
 
@@ -151,8 +154,8 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
         return result;
     }
 
-    const QStringList addresses =
-        pageAddresses(listPages(count.value, m.perPage), [&](qint64 page) { return listPageAddress(m, *album, page); });
+    const QStringList addresses = pageAddresses(listPages(count.value, m.perPage),
+                                                [&](qint64 page) { return listPageAddress(m, *album, page); });
     // A list page that cannot be fetched reads as a page without entries, as it
     // always did; the run goes on, but the outcome says a page is missing.
     webreq::FailureCount pages(fetcher);

@@ -50,7 +50,7 @@ struct Progress {
 };
 struct KeysResult {
     webreq::Outcome outcome = webreq::Outcome::Done;  // DoneWithFailures: some failure lines
-    QString keyLines;  // every line made, in order (also handed to lineDone one by one)
+    QString keyLines;                                 // every line made, in order (also handed to lineDone one by one)
 };
 KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLines, const QString &base56,
                             const Progress &progress);

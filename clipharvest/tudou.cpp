@@ -14,19 +14,21 @@ using settingsfile::MarkerKind;
 const settingsfile::MarkerSet &markers()
 {
     // In the order the steps use them.
-    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("tudou"), {
-        // The typed address: the play-list id follows idMark, without any idDrop.
-        {QStringLiteral("idMark"), QStringLiteral("/id/"), MarkerKind::Text},
-        {QStringLiteral("idDrop"), QStringLiteral("/"), MarkerKind::Text},
-        {QStringLiteral("feedPath"), QStringLiteral("playlist/rss.do?lid="), MarkerKind::Text},
-        {QStringLiteral("channelName"), QStringLiteral("channel"), MarkerKind::Text},
-        // The channel's nodes before its first item.
-        {QStringLiteral("nodesBeforeItems"), QStringLiteral("3"), MarkerKind::Number},
-        {QStringLiteral("titleName"), QStringLiteral("title"), MarkerKind::Text},
-        // The titles before the first item's (the channel's own).
-        {QStringLiteral("titlesBeforeItems"), QStringLiteral("1"), MarkerKind::Number},
-        {QStringLiteral("infoPath"), QStringLiteral("//channel/item/tudou:info"), MarkerKind::Text},
-    });
+    static const settingsfile::MarkerSet set(
+        QStringLiteral("clipharvest"), QStringLiteral("tudou"),
+        {
+            // The typed address: the play-list id follows idMark, without any idDrop.
+            {QStringLiteral("idMark"), QStringLiteral("/id/"), MarkerKind::Text},
+            {QStringLiteral("idDrop"), QStringLiteral("/"), MarkerKind::Text},
+            {QStringLiteral("feedPath"), QStringLiteral("playlist/rss.do?lid="), MarkerKind::Text},
+            {QStringLiteral("channelName"), QStringLiteral("channel"), MarkerKind::Text},
+            // The channel's nodes before its first item.
+            {QStringLiteral("nodesBeforeItems"), QStringLiteral("3"), MarkerKind::Number},
+            {QStringLiteral("titleName"), QStringLiteral("title"), MarkerKind::Text},
+            // The titles before the first item's (the channel's own).
+            {QStringLiteral("titlesBeforeItems"), QStringLiteral("1"), MarkerKind::Number},
+            {QStringLiteral("infoPath"), QStringLiteral("//channel/item/tudou:info"), MarkerKind::Text},
+        });
     return set;
 }
 

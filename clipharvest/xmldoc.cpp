@@ -26,8 +26,8 @@ namespace {
 // they are kept here. The copy holds text and attribute values exactly as the reader
 // delivered them, already normalized, so pugixml must not convert line ends or
 // attribute white space a second time.
-constexpr unsigned parseOptions = (pugi::parse_default | pugi::parse_comments | pugi::parse_pi)
-                                  & ~(pugi::parse_eol | pugi::parse_wconv_attribute);
+constexpr unsigned parseOptions
+    = (pugi::parse_default | pugi::parse_comments | pugi::parse_pi) & ~(pugi::parse_eol | pugi::parse_wconv_attribute);
 
 // The bounds on what a document's entities may expand to: how deep references may
 // nest, and how much text the whole document may hold once expanded (the larger of a
@@ -83,19 +83,32 @@ void walk(pugi::xml_node root, const std::function<void(pugi::xml_node)> &visit)
 QString describe(pugi::xml_parse_status status)
 {
     switch (status) {
-    case pugi::status_out_of_memory: return QStringLiteral("内存不足，无法读取文档");
-    case pugi::status_unrecognized_tag: return QStringLiteral("无法识别的标记");
-    case pugi::status_bad_pi: return QStringLiteral("处理指令或 XML 声明格式错误");
-    case pugi::status_bad_comment: return QStringLiteral("注释格式错误");
-    case pugi::status_bad_cdata: return QStringLiteral("CDATA 段格式错误");
-    case pugi::status_bad_doctype: return QStringLiteral("文档类型声明格式错误");
-    case pugi::status_bad_pcdata: return QStringLiteral("文本内容格式错误");
-    case pugi::status_bad_start_element: return QStringLiteral("起始标记格式错误");
-    case pugi::status_bad_attribute: return QStringLiteral("属性格式错误");
-    case pugi::status_bad_end_element: return QStringLiteral("结束标记格式错误");
-    case pugi::status_end_element_mismatch: return QStringLiteral("起始标记与结束标记不匹配");
-    case pugi::status_no_document_element: return QStringLiteral("文档缺少顶层元素");
-    default: return QStringLiteral("文档无法读取");
+    case pugi::status_out_of_memory:
+        return QStringLiteral("内存不足，无法读取文档");
+    case pugi::status_unrecognized_tag:
+        return QStringLiteral("无法识别的标记");
+    case pugi::status_bad_pi:
+        return QStringLiteral("处理指令或 XML 声明格式错误");
+    case pugi::status_bad_comment:
+        return QStringLiteral("注释格式错误");
+    case pugi::status_bad_cdata:
+        return QStringLiteral("CDATA 段格式错误");
+    case pugi::status_bad_doctype:
+        return QStringLiteral("文档类型声明格式错误");
+    case pugi::status_bad_pcdata:
+        return QStringLiteral("文本内容格式错误");
+    case pugi::status_bad_start_element:
+        return QStringLiteral("起始标记格式错误");
+    case pugi::status_bad_attribute:
+        return QStringLiteral("属性格式错误");
+    case pugi::status_bad_end_element:
+        return QStringLiteral("结束标记格式错误");
+    case pugi::status_end_element_mismatch:
+        return QStringLiteral("起始标记与结束标记不匹配");
+    case pugi::status_no_document_element:
+        return QStringLiteral("文档缺少顶层元素");
+    default:
+        return QStringLiteral("文档无法读取");
     }
 }
 
@@ -108,10 +121,10 @@ QString position(const QXmlStreamReader &reader)
 
 const QStringList &cp936Names()
 {
-    static const QStringList names = {
-        QStringLiteral("gb2312"), QStringLiteral("gbk"), QStringLiteral("cp936"),
-        QStringLiteral("x-gbk"), QStringLiteral("windows-936"), QStringLiteral("ms936"),
-        QStringLiteral("gb_2312-80"), QStringLiteral("csgb2312")};
+    static const QStringList names
+        = {QStringLiteral("gb2312"),     QStringLiteral("gbk"),         QStringLiteral("cp936"),
+           QStringLiteral("x-gbk"),      QStringLiteral("windows-936"), QStringLiteral("ms936"),
+           QStringLiteral("gb_2312-80"), QStringLiteral("csgb2312")};
     return names;
 }
 
@@ -127,8 +140,7 @@ std::optional<QString> decodeCp936Declared(const QByteArray &body, bool *bad)
     const qsizetype end = body.indexOf("?>");
     if (end < 0)
         return std::nullopt;
-    static const QRegularExpression encodingAttr(
-        QStringLiteral("\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    static const QRegularExpression encodingAttr(QStringLiteral("\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
     const QRegularExpressionMatch m = encodingAttr.match(QString::fromLatin1(body.left(end)));
     if (!m.hasMatch() || !cp936Names().contains(m.captured(1).toLower()))
         return std::nullopt;
@@ -296,7 +308,8 @@ QString bodyText(const QByteArray &body)
         static const QRegularExpression encodingAttr(
             QStringLiteral("\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
         const qsizetype end = body.indexOf("?>");
-        const QRegularExpressionMatch m = encodingAttr.match(QString::fromLatin1(body.left(std::max<qsizetype>(end, 0))));
+        const QRegularExpressionMatch m
+            = encodingAttr.match(QString::fromLatin1(body.left(std::max<qsizetype>(end, 0))));
         if (m.hasMatch()) {
             QStringDecoder decoder(m.captured(1).toLatin1().constData());
             if (decoder.isValid())
@@ -467,8 +480,7 @@ QString XmlNode::text() const
     if (!m_node)
         return QString();
     const auto type = m_node.type();
-    if (type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_comment
-        || type == pugi::node_pi)
+    if (type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_comment || type == pugi::node_pi)
         return trimXmlSpace(fromUtf8(m_node.value()));
     std::string joined;
     walk(m_node, [&joined](pugi::xml_node n) {
@@ -506,8 +518,8 @@ bool XmlDocument::loadXml(const QByteArray &body)
     }
     // pugixml keeps the path queries; the copy it reads is well-formed UTF-8 without
     // a DTD, so a refusal here would be a fault of ours, reported like any other.
-    const pugi::xml_parse_result r =
-        m_doc->load_buffer(copy.xml.constData(), size_t(copy.xml.size()), parseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result r
+        = m_doc->load_buffer(copy.xml.constData(), size_t(copy.xml.size()), parseOptions, pugi::encoding_utf8);
     if (!r) {
         m_errorCode = codeCopyRefused;
         m_reason = describe(r.status);

@@ -13,49 +13,54 @@ using settingsfile::MarkerKind;
 const settingsfile::MarkerSet &listMarkers()
 {
     // In the order the steps use them.
-    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("youku"), {
-        // The typed address: the play-list id follows the base and listPath, up to the
-        // next one, without any htmlSuffix. A list page: base, listPath, the id,
-        // pagePart, the page number, htmlSuffix.
-        {QStringLiteral("listPath"), QStringLiteral("playlist_show/id_"), MarkerKind::Text},
-        {QStringLiteral("htmlSuffix"), QStringLiteral(".html"), MarkerKind::Text},
-        {QStringLiteral("pagePart"), QStringLiteral("_orderby_9_page_"), MarkerKind::Text},
-        {QStringLiteral("countStart"), QStringLiteral("<li class=\"video\">"), MarkerKind::Text},
-        // Where the count begins: this many characters after the end of countStart.
-        {QStringLiteral("countBeyond"), QStringLiteral("3"), MarkerKind::Beyond},
-        {QStringLiteral("countEnd"), QStringLiteral("<li class=\"play\">"), MarkerKind::Text},
-        {QStringLiteral("countStop"), QStringLiteral("</li>"), MarkerKind::Text},
-        {QStringLiteral("perPage"), QStringLiteral("40"), MarkerKind::Number},
-        {QStringLiteral("listItem"), QStringLiteral("class=\"plists\">"), MarkerKind::Text},
-        {QStringLiteral("addressStart"), QStringLiteral("<a href=\""), MarkerKind::Text},
-        {QStringLiteral("addressEnd"), QStringLiteral("\" target="), MarkerKind::Text},
-        {QStringLiteral("titleStart"), QStringLiteral("title=\""), MarkerKind::Text},
-        {QStringLiteral("titleEnd"), QStringLiteral("\"><img"), MarkerKind::Text},
-    });
+    static const settingsfile::MarkerSet set(
+        QStringLiteral("clipharvest"), QStringLiteral("youku"),
+        {
+            // The typed address: the play-list id follows the base and listPath, up to the
+            // next one, without any htmlSuffix. A list page: base, listPath, the id,
+            // pagePart, the page number, htmlSuffix.
+            {QStringLiteral("listPath"), QStringLiteral("playlist_show/id_"), MarkerKind::Text},
+            {QStringLiteral("htmlSuffix"), QStringLiteral(".html"), MarkerKind::Text},
+            {QStringLiteral("pagePart"), QStringLiteral("_orderby_9_page_"), MarkerKind::Text},
+            {QStringLiteral("countStart"), QStringLiteral("<li class=\"video\">"), MarkerKind::Text},
+            // Where the count begins: this many characters after the end of countStart.
+            {QStringLiteral("countBeyond"), QStringLiteral("3"), MarkerKind::Beyond},
+            {QStringLiteral("countEnd"), QStringLiteral("<li class=\"play\">"), MarkerKind::Text},
+            {QStringLiteral("countStop"), QStringLiteral("</li>"), MarkerKind::Text},
+            {QStringLiteral("perPage"), QStringLiteral("40"), MarkerKind::Number},
+            {QStringLiteral("listItem"), QStringLiteral("class=\"plists\">"), MarkerKind::Text},
+            {QStringLiteral("addressStart"), QStringLiteral("<a href=\""), MarkerKind::Text},
+            {QStringLiteral("addressEnd"), QStringLiteral("\" target="), MarkerKind::Text},
+            {QStringLiteral("titleStart"), QStringLiteral("title=\""), MarkerKind::Text},
+            {QStringLiteral("titleEnd"), QStringLiteral("\"><img"), MarkerKind::Text},
+        });
     return set;
 }
 
 const settingsfile::MarkerSet &generateMarkers()
 {
-    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("youkugenerate"), {
-        // A page without autoPlay has no identifiers.
-        {QStringLiteral("autoPlay"), QStringLiteral("isAutoPlay"), MarkerKind::Text},
-        {QStringLiteral("idsStart"), QStringLiteral("VideoIDS\","), MarkerKind::Text},
-        // Where the identifiers begin: this many characters after the end of idsStart.
-        {QStringLiteral("idsBeyond"), QStringLiteral("0"), MarkerKind::Beyond},
-        {QStringLiteral("idsEnd"), QStringLiteral("fo.addVariable(\"isAutoPlay"), MarkerKind::Text},
-        {QStringLiteral("idStop"), QStringLiteral(");"), MarkerKind::Text},
-    });
+    static const settingsfile::MarkerSet set(
+        QStringLiteral("clipharvest"), QStringLiteral("youkugenerate"),
+        {
+            // A page without autoPlay has no identifiers.
+            {QStringLiteral("autoPlay"), QStringLiteral("isAutoPlay"), MarkerKind::Text},
+            {QStringLiteral("idsStart"), QStringLiteral("VideoIDS\","), MarkerKind::Text},
+            // Where the identifiers begin: this many characters after the end of idsStart.
+            {QStringLiteral("idsBeyond"), QStringLiteral("0"), MarkerKind::Beyond},
+            {QStringLiteral("idsEnd"), QStringLiteral("fo.addVariable(\"isAutoPlay"), MarkerKind::Text},
+            {QStringLiteral("idStop"), QStringLiteral(");"), MarkerKind::Text},
+        });
     return set;
 }
 
 const settingsfile::MarkerSet &quickMarkers()
 {
     // Cut from the episode lines themselves, one line at a time: no line breaks.
-    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("youkuquick"), {
-        {QStringLiteral("sidStart"), QStringLiteral("sid/"), MarkerKind::Line},
-        {QStringLiteral("sidEnd"), QStringLiteral("/v.swf"), MarkerKind::Line},
-    });
+    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("youkuquick"),
+                                             {
+                                                 {QStringLiteral("sidStart"), QStringLiteral("sid/"), MarkerKind::Line},
+                                                 {QStringLiteral("sidEnd"), QStringLiteral("/v.swf"), MarkerKind::Line},
+                                             });
     return set;
 }
 
@@ -77,7 +82,8 @@ struct ListMarks {
         k.htmlSuffix = m.text(u"htmlSuffix");
         k.pagePart = m.text(u"pagePart");
         k.countStart = m.text(u"countStart");
-        k.countOffset = int(std::min<qint64>(k.countStart.size() + m.number(u"countBeyond"), std::numeric_limits<int>::max()));
+        k.countOffset
+            = int(std::min<qint64>(k.countStart.size() + m.number(u"countBeyond"), std::numeric_limits<int>::max()));
         k.countEnd = m.text(u"countEnd");
         k.countStop = m.text(u"countStop");
         k.perPage = m.number(u"perPage");
@@ -106,7 +112,8 @@ struct GenerateMarks {
         GenerateMarks k;
         k.autoPlay = m.text(u"autoPlay");
         k.idsStart = m.text(u"idsStart");
-        k.idsOffset = int(std::min<qint64>(k.idsStart.size() + m.number(u"idsBeyond"), std::numeric_limits<int>::max()));
+        k.idsOffset
+            = int(std::min<qint64>(k.idsStart.size() + m.number(u"idsBeyond"), std::numeric_limits<int>::max()));
         k.idsEnd = m.text(u"idsEnd");
         k.idStop = m.text(u"idStop");
         return k;
@@ -214,8 +221,8 @@ ListResult collectList(webreq::Fetcher &fetcher, const QString &address, bool re
         return out;
     }
 
-    const QStringList addresses =
-        pageAddresses(listPages(count.value, m.perPage), [&](qint64 page) { return m.pageAddress(base, id, page); });
+    const QStringList addresses
+        = pageAddresses(listPages(count.value, m.perPage), [&](qint64 page) { return m.pageAddress(base, id, page); });
     // A list page that cannot be fetched reads as a page without entries, as it
     // always did; the run goes on, but the outcome says a page is missing.
     webreq::FailureCount pages(fetcher);
@@ -315,7 +322,8 @@ GenerateResult generate(webreq::Fetcher &fetcher, const QString &episodeLines, c
             addresses.append(*address);
     const GenerateMarks m = GenerateMarks::load();
     fetcher.expect(addresses);
-    return run(episodeLines, [&](const QString &entry) { return generateLine(m, fetcher, entry); }, progress);
+    return run(
+        episodeLines, [&](const QString &entry) { return generateLine(m, fetcher, entry); }, progress);
 }
 
 GenerateResult quickGenerate(const QString &episodeLines, const Progress &progress)
@@ -323,7 +331,8 @@ GenerateResult quickGenerate(const QString &episodeLines, const Progress &progre
     const settingsfile::Markers m = quickMarkers().load();
     const QString sidStart = m.text(u"sidStart");
     const QString sidEnd = m.text(u"sidEnd");
-    return run(episodeLines, [&](const QString &entry) { return quickGenerateLine(sidStart, sidEnd, entry); }, progress);
+    return run(
+        episodeLines, [&](const QString &entry) { return quickGenerateLine(sidStart, sidEnd, entry); }, progress);
 }
 
 QString countCaption(int done)

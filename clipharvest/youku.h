@@ -63,7 +63,7 @@ struct Progress {
 };
 struct GenerateResult {
     webreq::Outcome outcome = webreq::Outcome::Done;  // DoneWithFailures: some failure lines
-    QString identifierLines;  // every line made, in order
+    QString identifierLines;                          // every line made, in order
 };
 GenerateResult generate(webreq::Fetcher &fetcher, const QString &episodeLines, const Progress &progress);
 GenerateResult quickGenerate(const QString &episodeLines, const Progress &progress);

@@ -15,22 +15,24 @@ using settingsfile::MarkerKind;
 const settingsfile::MarkerSet &markers()
 {
     // In the order the steps use them.
-    static const settingsfile::MarkerSet set(QStringLiteral("clipharvest"), QStringLiteral("youkufeed"), {
-        // The typed address: the play-list id follows the base and listPath, up to the
-        // next one, without any htmlSuffix.
-        {QStringLiteral("listPath"), QStringLiteral("playlist_show/id_"), MarkerKind::Text},
-        {QStringLiteral("htmlSuffix"), QStringLiteral(".html"), MarkerKind::Text},
-        {QStringLiteral("feedPath"), QStringLiteral("playlist/rss/id/"), MarkerKind::Text},
-        {QStringLiteral("channelName"), QStringLiteral("channel"), MarkerKind::Text},
-        // The channel's nodes before its first item.
-        {QStringLiteral("nodesBeforeItems"), QStringLiteral("6"), MarkerKind::Number},
-        {QStringLiteral("titleName"), QStringLiteral("title"), MarkerKind::Text},
-        // The titles before the first item's (the channel's and its image's).
-        {QStringLiteral("titlesBeforeItems"), QStringLiteral("2"), MarkerKind::Number},
-        {QStringLiteral("enclosurePath"), QStringLiteral("//channel/item/enclosure"), MarkerKind::Text},
-        // Which attribute of an enclosure holds the player address, counted from 1.
-        {QStringLiteral("valueAttribute"), QStringLiteral("2"), MarkerKind::Number},
-    });
+    static const settingsfile::MarkerSet set(
+        QStringLiteral("clipharvest"), QStringLiteral("youkufeed"),
+        {
+            // The typed address: the play-list id follows the base and listPath, up to the
+            // next one, without any htmlSuffix.
+            {QStringLiteral("listPath"), QStringLiteral("playlist_show/id_"), MarkerKind::Text},
+            {QStringLiteral("htmlSuffix"), QStringLiteral(".html"), MarkerKind::Text},
+            {QStringLiteral("feedPath"), QStringLiteral("playlist/rss/id/"), MarkerKind::Text},
+            {QStringLiteral("channelName"), QStringLiteral("channel"), MarkerKind::Text},
+            // The channel's nodes before its first item.
+            {QStringLiteral("nodesBeforeItems"), QStringLiteral("6"), MarkerKind::Number},
+            {QStringLiteral("titleName"), QStringLiteral("title"), MarkerKind::Text},
+            // The titles before the first item's (the channel's and its image's).
+            {QStringLiteral("titlesBeforeItems"), QStringLiteral("2"), MarkerKind::Number},
+            {QStringLiteral("enclosurePath"), QStringLiteral("//channel/item/enclosure"), MarkerKind::Text},
+            // Which attribute of an enclosure holds the player address, counted from 1.
+            {QStringLiteral("valueAttribute"), QStringLiteral("2"), MarkerKind::Number},
+        });
     return set;
 }
 
@@ -82,8 +84,8 @@ Result collect(webreq::Fetcher &fetcher, const QString &address, Order order, co
                 break;  // neither order chosen: the lines go nowhere
             const QString title = titles[size_t(i + titlesBeforeItems - 1)].text();
             const auto attrs = enclosures[size_t(i - 1)].attributes();
-            const QString value =
-                attrs.size() > enclosureValueAttribute ? attrs[enclosureValueAttribute].value : QString();
+            const QString value
+                = attrs.size() > enclosureValueAttribute ? attrs[enclosureValueAttribute].value : QString();
             lines.append(title + u'$' + value + crlf);
         }
     }

@@ -44,7 +44,7 @@ Command command(const char *name, const char *table, const char16_t *tab, const 
         c.markerTables = {kProgram + u'.' + QLatin1String(table)};
     c.failureMarks = {kOpenByHand};
     c.fetches = input == Input::Address || c.name.endsWith(QStringLiteral("56-keys"))
-                || c.name.endsWith(QStringLiteral("youku-keys"));
+        || c.name.endsWith(QStringLiteral("youku-keys"));
     c.run = std::move(run);
     return c;
 }
@@ -142,9 +142,9 @@ Result paired(const Arguments &args, const PairedLines &x, bool badInput)
     r.messages = x.messages;
     r.outcome = x.outcome;
     if (x.outcome != webreq::Outcome::NotStarted) {
-        r.text = pick(args,
-                      {{QStringLiteral("ids"), x.identifierLines}, {QStringLiteral("handoff"), cut4(x.identifierLines, 1)}},
-                      x.episodeLines);
+        r.text = pick(
+            args, {{QStringLiteral("ids"), x.identifierLines}, {QStringLiteral("handoff"), cut4(x.identifierLines, 1)}},
+            x.episodeLines);
         r.lines = x.episodeLines;
     }
     return r;
@@ -203,8 +203,8 @@ Result generateYouku(const Arguments &args, Context &ctx, bool quick)
     youku::Progress progress;
     progress.started = [&out](int total) { out.started(total); };
     progress.lineDone = [&out](int done, const QString &line) { out.lineDone(done, line); };
-    const youku::GenerateResult x =
-        quick ? youku::quickGenerate(args.input, progress) : youku::generate(ctx.fetcher, args.input, progress);
+    const youku::GenerateResult x
+        = quick ? youku::quickGenerate(args.input, progress) : youku::generate(ctx.fetcher, args.input, progress);
     return out.result(x.outcome);
 }
 
@@ -257,7 +257,8 @@ Result trim(const Arguments &args, bool front, bool back)
         r.outcome = webreq::Outcome::NotStarted;
         r.messages.add(QStringLiteral("clipharvest.%1: a line could not be trimmed; the text is unchanged")
                            .arg(front && back ? QStringLiteral("trim-both")
-                                              : front ? QStringLiteral("trim-front") : QStringLiteral("trim-back")));
+                                    : front   ? QStringLiteral("trim-front")
+                                              : QStringLiteral("trim-back")));
         r.saidWhy = true;
     }
     return r;
@@ -271,32 +272,44 @@ QList<Command> clipharvestCommands()
     const QStringList rev{QStringLiteral("reverse")};
     const QStringList box{QStringLiteral("box")};
     QList<Command> all = {
-        command("56", "site56", u"５６专辑", u"正序/反序", Input::Address,
-                {{QStringLiteral("lines"), QStringLiteral("Text3")}, {QStringLiteral("count"), QStringLiteral("Text2")}},
-                rev + box, collect56),
+        command(
+            "56", "site56", u"５６专辑", u"正序/反序", Input::Address,
+            {{QStringLiteral("lines"), QStringLiteral("Text3")}, {QStringLiteral("count"), QStringLiteral("Text2")}},
+            rev + box, collect56),
         command("56-keys", "site56keys", u"５６专辑", u"生成", Input::StandardInput,
                 {{QStringLiteral("keys"), QStringLiteral("Text4")}, handoff}, box, keys56),
         command("tudou", "tudou", u"豆单助手", u"提交分析", Input::Address,
-                {{QStringLiteral("lines"), QStringLiteral("Text6")}, {QStringLiteral("ids"), QStringLiteral("Text7")}, handoff},
+                {{QStringLiteral("lines"), QStringLiteral("Text6")},
+                 {QStringLiteral("ids"), QStringLiteral("Text7")},
+                 handoff},
                 rev + box, collectTudou),
         command("sina", "sina", u"新浪博客", u"正序/反序", Input::Address,
-                {{QStringLiteral("lines"), QStringLiteral("Text9")}, {QStringLiteral("ids"), QStringLiteral("Text10")}, handoff},
+                {{QStringLiteral("lines"), QStringLiteral("Text9")},
+                 {QStringLiteral("ids"), QStringLiteral("Text10")},
+                 handoff},
                 rev + box, collectSina),
-        command("youku", "youku", u"优酷", u"正序/反序", Input::Address,
-                {{QStringLiteral("lines"), QStringLiteral("Text22")}, {QStringLiteral("count"), QStringLiteral("Text23")}},
-                rev + box, collectYoukuList),
+        command(
+            "youku", "youku", u"优酷", u"正序/反序", Input::Address,
+            {{QStringLiteral("lines"), QStringLiteral("Text22")}, {QStringLiteral("count"), QStringLiteral("Text23")}},
+            rev + box, collectYoukuList),
         command("youku-keys", "youkugenerate", u"优酷", u"生成", Input::StandardInput,
-                {{QStringLiteral("ids"), QStringLiteral("Text24")}, handoff, {QStringLiteral("count"), QStringLiteral("Label18")}},
+                {{QStringLiteral("ids"), QStringLiteral("Text24")},
+                 handoff,
+                 {QStringLiteral("count"), QStringLiteral("Label18")}},
                 box, [](const Arguments &a, Context &c) { return generateYouku(a, c, false); }),
-        command("youku-quick", "youkufeed", u"优酷", u"快速", Input::Address,
-                {{QStringLiteral("lines"), QStringLiteral("Text22")}, {QStringLiteral("count"), QStringLiteral("Text23")}},
-                rev + box, collectYoukuFeed),
+        command(
+            "youku-quick", "youkufeed", u"优酷", u"快速", Input::Address,
+            {{QStringLiteral("lines"), QStringLiteral("Text22")}, {QStringLiteral("count"), QStringLiteral("Text23")}},
+            rev + box, collectYoukuFeed),
         command("youku-quick-keys", "youkuquick", u"优酷", u"快速生成", Input::StandardInput,
-                {{QStringLiteral("ids"), QStringLiteral("Text24")}, handoff, {QStringLiteral("count"), QStringLiteral("Label18")}},
+                {{QStringLiteral("ids"), QStringLiteral("Text24")},
+                 handoff,
+                 {QStringLiteral("count"), QStringLiteral("Label18")}},
                 box, [](const Arguments &a, Context &c) { return generateYouku(a, c, true); }),
-        command("join", nullptr, u"分集工具", u"一集分两段…一集分六段", Input::StandardInput,
-                {{QStringLiteral("lines"), QStringLiteral("Text13")}, {QStringLiteral("status"), QStringLiteral("Text11")}},
-                {QStringLiteral("segments"), QStringLiteral("box")}, join),
+        command(
+            "join", nullptr, u"分集工具", u"一集分两段…一集分六段", Input::StandardInput,
+            {{QStringLiteral("lines"), QStringLiteral("Text13")}, {QStringLiteral("status"), QStringLiteral("Text11")}},
+            {QStringLiteral("segments"), QStringLiteral("box")}, join),
         command("join-reverse", nullptr, u"分集工具", u"处理后数据倒序", Input::StandardInput,
                 {{QStringLiteral("lines"), QStringLiteral("Text13")}}, {},
                 [](const Arguments &a, Context &) {

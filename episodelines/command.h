@@ -29,17 +29,17 @@ struct Box {
 
 // What the command line gave a command. Texts the user did not give stay null.
 struct Arguments {
-    QString address;     // the address (Input::Address)
-    QString input;       // standard input, decoded (Input::StandardInput)
-    QString pages;       // --pages, as typed: the window's page-count box
+    QString address;  // the address (Input::Address)
+    QString input;    // standard input, decoded (Input::StandardInput)
+    QString pages;    // --pages, as typed: the window's page-count box
     bool reverse = false;
-    QString box;         // the role to write; empty: the first box
-    int segments = 0;    // --segments
-    QString remove;      // --delete
-    QString find;        // --find
-    QString replaceWith; // --replace-with
-    QString frontMarker; // --front-marker
-    QString removal;     // --removal
+    QString box;          // the role to write; empty: the first box
+    int segments = 0;     // --segments
+    QString remove;       // --delete
+    QString find;         // --find
+    QString replaceWith;  // --replace-with
+    QString frontMarker;  // --front-marker
+    QString removal;      // --removal
 };
 
 // What a run came to.

@@ -5,10 +5,13 @@ namespace episodelines {
 int exitStatus(webreq::Outcome outcome)
 {
     switch (outcome) {
-    case webreq::Outcome::Done: return ExitDone;
-    case webreq::Outcome::DoneWithFailures: return ExitFailureLines;
+    case webreq::Outcome::Done:
+        return ExitDone;
+    case webreq::Outcome::DoneWithFailures:
+        return ExitFailureLines;
     case webreq::Outcome::NotStarted:
-    case webreq::Outcome::BrokeOff: return ExitNotCompleted;
+    case webreq::Outcome::BrokeOff:
+        return ExitNotCompleted;
     }
     return ExitNotCompleted;
 }

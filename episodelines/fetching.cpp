@@ -51,23 +51,34 @@ QString replyLine(const QString &address, const webreq::Reply &reply, std::chron
     QString what = failureReason(reply);
     if (what.isEmpty())
         what = reply.status > 0 ? QStringLiteral("status %1").arg(reply.status) : QStringLiteral("answered");
-    return QStringLiteral("GET %1: %2, %3 s").arg(address, what, QString::number(double(took.count()) / 1000.0, 'f', 2));
+    return QStringLiteral("GET %1: %2, %3 s")
+        .arg(address, what, QString::number(double(took.count()) / 1000.0, 'f', 2));
 }
 
 QString failureReason(const webreq::Reply &reply)
 {
     using webreq::Failure;
     switch (reply.failure) {
-    case Failure::None: break;
-    case Failure::BadAddress: return QStringLiteral("not an address that can be fetched");
-    case Failure::NoHost: return QStringLiteral("the host name does not resolve");
-    case Failure::Refused: return QStringLiteral("connection refused");
-    case Failure::Timeout: return QStringLiteral("timed out");
-    case Failure::Transport: return QStringLiteral("the connection broke");
-    case Failure::TooLarge: return QStringLiteral("reply too large");
-    case Failure::Status: return QStringLiteral("status %1").arg(reply.status);
-    case Failure::Abandoned: return QStringLiteral("abandoned");
-    case Failure::Other: return reply.reason.isEmpty() ? QStringLiteral("failed") : reply.reason;
+    case Failure::None:
+        break;
+    case Failure::BadAddress:
+        return QStringLiteral("not an address that can be fetched");
+    case Failure::NoHost:
+        return QStringLiteral("the host name does not resolve");
+    case Failure::Refused:
+        return QStringLiteral("connection refused");
+    case Failure::Timeout:
+        return QStringLiteral("timed out");
+    case Failure::Transport:
+        return QStringLiteral("the connection broke");
+    case Failure::TooLarge:
+        return QStringLiteral("reply too large");
+    case Failure::Status:
+        return QStringLiteral("status %1").arg(reply.status);
+    case Failure::Abandoned:
+        return QStringLiteral("abandoned");
+    case Failure::Other:
+        return reply.reason.isEmpty() ? QStringLiteral("failed") : reply.reason;
     }
     if (reply.status >= 400)
         return QStringLiteral("status %1").arg(reply.status);

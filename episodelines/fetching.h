@@ -52,8 +52,8 @@ QString failureReason(const webreq::Reply &reply);
 
 // Called on the run's thread with each reply a run's fetcher hands back (--verbose):
 // the address asked for, the reply and how long it took. An empty function removes it.
-using ReplyObserver =
-    std::function<void(const QString &address, const webreq::Reply &reply, std::chrono::milliseconds took)>;
+using ReplyObserver
+    = std::function<void(const QString &address, const webreq::Reply &reply, std::chrono::milliseconds took)>;
 void setReplyObserver(ReplyObserver observer);
 // The line --verbose writes for one reply: "GET ADDRESS: status 200, 0.12 s".
 QString replyLine(const QString &address, const webreq::Reply &reply, std::chrono::milliseconds took);

@@ -16,7 +16,8 @@ namespace {
 
 const QString kProgram = QStringLiteral("flvpicker");
 const QString kAnalyze = QStringLiteral("开   始   分   析");
-const QStringList kFailureLines = {QStringLiteral("此片已经删除或采集出错!请手动检查!"), QStringLiteral("此片已经删除!")};
+const QStringList kFailureLines
+    = {QStringLiteral("此片已经删除或采集出错!请手动检查!"), QStringLiteral("此片已经删除!")};
 
 // The boxes of one run, kept as the memos keep their text: each line followed by CR LF.
 class LineHost final : public flv::Host {

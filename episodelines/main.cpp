@@ -89,7 +89,7 @@ bool writeOut(const QByteArray &bytes)
         return false;
     errno = 0;
     const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
-                         && std::fflush(stdout) == 0;
+        && std::fflush(stdout) == 0;
     if (written)
         return true;
     const int error = errno;
@@ -148,17 +148,16 @@ QString listing()
     return out;
 }
 
-const char kExamples[] =
-    "\nExamples:\n"
-    "  episodelines clipharvest.56 'http://www.56.com/w29/album-aid-3319826.html' > album.txt\n"
-    "  episodelines clipharvest.56 URL | episodelines clipharvest.56-keys\n"
-    "  episodelines flvpicker.youku --pages 3 --format jsonl URL\n"
-    "\nExit status: 0 every line collected; 1 bad usage or input; 2 the run could not\n"
-    "start or broke off (the lines so far are written), or the output could not be\n"
-    "written; 3 failure lines were written, or episodes were left out; 4 found no\n"
-    "episode; 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM (the lines so far are\n"
-    "written); 141 the reader of the output went away. Every status but 0 and the\n"
-    "signals' has a line on standard error that says why.\n";
+const char kExamples[] = "\nExamples:\n"
+                         "  episodelines clipharvest.56 'http://www.56.com/w29/album-aid-3319826.html' > album.txt\n"
+                         "  episodelines clipharvest.56 URL | episodelines clipharvest.56-keys\n"
+                         "  episodelines flvpicker.youku --pages 3 --format jsonl URL\n"
+                         "\nExit status: 0 every line collected; 1 bad usage or input; 2 the run could not\n"
+                         "start or broke off (the lines so far are written), or the output could not be\n"
+                         "written; 3 failure lines were written, or episodes were left out; 4 found no\n"
+                         "episode; 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM (the lines so far are\n"
+                         "written); 141 the reader of the output went away. Every status but 0 and the\n"
+                         "signals' has a line on standard error that says why.\n";
 
 // A whole number option within its range, or nothing (and *bad says so).
 std::optional<int> wholeNumber(const QCommandLineParser &p, const QString &name, int low, int high, QString *bad)
@@ -167,7 +166,10 @@ std::optional<int> wholeNumber(const QCommandLineParser &p, const QString &name,
     const int v = p.value(name).trimmed().toInt(&ok);
     if (!ok || v < low || v > high) {
         *bad = QStringLiteral("--%1 wants a whole number from %2 to %3, not \"%4\"")
-                   .arg(name).arg(low).arg(high).arg(p.value(name));
+                   .arg(name)
+                   .arg(low)
+                   .arg(high)
+                   .arg(p.value(name));
         return std::nullopt;
     }
     return v;
@@ -176,9 +178,9 @@ std::optional<int> wholeNumber(const QCommandLineParser &p, const QString &name,
 // The options that belong to some commands only.
 QStringList commandOptions()
 {
-    return {QStringLiteral("pages"),  QStringLiteral("titles"),       QStringLiteral("reverse"),
-            QStringLiteral("box"),    QStringLiteral("segments"),     QStringLiteral("delete"),
-            QStringLiteral("find"),   QStringLiteral("replace-with"), QStringLiteral("front-marker"),
+    return {QStringLiteral("pages"),   QStringLiteral("titles"),       QStringLiteral("reverse"),
+            QStringLiteral("box"),     QStringLiteral("segments"),     QStringLiteral("delete"),
+            QStringLiteral("find"),    QStringLiteral("replace-with"), QStringLiteral("front-marker"),
             QStringLiteral("removal"), QStringLiteral("explain")};
 }
 
@@ -205,8 +207,8 @@ QMap<QString, QStringList> settingKeys(const QString &program)
         keys[QStringLiteral("notes")] = QStringList{QStringLiteral("info1"), QStringLiteral("info2")};
         keys[QStringLiteral("files")] = QStringList{QStringLiteral("scratch")};
     } else if (program == QStringLiteral("reelgather")) {
-        keys[QStringLiteral("sites")] = QStringList{QStringLiteral("youku"), QStringLiteral("site56"),
-                                                    QStringLiteral("tudou")};
+        keys[QStringLiteral("sites")]
+            = QStringList{QStringLiteral("youku"), QStringLiteral("site56"), QStringLiteral("tudou")};
         keys[QStringLiteral("about")] = QStringList{QStringLiteral("home")};
     }
     for (const MarkerTable &t : markerTables()) {
@@ -248,15 +250,19 @@ QString applySettings(const QCommandLineParser &p, const QString &program)
             const int v = value.trimmed().toInt(&ok);
             if (!ok || v < n.low || v > n.high)
                 return QStringLiteral("--set %1 wants a whole number from %2 to %3, not \"%4\"")
-                    .arg(key).arg(n.low).arg(n.high).arg(value);
+                    .arg(key)
+                    .arg(n.low)
+                    .arg(n.high)
+                    .arg(value);
         }
         // A setting the program does not read changes nothing: a typing mistake.
         if (!known.contains(group))
             settingsfile::warnOnce(QStringLiteral("episodelines: --set %1: %2 reads no group [%3]; it changes nothing")
                                        .arg(key, program, group));
         else if (!known.value(group).contains(name))
-            settingsfile::warnOnce(QStringLiteral("episodelines: --set %1: [%2] of %3 has no key %4; it changes nothing")
-                                       .arg(key, group, program, name));
+            settingsfile::warnOnce(
+                QStringLiteral("episodelines: --set %1: [%2] of %3 has no key %4; it changes nothing")
+                    .arg(key, group, program, name));
         given << key;
         settingsfile::setValueOverride(program, key, value);
     }
@@ -351,52 +357,80 @@ int main(int argc, char *argv[])
     terminal::setBinaryStdout();
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "Runs one collector or list tool of flvpicker, clipharvest or reelgather and writes\n"
-        "the text its window command leaves in its box. --list names them all."));
+    p.setApplicationDescription(
+        QStringLiteral("Runs one collector or list tool of flvpicker, clipharvest or reelgather and writes\n"
+                       "the text its window command leaves in its box. --list names them all."));
     const QList<QCommandLineOption> options = {
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help.")},
         {QStringLiteral("version"), QStringLiteral("The program's name and version.")},
-        {QStringLiteral("list"), QStringLiteral("One line per collector and tool: name, window command, input, boxes.")},
-        {QStringLiteral("markers"), QStringLiteral("With NAME (program.collector): that collector's marker table as INI lines\n"
-                                                   "to paste into the program's settings file; alone: the table names.")},
+        {QStringLiteral("list"),
+         QStringLiteral("One line per collector and tool: name, window command, input, boxes.")},
+        {QStringLiteral("markers"),
+         QStringLiteral("With NAME (program.collector): that collector's marker table as INI lines\n"
+                        "to paste into the program's settings file; alone: the table names.")},
         {QStringLiteral("pages"), QStringLiteral("flvpicker: how many list pages to collect."), QStringLiteral("N")},
         {QStringLiteral("titles"), QStringLiteral("flvpicker: write the title list instead of the episode lines.")},
         {QStringLiteral("reverse"), QStringLiteral("The reverse order (反序, 反).")},
-        {QStringLiteral("box"), QStringLiteral("Which box to write where a command fills several (see --list)."), QStringLiteral("ROLE")},
-        {QStringLiteral("segments"), QStringLiteral("clipharvest.join: lines per episode, 2 to 6."), QStringLiteral("N")},
+        {QStringLiteral("box"), QStringLiteral("Which box to write where a command fills several (see --list)."),
+         QStringLiteral("ROLE")},
+        {QStringLiteral("segments"), QStringLiteral("clipharvest.join: lines per episode, 2 to 6."),
+         QStringLiteral("N")},
         {QStringLiteral("delete"), QStringLiteral("flvpicker.delete: the text to delete."), QStringLiteral("TEXT")},
         {QStringLiteral("find"), QStringLiteral("flvpicker.replace: the text to find."), QStringLiteral("TEXT")},
-        {QStringLiteral("replace-with"), QStringLiteral("flvpicker.replace: what to put in its place."), QStringLiteral("TEXT")},
-        {QStringLiteral("front-marker"), QStringLiteral("clipharvest.trim-front/-both: the front marker."), QStringLiteral("TEXT")},
-        {QStringLiteral("removal"), QStringLiteral("clipharvest.trim-back/-both: the text to remove."), QStringLiteral("TEXT")},
+        {QStringLiteral("replace-with"), QStringLiteral("flvpicker.replace: what to put in its place."),
+         QStringLiteral("TEXT")},
+        {QStringLiteral("front-marker"), QStringLiteral("clipharvest.trim-front/-both: the front marker."),
+         QStringLiteral("TEXT")},
+        {QStringLiteral("removal"), QStringLiteral("clipharvest.trim-back/-both: the text to remove."),
+         QStringLiteral("TEXT")},
         {QStringLiteral("lf"), QStringLiteral("Write LF line ends instead of the box's own.")},
-        {QStringLiteral("format"), QStringLiteral("text (the default) or jsonl."), QStringLiteral("FORMAT"), QStringLiteral("text")},
+        {QStringLiteral("format"), QStringLiteral("text (the default) or jsonl."), QStringLiteral("FORMAT"),
+         QStringLiteral("text")},
         {QStringLiteral("config"), QStringLiteral("Read the program's settings from FILE."), QStringLiteral("FILE")},
-        {QStringLiteral("set"), QStringLiteral("Give one setting a value for this run (repeatable)."), QStringLiteral("group/key=value")},
-        {QStringLiteral("connections"), QStringLiteral("network/connections: pages in flight at once, 1 to 8."), QStringLiteral("N")},
-        {QStringLiteral("retries"), QStringLiteral("network/retries: retries of a transport failure, 0 to 5."), QStringLiteral("N")},
-        {QStringLiteral("pause"), QStringLiteral("network/pause: least milliseconds between two requests to a host."), QStringLiteral("MS")},
-        {QStringLiteral("timeout"), QStringLiteral("A request that connects or sends nothing for SECONDS fails, and "
-                                                   "none takes longer than twice that (default 60)."), QStringLiteral("SECONDS")},
-        {QStringLiteral("user-agent"), QStringLiteral("network/useragent: the User-Agent header to send (default: none; "
-                                                      "flvpicker its own)."), QStringLiteral("TEXT")},
-        {QStringLiteral("proxy"), QStringLiteral("network/proxy: the proxy to fetch through (default: the environment's; "
-                                                 "flvpicker none)."), QStringLiteral("URL")},
-        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Write to FILE, replacing it only when the status is 0 or 3."), QStringLiteral("FILE")},
-        {QStringLiteral("archive"), QStringLiteral("Write only episode lines whose value FILE does not hold yet, then add "
-                                                   "their values to FILE."), QStringLiteral("FILE")},
-        {{QStringLiteral("a"), QStringLiteral("batch-file")}, QStringLiteral("Collect every address in FILE, one a line (# comments; - is "
-                                                                           "standard input)."), QStringLiteral("FILE")},
-        {{QStringLiteral("v"), QStringLiteral("verbose")}, QStringLiteral("Each request's address, status and time on standard error.")},
+        {QStringLiteral("set"), QStringLiteral("Give one setting a value for this run (repeatable)."),
+         QStringLiteral("group/key=value")},
+        {QStringLiteral("connections"), QStringLiteral("network/connections: pages in flight at once, 1 to 8."),
+         QStringLiteral("N")},
+        {QStringLiteral("retries"), QStringLiteral("network/retries: retries of a transport failure, 0 to 5."),
+         QStringLiteral("N")},
+        {QStringLiteral("pause"), QStringLiteral("network/pause: least milliseconds between two requests to a host."),
+         QStringLiteral("MS")},
+        {QStringLiteral("timeout"),
+         QStringLiteral("A request that connects or sends nothing for SECONDS fails, and "
+                        "none takes longer than twice that (default 60)."),
+         QStringLiteral("SECONDS")},
+        {QStringLiteral("user-agent"),
+         QStringLiteral("network/useragent: the User-Agent header to send (default: none; "
+                        "flvpicker its own)."),
+         QStringLiteral("TEXT")},
+        {QStringLiteral("proxy"),
+         QStringLiteral("network/proxy: the proxy to fetch through (default: the environment's; "
+                        "flvpicker none)."),
+         QStringLiteral("URL")},
+        {{QStringLiteral("o"), QStringLiteral("output")},
+         QStringLiteral("Write to FILE, replacing it only when the status is 0 or 3."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("archive"),
+         QStringLiteral("Write only episode lines whose value FILE does not hold yet, then add "
+                        "their values to FILE."),
+         QStringLiteral("FILE")},
+        {{QStringLiteral("a"), QStringLiteral("batch-file")},
+         QStringLiteral("Collect every address in FILE, one a line (# comments; - is "
+                        "standard input)."),
+         QStringLiteral("FILE")},
+        {{QStringLiteral("v"), QStringLiteral("verbose")},
+         QStringLiteral("Each request's address, status and time on standard error.")},
         {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress line and no summary line.")},
-        {QStringLiteral("sites"), QStringLiteral("Read the rule sites (site.NAME) from FILE instead of\n"
-                                                 "~/.config/episodelines/sites.ini."), QStringLiteral("FILE")},
+        {QStringLiteral("sites"),
+         QStringLiteral("Read the rule sites (site.NAME) from FILE instead of\n"
+                        "~/.config/episodelines/sites.ini."),
+         QStringLiteral("FILE")},
         {QStringLiteral("explain"), QStringLiteral("site.NAME: show each step of the rule on standard error.")},
     };
     p.addOptions(options);
     p.addPositionalArgument(QStringLiteral("name"), QStringLiteral("The collector or tool, e.g. clipharvest.56."));
-    p.addPositionalArgument(QStringLiteral("address"), QStringLiteral("The address, for collectors."), QStringLiteral("[address]"));
+    p.addPositionalArgument(QStringLiteral("address"), QStringLiteral("The address, for collectors."),
+                            QStringLiteral("[address]"));
 
     if (!p.parse(QCoreApplication::arguments()))
         return badUsage(p.errorText());
@@ -423,7 +457,8 @@ int main(int argc, char *argv[])
     std::optional<Command> site;
     if (!command && isSiteName(positional.first())) {
         QString problem;
-        site = siteCommand(positional.first(), p.value(QStringLiteral("sites")), p.isSet(QStringLiteral("explain")), &problem);
+        site = siteCommand(positional.first(), p.value(QStringLiteral("sites")), p.isSet(QStringLiteral("explain")),
+                           &problem);
         if (!site)
             return badUsage(problem);
         command = &*site;
@@ -526,8 +561,7 @@ int runOnce(const RunSetup &setup, const Arguments &args, Tally &tally)
     const auto isFailure = [command](const QString &line) { return command->isFailureLine(line); };
     // On a terminal, page text is shown with its control characters escaped; to a file
     // or a pipe it goes byte for byte.
-    BoxWriter out(format, setup.lf, format == Format::Text && terminal::stdoutIsTerminal(),
-                  isFailure, writeOut);
+    BoxWriter out(format, setup.lf, format == Format::Text && terminal::stdoutIsTerminal(), isFailure, writeOut);
     if (shell::archiveOpen())
         out.setFilter(shell::isNew);
     Progress progress(terminal::stderrIsTerminal() && !setup.quiet);
@@ -622,10 +656,9 @@ int runOnce(const RunSetup &setup, const Arguments &args, Tally &tally)
         QStringList addresses = log.addresses();
         if (command->input == Input::Address)
             addresses.prepend(args.address);
-        const std::optional<MarkerMiss> miss =
-            log.failures() == 0 && !pages.isEmpty()
-                ? firstMissingMarker(markerTablesNamed(command->name), pages, addresses)
-                : std::nullopt;
+        const std::optional<MarkerMiss> miss = log.failures() == 0 && !pages.isEmpty()
+            ? firstMissingMarker(markerTablesNamed(command->name), pages, addresses)
+            : std::nullopt;
         if (!log.firstFailure().isEmpty())
             say(name + QStringLiteral("found no episode; cannot fetch ") + log.firstFailure());
         else if (miss)
@@ -637,9 +670,10 @@ int runOnce(const RunSetup &setup, const Arguments &args, Tally &tally)
         return status;
     }
     if (status == ExitDone && !result.leftOut.isEmpty()) {
-        say(name + QStringLiteral("%1 episode(s) left out, their pages gave no address: %2")
-                       .arg(result.leftOut.size())
-                       .arg(result.leftOut.join(u' ')));
+        say(name
+            + QStringLiteral("%1 episode(s) left out, their pages gave no address: %2")
+                  .arg(result.leftOut.size())
+                  .arg(result.leftOut.join(u' ')));
         return ExitFailureLines;
     }
     if (status == ExitFailureLines) {
@@ -647,14 +681,17 @@ int runOnce(const RunSetup &setup, const Arguments &args, Tally &tally)
         const qsizetype failures = std::count_if(all.cbegin(), all.cend(), isFailure);
         QString why = name + QStringLiteral("%1 failure line(s)").arg(failures);
         if (!result.leftOut.isEmpty())
-            why += QStringLiteral(", %1 episode(s) left out: %2").arg(result.leftOut.size()).arg(result.leftOut.join(u' '));
+            why += QStringLiteral(", %1 episode(s) left out: %2")
+                       .arg(result.leftOut.size())
+                       .arg(result.leftOut.join(u' '));
         if (!log.firstFailure().isEmpty())
             why += QStringLiteral("; %1 fetch(es) failed, the first %2").arg(log.failures()).arg(log.firstFailure());
         say(why);
     } else if (status == ExitNotCompleted) {
-        QString why = name + (result.outcome == webreq::Outcome::NotStarted ? QStringLiteral("could not start on %1")
-                                                                           : QStringLiteral("broke off on %1"))
-                                 .arg(input);
+        QString why = name
+            + (result.outcome == webreq::Outcome::NotStarted ? QStringLiteral("could not start on %1")
+                                                             : QStringLiteral("broke off on %1"))
+                  .arg(input);
         if (!log.firstFailure().isEmpty())
             why += QStringLiteral("; cannot fetch ") + log.firstFailure();
         say(why);

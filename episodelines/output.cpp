@@ -25,9 +25,8 @@ QStringList boxLines(QStringView text)
 
 QString escapeControls(QStringView text)
 {
-    const auto isControl = [](char16_t c) {
-        return (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || (c >= 0x7f && c <= 0x9f);
-    };
+    const auto isControl
+        = [](char16_t c) { return (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || (c >= 0x7f && c <= 0x9f); };
     QString out;
     out.reserve(text.size());
     for (const QChar ch : text) {
@@ -161,7 +160,8 @@ void BoxWriter::write(QStringView text, bool atEnd)
                 stop += (slice[stop] == u'\r' && stop + 1 < slice.size() && slice[stop + 1] == u'\n') ? 2 : 1;
             ++m_lines;
             if (!m_isWanted || line.isEmpty() || m_isFailureLine(line) || m_isWanted(line))
-                bytes += render(slice.sliced(start, stop - start), m_format, m_lfEnds, m_isFailureLine, m_escaped, m_lines);
+                bytes += render(slice.sliced(start, stop - start), m_format, m_lfEnds, m_isFailureLine, m_escaped,
+                                m_lines);
             start = stop;
         }
     }

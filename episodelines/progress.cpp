@@ -5,7 +5,7 @@ namespace episodelines {
 namespace {
 // Redrawing faster than this only costs the terminal time.
 constexpr qint64 kRedrawMs = 100;
-}
+}  // namespace
 
 Progress::Progress(bool enabled, std::FILE *out) : m_enabled(enabled), m_out(out)
 {

@@ -107,21 +107,23 @@ Result twoBoxes(const Arguments &args, BoxHost &host, const reel::TwoPassResult 
 QList<Command> reelgatherCommands()
 {
     return {
-        collector("youku", "youku", u"优酷",
-                  {{QStringLiteral("lines"), QStringLiteral("Text2")}, {QStringLiteral("real"), QStringLiteral("Text3")}},
-                  [](const Arguments &args, Context &ctx) {
-                      BoxHost host(args.box == QStringLiteral("real"), ctx);
-                      const reel::TwoPassResult run = reel::collectYouku(args.address, ctx.fetcher, host);
-                      return twoBoxes(args, host, run);
-                  }),
-        collector("56", "site56", u"56专辑",
-                  {{QStringLiteral("lines"), QStringLiteral("Text5")}, {QStringLiteral("real"), QStringLiteral("Text6")}},
-                  [](const Arguments &args, Context &ctx) {
-                      BoxHost host(args.box == QStringLiteral("real"), ctx);
-                      const reel::TwoPassResult run =
-                          reel::collect56(args.address, reel::Settings::load().site56, ctx.fetcher, host);
-                      return twoBoxes(args, host, run);
-                  }),
+        collector(
+            "youku", "youku", u"优酷",
+            {{QStringLiteral("lines"), QStringLiteral("Text2")}, {QStringLiteral("real"), QStringLiteral("Text3")}},
+            [](const Arguments &args, Context &ctx) {
+                BoxHost host(args.box == QStringLiteral("real"), ctx);
+                const reel::TwoPassResult run = reel::collectYouku(args.address, ctx.fetcher, host);
+                return twoBoxes(args, host, run);
+            }),
+        collector(
+            "56", "site56", u"56专辑",
+            {{QStringLiteral("lines"), QStringLiteral("Text5")}, {QStringLiteral("real"), QStringLiteral("Text6")}},
+            [](const Arguments &args, Context &ctx) {
+                BoxHost host(args.box == QStringLiteral("real"), ctx);
+                const reel::TwoPassResult run
+                    = reel::collect56(args.address, reel::Settings::load().site56, ctx.fetcher, host);
+                return twoBoxes(args, host, run);
+            }),
         collector("tudou", "tudou", u"豆单助手", {{QStringLiteral("lines"), QStringLiteral("Text8")}},
                   [](const Arguments &args, Context &ctx) {
                       const reel::TudouResult run = reel::collectTudou(args.address, ctx.fetcher);

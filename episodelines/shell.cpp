@@ -53,9 +53,9 @@ QString closeOutput()
 QString replaceTarget()
 {
     const QFileInfo old(g_target);
-    const QFileDevice::Permissions permissions =
-        old.exists() ? old.permissions()
-                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions permissions = old.exists()
+        ? old.permissions()
+        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (!QFile::setPermissions(g_temporary, permissions))
         return QStringLiteral("cannot set the permissions of %1").arg(g_temporary);
     errno = 0;
@@ -176,7 +176,8 @@ int finish(int status, bool outputWritten, const Say &say)
         const QString closeFault = closeOutput();
         kept = kept && closeFault.isEmpty() && (status == 0 || status == 3);
         if (!closeFault.isEmpty() && outputWritten) {
-            say(QStringLiteral("episodelines: cannot write %1: %2; %3 is left as it was").arg(g_temporary, closeFault, g_target));
+            say(QStringLiteral("episodelines: cannot write %1: %2; %3 is left as it was")
+                    .arg(g_temporary, closeFault, g_target));
             status = 2;
         }
         if (kept) {
@@ -240,11 +241,16 @@ int worse(int a, int b)
 {
     const auto rank = [](int s) {
         switch (s) {
-        case 0: return 0;
-        case 3: return 1;
-        case 4: return 2;
-        case 2: return 3;
-        default: return 4;
+        case 0:
+            return 0;
+        case 3:
+            return 1;
+        case 4:
+            return 2;
+        case 2:
+            return 3;
+        default:
+            return 4;
         }
     };
     return rank(b) > rank(a) ? b : a;

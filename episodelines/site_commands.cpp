@@ -80,7 +80,8 @@ std::optional<Command> siteCommand(const QString &name, const QString &file, boo
     c.boxes = {{QStringLiteral("lines"), QStringLiteral("lines")}};
     c.options = {QStringLiteral("reverse"), QStringLiteral("explain")};
     // A failure line begins with the fixed text of the rule's failure template.
-    const QString mark = rule.failure.left(rule.failure.indexOf(u'{') < 0 ? rule.failure.size() : rule.failure.indexOf(u'{'));
+    const QString mark
+        = rule.failure.left(rule.failure.indexOf(u'{') < 0 ? rule.failure.size() : rule.failure.indexOf(u'{'));
     if (!mark.isEmpty())
         c.failureMarks = {mark};
     c.run = [rule, explain](const Arguments &args, Context &ctx) {

@@ -175,7 +175,8 @@ RunResult RunPagedSite(Run &run, webreq::Fetcher &listClient, const PagedSite &s
     if (!pageCount)
         return run.stopped();
     const QByteArray typed = run.host.readAddress();
-    return CollectPages(run, listClient, site, *pageCount, [&](int n) { return addressOf(typed, n); }, collect);
+    return CollectPages(
+        run, listClient, site, *pageCount, [&](int n) { return addressOf(typed, n); }, collect);
 }
 
 QList<Episode> EpisodePasses(QByteArrayView page, QByteArrayView startMarker,
@@ -236,8 +237,8 @@ std::optional<QByteArray> FetchEpisodePage(webreq::Fetcher &client, const QByteA
 RunResult RunAnalyzer(int site, Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
                       const SiteSettings &settings)
 {
-    static constexpr Analyzer analyzers[] = {nullptr, AnalyzeYouku, AnalyzeSixRoom, AnalyzeShuangTV,
-                                             AnalyzeTudou, Analyze56, AnalyzeSina, AnalyzeOouu};
+    static constexpr Analyzer analyzers[]
+        = {nullptr, AnalyzeYouku, AnalyzeSixRoom, AnalyzeShuangTV, AnalyzeTudou, Analyze56, AnalyzeSina, AnalyzeOouu};
     RunResult result;
     result.outcome = webreq::Outcome::NotStarted;
     if (site < 1 || site > 7)
@@ -253,8 +254,16 @@ RunResult RunAnalyzer(int site, Host &host, webreq::Fetcher &listClient, webreq:
         void writePageCount(const QByteArray &t) override { inner.writePageCount(t); }
         void clearTitles() override { inner.clearTitles(); }
         void clearEpisodeLines() override { inner.clearEpisodeLines(); }
-        void appendTitle(const QByteArray &l) override { inner.appendTitle(l); seen.titles.append(l); }
-        void appendEpisodeLine(const QByteArray &l) override { inner.appendEpisodeLine(l); seen.episodeLines.append(l); }
+        void appendTitle(const QByteArray &l) override
+        {
+            inner.appendTitle(l);
+            seen.titles.append(l);
+        }
+        void appendEpisodeLine(const QByteArray &l) override
+        {
+            inner.appendEpisodeLine(l);
+            seen.episodeLines.append(l);
+        }
         void message(const QString &text, const QString &caption) override
         {
             inner.message(text, caption);

@@ -21,7 +21,7 @@ enum Site : int {
     SiteTudou = 4,
     Site56 = 5,
     SiteSina = 6,
-    SiteOouu = 7,      // 偶偶网
+    SiteOouu = 7,  // 偶偶网
 };
 
 // What a run came to, beside what it did through the host: the lines it appended,
@@ -39,13 +39,20 @@ struct RunResult {
 using Analyzer = RunResult (*)(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
                                const SiteSettings &settings);
 
-RunResult AnalyzeYouku(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
-RunResult AnalyzeSixRoom(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
-RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
-RunResult AnalyzeTudou(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
-RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
-RunResult AnalyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
-RunResult AnalyzeOouu(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings);
+RunResult AnalyzeYouku(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                       const SiteSettings &settings);
+RunResult AnalyzeSixRoom(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                         const SiteSettings &settings);
+RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                          const SiteSettings &settings);
+RunResult AnalyzeTudou(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                       const SiteSettings &settings);
+RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                    const SiteSettings &settings);
+RunResult AnalyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                      const SiteSettings &settings);
+RunResult AnalyzeOouu(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                      const SiteSettings &settings);
 
 // One run: the analyzer of the site from its first step to its last. A fault inside
 // the run is told to the user and ends it; a run whose window went away (WindowGone)

@@ -12,7 +12,10 @@ QString FromAnsi(const QByteArray &bytes);
 // Text to code page 936; a character the code page cannot hold becomes "?".
 QByteArray ToAnsi(const QString &text);
 // A QString literal in code page 936, for the fixed messages and failure lines.
-inline QByteArray Ansi(const char16_t *text) { return ToAnsi(QString::fromUtf16(text)); }
+inline QByteArray Ansi(const char16_t *text)
+{
+    return ToAnsi(QString::fromUtf16(text));
+}
 
 // Decodes a page body from UTF-8 the way the original decoder did and converts the
 // result to code page 936. A lead byte with bit 5 clear starts a two-byte sequence,

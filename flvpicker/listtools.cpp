@@ -95,7 +95,7 @@ void appendReplaced(QString &out, QStringView text, QStringView oldText, QString
 // The lines of text as SplitLines finds them, each written to out by change(out, line)
 // and followed by its own break. One pass into one string: a list of every line and
 // every break, and a string for each, cost more than the change of a long list.
-template <typename Change>
+template<typename Change>
 QString mapLinesInto(const QString &text, Change change)
 {
     QString out;

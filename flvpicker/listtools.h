@@ -26,10 +26,10 @@ QString ReplaceEveryText(const QString &text, const QString &oldText, const QStr
 
 QString MapLines(const QString &text, const std::function<QString(const QString &)> &change);
 
-QString DeleteInLines(const QString &text, const QString &what);                          // "删  除"
-QString RemoveAllSpaces(const QString &text);                                             // "清除所有空格"
-QString TrimLines(const QString &text);                                                   // "只清除两边空格"
-QString ReplaceInLines(const QString &text, const QString &find, const QString &replace); // "开始替换"
+QString DeleteInLines(const QString &text, const QString &what);                           // "删  除"
+QString RemoveAllSpaces(const QString &text);                                              // "清除所有空格"
+QString TrimLines(const QString &text);                                                    // "只清除两边空格"
+QString ReplaceInLines(const QString &text, const QString &find, const QString &replace);  // "开始替换"
 // "倒序排列": the lines from the last to the first, each followed by CR LF.
 QString ReversedLines(const QString &text);
 

@@ -6,8 +6,8 @@ namespace flv {
 
 QList<const settingsfile::MarkerSet *> markerSets()
 {
-    return {&detail::YoukuMarkers(), &detail::SixRoomMarkers(), &detail::ShuangTVMarkers(), &detail::TudouMarkers(),
-            &detail::Site56Markers(), &detail::SinaMarkers(), &detail::OouuMarkers()};
+    return {&detail::YoukuMarkers(),  &detail::SixRoomMarkers(), &detail::ShuangTVMarkers(), &detail::TudouMarkers(),
+            &detail::Site56Markers(), &detail::SinaMarkers(),    &detail::OouuMarkers()};
 }
 
 namespace detail {

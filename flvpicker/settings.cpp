@@ -43,8 +43,9 @@ SiteSettings SiteSettings::load()
             return;
         const QByteArray ansi = ToAnsi(v);
         if (!isSiteAddress(v, ansi)) {
-            settingsfile::warnOnce(QStringLiteral("flvpicker: ignoring sites/%1 in %2: not an absolute http or https address")
-                         .arg(QLatin1String(key), ini.origin(QStringLiteral("sites/") + QLatin1String(key))));
+            settingsfile::warnOnce(
+                QStringLiteral("flvpicker: ignoring sites/%1 in %2: not an absolute http or https address")
+                    .arg(QLatin1String(key), ini.origin(QStringLiteral("sites/") + QLatin1String(key))));
             return;
         }
         value = ansi;

@@ -8,22 +8,23 @@ namespace detail {
 const settingsfile::MarkerSet &ShuangTVMarkers()
 {
     // In the order the steps use them.
-    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("shuangtv"), {
-        TextMarker(u"albumAddressStart", "url =\""),
-        // The end marker must lie this close after the start marker.
-        NumberMarker(u"albumAddressWindow", 200),
-        TextMarker(u"albumAddressEnd", "\";"),
-        TextMarker(u"albumTitleStart", "<span class=\"red strong\">"),
-        TextMarker(u"blockEnd", "</div>"),
-        TextMarker(u"albumTitleEnd", "</span>"),
-        TextMarker(u"episodeStart", "<a href=\""),
-        TextMarker(u"linkEnd", "\">"),
-        TextMarker(u"titleEnd", "</a></li>"),
-        NumberMarker(u"afterTitle", 10),
-        TextMarker(u"playPage", "play.asp"),
-        TextMarker(u"addressStart", "url =\""),
-        TextMarker(u"addressEnd", "\";"),
-    });
+    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("shuangtv"),
+                                             {
+                                                 TextMarker(u"albumAddressStart", "url =\""),
+                                                 // The end marker must lie this close after the start marker.
+                                                 NumberMarker(u"albumAddressWindow", 200),
+                                                 TextMarker(u"albumAddressEnd", "\";"),
+                                                 TextMarker(u"albumTitleStart", "<span class=\"red strong\">"),
+                                                 TextMarker(u"blockEnd", "</div>"),
+                                                 TextMarker(u"albumTitleEnd", "</span>"),
+                                                 TextMarker(u"episodeStart", "<a href=\""),
+                                                 TextMarker(u"linkEnd", "\">"),
+                                                 TextMarker(u"titleEnd", "</a></li>"),
+                                                 NumberMarker(u"afterTitle", 10),
+                                                 TextMarker(u"playPage", "play.asp"),
+                                                 TextMarker(u"addressStart", "url =\""),
+                                                 TextMarker(u"addressEnd", "\";"),
+                                             });
     return set;
 }
 }  // namespace detail
@@ -42,8 +43,8 @@ RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetch
     const QByteArray albumAddressStart = m.bytes(u"albumAddressStart"), albumAddressEnd = m.bytes(u"albumAddressEnd"),
                      albumTitleStart = m.bytes(u"albumTitleStart"), blockEnd = m.bytes(u"blockEnd"),
                      albumTitleEnd = m.bytes(u"albumTitleEnd"), episodeStart = m.bytes(u"episodeStart"),
-                     linkEnd = m.bytes(u"linkEnd"), titleEnd = m.bytes(u"titleEnd"), addressStart = m.bytes(u"addressStart"),
-                     addressEnd = m.bytes(u"addressEnd");
+                     linkEnd = m.bytes(u"linkEnd"), titleEnd = m.bytes(u"titleEnd"),
+                     addressStart = m.bytes(u"addressStart"), addressEnd = m.bytes(u"addressEnd");
     const qsizetype albumAddressWindow = m.number(u"albumAddressWindow"), afterTitle = m.number(u"afterTitle");
 
     Run run(host);
@@ -58,8 +59,8 @@ RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetch
     // Walked as a view, so that no step copies the rest of the page.
     QByteArrayView page = fetched.body;
 
-    const QByteArrayView window = CutText(page, MarkerPos(albumAddressStart, page) + albumAddressStart.size(),
-                                          albumAddressWindow);
+    const QByteArrayView window
+        = CutText(page, MarkerPos(albumAddressStart, page) + albumAddressStart.size(), albumAddressWindow);
     const QByteArray albumAddress = TextUpTo(window, albumAddressEnd).toByteArray();
     page = TextFrom(page, albumTitleStart, albumTitleStart.size());
     page = TextUpTo(page, blockEnd);
@@ -78,9 +79,10 @@ RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetch
 
     run.title(albumTitle);
     run.episodeLine(albumTitle + '$' + albumAddress);
-    CollectEpisodes(run, episodeClient, episodes, kCharset, kFailureLine, [&](const Episode &e, const QByteArray &body) {
-        return e.title + '$' + TextUpTo(TextFrom(body, addressStart, addressStart.size()), addressEnd);
-    });
+    CollectEpisodes(run, episodeClient, episodes, kCharset, kFailureLine,
+                    [&](const Episode &e, const QByteArray &body) {
+                        return e.title + '$' + TextUpTo(TextFrom(body, addressStart, addressStart.size()), addressEnd);
+                    });
     return run.finished();
 }
 

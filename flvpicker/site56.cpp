@@ -7,21 +7,23 @@ namespace detail {
 const settingsfile::MarkerSet &Site56Markers()
 {
     // In the order the steps use them.
-    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("site56"), {
-        // The typed address's part that becomes pageBefore, the page number, pageAfter.
-        TextMarker(u"pagePart", "album-aid"),
-        TextMarker(u"pageBefore", "album-p-"),
-        TextMarker(u"pageAfter", "_aid"),
-        TextMarker(u"linkPrefixEnd", "album"),
-        TextMarker(u"episodeStart", "<p class=\"videoImg\"><a href=\""),
-        TextMarker(u"linkEnd", "\">"),
-        TextMarker(u"titleStart", "title=\""),
-        TextMarker(u"titleEnd", "\">"),
-        // The flash marker is flashStart, the 56 base address, then flashIdStart.
-        TextMarker(u"flashStart", "value=\""),
-        TextMarker(u"flashIdStart", "n_"),
-        TextMarker(u"flashIdEnd", ".swf"),
-    });
+    static const settingsfile::MarkerSet set(
+        QStringLiteral("flvpicker"), QStringLiteral("site56"),
+        {
+            // The typed address's part that becomes pageBefore, the page number, pageAfter.
+            TextMarker(u"pagePart", "album-aid"),
+            TextMarker(u"pageBefore", "album-p-"),
+            TextMarker(u"pageAfter", "_aid"),
+            TextMarker(u"linkPrefixEnd", "album"),
+            TextMarker(u"episodeStart", "<p class=\"videoImg\"><a href=\""),
+            TextMarker(u"linkEnd", "\">"),
+            TextMarker(u"titleStart", "title=\""),
+            TextMarker(u"titleEnd", "\">"),
+            // The flash marker is flashStart, the 56 base address, then flashIdStart.
+            TextMarker(u"flashStart", "value=\""),
+            TextMarker(u"flashIdStart", "n_"),
+            TextMarker(u"flashIdEnd", ".swf"),
+        });
     return set;
 }
 }  // namespace detail
@@ -31,7 +33,8 @@ const char16_t kFailureLine[] = u"此片已经删除!";
 constexpr detail::Charset kCharset = detail::Charset::Gbk;
 }  // namespace
 
-RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings)
+RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                    const SiteSettings &settings)
 {
     using namespace detail;
     const SiteMarkers m(Site56Markers());
@@ -55,11 +58,13 @@ RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &ep
     };
     return RunPagedSite(run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
                         [&](const QByteArray &address, const QByteArray &page) {
-        CollectEpisodes(run, episodeClient, episodesOf(page, TextUpTo(address, linkPrefixEnd)), kCharset,
-                        kFailureLine, [&](const Episode &e, const QByteArray &body) {
-            return e.title + "$n_" + TextUpTo(TextFrom(body, flashStart, flashStart.size()), flashIdEnd);
-        });
-    });
+                            CollectEpisodes(run, episodeClient, episodesOf(page, TextUpTo(address, linkPrefixEnd)),
+                                            kCharset, kFailureLine, [&](const Episode &e, const QByteArray &body) {
+                                                return e.title + "$n_"
+                                                    + TextUpTo(TextFrom(body, flashStart, flashStart.size()),
+                                                               flashIdEnd);
+                                            });
+                        });
 }
 
 }  // namespace flv

@@ -7,22 +7,23 @@ namespace detail {
 const settingsfile::MarkerSet &SixRoomMarkers()
 {
     // In the order the steps use them.
-    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("sixroom"), {
-        TextMarker(u"pagePart", "&page="),
-        TextMarker(u"episodeStart", "<p class=\"videobar1\"><a href=\""),
-        // After the marker, the link's leading "/".
-        BeyondMarker(u"episodeBeyond", 1),
-        TextMarker(u"linkEnd", "\" rel=\""),
-        TextMarker(u"titleStart", "title=\""),
-        TextMarker(u"titleEnd", "\""),
-        NumberMarker(u"afterTitle", 50),
-        TextMarker(u"idStart", "pageMessage.evid ="),
-        // After the marker, a space and the opening quote.
-        BeyondMarker(u"idBeyond", 2),
-        TextMarker(u"idEnd", ";"),
-        // The id ends two units before the end marker.
-        NumberMarker(u"idEndDrop", 3),
-    });
+    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("sixroom"),
+                                             {
+                                                 TextMarker(u"pagePart", "&page="),
+                                                 TextMarker(u"episodeStart", "<p class=\"videobar1\"><a href=\""),
+                                                 // After the marker, the link's leading "/".
+                                                 BeyondMarker(u"episodeBeyond", 1),
+                                                 TextMarker(u"linkEnd", "\" rel=\""),
+                                                 TextMarker(u"titleStart", "title=\""),
+                                                 TextMarker(u"titleEnd", "\""),
+                                                 NumberMarker(u"afterTitle", 50),
+                                                 TextMarker(u"idStart", "pageMessage.evid ="),
+                                                 // After the marker, a space and the opening quote.
+                                                 BeyondMarker(u"idBeyond", 2),
+                                                 TextMarker(u"idEnd", ";"),
+                                                 // The id ends two units before the end marker.
+                                                 NumberMarker(u"idEndDrop", 3),
+                                             });
     return set;
 }
 }  // namespace detail
@@ -36,8 +37,8 @@ struct Markers {
         : pagePart(m.bytes(u"pagePart")), episodeStart(m.bytes(u"episodeStart")),
           episodeSkip(episodeStart.size() + m.number(u"episodeBeyond")), linkEnd(m.bytes(u"linkEnd")),
           titleStart(m.bytes(u"titleStart")), titleEnd(m.bytes(u"titleEnd")), afterTitle(m.number(u"afterTitle")),
-          idStart(m.bytes(u"idStart")), idSkip(idStart.size() + m.number(u"idBeyond")),
-          idEnd(m.bytes(u"idEnd")), idEndDrop(m.number(u"idEndDrop"))
+          idStart(m.bytes(u"idStart")), idSkip(idStart.size() + m.number(u"idBeyond")), idEnd(m.bytes(u"idEnd")),
+          idEndDrop(m.number(u"idEndDrop"))
     {
     }
     QByteArray pagePart, episodeStart;
@@ -71,16 +72,18 @@ RunResult AnalyzeSixRoom(Host &host, webreq::Fetcher &listClient, webreq::Fetche
     using namespace detail;
     const Markers k{SiteMarkers(SixRoomMarkers())};
     Run run(host);
-    const auto pageAddress = [&k](const QByteArray &typed, int n) { return typed + k.pagePart + QByteArray::number(n); };
+    const auto pageAddress
+        = [&k](const QByteArray &typed, int n) { return typed + k.pagePart + QByteArray::number(n); };
     // 六间房 leaves the address box as typed.
     return RunPagedSite(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::Never}, pageAddress,
                         [&](const QByteArray &, const QByteArray &page) {
-        CollectEpisodes(run, episodeClient, EpisodesOf(page, settings.sixroom, k), kCharset, kFailureLine,
-                        [&k](const Episode &e, const QByteArray &body) {
-            const QByteArray rest = TextFrom(Utf8ToAnsi(body), k.idStart, k.idSkip);
-            return e.title + '$' + CutText(rest, 1, MarkerPos(k.idEnd, rest) - k.idEndDrop);
-        });
-    });
+                            CollectEpisodes(run, episodeClient, EpisodesOf(page, settings.sixroom, k), kCharset,
+                                            kFailureLine, [&k](const Episode &e, const QByteArray &body) {
+                                                const QByteArray rest = TextFrom(Utf8ToAnsi(body), k.idStart, k.idSkip);
+                                                return e.title + '$'
+                                                    + CutText(rest, 1, MarkerPos(k.idEnd, rest) - k.idEndDrop);
+                                            });
+                        });
 }
 
 }  // namespace flv

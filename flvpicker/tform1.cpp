@@ -52,9 +52,9 @@ void installFonts()
     QFont::insertSubstitutions(QStringLiteral("宋体"),
                                {QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
                                 QStringLiteral("Noto Sans CJK SC"), QStringLiteral("AR PL UMing CN")});
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("DejaVu Sans"),
-                                QStringLiteral("WenQuanYi Zen Hei")});
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Zen Hei")});
 }
 
 QFont songti(int pixels)
@@ -83,8 +83,9 @@ int ActiveRuns()
 using namespace flv;
 
 TForm1::TForm1(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint),
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint),
       m_link(std::make_shared<RunLink>())
 {
     installFonts();
@@ -195,10 +196,10 @@ TForm1::TForm1(QWidget *parent)
     RadioButton7 = radio("RadioButton7", 528, 8, 81, 17, u"偶偶网");
 
     // Tab order 0 to 23.
-    const QList<QWidget *> tabOrder = {Memo1, Memo2, Button1, Edit1, RadioButton1, RadioButton2,
-                                       Edit2, Edit3, Button2, Button3, Button4, Edit4, Edit5,
-                                       Button5, Button6, Memo3, RadioButton3, Button7, RadioButton4,
-                                       Memo4, RadioButton5, Button8, RadioButton6, RadioButton7};
+    const QList<QWidget *> tabOrder
+        = {Memo1,        Memo2,   Button1,      Edit1, RadioButton1, RadioButton2, Edit2,        Edit3,
+           Button2,      Button3, Button4,      Edit4, Edit5,        Button5,      Button6,      Memo3,
+           RadioButton3, Button7, RadioButton4, Memo4, RadioButton5, Button8,      RadioButton6, RadioButton7};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     Memo1->setFocus();
@@ -258,13 +259,34 @@ void TForm1::selectSite(int site)
     Edit2->setFocus();
 }
 
-void TForm1::RadioButton1Click() { selectSite(1); }
-void TForm1::RadioButton2Click() { selectSite(2); }
-void TForm1::RadioButton3Click() { selectSite(3); }
-void TForm1::RadioButton4Click() { selectSite(4); }
-void TForm1::RadioButton5Click() { selectSite(5); }
-void TForm1::RadioButton6Click() { selectSite(6); }
-void TForm1::RadioButton7Click() { selectSite(7); }
+void TForm1::RadioButton1Click()
+{
+    selectSite(1);
+}
+void TForm1::RadioButton2Click()
+{
+    selectSite(2);
+}
+void TForm1::RadioButton3Click()
+{
+    selectSite(3);
+}
+void TForm1::RadioButton4Click()
+{
+    selectSite(4);
+}
+void TForm1::RadioButton5Click()
+{
+    selectSite(5);
+}
+void TForm1::RadioButton6Click()
+{
+    selectSite(6);
+}
+void TForm1::RadioButton7Click()
+{
+    selectSite(7);
+}
 
 void TForm1::Button1Click()
 {

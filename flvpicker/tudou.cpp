@@ -7,18 +7,19 @@ namespace detail {
 const settingsfile::MarkerSet &TudouMarkers()
 {
     // In the order the steps use them.
-    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("tudou"), {
-        TextMarker(u"listIdStart", "id/"),
-        TextMarker(u"listIdEnd", "/"),
-        TextMarker(u"feedPath", "playlist/rss.do?lid="),
-        TextMarker(u"itemStart", "<description />"),
-        TextMarker(u"titleStart", "<title>"),
-        TextMarker(u"titleEnd", "</title>"),
-        TextMarker(u"idStart", "<tudou:info id=\""),
-        TextMarker(u"idEnd", "\" pubDate=\""),
-        TextMarker(u"itemEnd", "</item>"),
-        TextMarker(u"nextItem", "<title>"),
-    });
+    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("tudou"),
+                                             {
+                                                 TextMarker(u"listIdStart", "id/"),
+                                                 TextMarker(u"listIdEnd", "/"),
+                                                 TextMarker(u"feedPath", "playlist/rss.do?lid="),
+                                                 TextMarker(u"itemStart", "<description />"),
+                                                 TextMarker(u"titleStart", "<title>"),
+                                                 TextMarker(u"titleEnd", "</title>"),
+                                                 TextMarker(u"idStart", "<tudou:info id=\""),
+                                                 TextMarker(u"idEnd", "\" pubDate=\""),
+                                                 TextMarker(u"itemEnd", "</item>"),
+                                                 TextMarker(u"nextItem", "<title>"),
+                                             });
     return set;
 }
 }  // namespace detail
@@ -35,8 +36,8 @@ RunResult AnalyzeTudou(Host &host, webreq::Fetcher &listClient, webreq::Fetcher 
     run.clearLists();
     const QByteArray typed = host.readAddress();
     const QByteArray listId = TextUpTo(TextFrom(typed, listIdStart, listIdStart.size()), listIdEnd);
-    const std::optional<QByteArray> fetched =
-        FetchListPage(run, listClient, settings.tudou + m.bytes(u"feedPath") + listId, Charset::Utf8);
+    const std::optional<QByteArray> fetched
+        = FetchListPage(run, listClient, settings.tudou + m.bytes(u"feedPath") + listId, Charset::Utf8);
     if (!fetched)
         return run.stopped();
     // Walked as a view, so that no step copies the rest of the text.

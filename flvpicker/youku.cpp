@@ -7,22 +7,23 @@ namespace detail {
 const settingsfile::MarkerSet &YoukuMarkers()
 {
     // In the order the steps use them.
-    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("youku"), {
-        TextMarker(u"pageOneLink", "<a class=\"hover\">1</a>"),
-        TextMarker(u"sortKey", "orderby_"),
-        TextMarker(u"stemEnd", ".html"),
-        TextMarker(u"orderPart", "_orderby_"),
-        TextMarker(u"pagePart", "_page_"),
-        TextMarker(u"pageEnd", ".html"),
-        TextMarker(u"episodeStart", "<a rel=\"priv\" href=\""),
-        TextMarker(u"linkEnd", "\" target=\"_blank\""),
-        TextMarker(u"titleStart", "title=\""),
-        TextMarker(u"titleEnd", "\">"),
-        // The title and what follows it up to unit 49 are dropped.
-        NumberMarker(u"afterTitle", 50),
-        TextMarker(u"videoIdStart", "fo.addVariable(\"VideoIDS\","),
-        TextMarker(u"videoIdEnd", ");"),
-    });
+    static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("youku"),
+                                             {
+                                                 TextMarker(u"pageOneLink", "<a class=\"hover\">1</a>"),
+                                                 TextMarker(u"sortKey", "orderby_"),
+                                                 TextMarker(u"stemEnd", ".html"),
+                                                 TextMarker(u"orderPart", "_orderby_"),
+                                                 TextMarker(u"pagePart", "_page_"),
+                                                 TextMarker(u"pageEnd", ".html"),
+                                                 TextMarker(u"episodeStart", "<a rel=\"priv\" href=\""),
+                                                 TextMarker(u"linkEnd", "\" target=\"_blank\""),
+                                                 TextMarker(u"titleStart", "title=\""),
+                                                 TextMarker(u"titleEnd", "\">"),
+                                                 // The title and what follows it up to unit 49 are dropped.
+                                                 NumberMarker(u"afterTitle", 50),
+                                                 TextMarker(u"videoIdStart", "fo.addVariable(\"VideoIDS\","),
+                                                 TextMarker(u"videoIdEnd", ");"),
+                                             });
     return set;
 }
 }  // namespace detail
@@ -82,17 +83,18 @@ RunResult AnalyzeYouku(Host &host, webreq::Fetcher &listClient, webreq::Fetcher 
     if (!pageCount)
         return run.stopped();
 
-    const auto pageAddress = [&](int n) {
-        return stem + k.orderPart + sortKey + k.pagePart + QByteArray::number(n) + k.pageEnd;
-    };
-    return CollectPages(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::BeforeFetch},
-                        *pageCount, pageAddress, [&](const QByteArray &, const QByteArray &page) {
-        CollectEpisodes(run, episodeClient, EpisodesOf(page, k), kCharset, kFailureLine,
-                        [&k](const Episode &e, const QByteArray &body) {
-            const QByteArray text = Utf8ToAnsi(body);
-            return e.title + '$' + TextUpTo(TextFrom(text, k.videoIdStart, k.videoIdStart.size()), k.videoIdEnd);
-        });
-    });
+    const auto pageAddress
+        = [&](int n) { return stem + k.orderPart + sortKey + k.pagePart + QByteArray::number(n) + k.pageEnd; };
+    return CollectPages(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::BeforeFetch}, *pageCount,
+                        pageAddress, [&](const QByteArray &, const QByteArray &page) {
+                            CollectEpisodes(run, episodeClient, EpisodesOf(page, k), kCharset, kFailureLine,
+                                            [&k](const Episode &e, const QByteArray &body) {
+                                                const QByteArray text = Utf8ToAnsi(body);
+                                                return e.title + '$'
+                                                    + TextUpTo(TextFrom(text, k.videoIdStart, k.videoIdStart.size()),
+                                                               k.videoIdEnd);
+                                            });
+                        });
 }
 
 }  // namespace flv

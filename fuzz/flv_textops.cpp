@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     if (isAscii(text) && isAscii(marker) && !marker.isEmpty()) {
         const QString expected = QString::fromLatin1(text).replace(QString::fromLatin1(marker),
-            QString::fromLatin1(newText), Qt::CaseInsensitive);
+                                                                   QString::fromLatin1(newText), Qt::CaseInsensitive);
         FUZZ_CHECK(replaced == expected.toLatin1());
     }
     return 0;

@@ -23,7 +23,7 @@ class Input {
 public:
     Input(const uint8_t *data, size_t size) : m_data(reinterpret_cast<const char *>(data)), m_size(size) {}
 
-    template <typename T>
+    template<typename T>
     T number()
     {
         static_assert(std::is_integral_v<T>);
@@ -86,10 +86,10 @@ inline QString toText(const QByteArray &bytes, bool rawUnits)
 
 // A property every input must keep; a broken one stops the run like a crash, so that
 // libFuzzer keeps the input and the replay test fails on it.
-#define FUZZ_CHECK(cond)                                                                  \
-    do {                                                                                  \
-        if (!(cond)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #cond); \
-            std::abort();                                                                 \
-        }                                                                                 \
+#define FUZZ_CHECK(cond)                                                                                               \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #cond);                           \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)

@@ -11,8 +11,8 @@ namespace {
 // Pages 1, 2, 3... fetched in turn and joined, for as long as all text fetched so far
 // names the next page. The whole text is searched, not the last page: a page that
 // failed to load does not end the pass when an earlier page names the one after it.
-QString collectPages(const TwoPassSite &site, webreq::Fetcher &fetcher, const CollectorHost &host,
-                     RunReport &report, bool &firstPageFailed)
+QString collectPages(const TwoPassSite &site, webreq::Fetcher &fetcher, const CollectorHost &host, RunReport &report,
+                     bool &firstPageFailed)
 {
     QString collected;
     for (qint64 n = 1; !host.stopRequested(); ++n) {

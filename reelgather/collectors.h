@@ -48,8 +48,7 @@ TwoPassResult collectYouku(const QString &address, webreq::Fetcher &fetcher, Col
 
 // 56 album: address is the album's page address; base56 is the 56 base address,
 // deleted from every flash address.
-TwoPassResult collect56(const QString &address, const QString &base56, webreq::Fetcher &fetcher,
-                        CollectorHost &host);
+TwoPassResult collect56(const QString &address, const QString &base56, webreq::Fetcher &fetcher, CollectorHost &host);
 
 // Tudou play list through its feed: one line a item (title "$" identifier). An empty
 // address fetches nothing.

@@ -77,8 +77,7 @@ public:
 // closed or destroyed window.
 class WindowHost final : public CollectorHost {
 public:
-    WindowHost(Form1 *window, TextBox *episodes, TextBox *real)
-        : m_window(window), m_episodes(episodes), m_real(real)
+    WindowHost(Form1 *window, TextBox *episodes, TextBox *real) : m_window(window), m_episodes(episodes), m_real(real)
     {
     }
 
@@ -143,7 +142,8 @@ private:
 
 namespace {
 
-template <class W> W *place(QWidget *parent, const char *name, int x, int y, int w, int h)
+template<class W>
+W *place(QWidget *parent, const char *name, int x, int y, int w, int h)
 {
     auto *widget = new W(parent);
     widget->setObjectName(QLatin1String(name));
@@ -202,8 +202,8 @@ Form1::Form1(QWidget *parent) : QWidget(parent), m_settings(Settings::load())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tarvo电影助手 Ver1.5"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                   | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(714, 583);
     setFont(songti());
 
@@ -297,7 +297,8 @@ void Form1::showTab(int index)
     }
 }
 
-template <class Work> void Form1::runCollection(int command, Work &&work)
+template<class Work>
+void Form1::runCollection(int command, Work &&work)
 {
     // A second run of the same command would empty and mix the boxes of the first:
     // its click is ignored. Another command has boxes of its own and runs inside the
@@ -308,7 +309,8 @@ template <class Work> void Form1::runCollection(int command, Work &&work)
         // Reached while a fetch waits: no user input is handled there, but a queued
         // click is. It waits, like the user's, for the next yield (or the run's end),
         // so that no run ever begins inside another run's fetch.
-        QMetaObject::invokeMethod(this, [this, command] { clickCommand(command); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, command] { clickCommand(command); }, Qt::QueuedConnection);
         return;
     }
     const bool outermost = m_running == 0;
@@ -360,9 +362,15 @@ template <class Work> void Form1::runCollection(int command, Work &&work)
 void Form1::clickCommand(int command)
 {
     switch (command) {
-    case 1: Command1Click(); break;
-    case 2: Command2Click(); break;
-    case 3: Command3Click(); break;
+    case 1:
+        Command1Click();
+        break;
+    case 2:
+        Command2Click();
+        break;
+    case 3:
+        Command3Click();
+        break;
     }
 }
 

@@ -73,7 +73,8 @@ private:
     void buildCollectorTab(int index, const QString &address, const CollectorTab &tab);
     void buildAboutTab();
     void showTab(int index);
-    template <class Work> void runCollection(int command, Work &&work);
+    template<class Work>
+    void runCollection(int command, Work &&work);
     void clickCommand(int command);
     void yieldToWindow();
     void releaseHeldPaint();
@@ -82,37 +83,37 @@ private:
 
     QTabWidget *SSTab1 = nullptr;  // tabs "优酷", "56专辑", "豆单助手", "关于"
     // Tab "优酷"
-    QLabel *Label1 = nullptr;       // "地址："
-    QLineEdit *Text1 = nullptr;     // the play list's address
+    QLabel *Label1 = nullptr;         // "地址："
+    QLineEdit *Text1 = nullptr;       // the play list's address
     QPushButton *Command1 = nullptr;  // "采集"
-    QLabel *Label2 = nullptr;       // "单集地址："
-    TextBox *Text2 = nullptr;       // episode lines
-    QLabel *Label3 = nullptr;       // "真实地址："
-    TextBox *Text3 = nullptr;       // video identifiers
+    QLabel *Label2 = nullptr;         // "单集地址："
+    TextBox *Text2 = nullptr;         // episode lines
+    QLabel *Label3 = nullptr;         // "真实地址："
+    TextBox *Text3 = nullptr;         // video identifiers
     // Tab "56专辑"
-    QLabel *Label4 = nullptr;       // "地址："
-    QLineEdit *Text4 = nullptr;     // the album's address
+    QLabel *Label4 = nullptr;         // "地址："
+    QLineEdit *Text4 = nullptr;       // the album's address
     QPushButton *Command2 = nullptr;  // "采集"
-    QLabel *Label5 = nullptr;       // "单集地址："
-    TextBox *Text5 = nullptr;       // episode lines
-    QLabel *Label6 = nullptr;       // "真实地址："
-    TextBox *Text6 = nullptr;       // flash addresses
+    QLabel *Label5 = nullptr;         // "单集地址："
+    TextBox *Text5 = nullptr;         // episode lines
+    QLabel *Label6 = nullptr;         // "真实地址："
+    TextBox *Text6 = nullptr;         // flash addresses
     // Tab "豆单助手"
-    QLabel *Label9 = nullptr;       // "地址："
-    QLineEdit *Text7 = nullptr;     // the play list's address
+    QLabel *Label9 = nullptr;         // "地址："
+    QLineEdit *Text7 = nullptr;       // the play list's address
     QPushButton *Command3 = nullptr;  // "采集"
-    QLabel *Label8 = nullptr;       // "单集地址："
-    TextBox *Text8 = nullptr;       // item lines
+    QLabel *Label8 = nullptr;         // "单集地址："
+    TextBox *Text8 = nullptr;         // item lines
     // Tab "关于"
-    QLabel *Image1 = nullptr;       // the globe picture
-    QLabel *Label12 = nullptr;      // "Kesto电影网"
-    QLabel *Label7 = nullptr;       // the movie site's home address, a link
+    QLabel *Image1 = nullptr;   // the globe picture
+    QLabel *Label12 = nullptr;  // "Kesto电影网"
+    QLabel *Label7 = nullptr;   // the movie site's home address, a link
 
     bool m_releaseEndsDoubleClick = false;  // a double-click is one click, as on the old toolkit
     QList<QWidget *> m_tabControls[4];
-    unsigned m_running = 0;  // one bit per command whose run is under way
+    unsigned m_running = 0;          // one bit per command whose run is under way
     QList<RunFetcher *> m_fetchers;  // the runs under way, innermost last
-    bool m_atYield = false;  // the innermost run is yielding to the window
+    bool m_atYield = false;          // the innermost run is yielding to the window
     bool m_stopRequested = false;
     bool m_paintHeld = false;  // a repaint asked for at a yield waits for a network wait
     QElapsedTimer m_paintHeldFor;

@@ -27,8 +27,9 @@ Settings Settings::load()
         if (v.isEmpty())
             return;
         if (!webreq::isFetchable(v)) {
-            settingsfile::warnOnce(QStringLiteral("reelgather: ignoring %1 in %2: not an absolute http or https address")
-                         .arg(key, ini.origin(key)));
+            settingsfile::warnOnce(
+                QStringLiteral("reelgather: ignoring %1 in %2: not an absolute http or https address")
+                    .arg(key, ini.origin(key)));
             return;
         }
         value = v;

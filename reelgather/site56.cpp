@@ -39,8 +39,7 @@ const settingsfile::MarkerSet &site56Markers()
     return set;
 }
 
-TwoPassResult collect56(const QString &address, const QString &base56, webreq::Fetcher &fetcher,
-                        CollectorHost &host)
+TwoPassResult collect56(const QString &address, const QString &base56, webreq::Fetcher &fetcher, CollectorHost &host)
 {
     const settingsfile::Markers mk = site56Markers().load();
     const QString directoryEnd = mk.text(u"directoryEnd");
@@ -69,8 +68,8 @@ TwoPassResult collect56(const QString &address, const QString &base56, webreq::F
     site.episode = [&](const QString &listLine) -> std::optional<ListedEpisode> {
         if (!listLine.contains(episodeLine))
             return std::nullopt;
-        const std::optional<AddressAndTitle> episode =
-            cutListingLine(listLine, addressStart, titleStart, titleEnd, true);
+        const std::optional<AddressAndTitle> episode
+            = cutListingLine(listLine, addressStart, titleStart, titleEnd, true);
         if (!episode)
             return std::nullopt;
         return ListedEpisode{episode->title, episode->address, directory + episode->address};

@@ -12,8 +12,8 @@ namespace reel {
 
 struct ListedEpisode {
     QString title;
-    QString address;       // as the episode line shows it
-    QString pageAddress;   // where its page is fetched
+    QString address;      // as the episode line shows it
+    QString pageAddress;  // where its page is fetched
 };
 
 struct TwoPassSite {

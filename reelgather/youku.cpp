@@ -53,8 +53,8 @@ TwoPassResult collectYouku(const QString &address, webreq::Fetcher &fetcher, Col
     site.episode = [&](const QString &listLine) -> std::optional<ListedEpisode> {
         if (!listLine.contains(episodeLine))
             return std::nullopt;
-        const std::optional<AddressAndTitle> episode =
-            cutListingLine(listLine, addressStart, titleStart, titleEnd, false);
+        const std::optional<AddressAndTitle> episode
+            = cutListingLine(listLine, addressStart, titleStart, titleEnd, false);
         if (!episode)
             return std::nullopt;
         return ListedEpisode{episode->title, episode->address, episode->address};

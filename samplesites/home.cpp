@@ -14,7 +14,10 @@ QString simplePage(const QString &title, const QString &text)
 }
 
 // The setting holds the address without its closing "/": the about tab adds one.
-QString homeAddress(const SiteContext &c) { return c.base.chopped(1); }
+QString homeAddress(const SiteContext &c)
+{
+    return c.base.chopped(1);
+}
 
 }  // namespace
 
@@ -26,19 +29,30 @@ QString noteAddress(const QString &serverBase, int n)
 QList<SiteGenerator> homeGenerators()
 {
     return {
-        {{Program::Reelgather, QStringLiteral("home")}, QStringLiteral("Kesto电影网"), 1, false,
+        {{Program::Reelgather, QStringLiteral("home")},
+         QStringLiteral("Kesto电影网"),
+         1,
+         false,
          [](const SiteContext &c, RouteTable &r) {
-             const Page home = htmlPage(simplePage(QStringLiteral("Kesto电影网"), QStringLiteral("样例电影站的首页。")), false);
+             const Page home
+                 = htmlPage(simplePage(QStringLiteral("Kesto电影网"), QStringLiteral("样例电影站的首页。")), false);
              r.add(c.base, home);
              r.add(homeAddress(c), home);
              r.add(c.base + QLatin1Char('/'), home);
              for (int n = 1; n <= 2; ++n)
                  r.add(noteAddress(c.serverBase, n),
-                       htmlPage(simplePage(QStringLiteral("电影资料站 %1").arg(n), QStringLiteral("样例电影资料。")), false));
+                       htmlPage(simplePage(QStringLiteral("电影资料站 %1").arg(n), QStringLiteral("样例电影资料。")),
+                                false));
          },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("Kesto电影网"), QStringLiteral("about"), QStringLiteral("home"),
-                               homeAddress(c), c.base, QStringLiteral("Label7"), 0};
+             return SiteSample{c.key,
+                               QStringLiteral("Kesto电影网"),
+                               QStringLiteral("about"),
+                               QStringLiteral("home"),
+                               homeAddress(c),
+                               c.base,
+                               QStringLiteral("Label7"),
+                               0};
          },
          [](const SiteContext &) { return QList<ExpectedRun>(); }},
     };

@@ -12,28 +12,28 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: samplesites [--port N] [--episodes N] [--write-settings DIR] [--rename OLD NEW]...\n"
-    "\n"
-    "Serves sample pages for every collector of flvpicker, clipharvest and reelgather\n"
-    "on 127.0.0.1 until it receives SIGINT, SIGTERM or SIGHUP (then it exits 0).\n"
-    "\n"
-    "  --port N             listen on port N (default: a free port the system picks)\n"
-    "  --episodes N         episodes in every sample album (default 45)\n"
-    "  --write-settings DIR write flvpicker.ini, clipharvest.ini and reelgather.ini into DIR,\n"
-    "                       pointing every base address at this server (use DIR as\n"
-    "                       XDG_CONFIG_HOME of the programs)\n"
-    "  --rename OLD NEW     serve every page with each OLD replaced by NEW, as a site that\n"
-    "                       renamed a marker would (repeatable)\n"
-    "\n"
-    "Once it listens it prints, one record a line, fields separated by tabs:\n"
-    "  base      <server base address>\n"
-    "  site      <program> <site> <caption> <setting or -> <base address> <sample address> <address box> <pages or ->\n"
-    "  settings  <file written>\n"
-    "  ready\n"
-    "The setting is group/key in the program's INI file; the sample address is what to\n"
-    "paste (flvpicker) or what the address box starts with; pages is the page count to\n"
-    "type into flvpicker's Edit3.\n";
+const char kUsage[] = "usage: samplesites [--port N] [--episodes N] [--write-settings DIR] [--rename OLD NEW]...\n"
+                      "\n"
+                      "Serves sample pages for every collector of flvpicker, clipharvest and reelgather\n"
+                      "on 127.0.0.1 until it receives SIGINT, SIGTERM or SIGHUP (then it exits 0).\n"
+                      "\n"
+                      "  --port N             listen on port N (default: a free port the system picks)\n"
+                      "  --episodes N         episodes in every sample album (default 45)\n"
+                      "  --write-settings DIR write flvpicker.ini, clipharvest.ini and reelgather.ini into DIR,\n"
+                      "                       pointing every base address at this server (use DIR as\n"
+                      "                       XDG_CONFIG_HOME of the programs)\n"
+                      "  --rename OLD NEW     serve every page with each OLD replaced by NEW, as a site that\n"
+                      "                       renamed a marker would (repeatable)\n"
+                      "\n"
+                      "Once it listens it prints, one record a line, fields separated by tabs:\n"
+                      "  base      <server base address>\n"
+                      "  site      <program> <site> <caption> <setting or -> <base address> <sample address> <address "
+                      "box> <pages or ->\n"
+                      "  settings  <file written>\n"
+                      "  ready\n"
+                      "The setting is group/key in the program's INI file; the sample address is what to\n"
+                      "paste (flvpicker) or what the address box starts with; pages is the page count to\n"
+                      "type into flvpicker's Edit3.\n";
 
 void print(const QString &line)
 {
@@ -111,7 +111,8 @@ int main(int argc, char **argv)
 
     print(QStringLiteral("base\t") + server.base());
     for (const samplesites::SiteSample &s : server.sampleSet().samples) {
-        const QString setting = s.settingsKey.isEmpty() ? QStringLiteral("-") : s.settingsGroup + QLatin1Char('/') + s.settingsKey;
+        const QString setting
+            = s.settingsKey.isEmpty() ? QStringLiteral("-") : s.settingsGroup + QLatin1Char('/') + s.settingsKey;
         const QString pages = s.pageCount > 0 ? QString::number(s.pageCount) : QStringLiteral("-");
         print(QStringList{QStringLiteral("site"), samplesites::programName(s.key.program), s.key.site, s.label, setting,
                           s.baseAddress, s.sampleAddress, s.addressBox, pages}

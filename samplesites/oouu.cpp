@@ -11,19 +11,27 @@ struct Oouu {
     const SiteContext &ctx;
 
     QString typedAddress() const { return ctx.base + QStringLiteral("album/55.html"); }
-    QString pageAddress(int n) const { return ctx.base + QStringLiteral("album/55/") + QString::number(n) + QStringLiteral(".html"); }
+    QString pageAddress(int n) const
+    {
+        return ctx.base + QStringLiteral("album/55/") + QString::number(n) + QStringLiteral(".html");
+    }
     QString videoId(const Episode &e) const { return QString::number(5510000 + e.number); }
-    QString episodeAddress(const Episode &e) const { return ctx.base + QStringLiteral("play/55_") + QString::number(e.number) + QStringLiteral(".html"); }
+    QString episodeAddress(const Episode &e) const
+    {
+        return ctx.base + QStringLiteral("play/55_") + QString::number(e.number) + QStringLiteral(".html");
+    }
     QString albumName() const { return ctx.episodes.first().title.section(QLatin1Char(' '), 0, 0); }
 
     QString listPage(int n) const
     {
         QStringList l;
-        l << QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1 - 偶偶网</title></head><body>").arg(albumName())
+        l << QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1 - 偶偶网</title></head><body>")
+                 .arg(albumName())
           << QStringLiteral("<h2>%1</h2><ul class=\"list\">").arg(albumName());
         const QString pad = ctx.padding(false);
         for (const Episode &e : ctx.page(n)) {
-            l << QStringLiteral("<li class=\"spename\"><a href=\"%1\" target=\"_blank\">%2</a></li>").arg(episodeAddress(e), e.title);
+            l << QStringLiteral("<li class=\"spename\"><a href=\"%1\" target=\"_blank\">%2</a></li>")
+                     .arg(episodeAddress(e), e.title);
             if (!pad.isEmpty())
                 l << pad;
         }
@@ -39,7 +47,8 @@ struct Oouu {
         QStringList l;
         l << QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1 - 偶偶网</title></head><body>").arg(e.title)
           << QStringLiteral("<h1>%1</h1>").arg(e.title)
-          << QStringLiteral("<script type=\"text/javascript\">var so = new SWFObject(\"/player/oouu.swf\", \"player\", \"480\", \"400\");")
+          << QStringLiteral("<script type=\"text/javascript\">var so = new SWFObject(\"/player/oouu.swf\", \"player\", "
+                            "\"480\", \"400\");")
           << QStringLiteral("so.addParam(\"flashvars\",\"id=%1\");").arg(videoId(e))
           << QStringLiteral("so.write(\"flashcontent\");</script></body></html>");
         return crlfLines(l);
@@ -74,7 +83,10 @@ QList<ExpectedRun> expected(const SiteContext &c)
 QList<SiteGenerator> oouuGenerators()
 {
     return {
-        {{Program::Flvpicker, QStringLiteral("oouu")}, QStringLiteral("射雕英雄传"), 20, true,
+        {{Program::Flvpicker, QStringLiteral("oouu")},
+         QStringLiteral("射雕英雄传"),
+         20,
+         true,
          [](const SiteContext &c, RouteTable &r) {
              const Oouu s{c};
              for (int n = 1; n <= c.pageCount(); ++n)
@@ -83,7 +95,13 @@ QList<SiteGenerator> oouuGenerators()
                  r.add(s.episodeAddress(e), e.removed ? removedPage() : htmlPage(s.episodePage(e), false));
          },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("偶偶网"), {}, {}, c.base, Oouu{c}.typedAddress(), QStringLiteral("Edit1"),
+             return SiteSample{c.key,
+                               QStringLiteral("偶偶网"),
+                               {},
+                               {},
+                               c.base,
+                               Oouu{c}.typedAddress(),
+                               QStringLiteral("Edit1"),
                                c.pageCount()};
          },
          expected},

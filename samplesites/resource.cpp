@@ -31,9 +31,12 @@ Page jsonPage(const QJsonObject &o)
 
 QJsonObject answer(int page, int pageCount, int total, const QJsonArray &list)
 {
-    return {{QStringLiteral("code"), 1},         {QStringLiteral("msg"), QStringLiteral("数据列表")},
-            {QStringLiteral("page"), page},       {QStringLiteral("pagecount"), pageCount},
-            {QStringLiteral("limit"), QString::number(kPerPage)}, {QStringLiteral("total"), total},
+    return {{QStringLiteral("code"), 1},
+            {QStringLiteral("msg"), QStringLiteral("数据列表")},
+            {QStringLiteral("page"), page},
+            {QStringLiteral("pagecount"), pageCount},
+            {QStringLiteral("limit"), QString::number(kPerPage)},
+            {QStringLiteral("total"), total},
             {QStringLiteral("list"), list}};
 }
 
@@ -61,11 +64,15 @@ QList<Vod> vods(const QString &serverBase)
         return out;
     };
     return {
-        {101, QStringLiteral("仙剑奇侠传"), {QStringLiteral("lzm3u8"), QStringLiteral("ffm3u8")},
+        {101,
+         QStringLiteral("仙剑奇侠传"),
+         {QStringLiteral("lzm3u8"), QStringLiteral("ffm3u8")},
          {episodes(101, QStringLiteral("lzm3u8"), 3), episodes(101, QStringLiteral("ffm3u8"), 2)}},
         {102, QStringLiteral("武林外传"), {QStringLiteral("lzm3u8")}, {episodes(102, QStringLiteral("lzm3u8"), 4)}},
         {103, QStringLiteral("天龙八部"), {QStringLiteral("ffm3u8")}, {episodes(103, QStringLiteral("ffm3u8"), 1)}},
-        {104, QStringLiteral("大宋提刑官"), {QStringLiteral("lzm3u8"), QStringLiteral("ffm3u8")},
+        {104,
+         QStringLiteral("大宋提刑官"),
+         {QStringLiteral("lzm3u8"), QStringLiteral("ffm3u8")},
          {episodes(104, QStringLiteral("lzm3u8"), 2), episodes(104, QStringLiteral("ffm3u8"), 2)}},
         {105, QStringLiteral("射雕英雄传"), {QStringLiteral("lzm3u8")}, {episodes(105, QStringLiteral("lzm3u8"), 2)}},
     };
@@ -102,7 +109,7 @@ QString big5Lines(const QString &serverBase)
     QString out;
     for (int n = 1; n <= 3; ++n)
         out += QStringLiteral("天龍八部 & 射鵰 第%1集$").arg(n) + serverBase
-               + QStringLiteral("resource/tw/play/%1.html\r\n").arg(n);
+            + QStringLiteral("resource/tw/play/%1.html\r\n").arg(n);
     return out;
 }
 
@@ -129,7 +136,8 @@ void addRoutes(const QString &serverBase, RouteTable &routes)
                                     {QStringLiteral("vod_name"), all[i].name},
                                     {QStringLiteral("type_name"), QStringLiteral("国产剧")},
                                     {QStringLiteral("vod_remarks"), QStringLiteral("完结")}});
-        routes.add(api + QStringLiteral("?ac=list&pg=%1").arg(pg), jsonPage(answer(pg, pageCount, int(all.size()), list)));
+        routes.add(api + QStringLiteral("?ac=list&pg=%1").arg(pg),
+                   jsonPage(answer(pg, pageCount, int(all.size()), list)));
     }
     for (const Vod &v : all) {
         QStringList from, urls;
@@ -165,14 +173,16 @@ void addRoutes(const QString &serverBase, RouteTable &routes)
 
     // A next link to the page itself, and pages that every number answers with one entry.
     const QString loopEntry = QStringLiteral("<li><a href=\"play/1.html\">第01集</a></li>");
-    routes.add(selfLinkAddress(serverBase),
-               gen::htmlPage(gen::crlfLines({QStringLiteral("<html><body><ul>") + loopEntry + QStringLiteral("</ul>"),
-                                             QStringLiteral("<a class=\"next\" href=\"self.html\">下一页</a></body></html>")}),
-                             false));
+    routes.add(
+        selfLinkAddress(serverBase),
+        gen::htmlPage(gen::crlfLines({QStringLiteral("<html><body><ul>") + loopEntry + QStringLiteral("</ul>"),
+                                      QStringLiteral("<a class=\"next\" href=\"self.html\">下一页</a></body></html>")}),
+                      false));
     const QString endless = endlessAddress(serverBase, 1);
-    routes.add(endless, gen::htmlPage(gen::crlfLines({QStringLiteral("<html><body><ul>") + loopEntry
-                                                      + QStringLiteral("</ul></body></html>")}),
-                                      false));
+    routes.add(endless,
+               gen::htmlPage(gen::crlfLines({QStringLiteral("<html><body><ul>") + loopEntry
+                                             + QStringLiteral("</ul></body></html>")}),
+                             false));
     QString folder = QString::fromUtf8(routes.targetOf(endless));
     folder = folder.left(folder.lastIndexOf(u'/') + 1).replace(u'.', QStringLiteral("\\."));
     routes.addAlias(folder + QStringLiteral("endless-[0-9]+\\.html"), QString::fromUtf8(routes.targetOf(endless)));

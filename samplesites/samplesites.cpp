@@ -199,13 +199,13 @@ QList<SiteGenerator> generators()
 {
     // The order in which the programs show their sites.
     const QList<std::pair<Program, QString>> order = {
-        {Program::Flvpicker, QStringLiteral("youku")},      {Program::Flvpicker, QStringLiteral("sixroom")},
-        {Program::Flvpicker, QStringLiteral("shuangtv")},   {Program::Flvpicker, QStringLiteral("tudou")},
-        {Program::Flvpicker, QStringLiteral("site56")},     {Program::Flvpicker, QStringLiteral("sina")},
-        {Program::Flvpicker, QStringLiteral("oouu")},       {Program::Clipharvest, QStringLiteral("site56")},
-        {Program::Clipharvest, QStringLiteral("tudou")},    {Program::Clipharvest, QStringLiteral("sina")},
-        {Program::Clipharvest, QStringLiteral("youku")},    {Program::Reelgather, QStringLiteral("youku")},
-        {Program::Reelgather, QStringLiteral("site56")},    {Program::Reelgather, QStringLiteral("tudou")},
+        {Program::Flvpicker, QStringLiteral("youku")},    {Program::Flvpicker, QStringLiteral("sixroom")},
+        {Program::Flvpicker, QStringLiteral("shuangtv")}, {Program::Flvpicker, QStringLiteral("tudou")},
+        {Program::Flvpicker, QStringLiteral("site56")},   {Program::Flvpicker, QStringLiteral("sina")},
+        {Program::Flvpicker, QStringLiteral("oouu")},     {Program::Clipharvest, QStringLiteral("site56")},
+        {Program::Clipharvest, QStringLiteral("tudou")},  {Program::Clipharvest, QStringLiteral("sina")},
+        {Program::Clipharvest, QStringLiteral("youku")},  {Program::Reelgather, QStringLiteral("youku")},
+        {Program::Reelgather, QStringLiteral("site56")},  {Program::Reelgather, QStringLiteral("tudou")},
         {Program::Reelgather, QStringLiteral("home")},
     };
     QList<SiteGenerator> all;
@@ -233,8 +233,8 @@ SiteContext makeContext(const SiteGenerator &g, const QString &serverBase, const
     const QList<int> removed = g.removesEpisodes ? ctx.album.removedEpisodes() : QList<int>();
     ctx.episodes.reserve(n);
     for (int i = 1; i <= n; ++i)
-        ctx.episodes.append({i, g.albumName + QStringLiteral(" 第") + episodeNumber(i, n) + QStringLiteral("集"),
-                             removed.contains(i)});
+        ctx.episodes.append(
+            {i, g.albumName + QStringLiteral(" 第") + episodeNumber(i, n) + QStringLiteral("集"), removed.contains(i)});
     return ctx;
 }
 
@@ -314,8 +314,9 @@ Page removedPage()
 {
     // ASCII only, and none of any site's markers: every collector reads it as a
     // page that holds nothing.
-    return {404, "text/html", "<html><head><title>404 Not Found</title></head>"
-                              "<body><h2>404 Not Found</h2><p>This video has been removed.</p></body></html>"};
+    return {404, "text/html",
+            "<html><head><title>404 Not Found</title></head>"
+            "<body><h2>404 Not Found</h2><p>This video has been removed.</p></body></html>"};
 }
 
 ExpectedBox lineBox(const QString &name, const QStringList &lines)

@@ -112,9 +112,9 @@ struct ExpectedBox {
 // empty) with the sample address in the address box.
 struct ExpectedRun {
     SiteKey key;
-    QString command;  // caption of the button, e.g. "正序", "生成", "采集", "开   始   分   析"
-    QString option;   // caption of the radio button selected first, or empty
-    QString after;    // the command (same tab) whose result the input box holds, or empty
+    QString command;    // caption of the button, e.g. "正序", "生成", "采集", "开   始   分   析"
+    QString option;     // caption of the radio button selected first, or empty
+    QString after;      // the command (same tab) whose result the input box holds, or empty
     QString pageCount;  // flvpicker: text of Edit3 when the button is pressed (empty: not read)
     QList<ExpectedBox> boxes;
     // Every address the command fetches, in order (the first page twice where the
@@ -158,7 +158,7 @@ namespace resource {
 struct Vod {
     int id = 0;
     QString name;
-    QStringList from;  // vod_play_from, one name a source
+    QStringList from;                                   // vod_play_from, one name a source
     QList<QList<std::pair<QString, QString>>> sources;  // per source: episode name, address
 };
 // ".../resource/api.php/provide/vod/": "?ac=list&pg=N" and "?ac=detail&ids=ID" follow.
@@ -181,8 +181,8 @@ void addRoutes(const QString &serverBase, RouteTable &routes);
 // The failure lines of the collectors, as the programs write them.
 namespace failure {
 inline constexpr char16_t kDeletedOrError[] = u"此片已经删除或采集出错!请手动检查!";  // flvpicker Youku, 爽TV站
-inline constexpr char16_t kDeleted[] = u"此片已经删除!";                            // flvpicker 六间房, 56, 偶偶网
-inline constexpr char16_t kOpenByHand[] = u"分析失败，打开地址手动查看－";          // clipharvest 56 and Youku "生成"
+inline constexpr char16_t kDeleted[] = u"此片已经删除!";                    // flvpicker 六间房, 56, 偶偶网
+inline constexpr char16_t kOpenByHand[] = u"分析失败，打开地址手动查看－";  // clipharvest 56 and Youku "生成"
 }  // namespace failure
 
 }  // namespace samplesites

@@ -29,7 +29,7 @@ public:
     bool isRunning() const;
 
     int port() const;
-    QString base() const;  // "http://127.0.0.1:PORT/"
+    QString base() const;                // "http://127.0.0.1:PORT/"
     const SampleSet &sampleSet() const;  // valid after start()
 
     // Every page is served with each `from` replaced by its `to`, as a site that renamed
@@ -37,7 +37,7 @@ public:
     void setRenames(QList<std::pair<QByteArray, QByteArray>> renames);
 
     int requestCount() const;
-    int connectionCount() const;  // distinct TCP connections that carried a request
+    int connectionCount() const;        // distinct TCP connections that carried a request
     QList<QByteArray> targets() const;  // every request's target, in order
     void resetCounters();
 

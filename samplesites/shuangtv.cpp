@@ -24,7 +24,8 @@ struct Shuangtv {
     {
         QStringList l;
         l << QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-                            "<title>爽TV站 %1</title>").arg(albumName())
+                            "<title>爽TV站 %1</title>")
+                 .arg(albumName())
           << QStringLiteral("<script type=\"text/javascript\">var url =\"%1\";</script></head>").arg(albumAddress())
           << QStringLiteral("<body><div class=\"album\"><span class=\"red strong\">%1</span>").arg(albumName())
           << QStringLiteral("<ul>");
@@ -35,7 +36,8 @@ struct Shuangtv {
                 l << pad;
         }
         l << QStringLiteral("</ul></div>")
-          << QStringLiteral("<div class=\"foot\"><a href=\"%1about.html\">关于我们</a></div></body></html>").arg(ctx.base);
+          << QStringLiteral("<div class=\"foot\"><a href=\"%1about.html\">关于我们</a></div></body></html>")
+                 .arg(ctx.base);
         return crlfLines(l);
     }
 
@@ -43,7 +45,8 @@ struct Shuangtv {
     {
         QStringList l;
         l << QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-                            "<title>%1</title>").arg(e.title)
+                            "<title>%1</title>")
+                 .arg(e.title)
           << QStringLiteral("<script type=\"text/javascript\">var url =\"%1\";</script></head>").arg(videoAddress(e))
           << QStringLiteral("<body><h1>%1</h1><div id=\"player\"></div></body></html>").arg(e.title);
         return crlfLines(l);
@@ -62,7 +65,8 @@ QList<ExpectedRun> expected(const SiteContext &c)
         r.fetches << s.episodeAddress(e);
         if (e.removed)
             r.removedFetches << s.episodeAddress(e);
-        lines << (e.removed ? QString::fromUtf16(failure::kDeletedOrError) : e.title + QLatin1Char('$') + s.videoAddress(e));
+        lines << (e.removed ? QString::fromUtf16(failure::kDeletedOrError)
+                            : e.title + QLatin1Char('$') + s.videoAddress(e));
     }
     r.boxes << lineBox(QStringLiteral("Memo1"), titles) << lineBox(QStringLiteral("Memo2"), lines)
             << lineBox(QStringLiteral("Edit1"), {s.typedAddress()});
@@ -74,7 +78,10 @@ QList<ExpectedRun> expected(const SiteContext &c)
 QList<SiteGenerator> shuangtvGenerators()
 {
     return {
-        {{Program::Flvpicker, QStringLiteral("shuangtv")}, QStringLiteral("天龙八部"), 1000000, true,
+        {{Program::Flvpicker, QStringLiteral("shuangtv")},
+         QStringLiteral("天龙八部"),
+         1000000,
+         true,
          [](const SiteContext &c, RouteTable &r) {
              const Shuangtv s{c};
              r.add(s.typedAddress(), htmlPage(s.albumPage(), true));
@@ -82,8 +89,8 @@ QList<SiteGenerator> shuangtvGenerators()
                  r.add(s.episodeAddress(e), e.removed ? removedPage() : htmlPage(s.episodePage(e), true));
          },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("爽TV站"), QStringLiteral("sites"), QStringLiteral("shuangtv"), c.base,
-                               Shuangtv{c}.typedAddress(), QStringLiteral("Edit1"), 0};
+             return SiteSample{c.key,  QStringLiteral("爽TV站"),   QStringLiteral("sites"), QStringLiteral("shuangtv"),
+                               c.base, Shuangtv{c}.typedAddress(), QStringLiteral("Edit1"), 0};
          },
          expected},
     };

@@ -17,7 +17,8 @@ struct Sina {
     QString typedAddress() const { return ctx.base + QStringLiteral("a/") + kAlbumId + QStringLiteral(".html"); }
     QString pageAddress(int n) const
     {
-        return ctx.base + QStringLiteral("a/") + kAlbumId + QLatin1Char('/') + QString::number(n) + QStringLiteral("/1.html");
+        return ctx.base + QStringLiteral("a/") + kAlbumId + QLatin1Char('/') + QString::number(n)
+            + QStringLiteral("/1.html");
     }
     QString videoId(const Episode &e) const { return QString::number(12345000 + e.number); }
     QString value(const Episode &e) const { return videoId(e) + QLatin1Char('-') + kOwner; }
@@ -30,19 +31,23 @@ struct Sina {
         QStringList l;
         l << QStringLiteral("<html>")
           << QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />"
-                            "<title>%1 - 新浪播客</title></head>").arg(albumName())
+                            "<title>%1 - 新浪播客</title></head>")
+                 .arg(albumName())
           << QStringLiteral("<body>")
           << QStringLiteral("<div class=\"album_info\"><h2>%1</h2><span class=\"count\">[共%2个视频]</span></div>")
-                 .arg(albumName()).arg(ctx.episodes.size())
+                 .arg(albumName())
+                 .arg(ctx.episodes.size())
           << QStringLiteral("<form name=\"vlist\" action=\"%1\"><ul class=\"vlist\">").arg(typedAddress());
         const QString pad = ctx.padding(true);
         for (const Episode &e : ctx.page(n)) {
             const QString play = ctx.base + QStringLiteral("v/b/") + value(e) + QStringLiteral(".html");
-            l << QStringLiteral("<li><a class=\"playlist\" vid=\"%1\" uid=\"%2\" author=\"新浪网友\" href=\"%3\" title=\"%4\" "
-                                "pic=\"%5pic/%1.jpg\"></a>")
+            l << QStringLiteral(
+                     "<li><a class=\"playlist\" vid=\"%1\" uid=\"%2\" author=\"新浪网友\" href=\"%3\" title=\"%4\" "
+                     "pic=\"%5pic/%1.jpg\"></a>")
                      .arg(videoId(e), kOwner, play, e.title, ctx.base)
-              << QStringLiteral("<input type=\"checkbox\" name=\"ckvalue\" value=\"%1\"><a href=\"%2\" target=\"_blank\" "
-                                "title=\"%3\">%3</a></li>")
+              << QStringLiteral(
+                     "<input type=\"checkbox\" name=\"ckvalue\" value=\"%1\"><a href=\"%2\" target=\"_blank\" "
+                     "title=\"%3\">%3</a></li>")
                      .arg(value(e), play, e.title);
             if (!pad.isEmpty())
                 l << pad;
@@ -100,7 +105,8 @@ QList<ExpectedRun> clipExpected(const SiteContext &c)
         const bool reverse = command == QStringLiteral("反序");
         const QString text10 = crlfLines(reverse ? QStringList(ids.crbegin(), ids.crend()) : ids);
         ExpectedRun r{c.key, command, {}, {}, {}, {}, fetches, {}};
-        r.boxes << textBox(QStringLiteral("Text9"), crlfLines(reverse ? QStringList(lines.crbegin(), lines.crend()) : lines))
+        r.boxes << textBox(QStringLiteral("Text9"),
+                           crlfLines(reverse ? QStringList(lines.crbegin(), lines.crend()) : lines))
                 << textBox(QStringLiteral("Text10"), text10) << textBox(QStringLiteral("Text12"), dropLast(text10));
         runs.append(r);
     }
@@ -113,18 +119,30 @@ QList<SiteGenerator> sinaGenerators()
 {
     const QString album = QStringLiteral("士兵突击");
     return {
-        {{Program::Flvpicker, QStringLiteral("sina")}, album, 16, false,
+        {{Program::Flvpicker, QStringLiteral("sina")},
+         album,
+         16,
+         false,
          [](const SiteContext &c, RouteTable &r) { Sina{c}.addPages(r); },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("新浪网"), {}, {}, c.base, Sina{c}.typedAddress(), QStringLiteral("Edit1"),
+             return SiteSample{c.key,
+                               QStringLiteral("新浪网"),
+                               {},
+                               {},
+                               c.base,
+                               Sina{c}.typedAddress(),
+                               QStringLiteral("Edit1"),
                                c.pageCount()};
          },
          flvExpected},
-        {{Program::Clipharvest, QStringLiteral("sina")}, album, 16, false,
+        {{Program::Clipharvest, QStringLiteral("sina")},
+         album,
+         16,
+         false,
          [](const SiteContext &c, RouteTable &r) { Sina{c}.addPages(r); },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("新浪博客"), QStringLiteral("sites"), QStringLiteral("sina"), c.base,
-                               Sina{c}.typedAddress(), QStringLiteral("Text8"), 0};
+             return SiteSample{c.key,  QStringLiteral("新浪博客"), QStringLiteral("sites"), QStringLiteral("sina"),
+                               c.base, Sina{c}.typedAddress(),     QStringLiteral("Text8"), 0};
          },
          clipExpected},
     };

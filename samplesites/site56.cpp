@@ -18,7 +18,8 @@ struct Site56 {
     QString typedAddress() const { return dir() + QStringLiteral("album-aid-") + kAlbumId + QStringLiteral(".html"); }
     QString pageName(int n) const
     {
-        return QStringLiteral("album-p-") + QString::number(n) + QStringLiteral("_aid-") + kAlbumId + QStringLiteral(".html");
+        return QStringLiteral("album-p-") + QString::number(n) + QStringLiteral("_aid-") + kAlbumId
+            + QStringLiteral(".html");
     }
     QString pageAddress(int n) const { return dir() + pageName(n); }
     QString videoCode(const Episode &e) const
@@ -29,14 +30,15 @@ struct Site56 {
     // The link as the list page gives it, relative to the album's directory.
     QString link(const Episode &e) const
     {
-        return QStringLiteral("play_album-aid-") + kAlbumId + QStringLiteral("_vid-") + videoCode(e) + QStringLiteral(".html");
+        return QStringLiteral("play_album-aid-") + kAlbumId + QStringLiteral("_vid-") + videoCode(e)
+            + QStringLiteral(".html");
     }
     QString episodeAddress(const Episode &e) const { return dir() + link(e); }
     // The flash key: the flash address without the base address and ".swf".
     QString flashKey(const Episode &e) const
     {
         return QStringLiteral("n_v19_/c28_/17_/12_/wulinwaizhuan_/1190099261_909_/1199000_/0_/")
-               + QString::number(18951600 + e.number);
+            + QString::number(18951600 + e.number);
     }
 
     QString albumName() const { return ctx.episodes.first().title.section(QLatin1Char(' '), 0, 0); }
@@ -46,14 +48,18 @@ struct Site56 {
         QStringList l;
         l << QStringLiteral("<html>")
           << QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />"
-                            "<title>%1 - 56.com专辑</title></head>").arg(albumName())
+                            "<title>%1 - 56.com专辑</title></head>")
+                 .arg(albumName())
           << QStringLiteral("<body>")
-          << QStringLiteral("<div class=\"album_info\"><h2>%1 (共%2个)</h2></div>").arg(albumName()).arg(ctx.episodes.size())
+          << QStringLiteral("<div class=\"album_info\"><h2>%1 (共%2个)</h2></div>")
+                 .arg(albumName())
+                 .arg(ctx.episodes.size())
           << QStringLiteral("<ul class=\"album_list\">");
         const QString pad = ctx.padding(true);
         for (const Episode &e : ctx.page(n)) {
             l << QStringLiteral("<li>")
-              << QStringLiteral("<p class=\"videoImg\"><a href=\"%1\"><img src=\"%2thumb/%3.jpg\" alt=\"\" title=\"%4\"></a></p>")
+              << QStringLiteral(
+                     "<p class=\"videoImg\"><a href=\"%1\"><img src=\"%2thumb/%3.jpg\" alt=\"\" title=\"%4\"></a></p>")
                      .arg(link(e), ctx.base, videoCode(e), e.title)
               << QStringLiteral("<p class=\"videoTitle\"><a href=\"%1\" title=\"%2\">%2</a></p>").arg(link(e), e.title);
             if (!pad.isEmpty())
@@ -75,18 +81,16 @@ struct Site56 {
         QStringList l;
         l << QStringLiteral("<html>")
           << QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />"
-                            "<title>%1 - 56.com</title></head>").arg(e.title)
-          << QStringLiteral("<body>")
-          << QStringLiteral("<h1>%1</h1>").arg(e.title)
+                            "<title>%1 - 56.com</title></head>")
+                 .arg(e.title)
+          << QStringLiteral("<body>") << QStringLiteral("<h1>%1</h1>").arg(e.title)
           << QStringLiteral("<div class=\"share\">")
           << QStringLiteral("<p><span>flash地址：</span><input id=\"flashurl\" class=\"input\" type=\"text\" "
                             "onclick=\"this.select();CopyInBoard(this.value);\" value=\"%1%2.swf\"> "
                             "<input class=\"btn_new\" type=\"button\" value=\"复制\" "
                             "onclick=\"document.getElementById('flashurl').click();\" /></p>")
                  .arg(ctx.base, flashKey(e))
-          << QStringLiteral("</div>")
-          << QStringLiteral("</body>")
-          << QStringLiteral("</html>");
+          << QStringLiteral("</div>") << QStringLiteral("</body>") << QStringLiteral("</html>");
         return crlfLines(l);
     }
 
@@ -109,9 +113,18 @@ struct Site56 {
     }
 };
 
-Site56 flv56(const SiteContext &c) { return {c, QStringLiteral("w29/")}; }
-Site56 clip56(const SiteContext &c) { return {c, QStringLiteral("w29/")}; }
-Site56 reel56(const SiteContext &c) { return {c, QStringLiteral("w48/")}; }
+Site56 flv56(const SiteContext &c)
+{
+    return {c, QStringLiteral("w29/")};
+}
+Site56 clip56(const SiteContext &c)
+{
+    return {c, QStringLiteral("w29/")};
+}
+Site56 reel56(const SiteContext &c)
+{
+    return {c, QStringLiteral("w48/")};
+}
 
 QList<ExpectedRun> flvExpected(const SiteContext &c)
 {
@@ -188,34 +201,45 @@ QList<SiteGenerator> site56Generators()
 {
     const QString album = QStringLiteral("武林外传");
     return {
-        {{Program::Flvpicker, QStringLiteral("site56")}, album, 25, true,
+        {{Program::Flvpicker, QStringLiteral("site56")},
+         album,
+         25,
+         true,
          [](const SiteContext &c, RouteTable &r) { flv56(c).addPages(r); },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("56网"), QStringLiteral("sites"), QStringLiteral("site56"), c.base,
-                               flv56(c).typedAddress(), QStringLiteral("Edit1"), c.pageCount()};
+             return SiteSample{c.key,  QStringLiteral("56网"),  QStringLiteral("sites"), QStringLiteral("site56"),
+                               c.base, flv56(c).typedAddress(), QStringLiteral("Edit1"), c.pageCount()};
          },
          flvExpected},
-        {{Program::Clipharvest, QStringLiteral("site56")}, album, 25, true,
+        {{Program::Clipharvest, QStringLiteral("site56")},
+         album,
+         25,
+         true,
          [](const SiteContext &c, RouteTable &r) {
              clip56(c).addPages(r);
              // The address box starts with an album of the program's own choosing:
              // every album number of the directory shows the sample album.
-             const QString folder = QString(r.targetOf(clip56(c).dir())).replace(QLatin1Char('.'), QStringLiteral("\\."));
+             const QString folder
+                 = QString(r.targetOf(clip56(c).dir())).replace(QLatin1Char('.'), QStringLiteral("\\."));
              r.addAlias(folder + QStringLiteral("album-p-(\\d+)_aid-\\d+\\.html"),
-                        QString(r.targetOf(clip56(c).dir())) + QStringLiteral("album-p-\\1_aid-") + kAlbumId + QStringLiteral(".html"));
+                        QString(r.targetOf(clip56(c).dir())) + QStringLiteral("album-p-\\1_aid-") + kAlbumId
+                            + QStringLiteral(".html"));
              r.addAlias(folder + QStringLiteral("album-aid-\\d+\\.html"),
                         QString(r.targetOf(clip56(c).typedAddress())));
          },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("５６专辑"), QStringLiteral("sites"), QStringLiteral("site56"), c.base,
-                               clip56(c).typedAddress(), QStringLiteral("Text1"), 0};
+             return SiteSample{c.key,  QStringLiteral("５６专辑"), QStringLiteral("sites"), QStringLiteral("site56"),
+                               c.base, clip56(c).typedAddress(),   QStringLiteral("Text1"), 0};
          },
          clipExpected},
-        {{Program::Reelgather, QStringLiteral("site56")}, album, 25, true,
+        {{Program::Reelgather, QStringLiteral("site56")},
+         album,
+         25,
+         true,
          [](const SiteContext &c, RouteTable &r) { reel56(c).addPages(r); },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("56专辑"), QStringLiteral("sites"), QStringLiteral("site56"), c.base,
-                               reel56(c).typedAddress(), QStringLiteral("Text4"), 0};
+             return SiteSample{c.key,  QStringLiteral("56专辑"), QStringLiteral("sites"), QStringLiteral("site56"),
+                               c.base, reel56(c).typedAddress(), QStringLiteral("Text4"), 0};
          },
          reelExpected},
     };

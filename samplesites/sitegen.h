@@ -63,7 +63,7 @@ QList<SiteGenerator> homeGenerators();
 QString noteAddress(const QString &serverBase, int n);
 
 // --- text helpers ---
-QByteArray gbk(const QString &text);   // code page 936
+QByteArray gbk(const QString &text);  // code page 936
 QByteArray utf8(const QString &text);
 // Each line followed by CR LF.
 QString crlfLines(const QStringList &lines);

@@ -25,7 +25,10 @@ struct Sixroom {
         }
         return out;
     }
-    QString episodeAddress(const Episode &e) const { return ctx.base + QStringLiteral("watch/") + evid(e) + QStringLiteral(".html"); }
+    QString episodeAddress(const Episode &e) const
+    {
+        return ctx.base + QStringLiteral("watch/") + evid(e) + QStringLiteral(".html");
+    }
     QString albumName() const { return ctx.episodes.first().title.section(QLatin1Char(' '), 0, 0); }
 
     QString listPage(int n) const
@@ -36,10 +39,13 @@ struct Sixroom {
           << QStringLiteral("<body><div class=\"vlist\">");
         const QString pad = ctx.padding(false);
         for (const Episode &e : ctx.page(n)) {
-            l << QStringLiteral("<p class=\"videobar1\"><a href=\"/watch/%1.html\" rel=\"nofollow\" title=\"%2\">%2</a></p>")
+            l << QStringLiteral(
+                     "<p class=\"videobar1\"><a href=\"/watch/%1.html\" rel=\"nofollow\" title=\"%2\">%2</a></p>")
                      .arg(evid(e), e.title)
               << QStringLiteral("<p class=\"videobar2\">播放：%1次　评论：%2条　时长：03:%3</p>")
-                     .arg(e.number * 113 + 7).arg(e.number % 17).arg(e.number % 60, 2, 10, QLatin1Char('0'));
+                     .arg(e.number * 113 + 7)
+                     .arg(e.number % 17)
+                     .arg(e.number % 60, 2, 10, QLatin1Char('0'));
             if (!pad.isEmpty())
                 l << pad;
         }
@@ -57,8 +63,7 @@ struct Sixroom {
           << QStringLiteral("<head><meta charset=\"utf-8\"><title>%1</title></head>").arg(e.title)
           << QStringLiteral("<body><h1>%1</h1>").arg(e.title)
           << QStringLiteral("<script type=\"text/javascript\">var pageMessage = {};")
-          << QStringLiteral("pageMessage.evid = '%1' ;").arg(evid(e))
-          << QStringLiteral("</script></body></html>");
+          << QStringLiteral("pageMessage.evid = '%1' ;").arg(evid(e)) << QStringLiteral("</script></body></html>");
         return crlfLines(l);
     }
 };
@@ -88,7 +93,10 @@ QList<ExpectedRun> expected(const SiteContext &c)
 QList<SiteGenerator> sixroomGenerators()
 {
     return {
-        {{Program::Flvpicker, QStringLiteral("sixroom")}, QStringLiteral("超级女声"), 20, true,
+        {{Program::Flvpicker, QStringLiteral("sixroom")},
+         QStringLiteral("超级女声"),
+         20,
+         true,
          [](const SiteContext &c, RouteTable &r) {
              const Sixroom s{c};
              for (int n = 1; n <= c.pageCount(); ++n)
@@ -97,8 +105,8 @@ QList<SiteGenerator> sixroomGenerators()
                  r.add(s.episodeAddress(e), e.removed ? removedPage() : htmlPage(s.episodePage(e), false));
          },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("六间房"), QStringLiteral("sites"), QStringLiteral("sixroom"), c.base,
-                               Sixroom{c}.typedAddress(), QStringLiteral("Edit1"), c.pageCount()};
+             return SiteSample{c.key,  QStringLiteral("六间房"),  QStringLiteral("sites"), QStringLiteral("sixroom"),
+                               c.base, Sixroom{c}.typedAddress(), QStringLiteral("Edit1"), c.pageCount()};
          },
          expected},
     };

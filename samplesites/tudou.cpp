@@ -15,11 +15,16 @@ struct Tudou {
     QString typedAddress() const { return ctx.base + QStringLiteral("playlist/id/") + listId + QLatin1Char('/'); }
     QString feedAddress() const { return ctx.base + QStringLiteral("playlist/rss.do?lid=") + listId; }
     QString itemId(const Episode &e) const { return QString::number(listId.toLongLong() * 100 + 70000000 + e.number); }
-    QString itemLink(const Episode &e) const { return ctx.base + QStringLiteral("programs/view/") + itemId(e) + QLatin1Char('/'); }
+    QString itemLink(const Episode &e) const
+    {
+        return ctx.base + QStringLiteral("programs/view/") + itemId(e) + QLatin1Char('/');
+    }
     QString albumName() const { return ctx.episodes.first().title.section(QLatin1Char(' '), 0, 0); }
     QString pubDate(const Episode &e) const
     {
-        return QStringLiteral("2008-05-%1 20:%2:00").arg(1 + e.number % 28, 2, 10, QLatin1Char('0')).arg(e.number % 60, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("2008-05-%1 20:%2:00")
+            .arg(1 + e.number % 28, 2, 10, QLatin1Char('0'))
+            .arg(e.number % 60, 2, 10, QLatin1Char('0'));
     }
 
     QString compactFeed() const
@@ -41,13 +46,11 @@ struct Tudou {
         QStringList l;
         l << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>")
           << QStringLiteral("<rss version=\"2.0\" xmlns:tudou=\"http://www.tudou.com/rss/\">")
-          << QStringLiteral("<channel>")
-          << QStringLiteral("  <title>豆单：%1</title>").arg(albumName())
+          << QStringLiteral("<channel>") << QStringLiteral("  <title>豆单：%1</title>").arg(albumName())
           << QStringLiteral("  <link>%1</link>").arg(typedAddress())
           << QStringLiteral("  <description>%1 全集</description>").arg(albumName());
         for (const Episode &e : ctx.episodes)
-            l << QStringLiteral("  <item>")
-              << QStringLiteral("    <title>%1</title>").arg(e.title.toHtmlEscaped())
+            l << QStringLiteral("  <item>") << QStringLiteral("    <title>%1</title>").arg(e.title.toHtmlEscaped())
               << QStringLiteral("    <link>%1</link>").arg(itemLink(e))
               << QStringLiteral("    <tudou:info id=\"%1\" pubDate=\"%2\" />").arg(itemId(e), pubDate(e))
               << QStringLiteral("  </item>");
@@ -71,9 +74,18 @@ struct Tudou {
     }
 };
 
-Tudou flvTudou(const SiteContext &c) { return {c, QStringLiteral("1608305")}; }
-Tudou clipTudou(const SiteContext &c) { return {c, QStringLiteral("1608305")}; }
-Tudou reelTudou(const SiteContext &c) { return {c, QStringLiteral("2236535")}; }
+Tudou flvTudou(const SiteContext &c)
+{
+    return {c, QStringLiteral("1608305")};
+}
+Tudou clipTudou(const SiteContext &c)
+{
+    return {c, QStringLiteral("1608305")};
+}
+Tudou reelTudou(const SiteContext &c)
+{
+    return {c, QStringLiteral("2236535")};
+}
 
 QList<ExpectedRun> flvExpected(const SiteContext &c)
 {
@@ -121,25 +133,40 @@ QList<SiteGenerator> tudouGenerators()
 {
     const QString album = QStringLiteral("家有儿女");
     return {
-        {{Program::Flvpicker, QStringLiteral("tudou")}, album, 1000000, false,
-         [](const SiteContext &c, RouteTable &r) { r.add(flvTudou(c).feedAddress(), xmlPage(flvTudou(c).compactFeed())); },
+        {{Program::Flvpicker, QStringLiteral("tudou")},
+         album,
+         1000000,
+         false,
+         [](const SiteContext &c, RouteTable &r) {
+             r.add(flvTudou(c).feedAddress(), xmlPage(flvTudou(c).compactFeed()));
+         },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("土豆网"), QStringLiteral("sites"), QStringLiteral("tudou"), c.base,
-                               flvTudou(c).typedAddress(), QStringLiteral("Edit1"), 0};
+             return SiteSample{c.key,  QStringLiteral("土豆网"),   QStringLiteral("sites"), QStringLiteral("tudou"),
+                               c.base, flvTudou(c).typedAddress(), QStringLiteral("Edit1"), 0};
          },
          flvExpected},
-        {{Program::Clipharvest, QStringLiteral("tudou")}, album, 1000000, false,
-         [](const SiteContext &c, RouteTable &r) { r.add(clipTudou(c).feedAddress(), xmlPage(clipTudou(c).compactFeed())); },
+        {{Program::Clipharvest, QStringLiteral("tudou")},
+         album,
+         1000000,
+         false,
+         [](const SiteContext &c, RouteTable &r) {
+             r.add(clipTudou(c).feedAddress(), xmlPage(clipTudou(c).compactFeed()));
+         },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("豆单助手"), QStringLiteral("sites"), QStringLiteral("tudou"), c.base,
-                               clipTudou(c).typedAddress(), QStringLiteral("Text5"), 0};
+             return SiteSample{c.key,  QStringLiteral("豆单助手"),  QStringLiteral("sites"), QStringLiteral("tudou"),
+                               c.base, clipTudou(c).typedAddress(), QStringLiteral("Text5"), 0};
          },
          clipExpected},
-        {{Program::Reelgather, QStringLiteral("tudou")}, album, 1000000, false,
-         [](const SiteContext &c, RouteTable &r) { r.add(reelTudou(c).feedAddress(), xmlPage(reelTudou(c).lineFeed())); },
+        {{Program::Reelgather, QStringLiteral("tudou")},
+         album,
+         1000000,
+         false,
+         [](const SiteContext &c, RouteTable &r) {
+             r.add(reelTudou(c).feedAddress(), xmlPage(reelTudou(c).lineFeed()));
+         },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("豆单助手"), QStringLiteral("sites"), QStringLiteral("tudou"), c.base,
-                               reelTudou(c).typedAddress(), QStringLiteral("Text7"), 0};
+             return SiteSample{c.key,  QStringLiteral("豆单助手"),  QStringLiteral("sites"), QStringLiteral("tudou"),
+                               c.base, reelTudou(c).typedAddress(), QStringLiteral("Text7"), 0};
          },
          reelExpected},
     };

@@ -13,11 +13,14 @@ struct Youku {
     QString listId;
     QString sortKey;  // the page addresses' "orderby_" figure
 
-    QString typedAddress() const { return ctx.base + QStringLiteral("playlist_show/id_") + listId + QStringLiteral(".html"); }
+    QString typedAddress() const
+    {
+        return ctx.base + QStringLiteral("playlist_show/id_") + listId + QStringLiteral(".html");
+    }
     QString pageAddress(int n) const
     {
         return ctx.base + QStringLiteral("playlist_show/id_") + listId + QStringLiteral("_orderby_") + sortKey
-               + QStringLiteral("_page_") + QString::number(n) + QStringLiteral(".html");
+            + QStringLiteral("_page_") + QString::number(n) + QStringLiteral(".html");
     }
     QString feedAddress() const { return ctx.base + QStringLiteral("playlist/rss/id/") + listId; }
     QString videoId(const Episode &e) const
@@ -25,7 +28,10 @@ struct Youku {
         const QByteArray seed = QByteArray::number(listId.toLongLong() * 10000 + e.number);
         return QLatin1Char('X') + QString::fromLatin1(seed.toBase64(QByteArray::OmitTrailingEquals));
     }
-    QString episodeAddress(const Episode &e) const { return ctx.base + QStringLiteral("v_show/id_") + videoId(e) + QStringLiteral(".html"); }
+    QString episodeAddress(const Episode &e) const
+    {
+        return ctx.base + QStringLiteral("v_show/id_") + videoId(e) + QStringLiteral(".html");
+    }
     QString playerAddress(const Episode &e) const
     {
         return ctx.base + QStringLiteral("player.php/sid/") + videoId(e) + QStringLiteral("/v.swf");
@@ -39,21 +45,28 @@ struct Youku {
         QStringList l;
         l << QStringLiteral("<html>")
           << QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />"
-                            "<title>%1 - 专辑 - 优酷视频</title></head>").arg(albumName())
+                            "<title>%1 - 专辑 - 优酷视频</title></head>")
+                 .arg(albumName())
           << QStringLiteral("<body>")
           << QStringLiteral("<div class=\"playlist_info\"><h1>%1</h1><ul><li class=\"video\">视频：%2</li>"
                             "<li class=\"play\">播放：%3</li></ul></div>")
-                 .arg(albumName()).arg(ctx.episodes.size()).arg(ctx.episodes.size() * 5231)
+                 .arg(albumName())
+                 .arg(ctx.episodes.size())
+                 .arg(ctx.episodes.size() * 5231)
           << QStringLiteral("<div class=\"items\">");
         const QString pad = ctx.padding(false);
         for (const Episode &e : ctx.page(n)) {
             const QString ep = episodeAddress(e);
-            l << QStringLiteral("<div class=\"plists\"><a href=\"%1\" target=\"_blank\" title=\"%2\"><img src=\"%3thumb/%4.jpg\" "
-                                "alt=\"%2\" width=\"120\" height=\"90\" /></a></div>")
+            l << QStringLiteral(
+                     "<div class=\"plists\"><a href=\"%1\" target=\"_blank\" title=\"%2\"><img src=\"%3thumb/%4.jpg\" "
+                     "alt=\"%2\" width=\"120\" height=\"90\" /></a></div>")
                      .arg(ep, e.title, ctx.base, videoId(e))
-              << QStringLiteral("<h3><a rel=\"priv\" href=\"%1\" target=\"_blank\" title=\"%2\">%2</a></h3>").arg(ep, e.title)
-              << QStringLiteral("<ul class=\"info\"><li class=\"length\">时长：24:%1</li><li class=\"plays\">播放：%2</li></ul>")
-                     .arg(e.number % 60, 2, 10, QLatin1Char('0')).arg(e.number * 37 + 100);
+              << QStringLiteral("<h3><a rel=\"priv\" href=\"%1\" target=\"_blank\" title=\"%2\">%2</a></h3>")
+                     .arg(ep, e.title)
+              << QStringLiteral(
+                     "<ul class=\"info\"><li class=\"length\">时长：24:%1</li><li class=\"plays\">播放：%2</li></ul>")
+                     .arg(e.number % 60, 2, 10, QLatin1Char('0'))
+                     .arg(e.number * 37 + 100);
             if (!pad.isEmpty())
                 l << pad;
         }
@@ -75,22 +88,17 @@ struct Youku {
         QStringList l;
         l << QStringLiteral("<html>")
           << QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />"
-                            "<title>%1 - 视频 - 优酷视频</title>").arg(e.title)
-          << QStringLiteral("<script type=\"text/javascript\">")
-          << QStringLiteral("var videoId=\"%1\";").arg(id)
-          << QStringLiteral("</script>")
-          << QStringLiteral("</head>")
-          << QStringLiteral("<body>")
+                            "<title>%1 - 视频 - 优酷视频</title>")
+                 .arg(e.title)
+          << QStringLiteral("<script type=\"text/javascript\">") << QStringLiteral("var videoId=\"%1\";").arg(id)
+          << QStringLiteral("</script>") << QStringLiteral("</head>") << QStringLiteral("<body>")
           << QStringLiteral("<h1 class=\"title\">%1</h1>").arg(e.title)
           << QStringLiteral("<div id=\"player\"><script type=\"text/javascript\">")
           << QStringLiteral("var fo = new SWFObject(\"%1\", \"movie_player\", \"450\", \"372\", 9, \"#000000\");")
                  .arg(playerAddress(e))
           << QStringLiteral("fo.addVariable(\"VideoIDS\",\"%1\");").arg(id)
-          << QStringLiteral("fo.addVariable(\"isAutoPlay\",\"true\");")
-          << QStringLiteral("fo.write(\"player\");")
-          << QStringLiteral("</script></div>")
-          << QStringLiteral("</body>")
-          << QStringLiteral("</html>");
+          << QStringLiteral("fo.addVariable(\"isAutoPlay\",\"true\");") << QStringLiteral("fo.write(\"player\");")
+          << QStringLiteral("</script></div>") << QStringLiteral("</body>") << QStringLiteral("</html>");
         return crlfLines(l);
     }
 
@@ -105,7 +113,8 @@ struct Youku {
                  .arg(albumName().toHtmlEscaped(), typedAddress(), ctx.base, listId);
         for (const Episode &e : ctx.episodes)
             x += QStringLiteral("<item><title>%1</title><link>%2</link><enclosure length=\"0\" url=\"%3\" "
-                                "type=\"application/x-shockwave-flash\" /><pubDate>Mon, 05 May 2008 12:00:00 +0800</pubDate></item>")
+                                "type=\"application/x-shockwave-flash\" /><pubDate>Mon, 05 May 2008 12:00:00 "
+                                "+0800</pubDate></item>")
                      .arg(e.title.toHtmlEscaped(), episodeAddress(e), playerAddress(e));
         x += QStringLiteral("</channel></rss>\r\n");
         return x;
@@ -144,9 +153,18 @@ struct Youku {
     }
 };
 
-Youku flvYouku(const SiteContext &c) { return {c, QStringLiteral("750026"), QStringLiteral("2")}; }
-Youku clipYouku(const SiteContext &c) { return {c, QStringLiteral("903339"), QStringLiteral("9")}; }
-Youku reelYouku(const SiteContext &c) { return {c, QStringLiteral("750026"), QStringLiteral("9")}; }
+Youku flvYouku(const SiteContext &c)
+{
+    return {c, QStringLiteral("750026"), QStringLiteral("2")};
+}
+Youku clipYouku(const SiteContext &c)
+{
+    return {c, QStringLiteral("903339"), QStringLiteral("9")};
+}
+Youku reelYouku(const SiteContext &c)
+{
+    return {c, QStringLiteral("750026"), QStringLiteral("9")};
+}
 
 QList<ExpectedRun> flvExpected(const SiteContext &c)
 {
@@ -222,7 +240,8 @@ QList<ExpectedRun> clipExpected(const SiteContext &c)
     for (const QString &option : {QStringLiteral("正"), QStringLiteral("反")}) {
         ExpectedRun &r = run(QStringLiteral("快速"), option, {});
         r.fetches << y.feedAddress();
-        const QStringList lines = option == QStringLiteral("正") ? feedLines : QStringList(feedLines.crbegin(), feedLines.crend());
+        const QStringList lines
+            = option == QStringLiteral("正") ? feedLines : QStringList(feedLines.crbegin(), feedLines.crend());
         r.boxes << textBox(QStringLiteral("Text22"), crlfLines(lines)) << textBox(QStringLiteral("Text23"), count);
     }
     {
@@ -258,29 +277,44 @@ QList<SiteGenerator> youkuGenerators()
 {
     const QString album = QStringLiteral("仙剑奇侠传");
     return {
-        {{Program::Flvpicker, QStringLiteral("youku")}, album, 40, true,
+        {{Program::Flvpicker, QStringLiteral("youku")},
+         album,
+         40,
+         true,
          [](const SiteContext &c, RouteTable &r) { flvYouku(c).addPages(r); },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("优酷网"), {}, {}, c.base, flvYouku(c).typedAddress(),
-                               QStringLiteral("Edit1"), c.pageCount()};
+             return SiteSample{c.key,
+                               QStringLiteral("优酷网"),
+                               {},
+                               {},
+                               c.base,
+                               flvYouku(c).typedAddress(),
+                               QStringLiteral("Edit1"),
+                               c.pageCount()};
          },
          flvExpected},
-        {{Program::Clipharvest, QStringLiteral("youku")}, album, 40, true,
+        {{Program::Clipharvest, QStringLiteral("youku")},
+         album,
+         40,
+         true,
          [](const SiteContext &c, RouteTable &r) {
              const Youku y = clipYouku(c);
              y.addPages(r);
              r.add(y.feedAddress(), xmlPage(y.feed()));
          },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("优酷"), QStringLiteral("sites"), QStringLiteral("youku"), c.base,
-                               clipYouku(c).typedAddress(), QStringLiteral("Text21"), 0};
+             return SiteSample{c.key,  QStringLiteral("优酷"),      QStringLiteral("sites"),  QStringLiteral("youku"),
+                               c.base, clipYouku(c).typedAddress(), QStringLiteral("Text21"), 0};
          },
          clipExpected},
-        {{Program::Reelgather, QStringLiteral("youku")}, album, 40, true,
+        {{Program::Reelgather, QStringLiteral("youku")},
+         album,
+         40,
+         true,
          [](const SiteContext &c, RouteTable &r) { reelYouku(c).addPages(r); },
          [](const SiteContext &c) {
-             return SiteSample{c.key, QStringLiteral("优酷"), QStringLiteral("sites"), QStringLiteral("youku"), c.base,
-                               reelYouku(c).typedAddress(), QStringLiteral("Text1"), 0};
+             return SiteSample{c.key,  QStringLiteral("优酷"),      QStringLiteral("sites"), QStringLiteral("youku"),
+                               c.base, reelYouku(c).typedAddress(), QStringLiteral("Text1"), 0};
          },
          reelExpected},
     };

@@ -90,8 +90,8 @@ Markers MarkerSet::load() const
         m.m_values.append(v);
     }
     for (const QString &name : ini.keysOf(grp)) {
-        const bool known = std::any_of(m_defaults.cbegin(), m_defaults.cend(),
-                                       [&](const MarkerDef &d) { return d.name == name; });
+        const bool known
+            = std::any_of(m_defaults.cbegin(), m_defaults.cend(), [&](const MarkerDef &d) { return d.name == name; });
         if (!known)
             tell(QStringLiteral("%1: ignoring %2/%3 in %4: the collector has no such entry")
                      .arg(m_program, grp, name, ini.origin(grp + QLatin1Char('/') + name)));
@@ -122,7 +122,7 @@ QString Markers::describe() const
     const QList<MarkerDef> &defs = m_set->defaults();
     for (qsizetype i = 0; i < defs.size(); ++i) {
         out += QStringLiteral("; ") + defs[i].name + QStringLiteral(" (default ") + quoteIniValue(defs[i].value)
-               + QStringLiteral(")\n");
+            + QStringLiteral(")\n");
         out += defs[i].name + QLatin1Char('=') + quoteIniValue(m_values[i]) + QLatin1Char('\n');
     }
     return out;
@@ -170,12 +170,23 @@ QString quoteIniValue(const QString &value)
     out += QLatin1Char('"');
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        default: out += c;
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            out += c;
         }
     }
     out += QLatin1Char('"');

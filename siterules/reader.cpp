@@ -21,19 +21,45 @@ QString RuleError::text() const
 QStringList knownKeys()
 {
     return {
-        QStringLiteral("address"),      QStringLiteral("listPage"),    QStringLiteral("pages"),
-        QStringLiteral("firstPage"),    QStringLiteral("pageCount"),   QStringLiteral("countStart"),
-        QStringLiteral("countEnd"),     QStringLiteral("perPage"),     QStringLiteral("nextStart"),
-        QStringLiteral("nextEnd"),      QStringLiteral("pageCap"),     QStringLiteral("charset"),
-        QStringLiteral("format"),       QStringLiteral("entryStart"),  QStringLiteral("entryEnd"),
-        QStringLiteral("entryRegex"),   QStringLiteral("titleStart"),  QStringLiteral("titleEnd"),
-        QStringLiteral("linkStart"),    QStringLiteral("linkEnd"),     QStringLiteral("links"),
-        QStringLiteral("entities"),     QStringLiteral("spaces"),      QStringLiteral("listPath"),
-        QStringLiteral("titleField"),   QStringLiteral("linkField"),   QStringLiteral("playListField"),
-        QStringLiteral("sourceField"),  QStringLiteral("episodeSeparator"), QStringLiteral("partSeparator"),
-        QStringLiteral("sourceSeparator"), QStringLiteral("detailPage"), QStringLiteral("detailCharset"),
-        QStringLiteral("valueStart"),   QStringLiteral("valueEnd"),    QStringLiteral("valueRegex"),
-        QStringLiteral("failure"),      QStringLiteral("line"),        QStringLiteral("order"),
+        QStringLiteral("address"),
+        QStringLiteral("listPage"),
+        QStringLiteral("pages"),
+        QStringLiteral("firstPage"),
+        QStringLiteral("pageCount"),
+        QStringLiteral("countStart"),
+        QStringLiteral("countEnd"),
+        QStringLiteral("perPage"),
+        QStringLiteral("nextStart"),
+        QStringLiteral("nextEnd"),
+        QStringLiteral("pageCap"),
+        QStringLiteral("charset"),
+        QStringLiteral("format"),
+        QStringLiteral("entryStart"),
+        QStringLiteral("entryEnd"),
+        QStringLiteral("entryRegex"),
+        QStringLiteral("titleStart"),
+        QStringLiteral("titleEnd"),
+        QStringLiteral("linkStart"),
+        QStringLiteral("linkEnd"),
+        QStringLiteral("links"),
+        QStringLiteral("entities"),
+        QStringLiteral("spaces"),
+        QStringLiteral("listPath"),
+        QStringLiteral("titleField"),
+        QStringLiteral("linkField"),
+        QStringLiteral("playListField"),
+        QStringLiteral("sourceField"),
+        QStringLiteral("episodeSeparator"),
+        QStringLiteral("partSeparator"),
+        QStringLiteral("sourceSeparator"),
+        QStringLiteral("detailPage"),
+        QStringLiteral("detailCharset"),
+        QStringLiteral("valueStart"),
+        QStringLiteral("valueEnd"),
+        QStringLiteral("valueRegex"),
+        QStringLiteral("failure"),
+        QStringLiteral("line"),
+        QStringLiteral("order"),
         QStringLiteral("lineEnd"),
     };
 }
@@ -120,12 +146,13 @@ private:
         bool ok = false;
         const qint64 n = text(key).trimmed().toLongLong(&ok);
         if (!ok || n < low) {
-            fail(QLatin1String(key), QStringLiteral("wants a whole number of at least %1, not \"%2\"").arg(low).arg(text(key)));
+            fail(QLatin1String(key),
+                 QStringLiteral("wants a whole number of at least %1, not \"%2\"").arg(low).arg(text(key)));
             return fallback;
         }
         return n;
     }
-    template <typename E>
+    template<typename E>
     E choice(const char *key, E fallback, const QList<std::pair<const char *, E>> &names)
     {
         if (!has(key))
@@ -137,7 +164,8 @@ private:
                 return e;
             all << QLatin1String(n);
         }
-        fail(QLatin1String(key), QStringLiteral("is one of %1, not \"%2\"").arg(all.join(QStringLiteral(", ")), text(key)));
+        fail(QLatin1String(key),
+             QStringLiteral("is one of %1, not \"%2\"").arg(all.join(QStringLiteral(", ")), text(key)));
         return fallback;
     }
     QRegularExpression regex(const char *key)
@@ -146,9 +174,10 @@ private:
             return {};
         QRegularExpression re(text(key));
         if (!re.isValid()) {
-            fail(QLatin1String(key), QStringLiteral("bad regular expression: %1 at offset %2")
-                                         .arg(re.errorString())
-                                         .arg(re.patternErrorOffset()));
+            fail(QLatin1String(key),
+                 QStringLiteral("bad regular expression: %1 at offset %2")
+                     .arg(re.errorString())
+                     .arg(re.patternErrorOffset()));
             return {};
         }
         return re;
@@ -163,9 +192,11 @@ private:
     {
         for (const QString &f : templateFields(tmpl))
             if (!allowed.contains(f)) {
-                fail(QLatin1String(key), QStringLiteral("the template names {%1}, which %2 (it has: %3)")
-                                             .arg(f, what, allowed.isEmpty() ? QStringLiteral("none")
-                                                                              : u'{' + allowed.join(QStringLiteral("} {")) + u'}'));
+                fail(QLatin1String(key),
+                     QStringLiteral("the template names {%1}, which %2 (it has: %3)")
+                         .arg(f, what,
+                              allowed.isEmpty() ? QStringLiteral("none")
+                                                : u'{' + allowed.join(QStringLiteral("} {")) + u'}'));
                 return;
             }
     }
@@ -213,8 +244,11 @@ Parsed Builder::build()
                   QStringLiteral("the address expression does not capture"));
 
     r.paging = choice<Paging>("pages", Paging::One,
-                              {{"one", Paging::One}, {"fixed", Paging::Fixed}, {"count", Paging::Count},
-                               {"next", Paging::Next}, {"until-empty", Paging::UntilEmpty}});
+                              {{"one", Paging::One},
+                               {"fixed", Paging::Fixed},
+                               {"count", Paging::Count},
+                               {"next", Paging::Next},
+                               {"until-empty", Paging::UntilEmpty}});
     r.firstPage = number("firstPage", 1, 0);
     r.pageCap = number("pageCap", 1000, 1);
     switch (r.paging) {
@@ -244,8 +278,8 @@ Parsed Builder::build()
         && r.paging != Paging::Next)
         fail(QStringLiteral("listPage"), QStringLiteral("the template has no {page}, so every page would be the same"));
 
-    const QList<std::pair<const char *, Charset>> charsets = {
-        {"utf-8", Charset::Utf8}, {"gbk", Charset::Gbk}, {"big5", Charset::Big5}, {"meta", Charset::Meta}};
+    const QList<std::pair<const char *, Charset>> charsets
+        = {{"utf-8", Charset::Utf8}, {"gbk", Charset::Gbk}, {"big5", Charset::Big5}, {"meta", Charset::Meta}};
     r.charset = choice<Charset>("charset", Charset::Utf8, charsets);
     r.detailCharset = choice<Charset>("detailCharset", r.charset, charsets);
     r.format = choice<PageFormat>("format", PageFormat::Html, {{"html", PageFormat::Html}, {"json", PageFormat::Json}});
@@ -261,7 +295,8 @@ Parsed Builder::build()
                            QStringLiteral("index")};
     if (r.format == PageFormat::Html) {
         if (!has("entryStart") && !has("entryRegex"))
-            fail(QStringLiteral("entryStart"), QStringLiteral("missing: a site needs its entries (entryStart or entryRegex)"));
+            fail(QStringLiteral("entryStart"),
+                 QStringLiteral("missing: a site needs its entries (entryStart or entryRegex)"));
         r.entryStart = text("entryStart");
         r.entryEnd = text("entryEnd");
         r.entryRegex = regex("entryRegex");
@@ -319,7 +354,8 @@ Parsed Builder::build()
     } else {
         for (const char *k : {"detailPage", "failure"})
             if (has(k))
-                fail(QLatin1String(k), QStringLiteral("belongs to the second pass, which needs valueStart or valueRegex"));
+                fail(QLatin1String(k),
+                     QStringLiteral("belongs to the second pass, which needs valueStart or valueRegex"));
     }
     r.line = text("line", r.line);
     checkTemplate("line", r.line, lineFields, QStringLiteral("an entry does not have"));

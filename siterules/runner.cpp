@@ -51,9 +51,9 @@ QString decodeEntities(const QString &text)
     if (!text.contains(u'&'))
         return text;
     static const QHash<QString, QString> named = {
-        {QStringLiteral("amp"), QStringLiteral("&")},   {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},    {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")},  {QStringLiteral("nbsp"), QString(QChar(0xa0))},
+        {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QString(QChar(0xa0))},
     };
     QString out;
     out.reserve(text.size());
@@ -66,8 +66,8 @@ QString decodeEntities(const QString &text)
             if (name.startsWith(u'#')) {
                 bool ok = false;
                 const uint code = name.size() > 1 && (name.at(1) == u'x' || name.at(1) == u'X')
-                                      ? name.mid(2).toUInt(&ok, 16)
-                                      : name.mid(1).toUInt(&ok, 10);
+                    ? name.mid(2).toUInt(&ok, 16)
+                    : name.mid(1).toUInt(&ok, 10);
                 if (ok && code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff)) {
                     const char32_t cp = code;
                     out += QString::fromUcs4(&cp, 1);
@@ -256,7 +256,8 @@ QList<Entry> Runner::htmlEntries(const QString &page, const QString &pageAddress
             matches.append(m);
             stretches.append(m.captured(0));
         }
-        explain(QStringLiteral("  entries: expression %1: %2 hits").arg(m_rule.entryRegex.pattern()).arg(stretches.size()));
+        explain(
+            QStringLiteral("  entries: expression %1: %2 hits").arg(m_rule.entryRegex.pattern()).arg(stretches.size()));
     } else {
         qsizetype at = page.indexOf(m_rule.entryStart);
         while (at >= 0) {
@@ -274,7 +275,8 @@ QList<Entry> Runner::htmlEntries(const QString &page, const QString &pageAddress
             }
         }
         explain(QStringLiteral("  entries: between \"%1\" and \"%2\": %3 hits")
-                    .arg(m_rule.entryStart, m_rule.entryEnd.isEmpty() ? QStringLiteral("(the next start)") : m_rule.entryEnd)
+                    .arg(m_rule.entryStart,
+                         m_rule.entryEnd.isEmpty() ? QStringLiteral("(the next start)") : m_rule.entryEnd)
                     .arg(stretches.size()));
     }
     if (!stretches.isEmpty())
@@ -302,7 +304,8 @@ QList<Entry> Runner::htmlEntries(const QString &page, const QString &pageAddress
     if (!stretches.isEmpty()) {
         explain(QStringLiteral("  title and link found in %1 entries, %2 without").arg(out.size()).arg(skipped));
         if (!out.isEmpty())
-            explain(QStringLiteral("  first: title \"%1\", link \"%2\"").arg(shortened(out.first().title), shortened(out.first().link)));
+            explain(QStringLiteral("  first: title \"%1\", link \"%2\"")
+                        .arg(shortened(out.first().title), shortened(out.first().link)));
     }
     return out;
 }
@@ -367,8 +370,8 @@ QList<Entry> Runner::jsonEntries(const QString &page, const QString &pageAddress
         const QString name = m_rule.titleField.isEmpty() ? QString() : jsonText(o.value(m_rule.titleField));
         const QString list = jsonText(o.value(m_rule.playListField));
         const QStringList froms = m_rule.sourceField.isEmpty()
-                                      ? QStringList()
-                                      : jsonText(o.value(m_rule.sourceField)).split(m_rule.sourceSeparator);
+            ? QStringList()
+            : jsonText(o.value(m_rule.sourceField)).split(m_rule.sourceSeparator);
         const QStringList sources = list.split(m_rule.sourceSeparator);
         for (qsizetype s = 0; s < sources.size(); ++s) {
             for (const QString &episode : sources[s].split(m_rule.episodeSeparator, Qt::SkipEmptyParts)) {
@@ -377,8 +380,9 @@ QList<Entry> Runner::jsonEntries(const QString &page, const QString &pageAddress
                 e.name = name;
                 e.source = s < froms.size() ? froms[s] : QString();
                 e.title = spaced(sep < 0 ? QString() : episode.left(sep), m_rule.spaces);
-                e.link = resolved(spaced(sep < 0 ? episode : episode.mid(sep + m_rule.partSeparator.size()), m_rule.spaces),
-                                  pageAddress);
+                e.link = resolved(
+                    spaced(sep < 0 ? episode : episode.mid(sep + m_rule.partSeparator.size()), m_rule.spaces),
+                    pageAddress);
                 if (m_rule.decodeEntities)
                     e.title = decodeEntities(e.title);
                 out.append(e);
@@ -387,7 +391,8 @@ QList<Entry> Runner::jsonEntries(const QString &page, const QString &pageAddress
     }
     explain(QStringLiteral("  entries: %1").arg(out.size()));
     if (!out.isEmpty())
-        explain(QStringLiteral("  first: title \"%1\", link \"%2\"").arg(shortened(out.first().title), shortened(out.first().link)));
+        explain(QStringLiteral("  first: title \"%1\", link \"%2\"")
+                    .arg(shortened(out.first().title), shortened(out.first().link)));
     return out;
 }
 
@@ -439,7 +444,9 @@ QStringList Runner::linesOf(const QList<Entry> &entries)
                     const QString page = decodePage(reply.body, m_rule.detailCharset);
                     found = cutOf(m_rule.value, page, nullptr);
                     if (firstDetail)
-                        explain(QStringLiteral("second pass %1: %2 bytes; value %3").arg(detail).arg(reply.body.size())
+                        explain(QStringLiteral("second pass %1: %2 bytes; value %3")
+                                    .arg(detail)
+                                    .arg(reply.body.size())
                                     .arg(found ? u'"' + shortened(*found) + u'"' : QStringLiteral("not found")));
                 } else if (firstDetail) {
                     explain(QStringLiteral("second pass %1: not fetched: %2").arg(detail, reply.reason));
@@ -511,7 +518,8 @@ RunResult Runner::run(const QString &address)
         ++pages;
         if (!page) {
             if (pages == 1) {
-                m_result.messages.add(QStringLiteral("%1: cannot fetch the first list page: %2").arg(m_rule.section, m_lastFailure));
+                m_result.messages.add(
+                    QStringLiteral("%1: cannot fetch the first list page: %2").arg(m_rule.section, m_lastFailure));
                 m_result.saidWhy = true;
                 return m_result;
             }
@@ -525,7 +533,8 @@ RunResult Runner::run(const QString &address)
             bool ok = false;
             const qint64 count = total ? total->trimmed().toLongLong(&ok) : 0;
             explain(QStringLiteral("  count: between \"%1\" and \"%2\": %3")
-                        .arg(m_rule.countStart, m_rule.countEnd, total ? u'"' + shortened(*total) + u'"' : QStringLiteral("no hit")));
+                        .arg(m_rule.countStart, m_rule.countEnd,
+                             total ? u'"' + shortened(*total) + u'"' : QStringLiteral("no hit")));
             if (!ok) {
                 m_result.messages.add(QStringLiteral("%1: no count between \"%2\" and \"%3\" on %4")
                                           .arg(m_rule.section, m_rule.countStart, m_rule.countEnd, current));
@@ -534,7 +543,10 @@ RunResult Runner::run(const QString &address)
             }
             const qint64 count1 = std::max<qint64>(count, 1);
             lastPage = m_rule.firstPage + (count1 + m_rule.perPage - 1) / m_rule.perPage - 1;
-            explain(QStringLiteral("  pages: %1 (%2 entries, %3 a page)").arg(lastPage - m_rule.firstPage + 1).arg(count).arg(m_rule.perPage));
+            explain(QStringLiteral("  pages: %1 (%2 entries, %3 a page)")
+                        .arg(lastPage - m_rule.firstPage + 1)
+                        .arg(count)
+                        .arg(m_rule.perPage));
         }
         if (pages == 1 && m_rule.paging == Paging::Fixed)
             lastPage = m_rule.firstPage + m_rule.pageCount - 1;
@@ -561,10 +573,12 @@ RunResult Runner::run(const QString &address)
         case Paging::Next: {
             const auto link = nextLink(text);
             if (!link) {
-                explain(QStringLiteral("  next: no link between \"%1\" and \"%2\": the last page").arg(m_rule.nextStart, m_rule.nextEnd));
+                explain(QStringLiteral("  next: no link between \"%1\" and \"%2\": the last page")
+                            .arg(m_rule.nextStart, m_rule.nextEnd));
                 break;
             }
-            const QString next = QUrl(current).resolved(QUrl(m_rule.decodeEntities ? decodeEntities(*link) : *link)).toString();
+            const QString next
+                = QUrl(current).resolved(QUrl(m_rule.decodeEntities ? decodeEntities(*link) : *link)).toString();
             if (m_fetched.contains(next)) {
                 explain(QStringLiteral("  next: %1 was fetched already: the last page").arg(next));
                 break;
@@ -578,13 +592,16 @@ RunResult Runner::run(const QString &address)
     }
     if (capped) {
         m_result.saidWhy = true;
-        m_result.messages.add(QStringLiteral("%1: stopped at the page cap of %2 pages (pageCap)").arg(m_rule.section).arg(m_rule.pageCap));
+        m_result.messages.add(QStringLiteral("%1: stopped at the page cap of %2 pages (pageCap)")
+                                  .arg(m_rule.section)
+                                  .arg(m_rule.pageCap));
     }
     explain(QStringLiteral("entries: %1 on %2 pages").arg(entries.size()).arg(pages));
 
     QStringList lines = linesOf(entries);
     if (m_rule.secondPass && m_rule.failure.isEmpty() && lines.size() < entries.size() && !stopped())
-        explain(QStringLiteral("second pass: %1 entries left out, their page or value missing").arg(entries.size() - lines.size()));
+        explain(QStringLiteral("second pass: %1 entries left out, their page or value missing")
+                    .arg(entries.size() - lines.size()));
     const bool reverse = m_rule.reverse != m_options.reverse;
     if (reverse)
         std::reverse(lines.begin(), lines.end());
@@ -592,7 +609,9 @@ RunResult Runner::run(const QString &address)
     if (entries.isEmpty() && !stopped())
         explain(QStringLiteral("no entry on any page: the entries' markers or expression match nothing"));
     m_result.lines = lines.join(QString());
-    explain(QStringLiteral("lines: %1%2").arg(lines.size()).arg(reverse ? QStringLiteral(", in reverse order") : QString()));
+    explain(QStringLiteral("lines: %1%2")
+                .arg(lines.size())
+                .arg(reverse ? QStringLiteral(", in reverse order") : QString()));
     if (!lines.isEmpty())
         explain(QStringLiteral("  first line: ") + shortened(lines.first().chopped(m_rule.lineEnd.size())));
     if (stopped() || missing || capped)

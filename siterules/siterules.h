@@ -39,9 +39,9 @@ namespace siterules {
 // Why a rule cannot work: the section and the key it lies in. key is empty where the
 // section as a whole is at fault (a missing step).
 struct RuleError {
-    QString section;  // "site.album56"
-    QString key;      // "entryRegex"
-    QString message;  // "bad regular expression: missing closing parenthesis at 4"
+    QString section;       // "site.album56"
+    QString key;           // "entryRegex"
+    QString message;       // "bad regular expression: missing closing parenthesis at 4"
     QString text() const;  // "[site.album56] entryRegex: bad regular expression: …"
 };
 
@@ -70,7 +70,7 @@ struct Rule {
     // 2. Pages.
     Paging paging = Paging::One;
     qint64 firstPage = 1;
-    qint64 pageCount = 1;  // Paging::Fixed
+    qint64 pageCount = 1;          // Paging::Fixed
     QString countStart, countEnd;  // Paging::Count: the total on the first page
     qint64 perPage = 0;
     QString nextStart, nextEnd;  // Paging::Next: the nearest pair around the next link
@@ -117,7 +117,7 @@ struct SiteFile {
     QString path;
     QString fault;  // the file is not a usable settings file (empty: fine or missing)
     bool exists = false;
-    QStringList sites;  // names without "site."
+    QStringList sites;                             // names without "site."
     QMap<QString, QMap<QString, QString>> values;  // name -> key -> value
 };
 SiteFile readSiteFile(const QString &path);
@@ -153,7 +153,7 @@ using Explain = std::function<void(const QString &line)>;
 struct RunOptions {
     bool reverse = false;  // flips the rule's own order
     Explain explain;
-    std::function<bool()> stopped;  // true: end the run with what it has
+    std::function<bool()> stopped;                      // true: end the run with what it has
     std::function<void(const QString &line)> progress;  // each line as it is made, in fetch order
 };
 

@@ -35,15 +35,24 @@ QString commandSite(Program program, const QString &site)
 std::optional<QString> roleOf(Program program, const QString &box)
 {
     static const QHash<QString, QString> roles = {
-        {QStringLiteral("flvpicker/Memo2"), QString()},    {QStringLiteral("flvpicker/Memo1"), QStringLiteral("titles")},
-        {QStringLiteral("clipharvest/Text3"), QString()},  {QStringLiteral("clipharvest/Text2"), QStringLiteral("count")},
-        {QStringLiteral("clipharvest/Text4"), QString()},  {QStringLiteral("clipharvest/Text12"), QStringLiteral("handoff")},
-        {QStringLiteral("clipharvest/Text6"), QString()},  {QStringLiteral("clipharvest/Text7"), QStringLiteral("ids")},
-        {QStringLiteral("clipharvest/Text9"), QString()},  {QStringLiteral("clipharvest/Text10"), QStringLiteral("ids")},
-        {QStringLiteral("clipharvest/Text22"), QString()}, {QStringLiteral("clipharvest/Text23"), QStringLiteral("count")},
-        {QStringLiteral("clipharvest/Text24"), QString()}, {QStringLiteral("clipharvest/Label18"), QStringLiteral("count")},
-        {QStringLiteral("reelgather/Text2"), QString()},   {QStringLiteral("reelgather/Text3"), QStringLiteral("real")},
-        {QStringLiteral("reelgather/Text5"), QString()},   {QStringLiteral("reelgather/Text6"), QStringLiteral("real")},
+        {QStringLiteral("flvpicker/Memo2"), QString()},
+        {QStringLiteral("flvpicker/Memo1"), QStringLiteral("titles")},
+        {QStringLiteral("clipharvest/Text3"), QString()},
+        {QStringLiteral("clipharvest/Text2"), QStringLiteral("count")},
+        {QStringLiteral("clipharvest/Text4"), QString()},
+        {QStringLiteral("clipharvest/Text12"), QStringLiteral("handoff")},
+        {QStringLiteral("clipharvest/Text6"), QString()},
+        {QStringLiteral("clipharvest/Text7"), QStringLiteral("ids")},
+        {QStringLiteral("clipharvest/Text9"), QString()},
+        {QStringLiteral("clipharvest/Text10"), QStringLiteral("ids")},
+        {QStringLiteral("clipharvest/Text22"), QString()},
+        {QStringLiteral("clipharvest/Text23"), QStringLiteral("count")},
+        {QStringLiteral("clipharvest/Text24"), QString()},
+        {QStringLiteral("clipharvest/Label18"), QStringLiteral("count")},
+        {QStringLiteral("reelgather/Text2"), QString()},
+        {QStringLiteral("reelgather/Text3"), QStringLiteral("real")},
+        {QStringLiteral("reelgather/Text5"), QString()},
+        {QStringLiteral("reelgather/Text6"), QStringLiteral("real")},
         {QStringLiteral("reelgather/Text8"), QString()},
     };
     const auto it = roles.constFind(samplesites::programName(program) + u'/' + box);
@@ -54,9 +63,9 @@ std::optional<QString> roleOf(Program program, const QString &box)
 
 bool holdsFailureLine(const ExpectedRun &run)
 {
-    const QStringList marks = {QString::fromUtf16(samplesites::failure::kDeletedOrError),
-                               QString::fromUtf16(samplesites::failure::kDeleted),
-                               QString::fromUtf16(samplesites::failure::kOpenByHand)};
+    const QStringList marks
+        = {QString::fromUtf16(samplesites::failure::kDeletedOrError),
+           QString::fromUtf16(samplesites::failure::kDeleted), QString::fromUtf16(samplesites::failure::kOpenByHand)};
     for (const ExpectedBox &b : run.boxes)
         for (const QString &mark : marks)
             if (b.text.contains(mark) || b.lines.join(u'\n').contains(mark))
@@ -101,7 +110,8 @@ QList<CommandRun> commandRuns(const SampleSet &set)
                 before << base + QStringLiteral("-quick") << sample->sampleAddress;
             }
         }
-        if (run.option == QStringLiteral("反序") || run.option == QStringLiteral("反") || run.command == QStringLiteral("反序"))
+        if (run.option == QStringLiteral("反序") || run.option == QStringLiteral("反")
+            || run.command == QStringLiteral("反序"))
             extra << QStringLiteral("--reverse");
         for (const ExpectedBox &box : run.boxes) {
             if (box.name == QStringLiteral("Edit1"))
@@ -125,7 +135,8 @@ QList<CommandRun> commandRuns(const SampleSet &set)
             // flvpicker's memos hold each line with CR LF after it.
             c.expected = box.text;
             if (run.key.program == Program::Flvpicker)
-                c.expected = box.lines.isEmpty() ? QString() : box.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+                c.expected
+                    = box.lines.isEmpty() ? QString() : box.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
             // Every box of a run comes from the same run, so all share its status.
             c.status = holdsFailureLine(run) ? 3 : 0;
             // reelgather's real-address box leaves out the episodes whose pages are gone.
@@ -160,7 +171,8 @@ QList<CommandRun> siteRuns(const SampleSet &set)
         c.status = status;
         all << c;
     };
-    const auto box = [&](Program program, const char *site, const char *command, const char *name) -> const ExpectedBox * {
+    const auto box
+        = [&](Program program, const char *site, const char *command, const char *name) -> const ExpectedBox * {
         const ExpectedRun *run = set.run({program, QLatin1String(site)}, QString::fromUtf8(command));
         return run ? run->box(QLatin1String(name)) : nullptr;
     };
@@ -173,7 +185,8 @@ QList<CommandRun> siteRuns(const SampleSet &set)
             address(Program::Clipharvest), b->text, 0, QStringLiteral("clipharvest 56 正序 Text3"));
     if (const ExpectedBox *b = box(Program::Clipharvest, "site56", "反序", "Text3"))
         add(Program::Clipharvest, QStringLiteral("clipharvest-56.ini"), QStringLiteral("site.album56"),
-            {QStringLiteral("--reverse")}, address(Program::Clipharvest), b->text, 0, QStringLiteral("clipharvest 56 反序 Text3"));
+            {QStringLiteral("--reverse")}, address(Program::Clipharvest), b->text, 0,
+            QStringLiteral("clipharvest 56 反序 Text3"));
     // The real-address box leaves out the episodes whose pages are gone, as reelgather does.
     if (const ExpectedBox *b = box(Program::Reelgather, "site56", "采集", "Text6"))
         add(Program::Reelgather, QStringLiteral("reelgather-56.ini"), QStringLiteral("site.reel56"), {},
@@ -255,7 +268,9 @@ RunOutcome runCommand(const QString &episodelines, const CommandRun &run, QStrin
     RunOutcome out;
     out.id = QStringLiteral("episodelines ") + run.id;
     const QString line = QStringLiteral("episodelines ") + quoted(run.args);
-    *shownCommand = run.before.isEmpty() ? line : QStringLiteral("episodelines ") + quoted(run.before) + QStringLiteral(" | ") + line;
+    *shownCommand = run.before.isEmpty()
+        ? line
+        : QStringLiteral("episodelines ") + quoted(run.before) + QStringLiteral(" | ") + line;
     if (!run.problem.isEmpty()) {
         out.problems << run.problem;
         return out;

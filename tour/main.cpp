@@ -15,29 +15,28 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: tour [--screenshots DIR] [--port N] [--program NAME]... [--verdicts-only]\n"
-    "            [--palette-png] [--episodelines PATH | --no-episodelines]\n"
-    "       tour --hold-clipboard TEXT\n"
-    "\n"
-    "Starts the sample sites on a loopback port, points a private settings folder at\n"
-    "them and clicks every collector of the three programs in windows drawn offscreen.\n"
-    "Prints the lines each collector leaves and whether they are the expected ones,\n"
-    "then runs every collector again through episodelines and compares its output;\n"
-    "exits 0 only when every collector gave its expected lines both ways.\n"
-    "\n"
-    "  --screenshots DIR  write a PNG of each window after its run into DIR\n"
-    "  --port N           serve the sample sites on 127.0.0.1:N (default: a free port)\n"
-    "  --program NAME     visit only flvpicker, clipharvest or reelgather (repeatable)\n"
-    "  --verdicts-only    print one verdict a run instead of every line\n"
-    "  --palette-png      save the screenshots with at most 256 colours (smaller files)\n"
-    "  --episodelines PATH\n"
-    "                     the episodelines to run (default: the one beside the tour,\n"
-    "                     else the one built with it)\n"
-    "  --no-episodelines  visit the windows only\n"
-    "  --hold-clipboard TEXT\n"
-    "                     put TEXT on the desktop's clipboard and keep it there until\n"
-    "                     another program takes the clipboard or this one is stopped\n";
+const char kUsage[] = "usage: tour [--screenshots DIR] [--port N] [--program NAME]... [--verdicts-only]\n"
+                      "            [--palette-png] [--episodelines PATH | --no-episodelines]\n"
+                      "       tour --hold-clipboard TEXT\n"
+                      "\n"
+                      "Starts the sample sites on a loopback port, points a private settings folder at\n"
+                      "them and clicks every collector of the three programs in windows drawn offscreen.\n"
+                      "Prints the lines each collector leaves and whether they are the expected ones,\n"
+                      "then runs every collector again through episodelines and compares its output;\n"
+                      "exits 0 only when every collector gave its expected lines both ways.\n"
+                      "\n"
+                      "  --screenshots DIR  write a PNG of each window after its run into DIR\n"
+                      "  --port N           serve the sample sites on 127.0.0.1:N (default: a free port)\n"
+                      "  --program NAME     visit only flvpicker, clipharvest or reelgather (repeatable)\n"
+                      "  --verdicts-only    print one verdict a run instead of every line\n"
+                      "  --palette-png      save the screenshots with at most 256 colours (smaller files)\n"
+                      "  --episodelines PATH\n"
+                      "                     the episodelines to run (default: the one beside the tour,\n"
+                      "                     else the one built with it)\n"
+                      "  --no-episodelines  visit the windows only\n"
+                      "  --hold-clipboard TEXT\n"
+                      "                     put TEXT on the desktop's clipboard and keep it there until\n"
+                      "                     another program takes the clipboard or this one is stopped\n";
 
 int holdClipboard(int argc, char **argv, const QString &text)
 {

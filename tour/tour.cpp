@@ -162,7 +162,8 @@ QStringList boxLines(QWidget *w)
 }
 
 // Controls of the tab in front: the tabbed windows hide the other tabs' controls.
-template <class W> W *visibleControl(QWidget *window, const QString &caption)
+template<class W>
+W *visibleControl(QWidget *window, const QString &caption)
 {
     for (W *w : window->findChildren<W *>())
         if (w->text() == caption && w->isVisibleTo(window))
@@ -233,7 +234,7 @@ public:
             return out;
         }
         QString heading = programName(run.key.program) + QLatin1Char(' ') + sample->label + QStringLiteral(": ")
-                          + QLatin1Char('"') + run.command + QLatin1Char('"');
+            + QLatin1Char('"') + run.command + QLatin1Char('"');
         if (!run.option.isEmpty())
             heading += QStringLiteral(" with \"") + run.option + QLatin1Char('"');
         if (!run.after.isEmpty())
@@ -284,7 +285,8 @@ private:
         }
         site->click();
         if (uikit::control<QLineEdit>(form.get(), "Edit1")->text() != sample.sampleAddress)
-            out.problems << QStringLiteral("the address box holds \"%1\" after the site was picked").arg(uikit::control<QLineEdit>(form.get(), "Edit1")->text());
+            out.problems << QStringLiteral("the address box holds \"%1\" after the site was picked")
+                                .arg(uikit::control<QLineEdit>(form.get(), "Edit1")->text());
         if (!run.pageCount.isEmpty())
             uikit::control<QLineEdit>(form.get(), "Edit3")->setText(run.pageCount);
 
@@ -397,8 +399,8 @@ private:
         }
         const bool byLines = program == Program::Flvpicker;
         const QStringList got = byLines ? boxLines(w) : boxText(w).split(QStringLiteral("\r\n"));
-        const QStringList problems = byLines ? compareLines(box.name, box.lines, got)
-                                             : compareText(box.name, box.text, boxText(w));
+        const QStringList problems
+            = byLines ? compareLines(box.name, box.lines, got) : compareText(box.name, box.text, boxText(w));
         if (m_options.printLines) {
             // What the collector left, one line a line (a tabbed box's last CR LF ends
             // its last line rather than starting an empty one).

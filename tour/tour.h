@@ -48,8 +48,8 @@ struct RunOutcome {
 struct Result {
     QList<RunOutcome> runs;
     QList<RunOutcome> commands;  // the episodelines runs, when Options::commandLine
-    QStringList screenshots;  // every file written, in order
-    QString error;            // set when the tour could not start at all
+    QStringList screenshots;     // every file written, in order
+    QString error;               // set when the tour could not start at all
     bool ok() const;
 };
 
@@ -70,13 +70,13 @@ QString screenshotName(const samplesites::ExpectedRun &run);
 // One box of one expected run, as episodelines gives it.
 struct CommandRun {
     samplesites::Program program = samplesites::Program::Flvpicker;
-    QString id;            // the expected run's id and the box
-    QStringList args;      // episodelines' arguments
-    QStringList before;    // the command whose output is the standard input; empty: none
-    QString box;           // the window's box the output stands for
-    QString expected;      // its exact text (flvpicker: each line with CR LF after it)
-    int status = 0;        // 3 where the run holds failure lines
-    QString problem;       // set when no command writes this box
+    QString id;          // the expected run's id and the box
+    QStringList args;    // episodelines' arguments
+    QStringList before;  // the command whose output is the standard input; empty: none
+    QString box;         // the window's box the output stands for
+    QString expected;    // its exact text (flvpicker: each line with CR LF after it)
+    int status = 0;      // 3 where the run holds failure lines
+    QString problem;     // set when no command writes this box
 };
 QList<CommandRun> commandRuns(const samplesites::SampleSet &set);
 // The rule files of docs/sites on the same sample sites: each gives the box of the

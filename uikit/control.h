@@ -10,7 +10,7 @@
 
 namespace uikit {
 
-template <class T = QWidget>
+template<class T = QWidget>
 T *control(const QWidget *window, const char *designerName)
 {
     const QList<T *> found = window->findChildren<T *>(QLatin1String(designerName));

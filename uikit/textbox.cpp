@@ -209,10 +209,7 @@ private:
 
 class OneLineEditor : public QLineEdit {
 public:
-    explicit OneLineEditor(TextBox *box) : QLineEdit(box), m_box(box)
-    {
-        setMaxLength(std::numeric_limits<int>::max());
-    }
+    explicit OneLineEditor(TextBox *box) : QLineEdit(box), m_box(box) { setMaxLength(std::numeric_limits<int>::max()); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
@@ -303,8 +300,7 @@ protected:
             return;
         }
         // The selection paste of X11 desktops, the same way as a paste.
-        if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()
-            && !isReadOnly()) {
+        if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()) {
             setCursorPosition(cursorPositionAt(event->position().toPoint()));
             m_box->lineInsertByUser(
                 TextBox::incomingText(QGuiApplication::clipboard()->mimeData(QClipboard::Selection)));
@@ -354,8 +350,14 @@ QWidget *TextBox::editor() const
     return m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_plain);
 }
 
-QLineEdit *TextBox::lineEdit() const { return m_line; }
-QPlainTextEdit *TextBox::plainTextEdit() const { return m_plain; }
+QLineEdit *TextBox::lineEdit() const
+{
+    return m_line;
+}
+QPlainTextEdit *TextBox::plainTextEdit() const
+{
+    return m_plain;
+}
 
 void TextBox::resizeEvent(QResizeEvent *event)
 {
@@ -399,7 +401,8 @@ QString TextBox::modelText(int displayFrom, int displayTo) const
     return m_text.mid(from, toModel(displayTo) - from);
 }
 
-template <class Change> void TextBox::asProgram(Change change)
+template<class Change>
+void TextBox::asProgram(Change change)
 {
     ++m_program;
     change();
@@ -895,8 +898,12 @@ void TextBox::lineTextChanged(const QString &shown)
 
     const qsizetype modelFrom = toModel(prefix);
     const qsizetype modelTo = toModel(oldEnd);
-    LineEdit step{int(prefix), int(oldEnd - prefix), int(added.size()), m_text.mid(modelFrom, modelTo - modelFrom),
-                  added, oldEnd == prefix && !added.isEmpty()};
+    LineEdit step{int(prefix),
+                  int(oldEnd - prefix),
+                  int(added.size()),
+                  m_text.mid(modelFrom, modelTo - modelFrom),
+                  added,
+                  oldEnd == prefix && !added.isEmpty()};
     m_text.replace(modelFrom, modelTo - modelFrom, added);
     m_crlf.replace(prefix, oldEnd, added.size(), {});
     m_cr.replace(prefix, oldEnd, added.size(), {});

@@ -207,7 +207,8 @@ private:
 
     qsizetype toModel(qsizetype displayPos) const;
     void holdRepaint();
-    template <class Change> void asProgram(Change change);
+    template<class Change>
+    void asProgram(Change change);
     void scrollToEndIfFollowing(bool wasAtEnd);
     bool viewAtEnd() const;
 
@@ -230,10 +231,10 @@ private:
     detail::MultiLineEditor *m_plain = nullptr;
     detail::OneLineEditor *m_line = nullptr;
     QString m_text;
-    detail::PositionIndex m_crlf;  // display positions of the breaks that stand for CR LF
-    detail::PositionIndex m_cr;    // one-line kind: spaces that stand for a lone CR
-    detail::PositionIndex m_lf;    // one-line kind: spaces that stand for a lone LF
-    QString m_shown;               // one-line kind: what the line editor held last
+    detail::PositionIndex m_crlf;    // display positions of the breaks that stand for CR LF
+    detail::PositionIndex m_cr;      // one-line kind: spaces that stand for a lone CR
+    detail::PositionIndex m_lf;      // one-line kind: spaces that stand for a lone LF
+    QString m_shown;                 // one-line kind: what the line editor held last
     qsizetype m_documentLength = 0;  // multi-line kind: the document's length last seen
     std::vector<LineEdit> m_undo, m_redo;
     int m_program = 0;  // > 0 while the box itself changes the editor

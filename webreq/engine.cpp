@@ -284,7 +284,7 @@ struct Transfer {
     enum class State { Waiting, Running, Done };
     QString address;
     QByteArray url;  // as sent
-    QString host;  // name and port, for the pause
+    QString host;    // name and port, for the pause
     State state = State::Waiting;
     Clock::time_point notBefore{};  // a retry's earliest start
     int attempts = 0;
@@ -369,7 +369,8 @@ struct Engine::Impl {
             return t;
         }
         const QUrl url = QUrl::fromEncoded(t->url);
-        t->host = url.host().toLower() + u':' + QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+        t->host = url.host().toLower() + u':'
+            + QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
         return t;
     }
 
@@ -588,7 +589,8 @@ struct Engine::Impl {
         }
         if (code == CURLE_OK) {
             if (!config.anyStatus && (status < 200 || status > 299)) {
-                done(t, Reply::failed(Failure::Status, QString(), status), QStringLiteral("HTTP status %1").arg(status));
+                done(t, Reply::failed(Failure::Status, QString(), status),
+                     QStringLiteral("HTTP status %1").arg(status));
                 return;
             }
             done(t, Reply::success(std::exchange(t.body, QByteArray()), status), QString());
@@ -775,8 +777,7 @@ void Engine::suspend()
         return;
     // Whatever has come in by now is kept: one turn of the engine takes in the replies
     // waiting at their sockets.
-    while (m->running > 0 && m->step()) {
-    }
+    while (m->running > 0 && m->step()) {}
     for (auto &t : m->queue) {
         if (t->state == Transfer::State::Running) {
             m->stop(*t);

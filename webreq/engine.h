@@ -56,7 +56,7 @@ struct EngineConfig {
     bool cookies = false;       // an in-memory cookie store of this engine alone (and then
                                 // its own connections too, whatever sharedCache says)
     bool followRedirects = true;
-    bool anyStatus = true;      // false: only 2xx is a body, others fail with Failure::Status
+    bool anyStatus = true;  // false: only 2xx is a body, others fail with Failure::Status
     // true: the connect, idle and total limits of webreq::limits(), read as each request
     // starts; false: no time-out of ours at all (a fetch waits for the server).
     bool timeLimits = true;
@@ -65,9 +65,9 @@ struct EngineConfig {
     // true: connections and resolved names in the process-wide cache that every engine
     // of this kind uses; false: this engine's own connections, kept alive while it lives.
     bool sharedCache = true;
-    bool noProxy = false;       // true: connect directly whatever the environment says
-    QByteArray proxy;           // not empty: this proxy, whatever noProxy and the environment say
-    bool http11 = false;        // true: always HTTP/1.1
+    bool noProxy = false;  // true: connect directly whatever the environment says
+    QByteArray proxy;      // not empty: this proxy, whatever noProxy and the environment say
+    bool http11 = false;   // true: always HTTP/1.1
     NetworkSettings network;
 
     // The tabbed programs' request object: no header of ours, redirects followed up to

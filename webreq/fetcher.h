@@ -32,8 +32,8 @@ struct Reply {
     QByteArray body;  // the whole body when ok
     long status = 0;  // the HTTP status, where an answer came
     Failure failure = Failure::None;
-    QString reason;   // for people: what went wrong, with the address where it helps
-    int attempts = 0; // requests sent for it, retries included (0: refused before sending)
+    QString reason;    // for people: what went wrong, with the address where it helps
+    int attempts = 0;  // requests sent for it, retries included (0: refused before sending)
 
     static Reply success(QByteArray body, long status = 200)
     {

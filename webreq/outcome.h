@@ -28,10 +28,14 @@ inline Outcome worse(Outcome a, Outcome b)
 {
     auto rank = [](Outcome o) {
         switch (o) {
-        case Outcome::Done: return 0;
-        case Outcome::DoneWithFailures: return 1;
-        case Outcome::BrokeOff: return 2;
-        case Outcome::NotStarted: return 3;
+        case Outcome::Done:
+            return 0;
+        case Outcome::DoneWithFailures:
+            return 1;
+        case Outcome::BrokeOff:
+            return 2;
+        case Outcome::NotStarted:
+            return 3;
         }
         return 3;
     };

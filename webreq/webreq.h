@@ -73,8 +73,8 @@ public:
     // method is compared without case ("GET" and "Get" are the same); only GET is made.
     // The asynchronous flag, user name and password are accepted and ignored: every
     // request here is synchronous and anonymous.
-    void open(const QString &method, const QString &url, bool async = false,
-              const QString &user = QString(), const QString &password = QString());
+    void open(const QString &method, const QString &url, bool async = false, const QString &user = QString(),
+              const QString &password = QString());
     // Blocks until the whole reply has arrived or the request has failed.
     // Returns false on failure (errorText() says why); readyState() then stays Opened.
     bool send();

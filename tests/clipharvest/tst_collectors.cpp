@@ -129,13 +129,13 @@ void TestCollectors::youkuCount()
     QFETCH(int, pages);
     FakeSite site;
     const QString page = kBase + QStringLiteral("playlist_show/id_9_orderby_9_page_%1.html");
-    site.pages.insert(page.arg(1), (QStringLiteral("<li class=\"video\">视频：") + count
-                                    + QStringLiteral("</li><li class=\"play\">"))
-                                       .toUtf8());
+    site.pages.insert(
+        page.arg(1),
+        (QStringLiteral("<li class=\"video\">视频：") + count + QStringLiteral("</li><li class=\"play\">")).toUtf8());
     for (int n = 2; n <= pages; ++n)
         site.pages.insert(page.arg(n), QByteArray());
-    const youku::ListResult r =
-        youku::collectList(site, kBase + QStringLiteral("playlist_show/id_9.html"), false, kBase);
+    const youku::ListResult r
+        = youku::collectList(site, kBase + QStringLiteral("playlist_show/id_9.html"), false, kBase);
     if (pages == 0) {
         QCOMPARE(r.outcome, Outcome::NotStarted);
         QCOMPARE(r.messages.texts, QStringList{QStringLiteral("第1页上的视频数不是有效的数字：") + count});
@@ -151,7 +151,7 @@ void TestCollectors::youkuCount()
 void TestCollectors::site56Total_data()
 {
     QTest::addColumn<QString>("total");
-    QTest::addColumn<int>("pages");   // 0: stopped with the message
+    QTest::addColumn<int>("pages");  // 0: stopped with the message
     QTest::addColumn<QString>("message");
     const QString cap = QStringLiteral("专辑第一页上的视频总数大得不可信：");
     QTest::newRow("0") << QStringLiteral("0") << 1 << QString();
@@ -159,8 +159,8 @@ void TestCollectors::site56Total_data()
     QTest::newRow("25") << QStringLiteral("25") << 1 << QString();
     QTest::newRow("26") << QStringLiteral("26") << 2 << QString();
     QTest::newRow("above the cap") << QStringLiteral("1000001") << 0 << cap + QStringLiteral("1000001");
-    QTest::newRow("more digits than fit") << QStringLiteral("99999999999999999999") << 0
-                                          << cap + QStringLiteral("99999999999999999999");
+    QTest::newRow("more digits than fit")
+        << QStringLiteral("99999999999999999999") << 0 << cap + QStringLiteral("99999999999999999999");
     QTest::newRow("not a number") << QStringLiteral("很多") << 0 << QStringLiteral("专辑第一页上找不到视频总数。");
 }
 
@@ -191,25 +191,25 @@ void TestCollectors::site56Total()
 void TestCollectors::generatorsAnnounceTheirPages()
 {
     FakeSite site;
-    const QString lines = QStringLiteral("甲$http://v.test/1\r\n无地址\r\n乙$http://v.test/2$尾\r\n丙$http://v.test/3\r\n");
-    site.pages.insert(QStringLiteral("http://v.test/1"),
-                      QByteArray("VideoIDS\",\"AA\");fo.addVariable(\"isAutoPlay"));
+    const QString lines
+        = QStringLiteral("甲$http://v.test/1\r\n无地址\r\n乙$http://v.test/2$尾\r\n丙$http://v.test/3\r\n");
+    site.pages.insert(QStringLiteral("http://v.test/1"), QByteArray("VideoIDS\",\"AA\");fo.addVariable(\"isAutoPlay"));
     youku::Progress progress;
     QStringList done;
     int total = 0;
     progress.started = [&total](int t) { total = t; };
     progress.lineDone = [&done](int n, const QString &line) { done.append(QString::number(n) + u':' + line); };
     const youku::GenerateResult r = youku::generate(site, lines, progress);
-    const QStringList pages = {QStringLiteral("http://v.test/1"), QStringLiteral("http://v.test/2"),
-                               QStringLiteral("http://v.test/3")};
+    const QStringList pages
+        = {QStringLiteral("http://v.test/1"), QStringLiteral("http://v.test/2"), QStringLiteral("http://v.test/3")};
     QCOMPARE(site.announced, pages);
     QCOMPARE(site.fetched, pages);
     QCOMPARE(total, 4);
     QCOMPARE(done.size(), 4);
     QCOMPARE(r.outcome, Outcome::DoneWithFailures);
-    QCOMPARE(r.identifierLines, QStringLiteral("\"AA\"\r\n") + kFailure + QStringLiteral("无地址\r\n") + kFailure
-                                    + QStringLiteral("http://v.test/2\r\n") + kFailure
-                                    + QStringLiteral("http://v.test/3\r\n"));
+    QCOMPARE(r.identifierLines,
+             QStringLiteral("\"AA\"\r\n") + kFailure + QStringLiteral("无地址\r\n") + kFailure
+                 + QStringLiteral("http://v.test/2\r\n") + kFailure + QStringLiteral("http://v.test/3\r\n"));
 
     FakeSite keys;
     keys.pages.insert(QStringLiteral("http://v.test/1"), QByteArray("<embed src=\"http://56.test/n_k1.swf\">"));
@@ -251,13 +251,14 @@ void TestCollectors::outcomes()
     QCOMPARE(site56::collectAlbum(site, kBase + QStringLiteral("w29/album-aid-5.html"), true).outcome,
              Outcome::NotStarted);
     QCOMPARE(youku::collectList(site, QStringLiteral("http://x/"), true, kBase).outcome, Outcome::NotStarted);
-    const tudou::Result t = tudou::collect(site, kBase + QStringLiteral("playlist/id/7/"), tudou::Order::Forward, kBase);
+    const tudou::Result t
+        = tudou::collect(site, kBase + QStringLiteral("playlist/id/7/"), tudou::Order::Forward, kBase);
     QCOMPARE(t.outcome, Outcome::NotStarted);
     QCOMPARE(t.messages.texts.size(), 1);
     QVERIFY(t.messages.texts.front().startsWith(QStringLiteral("错误：读取数据失败-1\n")));
     QCOMPARE(site.fetched.last(), kBase + QStringLiteral("playlist/rss.do?lid=7"));
-    const youkufeed::Result f = youkufeed::collect(site, kBase + QStringLiteral("playlist_show/id_9.html"),
-                                                   youkufeed::Order::Reverse, kBase);
+    const youkufeed::Result f
+        = youkufeed::collect(site, kBase + QStringLiteral("playlist_show/id_9.html"), youkufeed::Order::Reverse, kBase);
     QCOMPARE(f.outcome, Outcome::NotStarted);
     QCOMPARE(site.fetched.last(), kBase + QStringLiteral("playlist/rss/id/9"));
 
@@ -266,11 +267,13 @@ void TestCollectors::outcomes()
                       "<rss><channel><title>c</title><a/><b/>"
                       "<item><title>x</title><tudou:info code=\"X1\"/></item>"
                       "<item><title>y</title><tudou:info code=\"Y2\"/></item></channel></rss>");
-    const tudou::Result back = tudou::collect(site, kBase + QStringLiteral("playlist/id/7/"), tudou::Order::Reverse, kBase);
+    const tudou::Result back
+        = tudou::collect(site, kBase + QStringLiteral("playlist/id/7/"), tudou::Order::Reverse, kBase);
     QCOMPARE(back.outcome, Outcome::Done);
     QCOMPARE(back.episodeLines, QStringLiteral("y$Y2\r\nx$X1\r\n"));
     QCOMPARE(back.identifierLines, QStringLiteral("Y2\r\nX1\r\n"));
-    const tudou::Result none = tudou::collect(site, kBase + QStringLiteral("playlist/id/7/"), tudou::Order::None, kBase);
+    const tudou::Result none
+        = tudou::collect(site, kBase + QStringLiteral("playlist/id/7/"), tudou::Order::None, kBase);
     QCOMPARE(none.outcome, Outcome::Done);
     QCOMPARE(none.episodeLines, QString());
 
@@ -303,7 +306,8 @@ void TestCollectors::missingListPageBreaksOff()
             site.pages.insert(page.arg(1), gbk(QStringLiteral("<h2>专辑 (共30个)</h2>")));
             if (secondPageThere)
                 site.pages.insert(page.arg(2), QByteArray());
-            const site56::AlbumResult r = site56::collectAlbum(site, kBase + QStringLiteral("w29/album-aid-5.html"), false);
+            const site56::AlbumResult r
+                = site56::collectAlbum(site, kBase + QStringLiteral("w29/album-aid-5.html"), false);
             outcome = r.outcome;
         } else if (collector == QLatin1String("sina")) {
             const QString album = kBase + QStringLiteral("a/77.html");
@@ -314,7 +318,8 @@ void TestCollectors::missingListPageBreaksOff()
             outcome = sina::collect(site, album, false, kBase).outcome;
         } else {
             const QString page = kBase + QStringLiteral("playlist_show/id_9_orderby_9_page_%1.html");
-            site.pages.insert(page.arg(1), QStringLiteral("<li class=\"video\">视频：50</li><li class=\"play\">").toUtf8());
+            site.pages.insert(page.arg(1),
+                              QStringLiteral("<li class=\"video\">视频：50</li><li class=\"play\">").toUtf8());
             if (secondPageThere)
                 site.pages.insert(page.arg(2), QByteArray());
             outcome = youku::collectList(site, kBase + QStringLiteral("playlist_show/id_9.html"), false, kBase).outcome;

@@ -24,12 +24,13 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << QByteArray() << QString();
         QTest::newRow("ascii") << QByteArray("abc <p>.swf") << QStringLiteral("abc <p>.swf");
-        QTest::newRow("tab caption") << QByteArray("\xA3\xB5\xA3\xB6\xD7\xA8\xBC\xAD")
-                                     << QStringLiteral("５６专辑");
+        QTest::newRow("tab caption") << QByteArray("\xA3\xB5\xA3\xB6\xD7\xA8\xBC\xAD") << QStringLiteral("５６专辑");
         QTest::newRow("mixed") << QByteArray("a\xD6\xD0z") << QStringLiteral("a中z");
         QTest::newRow("gbk beyond gb2312") << QByteArray("\x81\x40") << QStringLiteral("丂");
         // Every high byte takes the next byte with it, even one below 0x80.
-        QTest::newRow("invalid pair eats its trail") << QByteArray("\xFF" "Ab") << QStringLiteral("\uFFFDb");
+        QTest::newRow("invalid pair eats its trail") << QByteArray("\xFF"
+                                                                   "Ab")
+                                                     << QStringLiteral("\uFFFDb");
         QTest::newRow("lone lead byte at the end") << QByteArray("ab\xD6") << QStringLiteral("ab\uFFFD");
         QTest::newRow("0x80 is a lead byte") << QByteArray("\x80\x41z") << QStringLiteral("\uFFFDz");
     }
@@ -70,10 +71,7 @@ private slots:
         QCOMPARE(*decoded, text);
     }
 
-    void BytesToBstr1UnknownCharset()
-    {
-        QVERIFY(!::BytesToBstr1("abc", QStringLiteral("x-no-such-charset")));
-    }
+    void BytesToBstr1UnknownCharset() { QVERIFY(!::BytesToBstr1("abc", QStringLiteral("x-no-such-charset"))); }
 
     void cuttingFamily_data()
     {

@@ -12,8 +12,8 @@
 #include <QtTest>
 
 using cliptest::Outcome;
-using cliptest::Sample;
 using cliptest::runInWindow;
+using cliptest::Sample;
 using samplesites::ExpectedRun;
 using samplesites::Program;
 using samplesites::SiteKey;
@@ -26,9 +26,9 @@ using Renames = QList<std::pair<QByteArray, QByteArray>>;
 
 // How the lines box of a run looks when the collector finds none of its markers.
 enum class Lost {
-    NoLines,         // empty
-    FailureLines,    // one failure line per entry
-    AddressesKept,   // 快速生成: each entry's address as it stands
+    NoLines,        // empty
+    FailureLines,   // one failure line per entry
+    AddressesKept,  // 快速生成: each entry's address as it stands
 };
 
 const QString kFailure = QString::fromUtf16(samplesites::failure::kOpenByHand);
@@ -67,8 +67,9 @@ private slots:
             QVERIFY(!set->defaults().isEmpty());
             names.append(set->collector());
         }
-        QCOMPARE(names, (QStringList{"site56", "site56keys", "tudou", "sina", "youku", "youkufeed", "youkugenerate",
-                                     "youkuquick"}));
+        QCOMPARE(names,
+                 (QStringList{"site56", "site56keys", "tudou", "sina", "youku", "youkufeed", "youkugenerate",
+                              "youkuquick"}));
     }
 
     void renamedMarker_data()
@@ -85,30 +86,43 @@ private slots:
         const SiteKey sina{Program::Clipharvest, QStringLiteral("sina")};
         const SiteKey youku{Program::Clipharvest, QStringLiteral("youku")};
         QTest::newRow("site56 entryStart")
-            << s56 << "正序" << "" << "Text3"
-            << Renames{{"<p class=\"videoTitle\">", "<p class=\"videoName\">"}}
+            << s56 << "正序"
+            << ""
+            << "Text3" << Renames{{"<p class=\"videoTitle\">", "<p class=\"videoName\">"}}
             << QByteArray("[markers.site56]\nentryStart=\"<p class=\\\"videoName\\\">\"\n") << Lost::NoLines;
-        QTest::newRow("site56keys keyEnd")
-            << s56 << "生成" << "" << "Text4" << Renames{{".swf", ".flv"}}
-            << QByteArray("[markers.site56keys]\nkeyEnd=.flv\n") << Lost::FailureLines;
-        QTest::newRow("tudou infoPath")
-            << tudou << "提交分析" << "正序" << "Text7" << Renames{{"tudou:info", "tudou:meta"}}
-            << QByteArray("[markers.tudou]\ninfoPath=//channel/item/tudou:meta\n") << Lost::NoLines;
-        QTest::newRow("sina entryEnd")
-            << sina << "正序" << "" << "Text9" << Renames{{"pic=", "img="}}
-            << QByteArray("[markers.sina]\nentryEnd=img=\n") << Lost::NoLines;
-        QTest::newRow("youku listItem")
-            << youku << "正序" << "" << "Text22" << Renames{{"class=\"plists\">", "class=\"plist-item\">"}}
-            << QByteArray("[markers.youku]\nlistItem=\"class=\\\"plist-item\\\">\"\n") << Lost::NoLines;
+        QTest::newRow("site56keys keyEnd") << s56 << "生成"
+                                           << ""
+                                           << "Text4" << Renames{{".swf", ".flv"}}
+                                           << QByteArray("[markers.site56keys]\nkeyEnd=.flv\n") << Lost::FailureLines;
+        QTest::newRow("tudou infoPath") << tudou << "提交分析"
+                                        << "正序"
+                                        << "Text7" << Renames{{"tudou:info", "tudou:meta"}}
+                                        << QByteArray("[markers.tudou]\ninfoPath=//channel/item/tudou:meta\n")
+                                        << Lost::NoLines;
+        QTest::newRow("sina entryEnd") << sina << "正序"
+                                       << ""
+                                       << "Text9" << Renames{{"pic=", "img="}}
+                                       << QByteArray("[markers.sina]\nentryEnd=img=\n") << Lost::NoLines;
+        QTest::newRow("youku listItem") << youku << "正序"
+                                        << ""
+                                        << "Text22" << Renames{{"class=\"plists\">", "class=\"plist-item\">"}}
+                                        << QByteArray("[markers.youku]\nlistItem=\"class=\\\"plist-item\\\">\"\n")
+                                        << Lost::NoLines;
         QTest::newRow("youkufeed enclosurePath")
-            << youku << "快速" << "正" << "Text22" << Renames{{"<enclosure ", "<media "}}
+            << youku << "快速"
+            << "正"
+            << "Text22" << Renames{{"<enclosure ", "<media "}}
             << QByteArray("[markers.youkufeed]\nenclosurePath=//channel/item/media\n") << Lost::NoLines;
         QTest::newRow("youkugenerate idsStart")
-            << youku << "生成" << "" << "Text24" << Renames{{"\"VideoIDS\",", "\"VideoIds\","}}
+            << youku << "生成"
+            << ""
+            << "Text24" << Renames{{"\"VideoIDS\",", "\"VideoIds\","}}
             << QByteArray("[markers.youkugenerate]\nidsStart=\"VideoIds\\\",\"\n") << Lost::FailureLines;
         QTest::newRow("youkuquick sidStart")
-            << youku << "快速生成" << "" << "Text24" << Renames{{"/sid/", "/vid/"}}
-            << QByteArray("[markers.youkuquick]\nsidStart=vid/\n") << Lost::AddressesKept;
+            << youku << "快速生成"
+            << ""
+            << "Text24" << Renames{{"/sid/", "/vid/"}} << QByteArray("[markers.youkuquick]\nsidStart=vid/\n")
+            << Lost::AddressesKept;
     }
     void renamedMarker()
     {
@@ -127,7 +141,8 @@ private slots:
             QVERIFY(run);
             const QStringList expected = linesOf(run->box(box)->text);
             QVERIFY(expected.size() >= 16);
-            const QStringList got = linesOf(runInWindow(sample, *run, QStringLiteral("1"), QStringLiteral("2")).boxes.value(box));
+            const QStringList got
+                = linesOf(runInWindow(sample, *run, QStringLiteral("1"), QStringLiteral("2")).boxes.value(box));
             switch (lost) {
             case Lost::NoLines:
                 QCOMPARE(got, QStringList());
@@ -167,12 +182,21 @@ private slots:
         QTest::addColumn<QString>("value");
         const SiteKey youku{Program::Clipharvest, QStringLiteral("youku")};
         const SiteKey s56{Program::Clipharvest, QStringLiteral("site56")};
-        QTest::newRow("youku perPage not a number") << youku << "正序" << "markers.youku/perPage" << "forty";
-        QTest::newRow("site56 perPage not positive") << s56 << "正序" << "markers.site56/perPage" << "0";
-        QTest::newRow("youkugenerate idsBeyond negative") << youku << "生成" << "markers.youkugenerate/idsBeyond" << "-10";
-        QTest::newRow("youkuquick sidStart with a line break")
-            << youku << "快速生成" << "markers.youkuquick/sidStart" << "sid/\r\n";
-        QTest::newRow("youkuquick sidEnd with a lone LF") << youku << "快速生成" << "markers.youkuquick/sidEnd" << "\n/v.swf";
+        QTest::newRow("youku perPage not a number") << youku << "正序"
+                                                    << "markers.youku/perPage"
+                                                    << "forty";
+        QTest::newRow("site56 perPage not positive") << s56 << "正序"
+                                                     << "markers.site56/perPage"
+                                                     << "0";
+        QTest::newRow("youkugenerate idsBeyond negative") << youku << "生成"
+                                                          << "markers.youkugenerate/idsBeyond"
+                                                          << "-10";
+        QTest::newRow("youkuquick sidStart with a line break") << youku << "快速生成"
+                                                               << "markers.youkuquick/sidStart"
+                                                               << "sid/\r\n";
+        QTest::newRow("youkuquick sidEnd with a lone LF") << youku << "快速生成"
+                                                          << "markers.youkuquick/sidEnd"
+                                                          << "\n/v.swf";
     }
     void unusableValue()
     {

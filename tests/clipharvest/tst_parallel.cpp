@@ -22,8 +22,8 @@
 #include <memory>
 
 using cliptest::Outcome;
-using cliptest::Sample;
 using cliptest::runInWindow;
+using cliptest::Sample;
 using samplesites::ExpectedRun;
 using samplesites::Program;
 using samplesites::SiteKey;
@@ -229,8 +229,10 @@ private slots:
         QCOMPARE(starts.size(), run->fetches.size());
         for (qsizetype i = 1; i < starts.size(); ++i) {
             const auto gap = std::chrono::duration_cast<std::chrono::microseconds>(starts[i] - starts[i - 1]);
-            QVERIFY2(gap >= std::chrono::milliseconds(40),
-                     qPrintable(QStringLiteral("requests %1 and %2: %3 ms apart").arg(i).arg(i + 1).arg(gap.count() / 1000.0)));
+            QVERIFY2(
+                gap >= std::chrono::milliseconds(40),
+                qPrintable(
+                    QStringLiteral("requests %1 and %2: %3 ms apart").arg(i).arg(i + 1).arg(gap.count() / 1000.0)));
         }
     }
 
@@ -242,7 +244,8 @@ private slots:
         for (const char *connections : {"1", "4"}) {
             QTest::newRow(qPrintable(QStringLiteral("56 生成, connections=%1").arg(QLatin1String(connections))))
                 << SiteKey{Program::Clipharvest, QStringLiteral("site56")}
-                << QStringList{QStringLiteral("Text4"), QStringLiteral("ProgressBar1")} << QString::fromLatin1(connections);
+                << QStringList{QStringLiteral("Text4"), QStringLiteral("ProgressBar1")}
+                << QString::fromLatin1(connections);
             QTest::newRow(qPrintable(QStringLiteral("优酷 生成, connections=%1").arg(QLatin1String(connections))))
                 << SiteKey{Program::Clipharvest, QStringLiteral("youku")}
                 << QStringList{QStringLiteral("Text24"), QStringLiteral("ProgressBar1"), QStringLiteral("Label18")}

@@ -23,7 +23,7 @@ class TestSettings : public QObject {
     QString useFolder(QString name)
     {
         const QString dir = m_configHome + QStringLiteral("/")
-                            + name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+            + name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         qputenv("XDG_CONFIG_HOME", dir.toUtf8());
         QDir().mkpath(dir);
         const QString path = settingsfile::path(QStringLiteral("clipharvest"));
@@ -39,10 +39,15 @@ private slots:
         QTest::addColumn<QStringList>("expected");  // site56, tudou, sina, youku, info1, info2, scratch
         QTest::addColumn<QStringList>("told");      // lines on standard error, {path} for the file's path
 
-        const QStringList defaults = {"http://www.56.com/",   "http://www.tudou.com/", "http://you.video.sina.com.cn/",
-                                      "http://www.youku.com/", "http://www.imdb.com/", "http://www.mtime.com/",
+        const QStringList defaults = {"http://www.56.com/",
+                                      "http://www.tudou.com/",
+                                      "http://you.video.sina.com.cn/",
+                                      "http://www.youku.com/",
+                                      "http://www.imdb.com/",
+                                      "http://www.mtime.com/",
                                       "{scratch}"};
-        const QString bad = QStringLiteral("clipharvest: ignoring sites/%1 in {path}: not an absolute http or https address");
+        const QString bad
+            = QStringLiteral("clipharvest: ignoring sites/%1 in {path}: not an absolute http or https address");
         const QStringList badSina = {bad.arg("sina")};
         const QStringList malformed = {"clipharvest: ignoring {path}: not a valid settings file; using the defaults"};
 
@@ -56,8 +61,8 @@ private slots:
             << QStringList();
         QTest::newRow("notes and the scratch path are not addresses")
             << QByteArray("[notes]\ninfo1=javascript:alert(1)\ninfo2=www.x.com/\n[files]\nscratch=scratch.txt\n")
-            << QStringList{defaults[0], defaults[1], defaults[2], defaults[3], "javascript:alert(1)", "www.x.com/",
-                           "scratch.txt"}
+            << QStringList{defaults[0],           defaults[1],  defaults[2],  defaults[3],
+                           "javascript:alert(1)", "www.x.com/", "scratch.txt"}
             << QStringList();
         QTest::newRow("malformed: unterminated group")
             << QByteArray("[sites]\nsina=http://s.test/\n[sites\nyouku=http://y.test/\n") << defaults << malformed;
@@ -71,14 +76,15 @@ private slots:
             << QStringList{"clipharvest: ignoring {path}: cannot be read; using the defaults"};
         QTest::newRow("file:///etc/passwd") << QByteArray("[sites]\nsina=file:///etc/passwd\n") << defaults << badSina;
         QTest::newRow("ftp://x/") << QByteArray("[sites]\nsina=ftp://x/\n") << defaults << badSina;
-        QTest::newRow("javascript:alert(1)") << QByteArray("[sites]\nsina=javascript:alert(1)\n") << defaults
-                                             << badSina;
+        QTest::newRow("javascript:alert(1)")
+            << QByteArray("[sites]\nsina=javascript:alert(1)\n") << defaults << badSina;
         QTest::newRow("relative www.x.com/") << QByteArray("[sites]\nsina=www.x.com/\n") << defaults << badSina;
         QTest::newRow("empty host http://") << QByteArray("[sites]\nsina=http://\n") << defaults << badSina;
         QTest::newRow("bad ones beside good ones")
-            << QByteArray("[sites]\nsite56=http:///56\ntudou=http://t.test/\nsina=http://s.test/\nyouku=data:text/plain\n")
-            << QStringList{defaults[0], "http://t.test/", "http://s.test/", defaults[3], defaults[4], defaults[5],
-                           defaults[6]}
+            << QByteArray(
+                   "[sites]\nsite56=http:///56\ntudou=http://t.test/\nsina=http://s.test/\nyouku=data:text/plain\n")
+            << QStringList{defaults[0], "http://t.test/", "http://s.test/", defaults[3],
+                           defaults[4], defaults[5],      defaults[6]}
             << QStringList{bad.arg("site56"), bad.arg("youku")};
     }
     void load()
@@ -106,9 +112,9 @@ private slots:
 
         expected.replaceInStrings(QStringLiteral("{scratch}"), defaultScratchPath());
         QCOMPARE((QStringList{s.site56, s.tudou, s.sina, s.youku, s.info1, s.info2, s.scratch}), expected);
-        QCOMPARE((QStringList{again.site56, again.tudou, again.sina, again.youku, again.info1, again.info2,
-                              again.scratch}),
-                 expected);
+        QCOMPARE(
+            (QStringList{again.site56, again.tudou, again.sina, again.youku, again.info1, again.info2, again.scratch}),
+            expected);
         QStringList toldLines;
         for (const QByteArray &line : lines)
             toldLines.append(QString::fromLocal8Bit(line));

@@ -103,8 +103,10 @@ void TestSina::albumId_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("id");
-    QTest::newRow("sample") << QStringLiteral("http://you.video.sina.com.cn/a/1215459.html") << QStringLiteral("1215459");
-    QTest::newRow("up to the next /a/") << QStringLiteral("http://x/a/12.html15459/a/9.html") << QStringLiteral("1215459");
+    QTest::newRow("sample") << QStringLiteral("http://you.video.sina.com.cn/a/1215459.html")
+                            << QStringLiteral("1215459");
+    QTest::newRow("up to the next /a/") << QStringLiteral("http://x/a/12.html15459/a/9.html")
+                                        << QStringLiteral("1215459");
     QTest::newRow("no /a/") << QStringLiteral("http://x/b/1215459.html") << QString();
 }
 
@@ -120,11 +122,13 @@ void TestSina::readEntry_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("title");
-    QTest::newRow("owner joined") << QStringLiteral("<a class=\"playlist\" vid=\"V\" uid=\"U\" author=\"a\" title=\"T\" ")
+    QTest::newRow("owner joined") << QStringLiteral(
+        "<a class=\"playlist\" vid=\"V\" uid=\"U\" author=\"a\" title=\"T\" ")
                                   << QStringLiteral("V&uid=U") << QStringLiteral("T");
     QTest::newRow("no owner join") << QStringLiteral("<a class=\"playlist\" vid=\"V\" author=\"a\" title=\"T\" ")
                                    << QStringLiteral("V") << QStringLiteral("T");
-    QTest::newRow("last title marker") << QStringLiteral("title=\"x\" class=\"playlist\" vid=\"V\" author=\"a\" title=\"第二\" ")
+    QTest::newRow("last title marker") << QStringLiteral(
+        "title=\"x\" class=\"playlist\" vid=\"V\" author=\"a\" title=\"第二\" ")
                                        << QStringLiteral("V") << QStringLiteral("第二");
     // Without a title marker the position rule runs with t = 0: L - 8 characters from 7.
     QTest::newRow("no title marker") << QStringLiteral("0123456ABCDE..") << QString() << QStringLiteral("6ABCDE");
@@ -146,11 +150,11 @@ void TestSina::collects_data()
     QTest::addColumn<bool>("reverse");
     QTest::addColumn<QString>("after9");
     QTest::addColumn<QString>("after10");
-    QTest::newRow("forward after earlier text") << false << QStringLiteral("旧$0\r\n") + lines9
-                                                << QStringLiteral("0\r\n") + lines10;
+    QTest::newRow("forward after earlier text")
+        << false << QStringLiteral("旧$0\r\n") + lines9 << QStringLiteral("0\r\n") + lines10;
     // The last video of page 2 comes first.
-    QTest::newRow("reverse in front of earlier text") << true << lines9Reversed + QStringLiteral("旧$0\r\n")
-                                                      << lines10Reversed + QStringLiteral("0\r\n");
+    QTest::newRow("reverse in front of earlier text")
+        << true << lines9Reversed + QStringLiteral("旧$0\r\n") << lines10Reversed + QStringLiteral("0\r\n");
 }
 
 void TestSina::collects()
@@ -159,13 +163,14 @@ void TestSina::collects()
     QFETCH(QString, after9);
     QFETCH(QString, after10);
     auto w = window();
-    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text8")->text(), m_server.base() + QStringLiteral("a/1215459.html"));  // the sample
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text8")->text(),
+             m_server.base() + QStringLiteral("a/1215459.html"));  // the sample
     uikit::control<uikit::TextBox>(w.get(), "Text9")->setText(QStringLiteral("旧$0\r\n"));
     uikit::control<uikit::TextBox>(w.get(), "Text10")->setText(QStringLiteral("0\r\n"));
-    (reverse ? uikit::control<QPushButton>(w.get(), "Command7") : uikit::control<QPushButton>(w.get(), "Command6"))->click();
+    (reverse ? uikit::control<QPushButton>(w.get(), "Command7") : uikit::control<QPushButton>(w.get(), "Command6"))
+        ->click();
     QCOMPARE(m_messages, QStringList());
-    QCOMPARE(m_server.targets(),
-             (QList<QByteArray>{"/a/1215459.html", "/a/1215459/1/1.html", "/a/1215459/2/1.html"}));
+    QCOMPARE(m_server.targets(), (QList<QByteArray>{"/a/1215459.html", "/a/1215459/1/1.html", "/a/1215459/2/1.html"}));
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text9")->text(), after9);
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text10")->text(), after10);
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), after10.chopped(1));
@@ -206,7 +211,8 @@ void TestSina::pageCount()
         expected << "/a/1215459/" + QByteArray::number(p) + "/1.html";
     QCOMPARE(m_server.targets(), expected);
     // Pages 1 and 2 are served; a missing page 3 adds nothing and ends nothing early.
-    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text10")->text(), pages == 1 ? QStringLiteral("1001&uid=77\r\n1002&uid=77\r\n") : lines10);
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text10")->text(),
+             pages == 1 ? QStringLiteral("1001&uid=77\r\n1002&uid=77\r\n") : lines10);
     m_server.serveFile("/a/1215459.html", testsupport::fixture(QStringLiteral("clipharvest/fixtures/sina/album.html")));
 }
 
@@ -218,11 +224,16 @@ void TestSina::failuresChangeNothing_data()
     QTest::newRow("album page unreachable")
         << QStringLiteral("http://127.0.0.1:%1/a/1215459.html").arg(testsupport::unusedPort())
         << QStringLiteral("无法打开专辑页面");
-    QTest::newRow("count empty") << QStringLiteral("%1a/500.html") << QStringLiteral("专辑页面上的视频数不是有效的数字");
-    QTest::newRow("count not a number") << QStringLiteral("%1a/501.html") << QStringLiteral("专辑页面上的视频数不是有效的数字");
-    QTest::newRow("count beyond any album") << QStringLiteral("%1a/504.html") << QStringLiteral("专辑页面上的视频数不是有效的数字");
-    QTest::newRow("count markers missing") << QStringLiteral("%1a/502.html") << QStringLiteral("专辑页面中找不到视频数");
-    QTest::newRow("count markers reversed") << QStringLiteral("%1a/503.html") << QStringLiteral("专辑页面中找不到视频数");
+    QTest::newRow("count empty") << QStringLiteral("%1a/500.html")
+                                 << QStringLiteral("专辑页面上的视频数不是有效的数字");
+    QTest::newRow("count not a number") << QStringLiteral("%1a/501.html")
+                                        << QStringLiteral("专辑页面上的视频数不是有效的数字");
+    QTest::newRow("count beyond any album")
+        << QStringLiteral("%1a/504.html") << QStringLiteral("专辑页面上的视频数不是有效的数字");
+    QTest::newRow("count markers missing")
+        << QStringLiteral("%1a/502.html") << QStringLiteral("专辑页面中找不到视频数");
+    QTest::newRow("count markers reversed")
+        << QStringLiteral("%1a/503.html") << QStringLiteral("专辑页面中找不到视频数");
 }
 
 void TestSina::failuresChangeNothing()
@@ -230,7 +241,8 @@ void TestSina::failuresChangeNothing()
     QFETCH(QString, address);
     QFETCH(QString, messageStart);
     auto w = window();
-    uikit::control<uikit::TextBox>(w.get(), "Text8")->setText(address.contains(u'%') ? address.arg(m_server.base()) : address);
+    uikit::control<uikit::TextBox>(w.get(), "Text8")
+        ->setText(address.contains(u'%') ? address.arg(m_server.base()) : address);
     uikit::control<uikit::TextBox>(w.get(), "Text9")->setText(QStringLiteral("旧$0\r\n"));
     uikit::control<uikit::TextBox>(w.get(), "Text10")->setText(QStringLiteral("0\r\n"));
     uikit::control<uikit::TextBox>(w.get(), "Text12")->setText(QStringLiteral("hand-off"));
@@ -251,9 +263,9 @@ void TestSina::messagesQuoteTheMarkersInForce_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("default album marker") << QStringList() << QStringLiteral("http://x/b/1.html")
                                           << QStringLiteral("专辑地址中没有“/a/”，无法得到专辑编号。");
-    QTest::newRow("renamed album marker") << QStringList{QStringLiteral("albumMark=/album/")}
-                                          << QStringLiteral("http://x/a/1.html")
-                                          << QStringLiteral("专辑地址中没有“/album/”，无法得到专辑编号。");
+    QTest::newRow("renamed album marker")
+        << QStringList{QStringLiteral("albumMark=/album/")} << QStringLiteral("http://x/a/1.html")
+        << QStringLiteral("专辑地址中没有“/album/”，无法得到专辑编号。");
     QTest::newRow("default count markers") << QStringList() << QStringLiteral("{S}a/502.html")
                                            << QStringLiteral("专辑页面中找不到视频数（“[共”……“个视频]”）。");
     QTest::newRow("renamed count markers")
@@ -268,8 +280,8 @@ void TestSina::messagesQuoteTheMarkersInForce()
     QFETCH(QString, address);
     QFETCH(QString, message);
     for (const QString &o : overrides)
-        settingsfile::setValueOverride(QStringLiteral("clipharvest"), QStringLiteral("markers.sina/") + o.section(u'=', 0, 0),
-                                       o.section(u'=', 1));
+        settingsfile::setValueOverride(QStringLiteral("clipharvest"),
+                                       QStringLiteral("markers.sina/") + o.section(u'=', 0, 0), o.section(u'=', 1));
     struct Clear {
         ~Clear() { settingsfile::clearOverrides(); }
     } clear;

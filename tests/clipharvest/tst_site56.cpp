@@ -32,8 +32,9 @@ QByteArray gbk(const QString &text)
 
 QByteArray countPage(const QString &total)
 {
-    return gbk(QStringLiteral("<h2>专辑 (共") + total + QStringLiteral("个)</h2>"
-                                                                       "<p class=\"videoTitle\"><a href=\"v_1.html\" title=\"甲\">甲</a>"));
+    return gbk(QStringLiteral("<h2>专辑 (共") + total
+               + QStringLiteral("个)</h2>"
+                                "<p class=\"videoTitle\"><a href=\"v_1.html\" title=\"甲\">甲</a>"));
 }
 
 }  // namespace
@@ -62,8 +63,10 @@ class TestClipSite56 : public QObject {
     }
     void serveAlbum()
     {
-        server->serveFile("/w29/album-p-1_aid-77.html", testsupport::fixture("clipharvest/fixtures/site56/album_p1.html"));
-        server->serveFile("/w29/album-p-2_aid-77.html", testsupport::fixture("clipharvest/fixtures/site56/album_p2.html"));
+        server->serveFile("/w29/album-p-1_aid-77.html",
+                          testsupport::fixture("clipharvest/fixtures/site56/album_p1.html"));
+        server->serveFile("/w29/album-p-2_aid-77.html",
+                          testsupport::fixture("clipharvest/fixtures/site56/album_p2.html"));
     }
 
 private slots:
@@ -93,11 +96,17 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("page2");
-        QTest::newRow("sample form") << "http://www.56.com/w29/album-aid-3756871.html" << "http://www.56.com/w29/"
-                                     << "3756871" << "http://www.56.com/w29/album-p-2_aid-3756871.html";
-        QTest::newRow("second -aid- ends the id")
-            << "http://h/album-aid-12-aid-x" << "http://h/" << "12" << "http://h/album-p-2_aid-12.html";
-        QTest::newRow("every .html removed") << "http://h/album-aid-5.html.html" << "http://h/" << "5"
+        QTest::newRow("sample form") << "http://www.56.com/w29/album-aid-3756871.html"
+                                     << "http://www.56.com/w29/"
+                                     << "3756871"
+                                     << "http://www.56.com/w29/album-p-2_aid-3756871.html";
+        QTest::newRow("second -aid- ends the id") << "http://h/album-aid-12-aid-x"
+                                                  << "http://h/"
+                                                  << "12"
+                                                  << "http://h/album-p-2_aid-12.html";
+        QTest::newRow("every .html removed") << "http://h/album-aid-5.html.html"
+                                             << "http://h/"
+                                             << "5"
                                              << "http://h/album-p-2_aid-5.html";
     }
     void albumAddress()
@@ -135,9 +144,11 @@ private slots:
         for (int n = 1; n <= pages; ++n)
             expected.append("/w29/album-p-" + QByteArray::number(n) + "_aid-77.html");
         QCOMPARE(server->targets(), expected);
-        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->text(), QStringLiteral("共抓取到") + total.trimmed() + QStringLiteral("个视频"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->text(),
+                 QStringLiteral("共抓取到") + total.trimmed() + QStringLiteral("个视频"));
         // Only page 1 answers with an entry; the other pages give nothing.
-        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text3")->text(), line(QStringLiteral("甲"), QStringLiteral("v_1.html")));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text3")->text(),
+                 line(QStringLiteral("甲"), QStringLiteral("v_1.html")));
     }
 
     void forwardAndReverseAcrossTwoPages()
@@ -162,15 +173,22 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("page1");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no -aid-") << "w29/album-77.html" << "album_p1.html" << "专辑地址不对：地址里没有“album”和“-aid-”。";
+        QTest::newRow("no -aid-") << "w29/album-77.html"
+                                  << "album_p1.html"
+                                  << "专辑地址不对：地址里没有“album”和“-aid-”。";
         QTest::newRow("page 1 unreachable")
-            << QStringLiteral("http://127.0.0.1:%1/w29/album-aid-77.html").arg(testsupport::unusedPort()) << "album_p1.html"
-                                            << "打不开专辑的第一页：";
-        QTest::newRow("no total") << "w29/album-aid-77.html" << "album_nototal.html" << "专辑第一页上找不到视频总数。";
-        QTest::newRow("total not a number") << "w29/album-aid-77.html" << "album_badtotal.html"
+            << QStringLiteral("http://127.0.0.1:%1/w29/album-aid-77.html").arg(testsupport::unusedPort())
+            << "album_p1.html"
+            << "打不开专辑的第一页：";
+        QTest::newRow("no total") << "w29/album-aid-77.html"
+                                  << "album_nototal.html"
+                                  << "专辑第一页上找不到视频总数。";
+        QTest::newRow("total not a number") << "w29/album-aid-77.html"
+                                            << "album_badtotal.html"
                                             << "专辑第一页上找不到视频总数。";
         // Taking such a total would mean fetching list pages for days.
-        QTest::newRow("total beyond any album") << "w29/album-aid-77.html" << "album_hugetotal.html"
+        QTest::newRow("total beyond any album") << "w29/album-aid-77.html"
+                                                << "album_hugetotal.html"
                                                 << "专辑第一页上的视频总数大得不可信：99999999";
     }
     void firstExtractionStopsWithAMessage()
@@ -179,7 +197,8 @@ private slots:
         QFETCH(QString, page1);
         QFETCH(QString, message);
         server->serveFile("/w29/album-p-1_aid-77.html", testsupport::fixture("clipharvest/fixtures/site56/" + page1));
-        uikit::control<uikit::TextBox>(form.get(), "Text1")->setText(address.startsWith(QStringLiteral("http")) ? address : server->url(address));
+        uikit::control<uikit::TextBox>(form.get(), "Text1")
+            ->setText(address.startsWith(QStringLiteral("http")) ? address : server->url(address));
         uikit::control<uikit::TextBox>(form.get(), "Text2")->setText(QStringLiteral("共抓取到3个视频"));
         uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("kept\r\n"));
         form->Command4Click();
@@ -222,8 +241,9 @@ private slots:
         serveEpisode("/v_2.html", "episode_noswf.html");
         const QString ep1 = server->url("v_1.html"), ep2 = server->url("v_2.html"), ep3 = server->url("v_3.html");
         // The last line has no line break and is not processed.
-        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("第1集$") + ep1 + QStringLiteral("\r\n第2集$") + ep2
-                             + QStringLiteral("\r\n第3集$") + ep3);
+        uikit::control<uikit::TextBox>(form.get(), "Text3")
+            ->setText(QStringLiteral("第1集$") + ep1 + QStringLiteral("\r\n第2集$") + ep2 + QStringLiteral("\r\n第3集$")
+                      + ep3);
         uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("earlier"));
         form->Command2Click();
         const QString once = kKey + QStringLiteral("\r\n") + kFailure + ep2 + QStringLiteral("\r\n");
@@ -242,9 +262,11 @@ private slots:
     {
         serveEpisode("/v_1.html", "episode_ok.html");
         const QString ep1 = server->url("v_1.html");
-        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("前半#后半$") + ep1 + QStringLiteral("\r\n"));
+        uikit::control<uikit::TextBox>(form.get(), "Text3")
+            ->setText(QStringLiteral("前半#后半$") + ep1 + QStringLiteral("\r\n"));
         form->Command2Click();
-        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text4")->text(), kFailure + QStringLiteral("前半\r\n") + kKey + QStringLiteral("\r\n"));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text4")->text(),
+                 kFailure + QStringLiteral("前半\r\n") + kKey + QStringLiteral("\r\n"));
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->maximum(), 2);
     }
 
@@ -253,7 +275,8 @@ private slots:
         form->setProgressMaximum(7);
         form->setProgressValue(3);
         uikit::control<uikit::TextBox>(form.get(), "Text4")->setText(QStringLiteral("k\r\n"));
-        uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("第1集$") + server->url("v_1.html"));
+        uikit::control<uikit::TextBox>(form.get(), "Text3")
+            ->setText(QStringLiteral("第1集$") + server->url("v_1.html"));
         form->Command2Click();
         QVERIFY(server->requests().isEmpty());
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->maximum(), 7);

@@ -78,12 +78,23 @@ class TestClipTools : public QObject {
     void clickJoin(int n)
     {
         switch (n) {
-        case 2: form->Command8Click(); break;
-        case 3: form->Command9Click(); break;
-        case 4: form->Command10Click(); break;
-        case 5: form->Command11Click(); break;
-        case 6: form->Command12Click(); break;
-        default: QFAIL("no such join command");
+        case 2:
+            form->Command8Click();
+            break;
+        case 3:
+            form->Command9Click();
+            break;
+        case 4:
+            form->Command10Click();
+            break;
+        case 5:
+            form->Command11Click();
+            break;
+        case 6:
+            form->Command12Click();
+            break;
+        default:
+            QFAIL("no such join command");
         }
     }
     static QString status(int lines, int episodes)
@@ -116,8 +127,8 @@ private slots:
         QTest::newRow("2: lone LF stays in its line") << "A\nB\r\nC" << 2 << 2 << 1 << "A\nB|C\r\n\r\n";
         QTest::newRow("2: # is no separator") << "A#B\r\nC" << 2 << 2 << 1 << "A#B|C\r\n\r\n";
         QTest::newRow("4: partial group") << "1\r\n2\r\n3\r\n4\r\n5" << 4 << 5 << 2 << "1|2|3|4\r\n5\r\n";
-        QTest::newRow("5: partial group of two") << "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7" << 5 << 7 << 2
-                                                 << "1|2|3|4|5\r\n6|7\r\n";
+        QTest::newRow("5: partial group of two")
+            << "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7" << 5 << 7 << 2 << "1|2|3|4|5\r\n6|7\r\n";
         QTest::newRow("6: one full group") << "1\r\n2\r\n3\r\n4\r\n5\r\n6" << 6 << 6 << 1 << "1|2|3|4|5|6\r\n\r\n";
         QTest::newRow("2: outside the code page") << "한국\r\n🎬" << 2 << 2 << 1 << "한국|🎬\r\n\r\n";
     }
@@ -286,16 +297,26 @@ private slots:
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("joined lines with a closing empty line") << "A|B\r\nC|D\r\n\r\n" << "\r\nC|D\r\nA|B\r\n";
-        QTest::newRow("# splits a line") << "A#B\r\n" << "B\r\nA\r\n";
-        QTest::newRow("no separator at all") << "A|B" << "A|B\r\n";
-        QTest::newRow("hand-typed line") << "xyz" << "xyz\r\n";
-        QTest::newRow("last line without a break is kept") << "A\r\nB" << "B\r\nA\r\n";
-        QTest::newRow("text after the last # is kept") << "A\r\nB#C" << "C\r\nB\r\nA\r\n";
-        QTest::newRow("ending in # drops only the empty item") << "A#" << "A\r\n";
-        QTest::newRow("lone CR ends an item") << "A\rB\r" << "B\r\nA\r\n";
-        QTest::newRow("lone LF stays in its item") << "A\nB\r\nC\r\n" << "C\r\nA\nB\r\n";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("joined lines with a closing empty line") << "A|B\r\nC|D\r\n\r\n"
+                                                                << "\r\nC|D\r\nA|B\r\n";
+        QTest::newRow("# splits a line") << "A#B\r\n"
+                                         << "B\r\nA\r\n";
+        QTest::newRow("no separator at all") << "A|B"
+                                             << "A|B\r\n";
+        QTest::newRow("hand-typed line") << "xyz"
+                                         << "xyz\r\n";
+        QTest::newRow("last line without a break is kept") << "A\r\nB"
+                                                           << "B\r\nA\r\n";
+        QTest::newRow("text after the last # is kept") << "A\r\nB#C"
+                                                       << "C\r\nB\r\nA\r\n";
+        QTest::newRow("ending in # drops only the empty item") << "A#"
+                                                               << "A\r\n";
+        QTest::newRow("lone CR ends an item") << "A\rB\r"
+                                              << "B\r\nA\r\n";
+        QTest::newRow("lone LF stays in its item") << "A\nB\r\nC\r\n"
+                                                   << "C\r\nA\nB\r\n";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void reverse()
     {
@@ -318,25 +339,55 @@ private slots:
         QTest::addColumn<QString>("result");  // the new Text16 and Text12
         const QString base = QStringLiteral("http://www.56.com/");
         const QString list = base + "n_1.swf\r\n" + base + "n_2.swf";
-        QTest::newRow("front: base address") << list << 18 << base << "" << "n_1.swf\r\nn_2.swf\r";
+        QTest::newRow("front: base address") << list << 18 << base << ""
+                                             << "n_1.swf\r\nn_2.swf\r";
         QTest::newRow("front: list ending with a break fails") << list + "\r\n" << 18 << base << "" << list + "\r\n";
         QTest::newRow("both: ending with a break fails") << list + "\r\n" << 15 << base << ".swf" << list + "\r\n";
-        QTest::newRow("back: ending with a break completes") << list + "\r\n" << 19 << "" << ".swf"
-                                                             << base + "n_1\r\n" + base + "n_2\r\n\r";
-        QTest::newRow("both") << "x" + list << 15 << base << ".swf" << "n_1\r\nn_2\r";
-        QTest::newRow("back: text found nowhere") << "a\r\nb" << 19 << "" << ".flv" << "a\r\nb\r";
-        QTest::newRow("back: found nowhere, ending with a break") << "a\r\nb\r\n" << 19 << "" << ".flv" << "a\r\nb\r\n\r";
-        QTest::newRow("front: marker twice keeps the middle") << "pre|mid|post" << 18 << "|" << "" << "mid\r";
-        QTest::newRow("front: marker missing in a line fails") << "a=1\r\nb" << 18 << "=" << "" << "a=1\r\nb";
-        QTest::newRow("front: empty marker fails") << "a\r\nb" << 18 << "" << "" << "a\r\nb";
-        QTest::newRow("front: case-sensitive") << "HTTP://x/n_1" << 18 << "http://x/" << "" << "HTTP://x/n_1";
-        QTest::newRow("back: empty removal") << "a.swf\r\nb" << 19 << "" << "" << "a.swf\r\nb\r";
-        QTest::newRow("back: .swf inside a line") << "a.swfb.swf" << 19 << "" << ".swf" << "ab\r";
-        QTest::newRow("back: lone LF stays in the line") << "ax\nbx" << 19 << "" << "x" << "a\nb\r";
-        QTest::newRow("back: lone CR ends a line") << "ax\rbx" << 19 << "" << "x" << "a\r\nb\r";
-        QTest::newRow("back: empty box") << "" << 19 << "" << ".swf" << "\r";
-        QTest::newRow("front: empty box") << "" << 18 << "x" << "" << "";
-        QTest::newRow("front: again on a result") << "n_1\r" << 18 << "n_" << "" << "n_1\r";
+        QTest::newRow("back: ending with a break completes") << list + "\r\n"
+                                                             << 19 << ""
+                                                             << ".swf" << base + "n_1\r\n" + base + "n_2\r\n\r";
+        QTest::newRow("both") << "x" + list << 15 << base << ".swf"
+                              << "n_1\r\nn_2\r";
+        QTest::newRow("back: text found nowhere") << "a\r\nb" << 19 << ""
+                                                  << ".flv"
+                                                  << "a\r\nb\r";
+        QTest::newRow("back: found nowhere, ending with a break") << "a\r\nb\r\n"
+                                                                  << 19 << ""
+                                                                  << ".flv"
+                                                                  << "a\r\nb\r\n\r";
+        QTest::newRow("front: marker twice keeps the middle") << "pre|mid|post" << 18 << "|"
+                                                              << ""
+                                                              << "mid\r";
+        QTest::newRow("front: marker missing in a line fails") << "a=1\r\nb" << 18 << "="
+                                                               << ""
+                                                               << "a=1\r\nb";
+        QTest::newRow("front: empty marker fails") << "a\r\nb" << 18 << ""
+                                                   << ""
+                                                   << "a\r\nb";
+        QTest::newRow("front: case-sensitive") << "HTTP://x/n_1" << 18 << "http://x/"
+                                               << ""
+                                               << "HTTP://x/n_1";
+        QTest::newRow("back: empty removal") << "a.swf\r\nb" << 19 << ""
+                                             << ""
+                                             << "a.swf\r\nb\r";
+        QTest::newRow("back: .swf inside a line") << "a.swfb.swf" << 19 << ""
+                                                  << ".swf"
+                                                  << "ab\r";
+        QTest::newRow("back: lone LF stays in the line") << "ax\nbx" << 19 << ""
+                                                         << "x"
+                                                         << "a\nb\r";
+        QTest::newRow("back: lone CR ends a line") << "ax\rbx" << 19 << ""
+                                                   << "x"
+                                                   << "a\r\nb\r";
+        QTest::newRow("back: empty box") << "" << 19 << ""
+                                         << ".swf"
+                                         << "\r";
+        QTest::newRow("front: empty box") << "" << 18 << "x"
+                                          << ""
+                                          << "";
+        QTest::newRow("front: again on a result") << "n_1\r" << 18 << "n_"
+                                                  << ""
+                                                  << "n_1\r";
     }
     void trim()
     {

@@ -95,7 +95,8 @@ void TestTudou::playlistId_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("id");
     QTest::newRow("sample") << QStringLiteral("http://www.tudou.com/playlist/id/1608305/") << QStringLiteral("1608305");
-    QTest::newRow("without final slash") << QStringLiteral("http://www.tudou.com/playlist/id/1608305") << QStringLiteral("1608305");
+    QTest::newRow("without final slash") << QStringLiteral("http://www.tudou.com/playlist/id/1608305")
+                                         << QStringLiteral("1608305");
     QTest::newRow("up to the next /id/") << QStringLiteral("http://x/id/16/08305/id/77/") << QStringLiteral("1608305");
     QTest::newRow("no /id/") << QStringLiteral("http://www.tudou.com/playlist/1608305/") << QString();
 }
@@ -115,12 +116,12 @@ void TestTudou::collects_data()
     QTest::addColumn<QString>("after6");
     QTest::addColumn<QString>("after7");
     QTest::newRow("forward") << false << QString() << QString() << feedLines6 << feedLines7;
-    QTest::newRow("forward after earlier text") << false << QStringLiteral("旧$old\r\n") << QStringLiteral("old\r\n")
-                                                << QStringLiteral("旧$old\r\n") + feedLines6
-                                                << QStringLiteral("old\r\n") + feedLines7;
-    QTest::newRow("reverse in front of earlier text") << true << QStringLiteral("旧$old\r\n") << QStringLiteral("old\r\n")
-                                                      << feedLines6Reversed + QStringLiteral("旧$old\r\n")
-                                                      << feedLines7Reversed + QStringLiteral("old\r\n");
+    QTest::newRow("forward after earlier text")
+        << false << QStringLiteral("旧$old\r\n") << QStringLiteral("old\r\n")
+        << QStringLiteral("旧$old\r\n") + feedLines6 << QStringLiteral("old\r\n") + feedLines7;
+    QTest::newRow("reverse in front of earlier text")
+        << true << QStringLiteral("旧$old\r\n") << QStringLiteral("old\r\n")
+        << feedLines6Reversed + QStringLiteral("旧$old\r\n") << feedLines7Reversed + QStringLiteral("old\r\n");
 }
 
 void TestTudou::collects()
@@ -131,16 +132,19 @@ void TestTudou::collects()
     QFETCH(QString, after6);
     QFETCH(QString, after7);
     auto w = window();
-    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text5")->text(), m_server.base() + QStringLiteral("playlist/id/1608305/"));  // the sample
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text5")->text(),
+             m_server.base() + QStringLiteral("playlist/id/1608305/"));  // the sample
     uikit::control<uikit::TextBox>(w.get(), "Text6")->setText(before6);
     uikit::control<uikit::TextBox>(w.get(), "Text7")->setText(before7);
-    (reverse ? uikit::control<QRadioButton>(w.get(), "Option2") : uikit::control<QRadioButton>(w.get(), "Option1"))->click();
+    (reverse ? uikit::control<QRadioButton>(w.get(), "Option2") : uikit::control<QRadioButton>(w.get(), "Option1"))
+        ->click();
     uikit::control<QPushButton>(w.get(), "Command5")->click();
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(m_server.targets(), QList<QByteArray>{"/playlist/rss.do?lid=1608305"});
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), after6);
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), after7);
-    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), after7.chopped(1));  // ends in CR, without the last LF
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(),
+             after7.chopped(1));  // ends in CR, without the last LF
 }
 
 void TestTudou::twoForwardRunsAppend()
@@ -160,7 +164,8 @@ void TestTudou::otherGroupSelectedAddsNoLineButRefillsText12()
     uikit::control<uikit::TextBox>(w.get(), "Text7")->setText(QStringLiteral("old\r\n"));
     uikit::control<uikit::TextBox>(w.get(), "Text12")->setText(QStringLiteral("something else"));
     uikit::control<QRadioButton>(w.get(), "Option3")->click();  // "正" on the tab "优酷" clears Option1 and Option2
-    QVERIFY(!uikit::control<QRadioButton>(w.get(), "Option1")->isChecked() && !uikit::control<QRadioButton>(w.get(), "Option2")->isChecked());
+    QVERIFY(!uikit::control<QRadioButton>(w.get(), "Option1")->isChecked()
+            && !uikit::control<QRadioButton>(w.get(), "Option2")->isChecked());
     w->Command5Click();
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), QString());
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), QStringLiteral("old\r\n"));
@@ -195,10 +200,10 @@ void TestTudou::failuresChangeNothing_data()
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("messageStart");
     QTest::newRow("broken feed") << QStringLiteral("%1playlist/id/9/") << false << QStringLiteral("错误：读取数据失败");
-    QTest::newRow("refused feed request") << QStringLiteral("%1playlist/id/1608305/") << true
-                                          << QStringLiteral("错误：读取数据失败-1\n");
-    QTest::newRow("address without /id/") << QStringLiteral("%1playlist/1608305/") << false
-                                          << QStringLiteral("豆单地址中没有“/id/”");
+    QTest::newRow("refused feed request")
+        << QStringLiteral("%1playlist/id/1608305/") << true << QStringLiteral("错误：读取数据失败-1\n");
+    QTest::newRow("address without /id/")
+        << QStringLiteral("%1playlist/1608305/") << false << QStringLiteral("豆单地址中没有“/id/”");
 }
 
 void TestTudou::failuresChangeNothing()

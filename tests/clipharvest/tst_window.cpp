@@ -91,13 +91,16 @@ private slots:
         QCOMPARE(form->minimumSize(), form->maximumSize());
         QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(form->palette().color(QPalette::Window), QColor(128, 128, 255));
-        QCOMPARE(uikit::control<QTabWidget>(form.get(), "SSTab1")->palette().color(QPalette::Window), QColor(128, 128, 255));
-        QCOMPARE(uikit::control<QTabWidget>(form.get(), "SSTab1")->geometry(), QRect(px(120), px(600), px(10815), px(8775)));
-        QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->geometry(), QRect(px(120), px(9360), px(10815), px(200)));
+        QCOMPARE(uikit::control<QTabWidget>(form.get(), "SSTab1")->palette().color(QPalette::Window),
+                 QColor(128, 128, 255));
+        QCOMPARE(uikit::control<QTabWidget>(form.get(), "SSTab1")->geometry(),
+                 QRect(px(120), px(600), px(10815), px(8775)));
+        QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->geometry(),
+                 QRect(px(120), px(9360), px(10815), px(200)));
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->minimum(), 0);
         QCOMPARE(uikit::control<QTabWidget>(form.get(), "SSTab1")->currentIndex(), int(Form1::Tab56));
-        const QStringList captions = {"５６专辑", "豆单助手", "新浪博客", "偶偶", "优酷",
-                                      "６房间", "赳客", "ＵＵ", "去首末", "分集工具"};
+        const QStringList captions
+            = {"５６专辑", "豆单助手", "新浪博客", "偶偶", "优酷", "６房间", "赳客", "ＵＵ", "去首末", "分集工具"};
         QCOMPARE(uikit::control<QTabWidget>(form.get(), "SSTab1")->count(), captions.size());
         for (int i = 0; i < captions.size(); ++i)
             QCOMPARE(uikit::control<QTabWidget>(form.get(), "SSTab1")->tabText(i), captions[i]);
@@ -164,8 +167,8 @@ private slots:
         row("FramePaste", 8, "贴入数据：", 360, 1320, 4575, 7215);
         row("Text16", 8, "", 480, 1560, 4335, 6855);
         row("Command18", 8, "去掉数据前", 5160, 1440, 1095, 375);
-        row("LabelFrontHint", 8, "如上面的例子去掉" + kBase56 + "在下面的框加入" + kBase56 + "。适合任何数据",
-            6360, 1440, 4095, 375);
+        row("LabelFrontHint", 8, "如上面的例子去掉" + kBase56 + "在下面的框加入" + kBase56 + "。适合任何数据", 6360,
+            1440, 4095, 375);
         row("Text19", 8, "", 5160, 2040, 4815, 375);
         row("Command19", 8, "去掉数据后", 5160, 2760, 1215, 375);
         row("LabelBackHint", 8, "如上面的例子去掉.swf在下面的框加入.swf。适合任何数据", 6480, 2760, 3855, 375);
@@ -235,8 +238,10 @@ private slots:
         QVERIFY(row.height() > 0);
         for (int t = 0; t < Form1::TabCount; ++t)
             for (QWidget *w : form->tabControls(t))
-                QVERIFY2(w->geometry().top() >= row.bottom() + 1,
-                         qPrintable(QStringLiteral("%1 at %2, row ends at %3").arg(w->objectName()).arg(w->y()).arg(row.bottom())));
+                QVERIFY2(
+                    w->geometry().top() >= row.bottom() + 1,
+                    qPrintable(
+                        QStringLiteral("%1 at %2, row ends at %3").arg(w->objectName()).arg(w->y()).arg(row.bottom())));
     }
 
     void boxesInFrames_data()
@@ -244,8 +249,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("frame");
         QTest::addColumn<int>("width");
-        QTest::newRow("Text12") << "Text12" << "Frame1" << 4575;
-        QTest::newRow("Text13") << "Text13" << "Frame2" << 4815;
+        QTest::newRow("Text12") << "Text12"
+                                << "Frame1" << 4575;
+        QTest::newRow("Text13") << "Text13"
+                                << "Frame2" << 4815;
     }
     void boxesInFrames()
     {
@@ -262,11 +269,12 @@ private slots:
     void boxKinds()
     {
         for (uikit::TextBox *box : form->findChildren<uikit::TextBox *>()) {
-            const bool multi = QStringList{"Text3", "Text4", "Text6", "Text7", "Text9", "Text10", "Text12", "Text13",
-                                           "Text16", "Text22", "Text24"}
+            const bool multi = QStringList{"Text3",  "Text4",  "Text6",  "Text7",  "Text9", "Text10",
+                                           "Text12", "Text13", "Text16", "Text22", "Text24"}
                                    .contains(box->objectName());
             QCOMPARE(box->kind() == uikit::TextBox::MultiLine, multi);
-            const bool readOnly = QStringList{"Text2", "Text11", "Text17", "Text18", "Text23"}.contains(box->objectName());
+            const bool readOnly
+                = QStringList{"Text2", "Text11", "Text17", "Text18", "Text23"}.contains(box->objectName());
             QCOMPARE(box->isReadOnly(), readOnly);
             if (multi) {
                 QCOMPARE(box->plainTextEdit()->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -275,10 +283,14 @@ private slots:
             }
         }
         QCOMPARE(form->findChildren<uikit::TextBox *>().size(), 22);  // Text1 to Text24 but Text14 and Text15
-        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
-        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text17")->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
-        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text23")->lineEdit()->palette().color(QPalette::Base), QColor(128, 128, 128));
-        QCOMPARE(uikit::control<QLabel>(form.get(), "Label18")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->lineEdit()->palette().color(QPalette::Text),
+                 QColor(255, 0, 0));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text17")->lineEdit()->palette().color(QPalette::Text),
+                 QColor(255, 0, 0));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text23")->lineEdit()->palette().color(QPalette::Base),
+                 QColor(128, 128, 128));
+        QCOMPARE(uikit::control<QLabel>(form.get(), "Label18")->palette().color(QPalette::WindowText),
+                 QColor(255, 0, 0));
         QCOMPARE(uikit::control<QLabel>(form.get(), "Label18")->font().pointSize(), 12);
     }
 
@@ -303,11 +315,16 @@ private slots:
 
     void radioGroupAcrossTabs()
     {
-        QRadioButton *options[] = {uikit::control<QRadioButton>(form.get(), "Option1"), uikit::control<QRadioButton>(form.get(), "Option2"), uikit::control<QRadioButton>(form.get(), "Option3"), uikit::control<QRadioButton>(form.get(), "Option4")};
+        QRadioButton *options[] = {
+            uikit::control<QRadioButton>(form.get(), "Option1"), uikit::control<QRadioButton>(form.get(), "Option2"),
+            uikit::control<QRadioButton>(form.get(), "Option3"), uikit::control<QRadioButton>(form.get(), "Option4")};
         QVERIFY(uikit::control<QRadioButton>(form.get(), "Option1")->isChecked());
-        QVERIFY(!uikit::control<QRadioButton>(form.get(), "Option2")->isChecked() && !uikit::control<QRadioButton>(form.get(), "Option3")->isChecked() && !uikit::control<QRadioButton>(form.get(), "Option4")->isChecked());
+        QVERIFY(!uikit::control<QRadioButton>(form.get(), "Option2")->isChecked()
+                && !uikit::control<QRadioButton>(form.get(), "Option3")->isChecked()
+                && !uikit::control<QRadioButton>(form.get(), "Option4")->isChecked());
         for (int picked : {2, 0, 3, 1}) {
-            uikit::control<QTabWidget>(form.get(), "SSTab1")->setCurrentIndex(picked < 2 ? Form1::TabTudou : Form1::TabYouku);
+            uikit::control<QTabWidget>(form.get(), "SSTab1")
+                ->setCurrentIndex(picked < 2 ? Form1::TabTudou : Form1::TabYouku);
             QTest::mouseClick(options[picked], Qt::LeftButton);
             for (int i = 0; i < 4; ++i)
                 QCOMPARE(options[i]->isChecked(), i == picked);
@@ -334,7 +351,10 @@ private slots:
         for (const QString &name : emptied + kept)
             form->findChild<uikit::TextBox *>(name)->setText(name + QStringLiteral(" text\r\n"));
         auto *button = form->findChild<QPushButton *>(command);
-        uikit::control<QTabWidget>(form.get(), "SSTab1")->setCurrentIndex(form->tabControls(Form1::Tab56).contains(button) ? 0 : uikit::control<QTabWidget>(form.get(), "SSTab1")->currentIndex());
+        uikit::control<QTabWidget>(form.get(), "SSTab1")
+            ->setCurrentIndex(form->tabControls(Form1::Tab56).contains(button)
+                                  ? 0
+                                  : uikit::control<QTabWidget>(form.get(), "SSTab1")->currentIndex());
         button->click();
         for (const QString &name : emptied)
             QCOMPARE(form->findChild<uikit::TextBox *>(name)->text(), QString());
@@ -347,9 +367,15 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Text12 exactly") << "Command21" << "Text12" << "a|b\r\nc\n\rd\r";
-        QTest::newRow("Text13 exactly") << "Command22" << "Text13" << "x\r\n\r\n";
-        QTest::newRow("empty box empties the clipboard") << "Command22" << "Text13" << "";
+        QTest::newRow("Text12 exactly") << "Command21"
+                                        << "Text12"
+                                        << "a|b\r\nc\n\rd\r";
+        QTest::newRow("Text13 exactly") << "Command22"
+                                        << "Text13"
+                                        << "x\r\n\r\n";
+        QTest::newRow("empty box empties the clipboard") << "Command22"
+                                                         << "Text13"
+                                                         << "";
     }
     void copyCommands()
     {
@@ -385,7 +411,8 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("a\rbc"));
 
         // One-line boxes show their line breaks as spaces and keep them in the text.
-        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text17")->lineEdit()->text(), QStringLiteral("请结合Nubra出品的ＦＬＶ工具使用 "));
+        QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text17")->lineEdit()->text(),
+                 QStringLiteral("请结合Nubra出品的ＦＬＶ工具使用 "));
         uikit::control<uikit::TextBox>(form.get(), "Text1")->setText(QStringLiteral("x\r\ny"));
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text1")->text(), QStringLiteral("x\r\ny"));
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text1")->lineEdit()->text(), QStringLiteral("x y"));
@@ -399,7 +426,8 @@ private slots:
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->value(), 3);
         form->setLabel18(QStringLiteral("12个!"));
         QCOMPARE(uikit::control<QLabel>(form.get(), "Label18")->text(), QStringLiteral("12个!"));
-        QVERIFY(uikit::control<QLabel>(form.get(), "Label18")->width() >= uikit::control<QLabel>(form.get(), "Label18")->sizeHint().width());
+        QVERIFY(uikit::control<QLabel>(form.get(), "Label18")->width()
+                >= uikit::control<QLabel>(form.get(), "Label18")->sizeHint().width());
         uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("old"));
         form->handOff(QStringLiteral("new\r"));
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), QStringLiteral("new\r"));

@@ -98,8 +98,7 @@ void TestXmlDoc::elementsInDocumentOrder()
     QVERIFY(doc.loadXml("<rss><channel><title>A</title><image><title>B</title></image>"
                         "<item><title>C</title><x><title>D</title></x></item>"
                         "<item><title>E</title></item></channel></rss>"));
-    QCOMPARE(texts(doc.getElementsByTagName(QStringLiteral("title"))),
-             (QStringList{"A", "B", "C", "D", "E"}));
+    QCOMPARE(texts(doc.getElementsByTagName(QStringLiteral("title"))), (QStringList{"A", "B", "C", "D", "E"}));
     QCOMPARE(doc.getElementsByTagName(QStringLiteral("item")).size(), size_t(2));
     QCOMPARE(doc.getElementsByTagName(QStringLiteral("none")).size(), size_t(0));
     QCOMPARE(doc.getElementsByTagName(QStringLiteral("*")).size(), size_t(11));
@@ -129,13 +128,12 @@ void TestXmlDoc::nodeText()
 void TestXmlDoc::prefixedPathSelection()
 {
     XmlDocument doc;
-    QVERIFY(doc.loadXml(
-        "<rss xmlns:tudou=\"http://example.invalid/ns\"><channel>"
-        "<tudou:info code=\"top\"/>"
-        "<item><title>a</title><tudou:info code=\"A1\" n=\"1\"/></item>"
-        "<item><title>b</title><info code=\"plain\"/><tudou:info code=\"B2\"/></item>"
-        "<item><enclosure type=\"t\" url=\"u3\"/></item>"
-        "</channel><item><tudou:info code=\"outside\"/></item></rss>"));
+    QVERIFY(doc.loadXml("<rss xmlns:tudou=\"http://example.invalid/ns\"><channel>"
+                        "<tudou:info code=\"top\"/>"
+                        "<item><title>a</title><tudou:info code=\"A1\" n=\"1\"/></item>"
+                        "<item><title>b</title><info code=\"plain\"/><tudou:info code=\"B2\"/></item>"
+                        "<item><enclosure type=\"t\" url=\"u3\"/></item>"
+                        "</channel><item><tudou:info code=\"outside\"/></item></rss>"));
     QStringList codes;
     for (const auto &n : doc.selectNodes(QStringLiteral("//channel/item/tudou:info")))
         codes << n.attributes().at(0).value;
@@ -186,15 +184,16 @@ void TestXmlDoc::parseError_data()
     QTest::newRow("place in UTF-16BE") << withBom("UTF-16BE", faultOnLine3) << QStringLiteral("第3行第7列：");
     QTest::newRow("place in UTF-32LE") << withBom("UTF-32LE", faultOnLine3) << QStringLiteral("第3行第7列：");
     QTest::newRow("place in UTF-16LE without mark")
-        << encoded("UTF-16LE", QStringLiteral("<?xml version=\"1.0\"?>\n<a><b></a>")) << QStringLiteral("第2行第10列：");
-    QTest::newRow("place on line 1 after a mark") << withBom("UTF-16LE", QStringLiteral("<a b=c/>"))
-                                                  << QStringLiteral("第1行第6列：");
-    QTest::newRow("place on line 1 after a UTF-8 mark") << withBom("UTF-8", QStringLiteral("<a b=c/>"))
-                                                        << QStringLiteral("第1行第6列：");
+        << encoded("UTF-16LE", QStringLiteral("<?xml version=\"1.0\"?>\n<a><b></a>"))
+        << QStringLiteral("第2行第10列：");
+    QTest::newRow("place on line 1 after a mark")
+        << withBom("UTF-16LE", QStringLiteral("<a b=c/>")) << QStringLiteral("第1行第6列：");
+    QTest::newRow("place on line 1 after a UTF-8 mark")
+        << withBom("UTF-8", QStringLiteral("<a b=c/>")) << QStringLiteral("第1行第6列：");
     QTest::newRow("place on line 1") << QByteArray("<a b=c/>") << QStringLiteral("第1行第6列：");
-    QTest::newRow("place in Latin-1")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\xe9\xe9\xe9<b></a>")
-        << QStringLiteral("第2行第13列：");
+    QTest::newRow("place in Latin-1") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\xe9\xe9\xe9<b></a>")
+                                      << QStringLiteral("第2行第13列：");
 }
 
 void TestXmlDoc::parseError()
@@ -215,14 +214,19 @@ void TestXmlDoc::notWellFormed_data()
 {
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QString>("reason");  // the end of the reason, after the place
-    QTest::newRow("bare & in text") << QByteArray("<t>A & B</t>") << QStringLiteral("Expected '#' or '[a-zA-Z]', but got ' '.");
+    QTest::newRow("bare & in text") << QByteArray("<t>A & B</t>")
+                                    << QStringLiteral("Expected '#' or '[a-zA-Z]', but got ' '.");
     QTest::newRow("bare < in text") << QByteArray("<t>A < B</t>") << QStringLiteral("Unexpected ' '.");
-    QTest::newRow("undeclared entity") << QByteArray("<t>A&nbsp;B</t>") << QStringLiteral("Entity 'nbsp' not declared.");
-    QTest::newRow("duplicate attribute") << QByteArray("<t a=\"1\" a=\"2\"/>") << QStringLiteral("Attribute 'a' redefined.");
-    QTest::newRow("mismatched tags") << QByteArray("<a><b></a></b>") << QStringLiteral("Opening and ending tag mismatch.");
+    QTest::newRow("undeclared entity") << QByteArray("<t>A&nbsp;B</t>")
+                                       << QStringLiteral("Entity 'nbsp' not declared.");
+    QTest::newRow("duplicate attribute") << QByteArray("<t a=\"1\" a=\"2\"/>")
+                                         << QStringLiteral("Attribute 'a' redefined.");
+    QTest::newRow("mismatched tags") << QByteArray("<a><b></a></b>")
+                                     << QStringLiteral("Opening and ending tag mismatch.");
     QTest::newRow("unclosed tag") << QByteArray("<rss><channel>") << QStringLiteral("Premature end of document.");
     QTest::newRow("second root") << QByteArray("<a/><b/>") << QStringLiteral("Extra content at end of document.");
-    QTest::newRow("text after the root") << QByteArray("<a/>oops") << QStringLiteral("Extra content at end of document.");
+    QTest::newRow("text after the root") << QByteArray("<a/>oops")
+                                         << QStringLiteral("Extra content at end of document.");
     // Too short for the reader to tell its encoding, but all there is: wrong, not cut off.
     QTest::newRow("one letter") << QByteArray("x") << QStringLiteral("Start tag expected.");
     QTest::newRow("three letters") << QByteArray("abc") << QStringLiteral("Start tag expected.");
@@ -243,7 +247,8 @@ void TestXmlDoc::notWellFormed()
     QVERIFY(doc.errorCode() != 0);
     QVERIFY2(doc.reason().endsWith(reason), qPrintable(doc.reason()));
     QVERIFY(doc.getElementsByTagName(QStringLiteral("*")).empty());
-    QVERIFY(xmldom::readFailureMessage(doc).startsWith(QStringLiteral("错误：读取数据失败") + QString::number(doc.errorCode())));
+    QVERIFY(xmldom::readFailureMessage(doc).startsWith(QStringLiteral("错误：读取数据失败")
+                                                       + QString::number(doc.errorCode())));
 }
 
 void TestXmlDoc::internalEntitiesExpanded()
@@ -281,7 +286,8 @@ QByteArray nested(int depth)
 // References of a 1024-character entity, with padding that makes the body that long.
 QByteArray expanding(int references, int padding)
 {
-    QByteArray xml = "<!DOCTYPE r [<!ENTITY k \"" + QByteArray(1024, 'k') + "\">]><r><!--" + QByteArray(padding, '-').replace("--", "- ") + "-->";
+    QByteArray xml = "<!DOCTYPE r [<!ENTITY k \"" + QByteArray(1024, 'k') + "\">]><r><!--"
+        + QByteArray(padding, '-').replace("--", "- ") + "-->";
     for (int i = 0; i < references; ++i)
         xml += "&k;";
     return xml + "</r>";
@@ -292,7 +298,8 @@ QByteArray expanding(int references, int padding)
 // title's text or in an attribute of it.
 QByteArray oneLargeEntity(const QByteArray &declaration, bool inAttribute)
 {
-    QByteArray xml = declaration + "<!DOCTYPE rss [\n<!ENTITY b \"" + QByteArray(500000, 'x') + "\">\n]>\n<rss><channel>";
+    QByteArray xml
+        = declaration + "<!DOCTYPE rss [\n<!ENTITY b \"" + QByteArray(500000, 'x') + "\">\n]>\n<rss><channel>";
     QByteArray references;
     references.reserve(20000 * 3);
     for (int i = 0; i < 20000; ++i)
@@ -335,7 +342,8 @@ void TestXmlDoc::expansionBounded_data()
     QTest::newRow("bomb in an attribute") << bomb + "]>\n<lolz a=\"&lol9;\"/>" << false;
     // References where the reader expands none are not counted: comments, CDATA
     // sections, processing instructions and the DTD itself.
-    QByteArray unexpanded = "<!DOCTYPE r [<!ENTITY k \"" + QByteArray(1024, 'k') + "\"><!-- &k;&k; --><!ENTITY j \"&k;\">]><r>&j;<!--";
+    QByteArray unexpanded
+        = "<!DOCTYPE r [<!ENTITY k \"" + QByteArray(1024, 'k') + "\"><!-- &k;&k; --><!ENTITY j \"&k;\">]><r>&j;<!--";
     const QByteArray many = QByteArray("&k;").repeated(2000);
     unexpanded += many + "--><![CDATA[" + many + "]]><?pi " + many + "?></r>";
     QTest::newRow("references in comments, CDATA and PIs") << unexpanded << true;
@@ -401,7 +409,8 @@ void TestXmlDoc::externalEntityNotLoaded()
     const QByteArray url = "file://" + secret.fileName().toUtf8();
     // Neither an external entity nor an external DTD subset (which would declare one)
     // is loaded: the references give nothing, and the rest reads.
-    const QByteArray entity = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY x SYSTEM \"" + url + "\">]>\n<r>a&x;b</r>";
+    const QByteArray entity
+        = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY x SYSTEM \"" + url + "\">]>\n<r>a&x;b</r>";
     const QByteArray dtd = "<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"" + url + "\">\n<r>a&x;b</r>";
     for (const QByteArray &xml : {entity, dtd}) {
         XmlDocument doc;
@@ -420,8 +429,8 @@ void TestXmlDoc::declaredEncoding_data()
     };
     QTest::newRow("GBK") << doc("GBK", encoded("GBK", chinese)) << chinese;
     QTest::newRow("gb2312 read as code page 936") << doc("gb2312", encoded("GBK", chinese)) << chinese;
-    QTest::newRow("single quotes") << QByteArray("<?xml version='1.0' encoding='GB2312'?><t>")
-            + encoded("GBK", chinese) + "</t>" << chinese;
+    QTest::newRow("single quotes") << QByteArray("<?xml version='1.0' encoding='GB2312'?><t>") + encoded("GBK", chinese)
+            + "</t>" << chinese;
     QTest::newRow("UTF-8") << doc("UTF-8", chinese.toUtf8()) << chinese;
     QTest::newRow("no declaration") << QByteArray("<t>") + chinese.toUtf8() + "</t>" << chinese;
     QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF<t>") + chinese.toUtf8() + "</t>" << chinese;
@@ -429,7 +438,7 @@ void TestXmlDoc::declaredEncoding_data()
     QTest::newRow("UTF-16LE with BOM") << QByteArray("\xFF\xFE")
             + QByteArray(reinterpret_cast<const char *>(QStringLiteral("<t>%1</t>").arg(chinese).utf16()),
                          (chinese.size() + 7) * 2)
-        << chinese;
+                                       << chinese;
 }
 
 void TestXmlDoc::declaredEncoding()

@@ -35,7 +35,8 @@ QByteArray countPage(const QString &count, bool closeLi = true)
 {
     return (QStringLiteral("<ul><li class=\"video\">视频：%1%2<li class=\"play\">播放：9</li></ul>")
                 .arg(count, closeLi ? QStringLiteral("</li>") : QString())
-            + QStringLiteral("<li class=\"plists\"><a href=\"http://v/1\" target=\"_blank\" title=\"一\"><img></a></li>"))
+            + QStringLiteral(
+                "<li class=\"plists\"><a href=\"http://v/1\" target=\"_blank\" title=\"一\"><img></a></li>"))
         .toUtf8();
 }
 
@@ -114,10 +115,10 @@ void TestYouku::playlistId_data()
     QTest::newRow("sample") << base + "playlist_show/id_903339.html" << QStringLiteral("903339");
     QTest::newRow("page in the address") << base + "playlist_show/id_903339_orderby_9_page_2.html"
                                          << QStringLiteral("903339_orderby_9_page_2");
-    QTest::newRow("up to the next prefix") << base + "playlist_show/id_12.html" + base + "playlist_show/id_9"
-                                           << QStringLiteral("12");
-    QTest::newRow("prefix compared with case") << QStringLiteral("http://www.youku.com/Playlist_show/id_1.html")
-                                               << QString();
+    QTest::newRow("up to the next prefix")
+        << base + "playlist_show/id_12.html" + base + "playlist_show/id_9" << QStringLiteral("12");
+    QTest::newRow("prefix compared with case")
+        << QStringLiteral("http://www.youku.com/Playlist_show/id_1.html") << QString();
 }
 
 void TestYouku::playlistId()
@@ -142,13 +143,16 @@ void TestYouku::collects()
     QFETCH(bool, reverse);
     QFETCH(QString, text22);
     auto w = window();
-    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text21")->text(), m_server.base() + QStringLiteral("playlist_show/id_903339.html"));  // the sample
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text21")->text(),
+             m_server.base() + QStringLiteral("playlist_show/id_903339.html"));  // the sample
     uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("replaced\r\n"));
     uikit::control<uikit::TextBox>(w.get(), "Text24")->setText(QStringLiteral("kept\r\n"));
-    (reverse ? uikit::control<QPushButton>(w.get(), "Command23") : uikit::control<QPushButton>(w.get(), "Command20"))->click();
+    (reverse ? uikit::control<QPushButton>(w.get(), "Command23") : uikit::control<QPushButton>(w.get(), "Command20"))
+        ->click();
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(m_server.targets(), (QList<QByteArray>{page1, page1, page2}));  // page 1 twice
-    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), text22);  // the item without "\"><img" is skipped
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(),
+             text22);  // the item without "\"><img" is skipped
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到41个视频"));
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("kept\r\n"));
     QVERIFY(uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
@@ -168,10 +172,11 @@ void TestYouku::pageCount_data()
     QTest::newRow("81") << QStringLiteral("81") << 3 << true << QStringLiteral("共抓取到81个视频");
     QTest::newRow("spaces around") << QStringLiteral("   7   ") << 1 << false << QStringLiteral("共抓取到7个视频");
     // The spaces go before the cut at "</li>", so those in front of it stay.
-    QTest::newRow("spaces before the count stop") << QStringLiteral(" 7 ") << 1 << true << QStringLiteral("共抓取到7 个视频");
+    QTest::newRow("spaces before the count stop")
+        << QStringLiteral(" 7 ") << 1 << true << QStringLiteral("共抓取到7 个视频");
     // Three characters follow the start marker before the count; "视频：" are those.
-    QTest::newRow("cut at the count stop") << QStringLiteral("12</li><li>more") << 1 << true
-                                           << QStringLiteral("共抓取到12个视频");
+    QTest::newRow("cut at the count stop")
+        << QStringLiteral("12</li><li>more") << 1 << true << QStringLiteral("共抓取到12个视频");
 }
 
 void TestYouku::pageCount()
@@ -200,17 +205,19 @@ void TestYouku::listFailures_data()
     QTest::addColumn<QString>("messageStart");
     QTest::newRow("no list prefix") << QStringLiteral("%1playlist/id_903339.html") << QByteArray()
                                     << QStringLiteral("地址中没有");
-    QTest::newRow("count markers missing") << QStringLiteral("%1playlist_show/id_903339.html")
-                                           << QByteArray("<html>no count</html>") << QStringLiteral("第1页中找不到视频数");
+    QTest::newRow("count markers missing")
+        << QStringLiteral("%1playlist_show/id_903339.html") << QByteArray("<html>no count</html>")
+        << QStringLiteral("第1页中找不到视频数");
     QTest::newRow("count markers reversed") << QStringLiteral("%1playlist_show/id_903339.html")
                                             << QByteArray("<li class=\"play\">1</li><li class=\"video\">abc: 3</li>")
                                             << QStringLiteral("第1页中找不到视频数");
-    QTest::newRow("count not a number") << QStringLiteral("%1playlist_show/id_903339.html") << countPage(QStringLiteral("很多"))
+    QTest::newRow("count not a number") << QStringLiteral("%1playlist_show/id_903339.html")
+                                        << countPage(QStringLiteral("很多"))
                                         << QStringLiteral("第1页上的视频数不是有效的数字");
     // Taking such a count would mean fetching list pages for hours.
-    QTest::newRow("count beyond any play list") << QStringLiteral("%1playlist_show/id_903339.html")
-                                                << countPage(QStringLiteral("99999999"))
-                                                << QStringLiteral("第1页上的视频数不是有效的数字");
+    QTest::newRow("count beyond any play list")
+        << QStringLiteral("%1playlist_show/id_903339.html") << countPage(QStringLiteral("99999999"))
+        << QStringLiteral("第1页上的视频数不是有效的数字");
 }
 
 void TestYouku::listFailures()
@@ -252,11 +259,13 @@ void TestYouku::generate()
 {
     auto w = window();
     const QString b = m_server.base();
-    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n已删$%1v_show/id_gone.html\r\n").arg(b));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")
+        ->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n已删$%1v_show/id_gone.html\r\n").arg(b));
     uikit::control<QPushButton>(w.get(), "Command24")->setEnabled(true);
     uikit::control<QPushButton>(w.get(), "Command24")->click();
     QCOMPARE(m_server.targets(), (QList<QByteArray>{"/v_show/id_a.html", "/v_show/id_gone.html"}));
-    const QString expected = QStringLiteral("\"XMTIzNDU2\"\r\n分析失败，打开地址手动查看－%1v_show/id_gone.html\r\n").arg(b);
+    const QString expected
+        = QStringLiteral("\"XMTIzNDU2\"\r\n分析失败，打开地址手动查看－%1v_show/id_gone.html\r\n").arg(b);
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), expected);
     QCOMPARE(uikit::control<QLabel>(w.get(), "Label18")->text(), QStringLiteral("2个!"));
     QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->maximum(), 2);
@@ -267,11 +276,14 @@ void TestYouku::generate()
 void TestYouku::generateTwiceAppends()
 {
     auto w = window();
-    uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(m_server.base()));
+    uikit::control<uikit::TextBox>(w.get(), "Text22")
+        ->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(m_server.base()));
     w->Command24Click();
     w->Command24Click();
-    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("\"XMTIzNDU2\"\r\n\"XMTIzNDU2\"\r\n"));
-    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("\"XMTIzNDU2\"\r\n\"XMTIzNDU2\"\r"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(),
+             QStringLiteral("\"XMTIzNDU2\"\r\n\"XMTIzNDU2\"\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(),
+             QStringLiteral("\"XMTIzNDU2\"\r\n\"XMTIzNDU2\"\r"));
     QCOMPARE(uikit::control<QLabel>(w.get(), "Label18")->text(), QStringLiteral("1个!"));  // counts from 1 again
 }
 
@@ -287,14 +299,14 @@ void TestYouku::generateEdgeEntries_data()
     QTest::newRow("empty line") << QStringLiteral("\r\n甲$%1v_show/id_a.html\r\n")
                                 << fail + QStringLiteral("\r\n\"XMTIzNDU2\"\r\n");
     // One form of failure line whichever step failed: the page address alone.
-    QTest::newRow("isAutoPlay without VideoIDS") << QStringLiteral("怪$%1v_show/id_odd.html\r\n")
-                                                 << fail + QStringLiteral("%1v_show/id_odd.html\r\n");
-    QTest::newRow("only http and https are fetched") << QStringLiteral("本地$file:///etc/hostname\r\n")
-                                                     << fail + QStringLiteral("file:///etc/hostname\r\n");
+    QTest::newRow("isAutoPlay without VideoIDS")
+        << QStringLiteral("怪$%1v_show/id_odd.html\r\n") << fail + QStringLiteral("%1v_show/id_odd.html\r\n");
+    QTest::newRow("only http and https are fetched")
+        << QStringLiteral("本地$file:///etc/hostname\r\n") << fail + QStringLiteral("file:///etc/hostname\r\n");
     QTest::newRow("page not served") << QStringLiteral("无$%1v_show/none.html\r\n")
                                      << fail + QStringLiteral("%1v_show/none.html\r\n");
-    QTest::newRow("text after the last line is no entry") << QStringLiteral("甲$%1v_show/id_a.html\r\n乙$x")
-                                                          << QStringLiteral("\"XMTIzNDU2\"\r\n");
+    QTest::newRow("text after the last line is no entry")
+        << QStringLiteral("甲$%1v_show/id_a.html\r\n乙$x") << QStringLiteral("\"XMTIzNDU2\"\r\n");
 }
 
 void TestYouku::generateEdgeEntries()
@@ -311,11 +323,10 @@ void TestYouku::quickGenerate_data()
 {
     QTest::addColumn<QString>("text22");
     QTest::addColumn<QString>("text24");
-    QTest::newRow("player addresses")
-        << QStringLiteral("第1集 x$http://player.youku.com/player.php/sid/XMTEx/v.swf\r\n"
-                          "第2集$http://p/sid/XMjIy\r\n"
-                          "第3集$http://p/sid/A/sid/B/v.swf\r\n")
-        << QStringLiteral("XMTEx\r\nXMjIy\r\nA/\r\n");
+    QTest::newRow("player addresses") << QStringLiteral("第1集 x$http://player.youku.com/player.php/sid/XMTEx/v.swf\r\n"
+                                                        "第2集$http://p/sid/XMjIy\r\n"
+                                                        "第3集$http://p/sid/A/sid/B/v.swf\r\n")
+                                      << QStringLiteral("XMTEx\r\nXMjIy\r\nA/\r\n");
     QTest::newRow("no sid/: the address part unchanged")
         << QStringLiteral("第1集$http://v.youku.com/v_show/id_a.html\r\n无地址\r\n")
         << QStringLiteral("http://v.youku.com/v_show/id_a.html\r\n无地址\r\n");

@@ -132,11 +132,14 @@ void TestYoukuFeed::shortFeedStopsAtTheShorterList()
     // Nine child nodes promise three items; only one has an enclosure.
     auto w = window();
     uikit::control<QRadioButton>(w.get(), "Option3")->click();
-    uikit::control<uikit::TextBox>(w.get(), "Text21")->setText(m_server.base() + QStringLiteral("playlist_show/id_5.html"));
+    uikit::control<uikit::TextBox>(w.get(), "Text21")
+        ->setText(m_server.base() + QStringLiteral("playlist_show/id_5.html"));
     w->Command27Click();
     QCOMPARE(m_messages, QStringList());
-    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), QStringLiteral("第1集 x$http://p/sid/XA/v.swf\r\n"));
-    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(), QStringLiteral("共抓取到3个视频"));  // the channel's own figure
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(),
+             QStringLiteral("第1集 x$http://p/sid/XA/v.swf\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text23")->text(),
+             QStringLiteral("共抓取到3个视频"));  // the channel's own figure
 }
 
 void TestYoukuFeed::failuresChangeNothing_data()
@@ -146,8 +149,8 @@ void TestYoukuFeed::failuresChangeNothing_data()
     QTest::addColumn<QString>("messageStart");
     QTest::newRow("broken feed") << QStringLiteral("%1playlist_show/id_6.html") << false
                                  << QStringLiteral("错误：读取数据失败");
-    QTest::newRow("refused feed request") << QStringLiteral("%1playlist_show/id_903339.html") << true
-                                          << QStringLiteral("错误：读取数据失败-1\n");
+    QTest::newRow("refused feed request")
+        << QStringLiteral("%1playlist_show/id_903339.html") << true << QStringLiteral("错误：读取数据失败-1\n");
     QTest::newRow("no list prefix") << QStringLiteral("%1playlist/id_903339.html") << false
                                     << QStringLiteral("地址中没有");
 }

@@ -60,15 +60,24 @@ QString siteName(const QString &site)
 QString roleOf(const QString &program, const QString &box)
 {
     static const QHash<QString, QString> roles = {
-        {QStringLiteral("flvpicker/Memo2"), QString()},       {QStringLiteral("flvpicker/Memo1"), QStringLiteral("titles")},
-        {QStringLiteral("clipharvest/Text3"), QString()},     {QStringLiteral("clipharvest/Text2"), QStringLiteral("count")},
-        {QStringLiteral("clipharvest/Text4"), QString()},     {QStringLiteral("clipharvest/Text12"), QStringLiteral("handoff")},
-        {QStringLiteral("clipharvest/Text6"), QString()},     {QStringLiteral("clipharvest/Text7"), QStringLiteral("ids")},
-        {QStringLiteral("clipharvest/Text9"), QString()},     {QStringLiteral("clipharvest/Text10"), QStringLiteral("ids")},
-        {QStringLiteral("clipharvest/Text22"), QString()},    {QStringLiteral("clipharvest/Text23"), QStringLiteral("count")},
-        {QStringLiteral("clipharvest/Text24"), QString()},    {QStringLiteral("clipharvest/Label18"), QStringLiteral("count")},
-        {QStringLiteral("reelgather/Text2"), QString()},      {QStringLiteral("reelgather/Text3"), QStringLiteral("real")},
-        {QStringLiteral("reelgather/Text5"), QString()},      {QStringLiteral("reelgather/Text6"), QStringLiteral("real")},
+        {QStringLiteral("flvpicker/Memo2"), QString()},
+        {QStringLiteral("flvpicker/Memo1"), QStringLiteral("titles")},
+        {QStringLiteral("clipharvest/Text3"), QString()},
+        {QStringLiteral("clipharvest/Text2"), QStringLiteral("count")},
+        {QStringLiteral("clipharvest/Text4"), QString()},
+        {QStringLiteral("clipharvest/Text12"), QStringLiteral("handoff")},
+        {QStringLiteral("clipharvest/Text6"), QString()},
+        {QStringLiteral("clipharvest/Text7"), QStringLiteral("ids")},
+        {QStringLiteral("clipharvest/Text9"), QString()},
+        {QStringLiteral("clipharvest/Text10"), QStringLiteral("ids")},
+        {QStringLiteral("clipharvest/Text22"), QString()},
+        {QStringLiteral("clipharvest/Text23"), QStringLiteral("count")},
+        {QStringLiteral("clipharvest/Text24"), QString()},
+        {QStringLiteral("clipharvest/Label18"), QStringLiteral("count")},
+        {QStringLiteral("reelgather/Text2"), QString()},
+        {QStringLiteral("reelgather/Text3"), QStringLiteral("real")},
+        {QStringLiteral("reelgather/Text5"), QString()},
+        {QStringLiteral("reelgather/Text6"), QStringLiteral("real")},
         {QStringLiteral("reelgather/Text8"), QString()},
     };
     const QString k = program + u'/' + box;
@@ -104,7 +113,7 @@ void TestCommands::collectors_data()
         QStringList extra;
         QStringList before;
         const bool reverse = run.option == QStringLiteral("反序") || run.option == QStringLiteral("反")
-                             || run.command == QStringLiteral("反序");
+            || run.command == QStringLiteral("反序");
         if (run.key.program == Program::Flvpicker) {
             name = QStringLiteral("flvpicker.") + flvName(run.key.site);
             if (!run.pageCount.isEmpty())
@@ -142,7 +151,8 @@ void TestCommands::collectors_data()
             // flvpicker's memos hold each line with CR LF after it.
             QString expected = box.text;
             if (run.key.program == Program::Flvpicker)
-                expected = box.lines.isEmpty() ? QString() : box.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+                expected
+                    = box.lines.isEmpty() ? QString() : box.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
             // Failure lines in the box the run fills give status 3; the other boxes of the
             // same run come from the same run, so they share its status.
             bool failures = false;
@@ -155,7 +165,8 @@ void TestCommands::collectors_data()
             // reelgather's real-address box leaves out the episodes whose pages are gone.
             if (role == QStringLiteral("real") && !run.removedFetches.isEmpty())
                 failures = true;
-            QTest::addRow("%s %s", qPrintable(run.id()), qPrintable(box.name)) << args << before << expected << (failures ? 3 : 0);
+            QTest::addRow("%s %s", qPrintable(run.id()), qPrintable(box.name))
+                << args << before << expected << (failures ? 3 : 0);
             ++rows;
         }
     }
@@ -195,28 +206,35 @@ void TestCommands::listTools_data()
     // Mixed line ends, a lone CR and LF, spaces at both ends, CJK text and a character
     // outside code page 936: the tools must keep what they do not change.
     const QString list = QStringLiteral("  武林外传 第01集 $n_a1 \r\n第02集\t$ n_a2\r 第03集 😀$n_a3\n\r\nlast$x  ");
-    QTest::newRow("flvpicker.delete") << QStringList{QStringLiteral("flvpicker.delete"), QStringLiteral("--delete"), QStringLiteral("第0")}
+    QTest::newRow("flvpicker.delete") << QStringList{QStringLiteral("flvpicker.delete"), QStringLiteral("--delete"),
+                                                     QStringLiteral("第0")}
                                       << list << flv::DeleteInLines(list, QStringLiteral("第0"));
-    QTest::newRow("flvpicker.replace") << QStringList{QStringLiteral("flvpicker.replace"), QStringLiteral("--find"), QStringLiteral("N_A"),
-                                                      QStringLiteral("--replace-with"), QStringLiteral("集$")}
-                                       << list << flv::ReplaceInLines(list, QStringLiteral("N_A"), QStringLiteral("集$"));
-    QTest::newRow("flvpicker.remove-spaces") << QStringList{QStringLiteral("flvpicker.remove-spaces")} << list << flv::RemoveAllSpaces(list);
+    QTest::newRow("flvpicker.replace") << QStringList{QStringLiteral("flvpicker.replace"), QStringLiteral("--find"),
+                                                      QStringLiteral("N_A"), QStringLiteral("--replace-with"),
+                                                      QStringLiteral("集$")}
+                                       << list
+                                       << flv::ReplaceInLines(list, QStringLiteral("N_A"), QStringLiteral("集$"));
+    QTest::newRow("flvpicker.remove-spaces")
+        << QStringList{QStringLiteral("flvpicker.remove-spaces")} << list << flv::RemoveAllSpaces(list);
     QTest::newRow("flvpicker.trim") << QStringList{QStringLiteral("flvpicker.trim")} << list << flv::TrimLines(list);
-    QTest::newRow("flvpicker.reverse") << QStringList{QStringLiteral("flvpicker.reverse")} << list << flv::ReversedLines(list);
+    QTest::newRow("flvpicker.reverse") << QStringList{QStringLiteral("flvpicker.reverse")} << list
+                                       << flv::ReversedLines(list);
 
     const QString segments = QStringLiteral("a1\r\na2\r\nb1\r\nb2\r\nc1\r\nc2\r\nc3");
     for (int n = 2; n <= 6; ++n) {
         // The window relays Text12 through the scratch file, which gives back the text and one CR LF.
         const JoinResult j = joinSegments(segments + QStringLiteral("\r\n"), n);
         QTest::addRow("clipharvest.join %d", n)
-            << QStringList{QStringLiteral("clipharvest.join"), QStringLiteral("--segments"), QString::number(n)} << segments << j.appended;
+            << QStringList{QStringLiteral("clipharvest.join"), QStringLiteral("--segments"), QString::number(n)}
+            << segments << j.appended;
         QTest::addRow("clipharvest.join %d status", n)
-            << QStringList{QStringLiteral("clipharvest.join"), QStringLiteral("--segments"), QString::number(n), QStringLiteral("--box"),
-                           QStringLiteral("status")}
+            << QStringList{QStringLiteral("clipharvest.join"), QStringLiteral("--segments"), QString::number(n),
+                           QStringLiteral("--box"), QStringLiteral("status")}
             << segments << j.status;
     }
     const QString joined = QStringLiteral("a1|a2\r\nb1|b2\r\nc1|c2|c3\r\n");
-    QTest::newRow("clipharvest.join-reverse") << QStringList{QStringLiteral("clipharvest.join-reverse")} << joined << reverseLines(joined);
+    QTest::newRow("clipharvest.join-reverse")
+        << QStringList{QStringLiteral("clipharvest.join-reverse")} << joined << reverseLines(joined);
 
     const QString trimInput = QStringLiteral("x【a】keep1【b】tail.flv\r\ny【a】keep2【b】tail.flv");
     auto trimmed = [&](bool front, bool back) {
@@ -227,13 +245,16 @@ void TestCommands::listTools_data()
         o.removal = back ? QStringLiteral("tail.flv") : QString();
         return trimLines(trimInput + QStringLiteral("\r\n"), o).value_or(trimInput);
     };
-    QTest::newRow("clipharvest.trim-front") << QStringList{QStringLiteral("clipharvest.trim-front"), QStringLiteral("--front-marker"), QStringLiteral("【")}
-                                            << trimInput << trimmed(true, false);
-    QTest::newRow("clipharvest.trim-back") << QStringList{QStringLiteral("clipharvest.trim-back"), QStringLiteral("--removal"), QStringLiteral("tail.flv")}
-                                           << trimInput << trimmed(false, true);
-    QTest::newRow("clipharvest.trim-both") << QStringList{QStringLiteral("clipharvest.trim-both"), QStringLiteral("--front-marker"), QStringLiteral("【"),
-                                                          QStringLiteral("--removal"), QStringLiteral("tail.flv")}
-                                           << trimInput << trimmed(true, true);
+    QTest::newRow("clipharvest.trim-front")
+        << QStringList{QStringLiteral("clipharvest.trim-front"), QStringLiteral("--front-marker"), QStringLiteral("【")}
+        << trimInput << trimmed(true, false);
+    QTest::newRow("clipharvest.trim-back")
+        << QStringList{QStringLiteral("clipharvest.trim-back"), QStringLiteral("--removal"), QStringLiteral("tail.flv")}
+        << trimInput << trimmed(false, true);
+    QTest::newRow("clipharvest.trim-both")
+        << QStringList{QStringLiteral("clipharvest.trim-both"), QStringLiteral("--front-marker"), QStringLiteral("【"),
+                       QStringLiteral("--removal"), QStringLiteral("tail.flv")}
+        << trimInput << trimmed(true, true);
 }
 
 void TestCommands::listTools()

@@ -29,13 +29,25 @@ void TestJsonl::roundTrip_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("quotes") << "他说\"好\" \"quoted\"$\"XNzUw\"" << "他说\"好\" \"quoted\"" << "\"XNzUw\"" << true;
-    QTest::newRow("backslashes") << "C:\\movies\\第1集\\$\\\\server\\x$y" << "C:\\movies\\第1集\\" << "\\\\server\\x$y" << true;
-    QTest::newRow("CJK and beyond") << "仙剑奇侠传 第01集 😀$n_v19_/c28_/17" << "仙剑奇侠传 第01集 😀" << "n_v19_/c28_/17" << true;
+    QTest::newRow("quotes") << "他说\"好\" \"quoted\"$\"XNzUw\""
+                            << "他说\"好\" \"quoted\""
+                            << "\"XNzUw\"" << true;
+    QTest::newRow("backslashes") << "C:\\movies\\第1集\\$\\\\server\\x$y"
+                                 << "C:\\movies\\第1集\\"
+                                 << "\\\\server\\x$y" << true;
+    QTest::newRow("CJK and beyond") << "仙剑奇侠传 第01集 😀$n_v19_/c28_/17"
+                                    << "仙剑奇侠传 第01集 😀"
+                                    << "n_v19_/c28_/17" << true;
     QTest::newRow("control characters") << QString("tab\there\x01$v") << QString("tab\there\x01") << "v" << true;
-    QTest::newRow("no dollar") << "XNzUwMDI2MDAwMQ" << "" << "XNzUwMDI2MDAwMQ" << true;
-    QTest::newRow("failure line") << "此片已经删除!" << "" << "此片已经删除!" << false;
-    QTest::newRow("failure line of 优酷") << "此片已经删除或采集出错!请手动检查!" << "" << "此片已经删除或采集出错!请手动检查!" << false;
+    QTest::newRow("no dollar") << "XNzUwMDI2MDAwMQ"
+                               << ""
+                               << "XNzUwMDI2MDAwMQ" << true;
+    QTest::newRow("failure line") << "此片已经删除!"
+                                  << ""
+                                  << "此片已经删除!" << false;
+    QTest::newRow("failure line of 优酷") << "此片已经删除或采集出错!请手动检查!"
+                                          << ""
+                                          << "此片已经删除或采集出错!请手动检查!" << false;
 }
 
 void TestJsonl::roundTrip()

@@ -197,18 +197,21 @@ void TestMarkers::badUsage()
     const Run r = run({"--markers", "flvpicker.youku2"}, m_empty.path());
     QCOMPARE(r.status, 1);
     QVERIFY(r.out.isEmpty());
-    QCOMPARE(QString::fromUtf8(r.err), QString("episodelines: unknown marker table \"flvpicker.youku2\"; --markers names them\n"));
+    QCOMPARE(QString::fromUtf8(r.err),
+             QString("episodelines: unknown marker table \"flvpicker.youku2\"; --markers names them\n"));
     const Run two = run({"--markers", "flvpicker.youku", "flvpicker.tudou"}, m_empty.path());
     QCOMPARE(two.status, 1);
     QVERIFY(two.out.isEmpty());
-    QCOMPARE(QString::fromUtf8(two.err), QString("episodelines: --markers takes one table name; unexpected \"flvpicker.tudou\"\n"));
+    QCOMPARE(QString::fromUtf8(two.err),
+             QString("episodelines: --markers takes one table name; unexpected \"flvpicker.tudou\"\n"));
     const Run pages = run({"--markers", "flvpicker.youku", "--pages", "2"}, m_empty.path());
     QCOMPARE(pages.status, 1);
     QVERIFY(pages.out.isEmpty());
     QCOMPARE(QString::fromUtf8(pages.err), QString("episodelines: --markers takes no --pages\n"));
     const Run badSet = run({"--markers", "flvpicker.youku", "--set", "titleStart=x"}, m_empty.path());
     QCOMPARE(badSet.status, 1);
-    QCOMPARE(QString::fromUtf8(badSet.err), QString("episodelines: --set wants group/key=value, not \"titleStart=x\"\n"));
+    QCOMPARE(QString::fromUtf8(badSet.err),
+             QString("episodelines: --set wants group/key=value, not \"titleStart=x\"\n"));
 }
 
 void TestMarkers::byCommandName_data()
@@ -218,7 +221,8 @@ void TestMarkers::byCommandName_data()
     QTest::newRow("clipharvest.56") << "clipharvest.56" << QStringList{"clipharvest.site56"};
     QTest::newRow("clipharvest.56-keys") << "clipharvest.56-keys" << QStringList{"clipharvest.site56keys"};
     QTest::newRow("clipharvest.youku-quick") << "clipharvest.youku-quick" << QStringList{"clipharvest.youkufeed"};
-    QTest::newRow("clipharvest.youku-quick-keys") << "clipharvest.youku-quick-keys" << QStringList{"clipharvest.youkuquick"};
+    QTest::newRow("clipharvest.youku-quick-keys")
+        << "clipharvest.youku-quick-keys" << QStringList{"clipharvest.youkuquick"};
     QTest::newRow("clipharvest.youku-keys") << "clipharvest.youku-keys" << QStringList{"clipharvest.youkugenerate"};
     QTest::newRow("flvpicker.6room") << "flvpicker.6room" << QStringList{"flvpicker.sixroom"};
     QTest::newRow("flvpicker.56") << "flvpicker.56" << QStringList{"flvpicker.site56"};
@@ -243,7 +247,8 @@ void TestMarkers::byCommandName()
     // A list tool reads none.
     const Run tool = run({"--markers", "clipharvest.join"}, m_empty.path());
     QCOMPARE(tool.status, 1);
-    QCOMPARE(QString::fromUtf8(tool.err), QString("episodelines: clipharvest.join reads no marker table; --markers names them\n"));
+    QCOMPARE(QString::fromUtf8(tool.err),
+             QString("episodelines: clipharvest.join reads no marker table; --markers names them\n"));
 }
 
 // The override a table shows is the one the collector uses: with its episode marker
@@ -267,7 +272,9 @@ void TestMarkers::overrideReachesCollector()
     const Run plain = run(args, config.path());
     QCOMPARE(QString::fromUtf8(plain.out).split("\r\n", Qt::SkipEmptyParts), expected->box("Memo2")->lines);
     QVERIFY(!plain.out.isEmpty());
-    const Run renamed = run(QStringList(args) << "--set" << "markers.youku/episodeStart=<a rel=\"gone\" href=\"", config.path());
+    const Run renamed = run(QStringList(args) << "--set"
+                                              << "markers.youku/episodeStart=<a rel=\"gone\" href=\"",
+                            config.path());
     QVERIFY(renamed.finished);
     // The loop over a list page makes its first pass whatever the page holds, so each
     // page may leave one failure line; no episode of the page is found.

@@ -146,7 +146,8 @@ void TestProgress::underTerminal()
     const QRegularExpression shape(QStringLiteral("^(\\d+) episodes, 0 failure lines, \\d+\\.\\d s\r?\n$"));
     const QRegularExpressionMatch m = shape.match(summary);
     QVERIFY2(m.hasMatch(), qPrintable(summary));
-    QCOMPARE(m.captured(1).toInt(), std::count_if(lines.cbegin(), lines.cend(), [](const QString &l) { return !l.isEmpty(); }));
+    QCOMPARE(m.captured(1).toInt(),
+             std::count_if(lines.cbegin(), lines.cend(), [](const QString &l) { return !l.isEmpty(); }));
 }
 
 // A 生成 step knows its total before it fetches: the line says "of" how many.

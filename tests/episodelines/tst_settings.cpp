@@ -61,18 +61,21 @@ void TestSettings::precedence_data()
     const QString sample = samplesites::siteBase(QStringLiteral("http://127.0.0.1:%1/"), kKey);  // port filled in below
     QTest::newRow("defaults") << QString() << QString() << QStringList{} << false << QString();
     QTest::newRow("file over defaults") << sample << QString() << QStringList{} << true << QString();
-    QTest::newRow("--set over file") << sample << QString() << QStringList{"sites/site56=" + kElsewhere} << false << QString();
-    QTest::newRow("--set over wrong file") << kElsewhere << QString() << QStringList{"sites/site56=" + sample} << true << QString();
+    QTest::newRow("--set over file") << sample << QString() << QStringList{"sites/site56=" + kElsewhere} << false
+                                     << QString();
+    QTest::newRow("--set over wrong file")
+        << kElsewhere << QString() << QStringList{"sites/site56=" + sample} << true << QString();
     QTest::newRow("last --set wins") << kElsewhere << QString()
-                                     << QStringList{"sites/site56=" + kElsewhere, "sites/site56=" + sample} << true << QString();
+                                     << QStringList{"sites/site56=" + kElsewhere, "sites/site56=" + sample} << true
+                                     << QString();
     QTest::newRow("--config instead of own file") << kElsewhere << sample << QStringList{} << true << QString();
     QTest::newRow("--config without the key: defaults") << sample << QString("") << QStringList{} << false << QString();
-    QTest::newRow("--set over --config") << QString() << sample << QStringList{"sites/site56=" + kElsewhere} << false << QString();
+    QTest::newRow("--set over --config") << QString() << sample << QStringList{"sites/site56=" + kElsewhere} << false
+                                         << QString();
     QTest::newRow("--set with a bad address: default, said once")
         << sample << QString() << QStringList{"sites/site56=ftp://x.test/"} << false
         << "reelgather: ignoring sites/site56 in --set: not an absolute http or https address\n";
-    QTest::newRow("network flags are settings too")
-        << sample << QString() << QStringList{} << true << QString();
+    QTest::newRow("network flags are settings too") << sample << QString() << QStringList{} << true << QString();
 }
 
 void TestSettings::precedence()
@@ -99,13 +102,19 @@ void TestSettings::precedence()
     for (const QString &s : sets)
         args << "--set" << fill(s);
     if (QByteArray(QTest::currentDataTag()).startsWith("network"))
-        args << "--connections" << "4" << "--retries" << "0" << "--pause" << "0";
+        args << "--connections"
+             << "4"
+             << "--retries"
+             << "0"
+             << "--pause"
+             << "0";
     args << m_server.sampleSet().sample(kKey)->sampleAddress;
 
     const Run r = run(args, home.path());
     // Two episode pages of the sample album give no real address: they are left out.
     QCOMPARE(r.status, 3);
-    const QString why = whyLine(r, "reelgather.56", QString(warning).replace("{file}", configFile.isNull() ? own : config));
+    const QString why
+        = whyLine(r, "reelgather.56", QString(warning).replace("{file}", configFile.isNull() ? own : config));
     QVERIFY2(why.startsWith("2 episode(s) left out"), r.err.constData());
     const QString expected = m_server.sampleSet().run(kKey, "采集")->box("Text6")->text;
     const QString out = QString::fromUtf8(r.out);
@@ -145,7 +154,8 @@ void TestSettings::mistakes_data()
         << "reelgather: ignoring network/pause in {file}: not a whole number from 0 to 10000; using 0\n";
     QTest::newRow("a bad value of --set names --set")
         << QByteArray() << QStringList{"markers.site56/episodeLine=a\nb"} << 0
-        << "reelgather: ignoring markers.site56/episodeLine in --set: it holds a line break, and the collector reads its page line by line; using the default\n";
+        << "reelgather: ignoring markers.site56/episodeLine in --set: it holds a line break, and the collector reads "
+           "its page line by line; using the default\n";
 }
 
 // Each mistake in the settings is told once, naming where the value came from.

@@ -108,14 +108,18 @@ void TestShell::foundNothing_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("why");
     const QString f = m_faults.base();
-    QTest::newRow("reelgather.youku 404") << QStringList{"reelgather.youku", f + "playlist_show/id_1.html"}
-                                          << "found no episode; cannot fetch " + f + "playlist_show/id_1_orderby_9_page_1.html: status 404";
+    QTest::newRow("reelgather.youku 404")
+        << QStringList{"reelgather.youku", f + "playlist_show/id_1.html"}
+        << "found no episode; cannot fetch " + f + "playlist_show/id_1_orderby_9_page_1.html: status 404";
     QTest::newRow("reelgather.56 500") << QStringList{"reelgather.56", f + "w48/album-aid-1.html"}
-                                       << "found no episode; cannot fetch " + f + "w48/album-p-1_aid-1.html: status 500";
-    QTest::newRow("reelgather.tudou 500") << QStringList{"reelgather.tudou", "--set", "sites/tudou=" + f, f + "playlist/id/1/"}
-                                          << "found no episode; cannot fetch " + f + "playlist/rss.do?lid=1: status 500";
-    QTest::newRow("clipharvest.tudou 500") << QStringList{"clipharvest.tudou", "--set", "sites/tudou=" + f, f + "playlist/id/1/"}
-                                           << "found no episode; cannot fetch " + f + "playlist/rss.do?lid=1: status 500";
+                                       << "found no episode; cannot fetch " + f
+            + "w48/album-p-1_aid-1.html: status 500";
+    QTest::newRow("reelgather.tudou 500")
+        << QStringList{"reelgather.tudou", "--set", "sites/tudou=" + f, f + "playlist/id/1/"}
+        << "found no episode; cannot fetch " + f + "playlist/rss.do?lid=1: status 500";
+    QTest::newRow("clipharvest.tudou 500")
+        << QStringList{"clipharvest.tudou", "--set", "sites/tudou=" + f, f + "playlist/id/1/"}
+        << "found no episode; cannot fetch " + f + "playlist/rss.do?lid=1: status 500";
     QTest::newRow("clipharvest.youku-quick 404")
         << QStringList{"clipharvest.youku-quick", "--set", "sites/youku=" + f, f + "playlist_show/id_1.html"}
         << "found no episode; cannot fetch " + f + "playlist/rss/id/1: status 404";
@@ -188,7 +192,8 @@ void TestShell::leftOut()
     const SiteKey key{Program::Reelgather, "site56"};
     const samplesites::ExpectedRun *gather = m_sample.sampleSet().run(key, "采集");
     QVERIFY(gather && !gather->removedFetches.isEmpty());
-    const Run r = run({"reelgather.56", "--box", "real", m_sample.sampleSet().sample(key)->sampleAddress}, m_config.path());
+    const Run r
+        = run({"reelgather.56", "--box", "real", m_sample.sampleSet().sample(key)->sampleAddress}, m_config.path());
     QCOMPARE(r.status, 3);
     QCOMPARE(QString::fromUtf8(r.out), gather->box("Text6")->text);
     QCOMPARE(whyLine(r, "reelgather.56"),
@@ -201,10 +206,14 @@ void TestShell::outputFails_data()
 {
     QTest::addColumn<QString>("redirect");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("/dev/full") << "> /dev/full" << "No space left on device";
-    QTest::newRow("file-size limit") << "> \"$OUT\"" << "File too large";
-    QTest::newRow("closed") << ">&-" << "it is closed";
-    QTest::newRow("-o past the file-size limit") << "-o \"$OUT\"" << "File too large";
+    QTest::newRow("/dev/full") << "> /dev/full"
+                               << "No space left on device";
+    QTest::newRow("file-size limit") << "> \"$OUT\""
+                                     << "File too large";
+    QTest::newRow("closed") << ">&-"
+                            << "it is closed";
+    QTest::newRow("-o past the file-size limit") << "-o \"$OUT\""
+                                                 << "File too large";
 }
 
 // Output that cannot be written: status 2 and why, never 0 with the output cut.
@@ -242,8 +251,10 @@ void TestShell::inputFails_data()
 {
     QTest::addColumn<QString>("redirect");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a directory") << "< /" << "Is a directory";
-    QTest::newRow("closed") << "<&-" << "it is closed";
+    QTest::newRow("a directory") << "< /"
+                                 << "Is a directory";
+    QTest::newRow("closed") << "<&-"
+                            << "it is closed";
 }
 
 void TestShell::inputFails()
@@ -311,10 +322,12 @@ void TestShell::lfInput_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("crlf");
-    QTest::newRow("clipharvest.join") << "clipharvest.join" << QStringList{"--segments", "2"} << QByteArray("1\r\n2\r\n3\r\n4\r\n");
+    QTest::newRow("clipharvest.join") << "clipharvest.join" << QStringList{"--segments", "2"}
+                                      << QByteArray("1\r\n2\r\n3\r\n4\r\n");
     QTest::newRow("flvpicker.trim") << "flvpicker.trim" << QStringList{} << QByteArray(" a $1 \r\n b$2\r\n");
-    QTest::newRow("clipharvest.trim-both") << "clipharvest.trim-both" << QStringList{"--front-marker", "|", "--removal", "x"}
-                                           << QByteArray("|ax|b\r\n|cx|d\r\n");
+    QTest::newRow("clipharvest.trim-both")
+        << "clipharvest.trim-both" << QStringList{"--front-marker", "|", "--removal", "x"}
+        << QByteArray("|ax|b\r\n|cx|d\r\n");
 }
 
 // A file with LF line ends gives the lines of the same file with CR LF.
@@ -335,11 +348,13 @@ void TestShell::trimsTakeOwnOutput_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("trim-front") << QStringList{"clipharvest.trim-front", "--front-marker", "$"} << QByteArray("1\r\n2\r\n");
+    QTest::newRow("trim-front") << QStringList{"clipharvest.trim-front", "--front-marker", "$"}
+                                << QByteArray("1\r\n2\r\n");
     QTest::newRow("trim-back") << QStringList{"clipharvest.trim-back", "--removal", "$"} << QByteArray("a1\r\nb2\r\n");
     QTest::newRow("trim-both") << QStringList{"clipharvest.trim-both", "--front-marker", "$", "--removal", "1"}
                                << QByteArray("\r\n2\r\n");
-    QTest::newRow("trim-back, --lf") << QStringList{"clipharvest.trim-back", "--removal", "$", "--lf"} << QByteArray("a1\nb2\n");
+    QTest::newRow("trim-back, --lf") << QStringList{"clipharvest.trim-back", "--removal", "$", "--lf"}
+                                     << QByteArray("a1\nb2\n");
 }
 
 // What episodelines writes ends in a line end; the trims take it as it is.
@@ -386,7 +401,8 @@ void TestShell::readmePipelines()
     // The reverse order, as the window's 反序 then 生成: the keys of the reversed list.
     const samplesites::ExpectedRun *reverse = m_sample.sampleSet().run(key, "反序");
     QVERIFY(reverse);
-    const Run r = shell(QString("\"$E\" clipharvest.56 --reverse %1 | \"$E\" clipharvest.56-keys").arg(url), m_config.path());
+    const Run r
+        = shell(QString("\"$E\" clipharvest.56 --reverse %1 | \"$E\" clipharvest.56-keys").arg(url), m_config.path());
     QStringList lines = keys->box("Text4")->lines;
     std::reverse(lines.begin(), lines.end());
     QCOMPARE(QString::fromUtf8(r.out), lines.join("\r\n") + "\r\n");
@@ -411,7 +427,8 @@ void TestShell::crontabKeepsGoodFile()
     QCOMPARE(QString::fromUtf8(kept), m_sample.sampleSet().run(key, "采集")->box("Text8")->text);
 
     const QString bad = m_faults.base() + "playlist/id/1/";
-    const Run nothing = shell(line.arg("--set sites/tudou=" + quoted(m_faults.base()) + ' ' + quoted(bad)), m_config.path());
+    const Run nothing
+        = shell(line.arg("--set sites/tudou=" + quoted(m_faults.base()) + ' ' + quoted(bad)), m_config.path());
     QCOMPARE(nothing.status, 4);
     QVERIFY2(nothing.err.startsWith("reelgather.tudou: found no episode; cannot fetch "), nothing.err.constData());
     QVERIFY(f.open(QIODevice::ReadOnly));

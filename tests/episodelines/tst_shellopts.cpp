@@ -107,8 +107,10 @@ void TestShellOptions::outputFile_data()
     const Run list = run({"clipharvest.youku", m_sample.sampleSet().sample(youku)->sampleAddress}, m_config.path());
     QCOMPARE(list.status, 0);
     QTest::newRow("3 replaces") << QStringList{"clipharvest.youku-keys"} << list.out << 3 << true;
-    QTest::newRow("2 keeps the old file") << QStringList{"clipharvest.56", f + "w29/album-aid-1.html"} << QByteArray() << 2 << false;
-    QTest::newRow("4 keeps the old file") << QStringList{"reelgather.tudou", f + "none/playlist/id/1/"} << QByteArray() << 4 << false;
+    QTest::newRow("2 keeps the old file")
+        << QStringList{"clipharvest.56", f + "w29/album-aid-1.html"} << QByteArray() << 2 << false;
+    QTest::newRow("4 keeps the old file")
+        << QStringList{"reelgather.tudou", f + "none/playlist/id/1/"} << QByteArray() << 4 << false;
 }
 
 void TestShellOptions::outputFile()
@@ -136,7 +138,8 @@ void TestShellOptions::outputFileNew()
 {
     QTemporaryDir dir;
     const QString target = dir.filePath("new.txt");
-    const Run failed = run({"--output", target, "clipharvest.56", m_faults.base() + "w29/album-aid-1.html"}, m_config.path());
+    const Run failed
+        = run({"--output", target, "clipharvest.56", m_faults.base() + "w29/album-aid-1.html"}, m_config.path());
     QCOMPARE(failed.status, 2);
     QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
     const Run done = run({"--output", target, "reelgather.tudou", tudouAddress()}, m_config.path());
@@ -177,7 +180,8 @@ void TestShellOptions::archive()
     QCOMPARE(archived.size(), QSet<QString>(values.cbegin(), values.cend()).size());
     // In jsonl, each line keeps its place in the box, the archived ones left out.
     QVERIFY(writeFile(archive, held));
-    const Run json = run({"reelgather.tudou", "--format", "jsonl", "--archive", archive, tudouAddress()}, m_config.path());
+    const Run json
+        = run({"reelgather.tudou", "--format", "jsonl", "--archive", archive, tudouAddress()}, m_config.path());
     QCOMPARE(json.status, 0);
     const QList<QByteArray> records = json.out.split('\n');
     QCOMPARE(records.size(), expected.size() + 1);
@@ -201,7 +205,8 @@ void TestShellOptions::archiveFoundNothing()
     QTemporaryDir dir;
     const QString archive = dir.filePath("archive.txt");
     QVERIFY(writeFile(archive, "kept\n"));
-    const Run r = run({"reelgather.tudou", "--archive", archive, m_faults.base() + "none/playlist/id/1/"}, m_config.path());
+    const Run r
+        = run({"reelgather.tudou", "--archive", archive, m_faults.base() + "none/playlist/id/1/"}, m_config.path());
     QCOMPARE(r.status, 4);
     QCOMPARE(readFile(archive), QByteArray("kept\n"));
 }
@@ -214,7 +219,8 @@ void TestShellOptions::archiveFollowsOutputFile()
     const QString archive = dir.filePath("archive.txt");
     const QString target = dir.filePath("new.txt");
     QVERIFY(writeFile(target, "old\n"));
-    QVERIFY(writeFile(dir.filePath("batch"), (tudouAddress() + "\n" + m_faults.base() + "cut/playlist/id/1/\n").toUtf8()));
+    QVERIFY(
+        writeFile(dir.filePath("batch"), (tudouAddress() + "\n" + m_faults.base() + "cut/playlist/id/1/\n").toUtf8()));
     const QStringList options{"-o", target, "--archive", archive, "reelgather.tudou"};
     const Run broke = run(options + QStringList{"-a", dir.filePath("batch")}, m_config.path());
     QCOMPARE(broke.status, 2);
@@ -253,7 +259,8 @@ void TestShellOptions::jsonlFailureLines()
         pages << o.value("page").toString();
     }
     QCOMPARE(pages.size(), gen->removedFetches.size());
-    QCOMPARE(QSet<QString>(pages.cbegin(), pages.cend()), QSet<QString>(gen->removedFetches.cbegin(), gen->removedFetches.cend()));
+    QCOMPARE(QSet<QString>(pages.cbegin(), pages.cend()),
+             QSet<QString>(gen->removedFetches.cbegin(), gen->removedFetches.cend()));
 }
 
 void TestShellOptions::batch_data()
@@ -303,17 +310,20 @@ void TestShellOptions::batchRefusesBadAddress()
 {
     testsupport::LoopbackServer server;
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath("batch"), (server.base() + "playlist/id/1/\nwww.tudou.com/playlist/id/2/\n").toUtf8()));
+    QVERIFY(
+        writeFile(dir.filePath("batch"), (server.base() + "playlist/id/1/\nwww.tudou.com/playlist/id/2/\n").toUtf8()));
     const Run r = run({"reelgather.tudou", "-a", dir.filePath("batch")}, m_config.path());
     QCOMPARE(r.status, 1);
     QCOMPARE(QString::fromUtf8(r.err),
-             QString("episodelines: -a %1: not an http or https address: www.tudou.com/playlist/id/2/\n").arg(dir.filePath("batch")));
+             QString("episodelines: -a %1: not an http or https address: www.tudou.com/playlist/id/2/\n")
+                 .arg(dir.filePath("batch")));
     QVERIFY(server.targets().isEmpty());
     // A list of comments alone is no list.
     QVERIFY(writeFile(dir.filePath("empty"), "# nothing yet\n\n"));
     const Run empty = run({"reelgather.tudou", "-a", dir.filePath("empty")}, m_config.path());
     QCOMPARE(empty.status, 1);
-    QCOMPARE(QString::fromUtf8(empty.err), QString("episodelines: -a %1 names no address\n").arg(dir.filePath("empty")));
+    QCOMPARE(QString::fromUtf8(empty.err),
+             QString("episodelines: -a %1 names no address\n").arg(dir.filePath("empty")));
     const Run tool = run({"flvpicker.trim", "-a", dir.filePath("batch")}, m_config.path());
     QCOMPARE(tool.status, 1);
     QCOMPARE(tool.err, QByteArray("episodelines: flvpicker.trim reads standard input; -a gives addresses\n"));
@@ -326,7 +336,8 @@ void TestShellOptions::verbose()
     QCOMPARE(r.status, 0);
     QCOMPARE(QString::fromUtf8(r.out), tudouText());
     const QStringList lines = QString::fromUtf8(r.err).split(u'\n', Qt::SkipEmptyParts);
-    const QRegularExpression shape(QStringLiteral("^episodelines: GET (\\S+): (status \\d+|[a-z ]+), \\d+\\.\\d\\d s$"));
+    const QRegularExpression shape(
+        QStringLiteral("^episodelines: GET (\\S+): (status \\d+|[a-z ]+), \\d+\\.\\d\\d s$"));
     QStringList asked;
     for (const QString &l : lines) {
         const QRegularExpressionMatch m = shape.match(l);
@@ -336,7 +347,8 @@ void TestShellOptions::verbose()
         QCOMPARE(m.captured(2), removed ? QString("status 404") : QString("status 200"));
     }
     QCOMPARE(asked.size(), gather->fetches.size());
-    QCOMPARE(QSet<QString>(asked.cbegin(), asked.cend()), QSet<QString>(gather->fetches.cbegin(), gather->fetches.cend()));
+    QCOMPARE(QSet<QString>(asked.cbegin(), asked.cend()),
+             QSet<QString>(gather->fetches.cbegin(), gather->fetches.cend()));
     // Without -v, nothing.
     QVERIFY(run({"reelgather.tudou", tudouAddress()}, m_config.path()).err.isEmpty());
 }
@@ -349,7 +361,8 @@ void TestShellOptions::timeout_data()
     // flvpicker's window waits for a server for ever; its command line does not.
     QTest::newRow("flvpicker.56") << QStringList{"flvpicker.56", "--pages", "1", f + "hang/w29/album-aid-1.html"}
                                   << f + "hang/w29/album-p-1_aid-1.html";
-    QTest::newRow("reelgather.tudou") << QStringList{"reelgather.tudou", f + "hang/playlist/id/1/"} << f + "hang/playlist/rss.do?lid=1";
+    QTest::newRow("reelgather.tudou") << QStringList{"reelgather.tudou", f + "hang/playlist/id/1/"}
+                                      << f + "hang/playlist/rss.do?lid=1";
 }
 
 void TestShellOptions::timeout()
@@ -376,21 +389,22 @@ void TestShellOptions::agentAndProxy_data()
     QTest::addColumn<QByteArray>("environmentProxy");  // "proxy": the proxy server's address
     QTest::addColumn<QByteArray>("agent");             // "(none)": no User-Agent header
     QTest::addColumn<bool>("throughProxy");
-    QTest::newRow("tabbed: no agent by default") << "reelgather.tudou" << QStringList{} << QByteArray() << QByteArray("(none)") << false;
+    QTest::newRow("tabbed: no agent by default")
+        << "reelgather.tudou" << QStringList{} << QByteArray() << QByteArray("(none)") << false;
     QTest::newRow("flvpicker: its own agent") << "flvpicker.tudou" << QStringList{} << QByteArray()
                                               << QByteArray("Mozilla/3.0 (compatible; Indy Library)") << false;
     QTest::newRow("--user-agent") << "reelgather.tudou" << QStringList{"--user-agent", "nightly/1.0"} << QByteArray()
                                   << QByteArray("nightly/1.0") << false;
     QTest::newRow("[network] useragent") << "flvpicker.tudou" << QStringList{"--set", "network/useragent=from the file"}
                                          << QByteArray() << QByteArray("from the file") << false;
-    QTest::newRow("tabbed: the environment's proxy") << "reelgather.tudou" << QStringList{} << QByteArray("proxy")
-                                                     << QByteArray("(none)") << true;
+    QTest::newRow("tabbed: the environment's proxy")
+        << "reelgather.tudou" << QStringList{} << QByteArray("proxy") << QByteArray("(none)") << true;
     QTest::newRow("flvpicker: no proxy by default") << "flvpicker.tudou" << QStringList{} << QByteArray("proxy")
                                                     << QByteArray("Mozilla/3.0 (compatible; Indy Library)") << false;
     QTest::newRow("flvpicker: --proxy") << "flvpicker.tudou" << QStringList{"--proxy", "proxy"} << QByteArray()
                                         << QByteArray("Mozilla/3.0 (compatible; Indy Library)") << true;
-    QTest::newRow("[network] proxy") << "reelgather.tudou" << QStringList{"--set", "network/proxy=proxy"} << QByteArray()
-                                     << QByteArray("(none)") << true;
+    QTest::newRow("[network] proxy") << "reelgather.tudou" << QStringList{"--set", "network/proxy=proxy"}
+                                     << QByteArray() << QByteArray("(none)") << true;
 }
 
 void TestShellOptions::agentAndProxy()
@@ -412,16 +426,18 @@ void TestShellOptions::agentAndProxy()
     const QString address = site.base() + "playlist/id/1/";
     // flvpicker reads the feed from its [sites] base.
     if (command.startsWith("flvpicker"))
-        options << "--set" << "sites/tudou=" + site.base();
+        options << "--set"
+                << "sites/tudou=" + site.base();
     site.serveBytes("/playlist/rss.do?lid=1", "<rss></rss>");
     // The run itself finds nothing: what counts is where its request went.
     const QByteArray script = "XDG_CONFIG_HOME=\"$1\" ; export XDG_CONFIG_HOME; shift; "
-                              + (environmentProxy.isEmpty() ? QByteArray("unset http_proxy HTTP_PROXY; ")
-                                                            : "export http_proxy=" + proxyAddress.toUtf8() + "; ")
-                              + "unset no_proxy NO_PROXY; exec \"$@\"";
+        + (environmentProxy.isEmpty() ? QByteArray("unset http_proxy HTTP_PROXY; ")
+                                      : "export http_proxy=" + proxyAddress.toUtf8() + "; ")
+        + "unset no_proxy NO_PROXY; exec \"$@\"";
     QProcess p;
-    p.start("/bin/sh", QStringList{"-c", QString::fromUtf8(script), "sh", m_config.path(), executable(), command}
-                           + options + QStringList{address});
+    p.start("/bin/sh",
+            QStringList{"-c", QString::fromUtf8(script), "sh", m_config.path(), executable(), command} + options
+                + QStringList{address});
     QVERIFY(p.waitForFinished(120000));
     const QList<testsupport::SeenRequest> atSite = site.requests();
     const QList<testsupport::SeenRequest> atProxy = proxy.requests();

@@ -47,7 +47,7 @@ private:
     QString address(const char *program, const char *folder) const
     {
         return m_server.base() + QLatin1String(program) + QStringLiteral("/site56/") + QLatin1String(folder)
-               + QStringLiteral("album-aid-3319826.html");
+            + QStringLiteral("album-aid-3319826.html");
     }
 };
 
@@ -132,9 +132,9 @@ void TestSites::initTestCase()
 
 void TestSites::examples_data()
 {
-    QTest::addColumn<QStringList>("rule");      // the rule site's run
-    QTest::addColumn<QStringList>("builtin");   // the built-in run it must equal; empty: see expected
-    QTest::addColumn<QByteArray>("expected");   // when there is no built-in run
+    QTest::addColumn<QStringList>("rule");     // the rule site's run
+    QTest::addColumn<QStringList>("builtin");  // the built-in run it must equal; empty: see expected
+    QTest::addColumn<QByteArray>("expected");  // when there is no built-in run
     QTest::addColumn<int>("status");
 
     const QString clip = address("clipharvest", "w29/");
@@ -153,24 +153,28 @@ void TestSites::examples_data()
         << site(clipFile, "site.album56", {QStringLiteral("--reverse"), clip})
         << QStringList{QStringLiteral("clipharvest.56"), QStringLiteral("--reverse"), clip} << QByteArray() << 0;
     QTest::newRow("clipharvest 56, jsonl --lf")
-        << site(clipFile, "site.album56", {QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("--lf"), clip})
+        << site(clipFile, "site.album56",
+                {QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("--lf"), clip})
         << QStringList{QStringLiteral("clipharvest.56"), QStringLiteral("--format"), QStringLiteral("jsonl"),
                        QStringLiteral("--lf"), clip}
         << QByteArray() << 0;
     // Next-page links, then a second pass whose misses are left out.
     QTest::newRow("reelgather 56, next links and a second pass")
         << site(reelFile, "site.reel56", {reel})
-        << QStringList{QStringLiteral("reelgather.56"), QStringLiteral("--box"), QStringLiteral("real"), reel} << QByteArray() << 3;
+        << QStringList{QStringLiteral("reelgather.56"), QStringLiteral("--box"), QStringLiteral("real"), reel}
+        << QByteArray() << 3;
     QTest::newRow("reelgather 56, links kept")
-        << site(reelFile, "site.reel56-lines", {reel}) << QStringList{QStringLiteral("reelgather.56"), reel} << QByteArray() << 0;
+        << site(reelFile, "site.reel56-lines", {reel}) << QStringList{QStringLiteral("reelgather.56"), reel}
+        << QByteArray() << 0;
     // GBK from the page's own <meta>, a fixed count, failure lines of flvpicker's words.
     QTest::newRow("flvpicker 56, fixed pages, failure lines")
         << site(flvFile, "site.flv56", {flv})
-        << QStringList{QStringLiteral("flvpicker.56"), QStringLiteral("--pages"), QStringLiteral("2"), flv} << QByteArray() << 3;
+        << QStringList{QStringLiteral("flvpicker.56"), QStringLiteral("--pages"), QStringLiteral("2"), flv}
+        << QByteArray() << 3;
     QTest::newRow("flvpicker 56, jsonl")
         << site(flvFile, "site.flv56", {QStringLiteral("--format"), QStringLiteral("jsonl"), flv})
-        << QStringList{QStringLiteral("flvpicker.56"), QStringLiteral("--pages"), QStringLiteral("2"), QStringLiteral("--format"),
-                       QStringLiteral("jsonl"), flv}
+        << QStringList{QStringLiteral("flvpicker.56"), QStringLiteral("--pages"), QStringLiteral("2"),
+                       QStringLiteral("--format"),     QStringLiteral("jsonl"),   flv}
         << QByteArray() << 3;
     // The same pass with failure lines that name the address, against clipharvest's 生成.
     QTest::newRow("second pass, failure lines with the address")
@@ -180,20 +184,21 @@ void TestSites::examples_data()
     // The resource station: JSON pages until one lists nothing; a play list split by
     // "#", "$" and "$$$".
     const QString api = samplesites::resource::apiAddress(m_server.base());
-    QTest::newRow("resource list, until empty")
-        << site(vodFile, "site.vod-list", {api}) << QStringList()
-        << samplesites::resource::listLines(m_server.base()).toUtf8() << 0;
+    QTest::newRow("resource list, until empty") << site(vodFile, "site.vod-list", {api}) << QStringList()
+                                                << samplesites::resource::listLines(m_server.base()).toUtf8() << 0;
     for (int id : {101, 102, 104}) {
         const QByteArray lines = samplesites::resource::detailLines(m_server.base(), id).toUtf8();
         QTest::addRow("resource detail %d", id)
-            << site(vodFile, "site.vod", {api + QStringLiteral("?ac=detail&ids=%1").arg(id)}) << QStringList() << lines << 0;
+            << site(vodFile, "site.vod", {api + QStringLiteral("?ac=detail&ids=%1").arg(id)}) << QStringList() << lines
+            << 0;
     }
     {
         QByteArrayList lines = samplesites::resource::detailLines(m_server.base(), 101).toUtf8().split('\n');
         lines.removeLast();
         std::reverse(lines.begin(), lines.end());
         QTest::newRow("resource detail, --reverse --lf")
-            << site(vodFile, "site.vod", {QStringLiteral("--reverse"), QStringLiteral("--lf"), api + QStringLiteral("?ac=detail&ids=101")})
+            << site(vodFile, "site.vod",
+                    {QStringLiteral("--reverse"), QStringLiteral("--lf"), api + QStringLiteral("?ac=detail&ids=101")})
             << QStringList() << QByteArray(lines.join('\n').replace('\r', "") + '\n') << 0;
     }
 
@@ -202,7 +207,8 @@ void TestSites::examples_data()
     const QString big5 = samplesites::resource::big5Address(m_server.base(), 1);
     const QByteArray big5Lines = samplesites::resource::big5Lines(m_server.base()).toUtf8();
     QTest::newRow("big5, next link, entities")
-        << QStringList{QStringLiteral("--sites"), m_tests, QStringLiteral("site.big5"), big5} << QStringList() << big5Lines << 0;
+        << QStringList{QStringLiteral("--sites"), m_tests, QStringLiteral("site.big5"), big5} << QStringList()
+        << big5Lines << 0;
     QByteArrayList reversed = big5Lines.split('\n');
     reversed.removeLast();
     std::reverse(reversed.begin(), reversed.end());
@@ -210,7 +216,8 @@ void TestSites::examples_data()
         << QStringList{QStringLiteral("--sites"), m_tests, QStringLiteral("site.big5-meta"), big5} << QStringList()
         << QByteArray(reversed.join('\n') + '\n') << 0;
     QTest::newRow("big5, --reverse undoes the rule's reverse")
-        << QStringList{QStringLiteral("--sites"), m_tests, QStringLiteral("site.big5-meta"), QStringLiteral("--reverse"), big5}
+        << QStringList{QStringLiteral("--sites"), m_tests, QStringLiteral("site.big5-meta"),
+                       QStringLiteral("--reverse"), big5}
         << QStringList() << big5Lines << 0;
     QTest::newRow("big5, links kept, spaces removed, template")
         << QStringList{QStringLiteral("--sites"), m_tests, QStringLiteral("site.big5-kept"), big5} << QStringList()
@@ -260,43 +267,54 @@ void TestSites::badRules_data()
     const QByteArray address = "address=\"^(.*/)album-aid-([0-9]+)[.]html$\"\n";
     const QByteArray listPage = "listPage=\"{1}album-p-{page}_aid-{2}.html\"\n";
     const QByteArray entries = "entryStart=\"<p>\"\nlinkStart=\"<a href=\\\"\"\nlinkEnd=\"\\\"\"\n"
-                            "titleStart=\"title=\\\"\"\ntitleEnd=\"\\\">\"\n";
+                               "titleStart=\"title=\\\"\"\ntitleEnd=\"\\\">\"\n";
     const QByteArray good = address + listPage + entries;
-    QTest::newRow("bad expression") << QByteArray("[site.x]\naddress=\"^(.*/album\"\n" + listPage + entries)
-                                    << QStringLiteral("[site.x] address: bad regular expression: missing closing parenthesis at offset 10");
+    QTest::newRow("bad expression")
+        << QByteArray("[site.x]\naddress=\"^(.*/album\"\n" + listPage + entries)
+        << QStringLiteral("[site.x] address: bad regular expression: missing closing parenthesis at offset 10");
     QTest::newRow("bad entry expression")
         << QByteArray("[site.x]\nentryRegex=\"<li>(?<title>[^<]*\"\nlinkStart=a\nlinkEnd=b\n")
         << QStringLiteral("[site.x] entryRegex: bad regular expression: missing closing parenthesis at offset 18");
     QTest::newRow("template names a missing capture")
         << QByteArray("[site.x]\n" + address + entries + "listPage=\"{1}album-p-{page}_aid-{3}.html\"\n")
-        << QStringLiteral("[site.x] listPage: the template names {3}, which the address expression does not capture (it has: {0} {1} {2} {page})");
+        << QStringLiteral("[site.x] listPage: the template names {3}, which the address expression does not capture "
+                          "(it has: {0} {1} {2} {page})");
     QTest::newRow("named capture missing in the entry expression")
         << QByteArray("[site.x]\nentryRegex=\"<li>(?<name>[^<]*)</li>\"\nlinkStart=a\nlinkEnd=b\n")
         << QStringLiteral("[site.x] entryRegex: no named capture (?<title>…) and no titleStart");
-    QTest::newRow("no entries") << QByteArray("[site.x]\naddress=.*\n")
-                                << QStringLiteral("[site.x] entryStart: missing: a site needs its entries (entryStart or entryRegex)");
+    QTest::newRow("no entries")
+        << QByteArray("[site.x]\naddress=.*\n")
+        << QStringLiteral("[site.x] entryStart: missing: a site needs its entries (entryStart or entryRegex)");
     QTest::newRow("count without perPage")
         << QByteArray("[site.x]\n" + good + "pages=count\ncountStart=a\ncountEnd=b\n")
         << QStringLiteral("[site.x] perPage: missing: pages=count needs the entries per page");
-    QTest::newRow("next without its markers") << QByteArray("[site.x]\n" + good + "pages=next\n")
-                                              << QStringLiteral("[site.x] nextStart: missing: pages=next needs the markers around the next page's link");
+    QTest::newRow("next without its markers")
+        << QByteArray("[site.x]\n" + good + "pages=next\n")
+        << QStringLiteral("[site.x] nextStart: missing: pages=next needs the markers around the next page's link");
     QTest::newRow("unknown key") << QByteArray("[site.x]\n" + good + "entryStrat=x\n")
                                  << QStringLiteral("[site.x] entryStrat: unknown key");
     QTest::newRow("unknown charset") << QByteArray("[site.x]\n" + good + "charset=latin1\n")
-                                     << QStringLiteral("[site.x] charset: is one of utf-8, gbk, big5, meta, not \"latin1\"");
-    QTest::newRow("line names a missing field") << QByteArray("[site.x]\n" + good + "line=\"{title}${episode}\"\n")
-                                                << QStringLiteral("[site.x] line: the template names {episode}, which an entry does not have (it has: {title} {value} {link} {index})");
-    QTest::newRow("pages without {page}") << QByteArray("[site.x]\n" + address + entries + "pages=fixed\npageCount=3\nlistPage=\"{0}\"\n")
-                                          << QStringLiteral("[site.x] listPage: the template has no {page}, so every page would be the same");
+                                     << QStringLiteral(
+                                            "[site.x] charset: is one of utf-8, gbk, big5, meta, not \"latin1\"");
+    QTest::newRow("line names a missing field")
+        << QByteArray("[site.x]\n" + good + "line=\"{title}${episode}\"\n")
+        << QStringLiteral("[site.x] line: the template names {episode}, which an entry does not have (it has: {title} "
+                          "{value} {link} {index})");
+    QTest::newRow("pages without {page}")
+        << QByteArray("[site.x]\n" + address + entries + "pages=fixed\npageCount=3\nlistPage=\"{0}\"\n")
+        << QStringLiteral("[site.x] listPage: the template has no {page}, so every page would be the same");
     QTest::newRow("page cap zero") << QByteArray("[site.x]\n" + good + "pageCap=0\n")
                                    << QStringLiteral("[site.x] pageCap: wants a whole number of at least 1, not \"0\"");
     QTest::newRow("value without a capture") << QByteArray("[site.x]\n" + good + "valueRegex=\"n_.*swf\"\n")
                                              << QStringLiteral("[site.x] valueRegex: no capture: name it (?<value>…)");
-    QTest::newRow("failure without a second pass") << QByteArray("[site.x]\n" + good + "failure=gone\n")
-                                                   << QStringLiteral("[site.x] failure: belongs to the second pass, which needs valueStart or valueRegex");
-    QTest::newRow("json without a path") << QByteArray("[site.x]\nformat=json\ntitleField=a\nlinkField=b\n")
-                                         << QStringLiteral("[site.x] listPath: missing: format=json needs the path to the list (\"/list\")");
-    QTest::newRow("no such site") << QByteArray("[site.y]\n" + good) << QStringLiteral("has no [site.x]; --list names the rule sites");
+    QTest::newRow("failure without a second pass")
+        << QByteArray("[site.x]\n" + good + "failure=gone\n")
+        << QStringLiteral("[site.x] failure: belongs to the second pass, which needs valueStart or valueRegex");
+    QTest::newRow("json without a path")
+        << QByteArray("[site.x]\nformat=json\ntitleField=a\nlinkField=b\n")
+        << QStringLiteral("[site.x] listPath: missing: format=json needs the path to the list (\"/list\")");
+    QTest::newRow("no such site") << QByteArray("[site.y]\n" + good)
+                                  << QStringLiteral("has no [site.x]; --list names the rule sites");
 }
 
 void TestSites::badRules()
@@ -305,7 +323,8 @@ void TestSites::badRules()
     QFETCH(QString, message);
     const QString file = writeRules(QStringLiteral("bad.ini"), ini);
     QVERIFY(!file.isEmpty());
-    const Run r = run({QStringLiteral("--sites"), file, QStringLiteral("site.x"), address("clipharvest", "w29/")}, m_config.path());
+    const Run r = run({QStringLiteral("--sites"), file, QStringLiteral("site.x"), address("clipharvest", "w29/")},
+                      m_config.path());
     QVERIFY(r.finished);
     QCOMPARE(r.status, 1);
     QVERIFY(r.out.isEmpty());
@@ -326,25 +345,31 @@ void TestSites::loopsAndCaps_data()
     const QString self = samplesites::resource::selfLinkAddress(m_server.base());
     const QString endless = samplesites::resource::endlessAddress(m_server.base(), 1);
     QTest::newRow("a next link to itself")
-        << QByteArray("[site.x]\npages=next\nnextStart=\"href=\\\"\"\nnextEnd=\"\\\">下一页\"\n" + entries) << self << 1 << 1
-        << 0 << QString();
+        << QByteArray("[site.x]\npages=next\nnextStart=\"href=\\\"\"\nnextEnd=\"\\\">下一页\"\n" + entries) << self << 1
+        << 1 << 0 << QString();
     QTest::newRow("a site that never stops, default cap")
-        << QByteArray("[site.x]\naddress=\"^(.*-)1[.]html$\"\nlistPage=\"{1}{page}.html\"\npages=until-empty\n" + entries)
+        << QByteArray("[site.x]\naddress=\"^(.*-)1[.]html$\"\nlistPage=\"{1}{page}.html\"\npages=until-empty\n"
+                      + entries)
         << endless << 1000 << 1000 << 2 << QStringLiteral("site.x: stopped at the page cap of 1000 pages (pageCap)\n");
     QTest::newRow("a site that never stops, own cap")
-        << QByteArray("[site.x]\naddress=\"^(.*-)1[.]html$\"\nlistPage=\"{1}{page}.html\"\npages=until-empty\npageCap=7\n" + entries)
+        << QByteArray(
+               "[site.x]\naddress=\"^(.*-)1[.]html$\"\nlistPage=\"{1}{page}.html\"\npages=until-empty\npageCap=7\n"
+               + entries)
         << endless << 7 << 7 << 2 << QStringLiteral("site.x: stopped at the page cap of 7 pages (pageCap)\n");
-    QTest::newRow("markers that match nothing")
-        << QByteArray("[site.x]\nentryStart=\"<li class=\\\"renamed\\\">\"\nlinkStart=a\nlinkEnd=b\ntitleStart=c\ntitleEnd=d\n")
-        << endless << 0 << 1 << 4 << QStringLiteral("site.x: found no episode in %1\n").arg(endless);
+    QTest::newRow("markers that match nothing") << QByteArray(
+        "[site.x]\nentryStart=\"<li class=\\\"renamed\\\">\"\nlinkStart=a\nlinkEnd=b\ntitleStart=c\ntitleEnd=d\n")
+                                                << endless << 0 << 1 << 4
+                                                << QStringLiteral("site.x: found no episode in %1\n").arg(endless);
     // Nothing listens on port 1: the server sees no request.
     const QString refused = QStringLiteral("http://127.0.0.1:1/list.html");
     QTest::newRow("a first page that cannot be fetched")
         << QByteArray("[site.x]\n" + entries) << refused << 0 << 0 << 2
         << QStringLiteral("site.x: cannot fetch the first list page: %1: …").arg(refused);
-    QTest::newRow("a fixed count above the cap")
-        << QByteArray("[site.x]\naddress=\"^(.*-)1[.]html$\"\nlistPage=\"{1}{page}.html\"\npages=fixed\npageCount=50\npageCap=3\n" + entries)
-        << endless << 3 << 3 << 2 << QStringLiteral("site.x: stopped at the page cap of 3 pages (pageCap)\n");
+    QTest::newRow("a fixed count above the cap") << QByteArray(
+        "[site.x]\naddress=\"^(.*-)1[.]html$\"\nlistPage=\"{1}{page}.html\"\npages=fixed\npageCount=50\npageCap=3\n"
+        + entries) << endless << 3 << 3 << 2
+                                                 << QStringLiteral(
+                                                        "site.x: stopped at the page cap of 3 pages (pageCap)\n");
 }
 
 void TestSites::loopsAndCaps()
@@ -358,7 +383,8 @@ void TestSites::loopsAndCaps()
     const QString file = writeRules(QStringLiteral("loops.ini"), ini);
     QVERIFY(!file.isEmpty());
     m_server.resetCounters();
-    const Run r = run({QStringLiteral("--sites"), file, QStringLiteral("site.x"), QStringLiteral("-q"), address}, m_config.path());
+    const Run r = run({QStringLiteral("--sites"), file, QStringLiteral("site.x"), QStringLiteral("-q"), address},
+                      m_config.path());
     QVERIFY(r.finished);
     QCOMPARE(r.status, status);
     QCOMPARE(r.out.count("\r\n"), lines);
@@ -374,8 +400,8 @@ void TestSites::loopsAndCaps()
 
 void TestSites::explainShowsEachStep()
 {
-    const Run r = run({QStringLiteral("--sites"), docs("reelgather-56.ini"), QStringLiteral("site.reel56"), QStringLiteral("--explain"),
-                       address("reelgather", "w48/")},
+    const Run r = run({QStringLiteral("--sites"), docs("reelgather-56.ini"), QStringLiteral("site.reel56"),
+                       QStringLiteral("--explain"), address("reelgather", "w48/")},
                       m_config.path());
     QVERIFY(r.finished);
     // Two episode pages are gone: their lines are left out, as reelgather leaves them.
@@ -384,10 +410,12 @@ void TestSites::explainShowsEachStep()
     const QString page1 = m_server.base() + QStringLiteral("reelgather/site56/w48/album-p-1_aid-3319826.html");
     const QString page2 = m_server.base() + QStringLiteral("reelgather/site56/w48/album-p-2_aid-3319826.html");
     const QStringList steps = {
-        QStringLiteral("explain: address: ") + address("reelgather", "w48/") + QStringLiteral(" matches ^(.*/)album-aid-([0-9]+)[.]html$\n"),
+        QStringLiteral("explain: address: ") + address("reelgather", "w48/")
+            + QStringLiteral(" matches ^(.*/)album-aid-([0-9]+)[.]html$\n"),
         QStringLiteral("explain: page ") + page1 + QStringLiteral(": "),
         QStringLiteral("explain:   entries: between \"<p class=\"videoTitle\">\" and \"</p>\": 25 hits\n"),
-        QStringLiteral("explain:   first entry: <a href=\"play_album-aid-3319826_vid-MTg5NTE2MDE.html\" title=\"武林外传 第01集\">武林外传 ...\n"),
+        QStringLiteral("explain:   first entry: <a href=\"play_album-aid-3319826_vid-MTg5NTE2MDE.html\" "
+                       "title=\"武林外传 第01集\">武林外传 ...\n"),
         QStringLiteral("explain:   next: ") + page2 + u'\n',
         QStringLiteral("explain:   entries: between \"<p class=\"videoTitle\">\" and \"</p>\": 20 hits\n"),
         QStringLiteral("explain:   next: no link between \"<a href=\"\" and \"\">下一页</a>\": the last page\n"),
@@ -409,7 +437,9 @@ void TestSites::explainShowsEachStep()
     QVERIFY2(plain.err.startsWith("site.reel56: 2 episode(s) left out"), plain.err.constData());
     QCOMPARE(plain.err.count('\n'), 1);
     // A built-in collector takes no --explain.
-    const Run builtin = run({QStringLiteral("clipharvest.56"), QStringLiteral("--explain"), address("clipharvest", "w29/")}, m_config.path());
+    const Run builtin
+        = run({QStringLiteral("clipharvest.56"), QStringLiteral("--explain"), address("clipharvest", "w29/")},
+              m_config.path());
     QCOMPARE(builtin.status, 1);
     QCOMPARE(builtin.err, QByteArray("episodelines: clipharvest.56 takes no --explain\n"));
 }
@@ -421,7 +451,9 @@ void TestSites::listNamesRuleSitesWithTheirFile()
     QCOMPARE(r.status, 0);
     const QString out = QString::fromUtf8(r.out);
     QVERIFY(out.startsWith(QStringLiteral("flvpicker.")));
-    QVERIFY2(out.endsWith(QStringLiteral("site.vod\t%1\taddress\tlines\nsite.vod-list\t%1\taddress\tlines\n").arg(file)), qPrintable(out));
+    QVERIFY2(
+        out.endsWith(QStringLiteral("site.vod\t%1\taddress\tlines\nsite.vod-list\t%1\taddress\tlines\n").arg(file)),
+        qPrintable(out));
 }
 
 void TestSites::defaultFileAndMissingFile()
@@ -436,7 +468,8 @@ void TestSites::defaultFileAndMissingFile()
 
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("episodelines")));
     QVERIFY(QFile::copy(docs("resource-api.ini"), noFile));
-    const Run r = run({QStringLiteral("site.vod-list"), samplesites::resource::apiAddress(m_server.base())}, home.path());
+    const Run r
+        = run({QStringLiteral("site.vod-list"), samplesites::resource::apiAddress(m_server.base())}, home.path());
     QCOMPARE(r.status, 0);
     QCOMPARE(QString::fromUtf8(r.out), samplesites::resource::listLines(m_server.base()));
     const Run list = run({QStringLiteral("--list")}, home.path());
@@ -454,8 +487,9 @@ void TestSites::networkFlagsAsForBuiltins()
     const QString clip = address("clipharvest", "w29/");
     const QStringList rule{QStringLiteral("--sites"), docs("clipharvest-56.ini"), QStringLiteral("site.album56")};
     // The [network] flags change how a rule fetches, never what it writes.
-    const QStringList flags{QStringLiteral("--connections"), QStringLiteral("4"), QStringLiteral("--retries"),
-                            QStringLiteral("1"), QStringLiteral("--pause"), QStringLiteral("5")};
+    const QStringList flags{QStringLiteral("--connections"), QStringLiteral("4"),
+                            QStringLiteral("--retries"),     QStringLiteral("1"),
+                            QStringLiteral("--pause"),       QStringLiteral("5")};
     const Run plain = run(rule + QStringList{clip}, m_config.path());
     const Run flagged = run(rule + flags + QStringList{clip}, m_config.path());
     QCOMPARE(flagged.status, 0);
@@ -464,7 +498,8 @@ void TestSites::networkFlagsAsForBuiltins()
     // A value out of range is refused with the built-ins' words.
     for (const QStringList &bad : {QStringList{QStringLiteral("--connections"), QStringLiteral("99")},
                                    QStringList{QStringLiteral("--pause"), QStringLiteral("x")}}) {
-        const Run builtin = run(QStringList{QStringLiteral("clipharvest.56")} + bad + QStringList{clip}, m_config.path());
+        const Run builtin
+            = run(QStringList{QStringLiteral("clipharvest.56")} + bad + QStringList{clip}, m_config.path());
         const Run r = run(rule + bad + QStringList{clip}, m_config.path());
         QCOMPARE(builtin.status, 1);
         QCOMPARE(r.status, 1);

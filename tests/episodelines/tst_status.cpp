@@ -59,24 +59,32 @@ void TestStatus::badUsage_data()
     QTest::addColumn<QString>("message");
 
     const QString b = m_sample.base();
-    QTest::newRow("no name") << QStringList{} << "episodelines: no collector named; --list names them, --help shows usage";
-    QTest::newRow("unknown name") << QStringList{"clipharvest.57", b} << "episodelines: unknown name \"clipharvest.57\"; --list names them";
-    QTest::newRow("missing address") << QStringList{"clipharvest.56"} << "episodelines: clipharvest.56 needs an address";
-    QTest::newRow("ftp scheme") << QStringList{"reelgather.youku", "ftp://127.0.0.1/playlist_show/id_1.html"}
-                                << "episodelines: not an http or https address: ftp://127.0.0.1/playlist_show/id_1.html";
+    QTest::newRow("no name") << QStringList{}
+                             << "episodelines: no collector named; --list names them, --help shows usage";
+    QTest::newRow("unknown name") << QStringList{"clipharvest.57", b}
+                                  << "episodelines: unknown name \"clipharvest.57\"; --list names them";
+    QTest::newRow("missing address") << QStringList{"clipharvest.56"}
+                                     << "episodelines: clipharvest.56 needs an address";
+    QTest::newRow("ftp scheme")
+        << QStringList{"reelgather.youku", "ftp://127.0.0.1/playlist_show/id_1.html"}
+        << "episodelines: not an http or https address: ftp://127.0.0.1/playlist_show/id_1.html";
     QTest::newRow("no scheme") << QStringList{"flvpicker.tudou", "www.tudou.com/playlist/id/1/"}
                                << "episodelines: not an http or https address: www.tudou.com/playlist/id/1/";
-    QTest::newRow("two addresses") << QStringList{"reelgather.tudou", b, b}
-                                   << QString("episodelines: reelgather.tudou takes one address; unexpected \"%1\"").arg(b);
-    QTest::newRow("address to a list tool") << QStringList{"flvpicker.trim", b}
-                                            << QString("episodelines: flvpicker.trim takes its text on standard input; unexpected \"%1\"").arg(b);
-    QTest::newRow("another command's option") << QStringList{"clipharvest.56", "--pages", "2", b}
-                                               << "episodelines: clipharvest.56 takes no --pages";
+    QTest::newRow("two addresses") << QStringList{
+        "reelgather.tudou", b,
+        b} << QString("episodelines: reelgather.tudou takes one address; unexpected \"%1\"").arg(b);
+    QTest::newRow("address to a list tool")
+        << QStringList{"flvpicker.trim", b}
+        << QString("episodelines: flvpicker.trim takes its text on standard input; unexpected \"%1\"").arg(b);
+    QTest::newRow("another command's option")
+        << QStringList{"clipharvest.56", "--pages", "2", b} << "episodelines: clipharvest.56 takes no --pages";
     QTest::newRow("unknown box") << QStringList{"reelgather.tudou", "--box", "real", b}
                                  << "episodelines: reelgather.tudou has no box \"real\"; --list names its boxes";
-    QTest::newRow("box of another command") << QStringList{"clipharvest.56", "--box", "ids", b}
-                                            << "episodelines: clipharvest.56 has no box \"ids\"; --list names its boxes";
-    QTest::newRow("join without segments") << QStringList{"clipharvest.join"} << "episodelines: clipharvest.join needs --segments N (2 to 6)";
+    QTest::newRow("box of another command")
+        << QStringList{"clipharvest.56", "--box", "ids", b}
+        << "episodelines: clipharvest.56 has no box \"ids\"; --list names its boxes";
+    QTest::newRow("join without segments")
+        << QStringList{"clipharvest.join"} << "episodelines: clipharvest.join needs --segments N (2 to 6)";
     QTest::newRow("join of seven") << QStringList{"clipharvest.join", "--segments", "7"}
                                    << "episodelines: --segments wants a whole number from 2 to 6, not \"7\"";
     QTest::newRow("connections 9") << QStringList{"clipharvest.56", "--connections", "9", b}
@@ -89,11 +97,13 @@ void TestStatus::badUsage_data()
                                 << "episodelines: --format is text or jsonl, not \"xml\"";
     QTest::newRow("set without a group") << QStringList{"clipharvest.56", "--set", "site56=http://x/", b}
                                          << "episodelines: --set wants group/key=value, not \"site56=http://x/\"";
-    QTest::newRow("unknown option") << QStringList{"clipharvest.56", "--colour", b} << "episodelines: Unknown option 'colour'.";
+    QTest::newRow("unknown option") << QStringList{"clipharvest.56", "--colour", b}
+                                    << "episodelines: Unknown option 'colour'.";
     QTest::newRow("missing settings file") << QStringList{"clipharvest.56", "--config", "/nonexistent/clip.ini", b}
                                            << "episodelines: cannot read the settings file /nonexistent/clip.ini";
-    QTest::newRow("settings file a folder") << QStringList{"clipharvest.56", "--config", QDir::tempPath(), b}
-                                            << QString("episodelines: cannot read the settings file %1").arg(QDir::tempPath());
+    QTest::newRow("settings file a folder")
+        << QStringList{"clipharvest.56", "--config", QDir::tempPath(), b}
+        << QString("episodelines: cannot read the settings file %1").arg(QDir::tempPath());
 
     // The collector's own words where the address lacks its marker.
     const QString site56 = samplesites::siteBase(b, {samplesites::Program::Clipharvest, "site56"});
@@ -104,10 +114,12 @@ void TestStatus::badUsage_data()
                                         << "豆单地址中没有“/id/”，无法得到豆单编号。";
     QTest::newRow("sina without /a/") << QStringList{"clipharvest.sina", b + "b/1215459.html"}
                                       << "专辑地址中没有“/a/”，无法得到专辑编号。";
-    QTest::newRow("youku without its prefix") << QStringList{"clipharvest.youku", youku + "show/id_903339.html"}
-                                              << QString("地址中没有“%1playlist_show/id_”，无法得到专辑编号。").arg(youku);
-    QTest::newRow("youku quick without its prefix") << QStringList{"clipharvest.youku-quick", youku + "show/id_903339.html"}
-                                                    << QString("地址中没有“%1playlist_show/id_”，无法得到专辑编号。").arg(youku);
+    QTest::newRow("youku without its prefix")
+        << QStringList{"clipharvest.youku", youku + "show/id_903339.html"}
+        << QString("地址中没有“%1playlist_show/id_”，无法得到专辑编号。").arg(youku);
+    QTest::newRow("youku quick without its prefix")
+        << QStringList{"clipharvest.youku-quick", youku + "show/id_903339.html"}
+        << QString("地址中没有“%1playlist_show/id_”，无法得到专辑编号。").arg(youku);
     const QString flvYouku = samplesites::siteBase(b, {samplesites::Program::Flvpicker, "youku"});
     QTest::newRow("flvpicker page count not a number")
         << QStringList{"flvpicker.youku", "--pages", "two", flvYouku + "playlist_show/id_750026.html"}
@@ -133,10 +145,10 @@ void TestStatus::unusableSettings_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<bool>("viaConfig");
     QTest::addColumn<QString>("fault");
-    QTest::newRow("own file unterminated group") << QByteArray("[sites]\nsite56=http://t.test/\n[about\n") << false
-                                                 << "not a valid settings file";
-    QTest::newRow("--config binary garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\x01", 18) << true
-                                             << "not a valid settings file";
+    QTest::newRow("own file unterminated group")
+        << QByteArray("[sites]\nsite56=http://t.test/\n[about\n") << false << "not a valid settings file";
+    QTest::newRow("--config binary garbage")
+        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\x01", 18) << true << "not a valid settings file";
 }
 
 void TestStatus::unusableSettings()
@@ -153,10 +165,12 @@ void TestStatus::unusableSettings()
     QStringList args{"clipharvest.56"};
     if (viaConfig)
         args << "--config" << path;
-    args << samplesites::siteBase(m_sample.base(), {samplesites::Program::Clipharvest, "site56"}) + "w29/album-aid-3319826.html";
+    args << samplesites::siteBase(m_sample.base(), {samplesites::Program::Clipharvest, "site56"})
+            + "w29/album-aid-3319826.html";
     const Run r = run(args, viaConfig ? m_config.path() : dir.path());
     QCOMPARE(r.status, 1);
-    QCOMPARE(QString::fromUtf8(r.err), QString("episodelines: the settings file %1 is unusable: %2\n").arg(path, fault));
+    QCOMPARE(QString::fromUtf8(r.err),
+             QString("episodelines: the settings file %1 is unusable: %2\n").arg(path, fault));
     QVERIFY(r.out.isEmpty());
 }
 
@@ -165,21 +179,23 @@ void TestStatus::couldNotStart_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
     const QString f = m_faults.base();
-    QTest::newRow("clipharvest.56 first page cut") << QStringList{"clipharvest.56", f + "w29/album-aid-1.html"}
-                                                   << QString("打不开专辑的第一页：%1w29/album-p-1_aid-1.html\n").arg(f);
-    QTest::newRow("flvpicker.56 first list page cut") << QStringList{"flvpicker.56", "--pages", "1", f + "w29/album-aid-1.html"}
-                                                      << QString("无法获取页面: %1w29/album-p-1_aid-1.html\n").arg(f);
+    QTest::newRow("clipharvest.56 first page cut")
+        << QStringList{"clipharvest.56", f + "w29/album-aid-1.html"}
+        << QString("打不开专辑的第一页：%1w29/album-p-1_aid-1.html\n").arg(f);
+    QTest::newRow("flvpicker.56 first list page cut")
+        << QStringList{"flvpicker.56", "--pages", "1", f + "w29/album-aid-1.html"}
+        << QString("无法获取页面: %1w29/album-p-1_aid-1.html\n").arg(f);
     QTest::newRow("reelgather.tudou feed cut") << QStringList{"reelgather.tudou", f + "feed/"} << QString();
-    QTest::newRow("clipharvest.56 first page without its total") << QStringList{"clipharvest.56", f + "w29/album-aid-2.html"}
-                                                                 << QString("专辑第一页上找不到视频总数。\n");
-    QTest::newRow("clipharvest.sina album page cut") << QStringList{"clipharvest.sina", f + "a/1.html"}
-                                                     << QString("无法打开专辑页面：%1a/1.html\n").arg(f);
+    QTest::newRow("clipharvest.56 first page without its total")
+        << QStringList{"clipharvest.56", f + "w29/album-aid-2.html"} << QString("专辑第一页上找不到视频总数。\n");
+    QTest::newRow("clipharvest.sina album page cut")
+        << QStringList{"clipharvest.sina", f + "a/1.html"} << QString("无法打开专辑页面：%1a/1.html\n").arg(f);
     // The list page address comes from the Youku base, here the fault server.
     QTest::newRow("clipharvest.youku first page without its count")
         << QStringList{"clipharvest.youku", "--set", "sites/youku=" + f, f + "playlist_show/id_77.html"}
         << QString("第1页中找不到视频数，无法得到页数：%1\n").arg(youku::listPageAddress(f, "77", 1));
-    QTest::newRow("flvpicker.shuangtv first page cut") << QStringList{"flvpicker.shuangtv", f + "show.asp"}
-                                                       << QString("出错,请重新复制网址!\n");
+    QTest::newRow("flvpicker.shuangtv first page cut")
+        << QStringList{"flvpicker.shuangtv", f + "show.asp"} << QString("出错,请重新复制网址!\n");
 }
 
 void TestStatus::couldNotStart()
@@ -193,7 +209,8 @@ void TestStatus::couldNotStart()
     const QString why = whyLine(r, args.first(), message);
     QVERIFY2(why.startsWith("could not start on " + args.last()), r.err.constData());
     if (QByteArray(QTest::currentDataTag()).contains("cut"))
-        QVERIFY2(why.contains("; cannot fetch " + m_faults.base()) && why.endsWith(": the connection broke"), r.err.constData());
+        QVERIFY2(why.contains("; cannot fetch " + m_faults.base()) && why.endsWith(": the connection broke"),
+                 r.err.constData());
     else if (QByteArray(QTest::currentDataTag()).contains("without its total"))
         QVERIFY2(!why.contains("cannot fetch"), r.err.constData());
     QCOMPARE(r.status, 2);
@@ -261,7 +278,8 @@ void TestStatus::trimThatFails()
     const Run r = run({"clipharvest.trim-front", "--front-marker", "【"}, m_config.path(), input);
     QCOMPARE(r.status, 2);
     QCOMPARE(r.out, input);
-    QCOMPARE(QString::fromUtf8(r.err), QString("clipharvest.trim-front: a line could not be trimmed; the text is unchanged\n"));
+    QCOMPARE(QString::fromUtf8(r.err),
+             QString("clipharvest.trim-front: a line could not be trimmed; the text is unchanged\n"));
 }
 
 void TestStatus::listAndHelp()
@@ -270,7 +288,8 @@ void TestStatus::listAndHelp()
     QCOMPARE(list.status, 0);
     const QStringList lines = QString::fromUtf8(list.out).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(lines.size() >= 28);
-    QVERIFY(lines.contains("clipharvest.56-keys\tclipharvest ５６专辑 生成\tstandard input\tkeys=Text4 handoff=Text12"));
+    QVERIFY(
+        lines.contains("clipharvest.56-keys\tclipharvest ５６专辑 生成\tstandard input\tkeys=Text4 handoff=Text12"));
     QVERIFY(lines.contains("reelgather.56\treelgather 56专辑 采集\taddress\tlines=Text5 real=Text6"));
     // Every role --list names is one --box takes.
     for (const QString &line : lines) {
@@ -284,7 +303,8 @@ void TestStatus::listAndHelp()
             const Run r = run(args, m_config.path());
             QVERIFY2(!r.err.contains("box"), qPrintable(line + " " + QString::fromUtf8(r.err)));
             if (fields.at(2) == "address")
-                QCOMPARE(QString::fromUtf8(r.err), QString("episodelines: not an http or https address: ftp://x.test/\n"));
+                QCOMPARE(QString::fromUtf8(r.err),
+                         QString("episodelines: not an http or https address: ftp://x.test/\n"));
         }
     }
     const Run help = run({"--help"}, m_config.path());

@@ -35,12 +35,20 @@ void TestStop::stopMidRun_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("signal");
     QTest::addColumn<int>("status");
-    QTest::newRow("56 生成, SIGINT") << "clipharvest.56-keys" << "生成" << "Text4" << int(SIGINT) << 130;
-    QTest::newRow("56 生成, SIGTERM") << "clipharvest.56-keys" << "生成" << "Text4" << int(SIGTERM) << 143;
-    QTest::newRow("youku 生成, SIGINT") << "clipharvest.youku-keys" << "生成" << "Text24" << int(SIGINT) << 130;
+    QTest::newRow("56 生成, SIGINT") << "clipharvest.56-keys"
+                                     << "生成"
+                                     << "Text4" << int(SIGINT) << 130;
+    QTest::newRow("56 生成, SIGTERM") << "clipharvest.56-keys"
+                                      << "生成"
+                                      << "Text4" << int(SIGTERM) << 143;
+    QTest::newRow("youku 生成, SIGINT") << "clipharvest.youku-keys"
+                                        << "生成"
+                                        << "Text24" << int(SIGINT) << 130;
     // flvpicker's client waits 60 s without data here: only the wait hook ends its
     // fetch in time.
-    QTest::newRow("flvpicker 56, SIGINT") << "flvpicker.56" << "开   始   分   析" << "Memo2" << int(SIGINT) << 130;
+    QTest::newRow("flvpicker 56, SIGINT") << "flvpicker.56"
+                                          << "开   始   分   析"
+                                          << "Memo2" << int(SIGINT) << 130;
 }
 
 void TestStop::stopMidRun()

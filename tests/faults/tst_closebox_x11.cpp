@@ -51,13 +51,16 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("chain");  // > 0: an endless listing chain, closed after this many pages
-        QTest::newRow("flvpicker, a list page on its way") << "flvpicker" << "youku/playlist_show/id_51.html" << 0;
-        QTest::newRow("clipharvest 新浪博客, an album page on its way") << "clipharvest-sina" << "a/1215459.html" << 0;
-        QTest::newRow("clipharvest 优酷 生成, an episode page on its way")
-            << "clipharvest-generate" << "v_show/id_a.html" << 0;
-        QTest::newRow("reelgather 优酷, a listing page on its way")
-            << "reelgather" << "playlist_show/id_750026.html" << 0;
-        QTest::newRow("reelgather 优酷, a listing chain without end") << "reelgather" << "playlist_show/id_9.html" << 5;
+        QTest::newRow("flvpicker, a list page on its way") << "flvpicker"
+                                                           << "youku/playlist_show/id_51.html" << 0;
+        QTest::newRow("clipharvest 新浪博客, an album page on its way") << "clipharvest-sina"
+                                                                        << "a/1215459.html" << 0;
+        QTest::newRow("clipharvest 优酷 生成, an episode page on its way") << "clipharvest-generate"
+                                                                           << "v_show/id_a.html" << 0;
+        QTest::newRow("reelgather 优酷, a listing page on its way") << "reelgather"
+                                                                    << "playlist_show/id_750026.html" << 0;
+        QTest::newRow("reelgather 优酷, a listing chain without end") << "reelgather"
+                                                                      << "playlist_show/id_9.html" << 5;
     }
 
     void closeBoxDuringAWait()
@@ -74,10 +77,11 @@ private slots:
             // Each listing page names the next one and lists no episode, so the listing
             // pass goes on for as long as the site lets it.
             for (int n = 1; n <= 20000; ++n)
-                server.serve(QStringLiteral("/playlist_show/id_9_orderby_9_page_%1.html").arg(n).toLatin1(),
-                             QStringLiteral("<html>\r\n<a href=\"/playlist_show/id_9_orderby_9_page_%1.html\">下一页</a>\r\n")
-                                 .arg(n + 1)
-                                 .toUtf8());
+                server.serve(
+                    QStringLiteral("/playlist_show/id_9_orderby_9_page_%1.html").arg(n).toLatin1(),
+                    QStringLiteral("<html>\r\n<a href=\"/playlist_show/id_9_orderby_9_page_%1.html\">下一页</a>\r\n")
+                        .arg(n + 1)
+                        .toUtf8());
         }
 
         QProcess probe;

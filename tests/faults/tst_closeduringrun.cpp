@@ -73,17 +73,16 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("path");
         QTest::addColumn<Fault>("fault");
-        QTest::addColumn<QString>("how");        // "close": the close box; "button8": flvpicker's exit button
+        QTest::addColumn<QString>("how");          // "close": the close box; "button8": flvpicker's exit button
         QTest::addColumn<bool>("firstFetchOnly");  // the run made no request beyond the one that waits
-        const QList<std::pair<const char *, Fault>> faults = {
-            {"no answer", Fault::NoAnswer}, {"headers then silence", Fault::HeadersThenSilence},
-            {"trickling body", Fault::TrickleBody}};
-        const QList<std::pair<const char *, const char *>> runs = {
-            {"flvpicker", "youku/playlist_show/id_51.html"},
-            {"clipharvest-sina", "a/1215459.html"},
-            {"clipharvest-feed", "playlist/id/1608305/"},
-            {"clipharvest-generate", "v_show/id_a.html"},
-            {"reelgather", "playlist_show/id_750026.html"}};
+        const QList<std::pair<const char *, Fault>> faults = {{"no answer", Fault::NoAnswer},
+                                                              {"headers then silence", Fault::HeadersThenSilence},
+                                                              {"trickling body", Fault::TrickleBody}};
+        const QList<std::pair<const char *, const char *>> runs = {{"flvpicker", "youku/playlist_show/id_51.html"},
+                                                                   {"clipharvest-sina", "a/1215459.html"},
+                                                                   {"clipharvest-feed", "playlist/id/1608305/"},
+                                                                   {"clipharvest-generate", "v_show/id_a.html"},
+                                                                   {"reelgather", "playlist_show/id_750026.html"}};
         for (const auto &[program, path] : runs) {
             const bool flv = QByteArray(program) == "flvpicker";
             for (const auto &[name, fault] : faults) {
@@ -163,12 +162,14 @@ private slots:
             r.body = text;
             return r;
         };
-        paced.route("/youku/playlist_show_id_51.html", body("<a class=\"hover\">1</a><a href=\"x_orderby_2_page_1.html\">"));
+        paced.route("/youku/playlist_show_id_51.html",
+                    body("<a class=\"hover\">1</a><a href=\"x_orderby_2_page_1.html\">"));
         QByteArray list;
         for (int i = 1; i <= 6; ++i)
-            list += "<li><a rel=\"priv\" href=\"" + paced.url(QStringLiteral("youku/v_show/id_%1.html").arg(i)).toLatin1()
-                    + "\" target=\"_blank\" title=\"ep" + QByteArray::number(i) + "\">ep" + QByteArray::number(i)
-                    + "</a>" + QByteArray(60, ' ') + "</li>\n";
+            list += "<li><a rel=\"priv\" href=\""
+                + paced.url(QStringLiteral("youku/v_show/id_%1.html").arg(i)).toLatin1()
+                + "\" target=\"_blank\" title=\"ep" + QByteArray::number(i) + "\">ep" + QByteArray::number(i) + "</a>"
+                + QByteArray(60, ' ') + "</li>\n";
         paced.route("/youku/playlist_show_id_51_orderby_2_page_1.html", body(list));
         testsupport::PacedReply hang;
         hang.kind = testsupport::PacedReply::Kind::Hang;
@@ -288,8 +289,8 @@ private slots:
 
         QProcess probe;
         probe.setProgram(QStringLiteral(CLOSEPROBE));
-        probe.setArguments({QStringLiteral("clipharvest-generate-parallel"), server.url(QStringLiteral("v_show/id_%1.html")),
-                            QStringLiteral("close")});
+        probe.setArguments({QStringLiteral("clipharvest-generate-parallel"),
+                            server.url(QStringLiteral("v_show/id_%1.html")), QStringLiteral("close")});
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir);
         probe.setProcessEnvironment(environment);
@@ -301,8 +302,8 @@ private slots:
             std::sort(t.begin(), t.end());
             return t;
         };
-        const QList<QByteArray> inFlight = {"/v_show/id_1.html", "/v_show/id_2.html", "/v_show/id_3.html",
-                                            "/v_show/id_4.html"};
+        const QList<QByteArray> inFlight
+            = {"/v_show/id_1.html", "/v_show/id_2.html", "/v_show/id_3.html", "/v_show/id_4.html"};
         QTRY_COMPARE_WITH_TIMEOUT(sorted(server.targets()), inFlight, 30000);
         QTest::qWait(300);
         QCOMPARE(sorted(server.targets()), inFlight);

@@ -190,8 +190,8 @@ QByteArray fixture(const QString &relative, const QByteArray &from = {}, const Q
 // {B} and the good server's base as {S}.
 struct Path {
     const char *name;
-    bool tabbed;               // a synchronous fetch on the window's thread
-    QByteArray target;         // where the fault is committed
+    bool tabbed;        // a synchronous fetch on the window's thread
+    QByteArray target;  // where the fault is committed
     std::function<QByteArray(const QString &s)> goodPage;
     // Serves the other pages of the run and writes the settings; B is the base of the faulty fetch.
     std::function<void(FaultServer &server, const QString &b)> prepare;
@@ -292,23 +292,30 @@ QList<Path> allPaths()
     QList<Path> p;
 
     // flvpicker, IdHTTP1: the Tudou feed is the run's only fetch.
-    p.append({"flvpicker IdHTTP1", false, "/flv/tudou/playlist/rss.do",
-              [](const QString &) { return fixture("flvpicker/fixtures/tudou/rss4455.xml"); },
-              [](FaultServer &, const QString &b) {
-                  writeIni("flvpicker.ini", {{"sites/tudou", b + "flv/tudou/"}});
-              },
-              [](const QString &, const QString &) {
-                  return flvRun(4, QStringLiteral("http://www.tudou.com/playlist/id/4455/"), QString());
-              },
-              {{Kind::Unreachable, "messages=[提示|无法获取页面: {B}flv/tudou/playlist/rss.do?lid=4455] Memo1= Memo2= ready=1"},
-               {Kind::Failed, "messages=[提示|无法获取页面: {B}flv/tudou/playlist/rss.do?lid=4455] Memo1= Memo2= ready=1"},
-               {Kind::ErrorPage, "messages=[提示|无法获取页面: {B}flv/tudou/playlist/rss.do?lid=4455] Memo1= Memo2= ready=1"},
-               {Kind::Empty, "messages=[] Memo1= Memo2=$\\r\\n ready=1"},
-               {Kind::Garbage, "messages=[] Memo1= Memo2=$\\r\\n ready=1"}},
-              "messages=[] Memo1= Memo2=家有儿女 01$1001\\r\\n家有儿女 02$1002\\r\\n家有儿女 03$1003\\r\\n ready=1"});
+    p.append(
+        {"flvpicker IdHTTP1",
+         false,
+         "/flv/tudou/playlist/rss.do",
+         [](const QString &) { return fixture("flvpicker/fixtures/tudou/rss4455.xml"); },
+         [](FaultServer &, const QString &b) {
+             writeIni("flvpicker.ini", {{"sites/tudou", b + "flv/tudou/"}});
+         },
+         [](const QString &, const QString &) {
+             return flvRun(4, QStringLiteral("http://www.tudou.com/playlist/id/4455/"), QString());
+         },
+         {{Kind::Unreachable,
+           "messages=[提示|无法获取页面: {B}flv/tudou/playlist/rss.do?lid=4455] Memo1= Memo2= ready=1"},
+          {Kind::Failed, "messages=[提示|无法获取页面: {B}flv/tudou/playlist/rss.do?lid=4455] Memo1= Memo2= ready=1"},
+          {Kind::ErrorPage,
+           "messages=[提示|无法获取页面: {B}flv/tudou/playlist/rss.do?lid=4455] Memo1= Memo2= ready=1"},
+          {Kind::Empty, "messages=[] Memo1= Memo2=$\\r\\n ready=1"},
+          {Kind::Garbage, "messages=[] Memo1= Memo2=$\\r\\n ready=1"}},
+         "messages=[] Memo1= Memo2=家有儿女 01$1001\\r\\n家有儿女 02$1002\\r\\n家有儿女 03$1003\\r\\n ready=1"});
 
     // flvpicker, IdHTTP2: the first of three episode pages of a 六间房 list.
-    p.append({"flvpicker IdHTTP2", false, "/flv/sixroom/watch/k1.html",
+    p.append({"flvpicker IdHTTP2",
+              false,
+              "/flv/sixroom/watch/k1.html",
               [](const QString &) { return fixture("flvpicker/fixtures/sixroom/k1.html"); },
               [](FaultServer &server, const QString &b) {
                   writeIni("flvpicker.ini", {{"sites/sixroom", b + "flv/sixroom/"}});
@@ -318,28 +325,36 @@ QList<Path> allPaths()
               [](const QString &s, const QString &) {
                   return flvRun(2, s + QStringLiteral("flv/sixroom/list.php?cid=9"), QStringLiteral("1"));
               },
-              {{Kind::Unreachable, "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
-                                   "Memo2=此片已经删除!\\r\\n此片已经删除!\\r\\n此片已经删除!\\r\\n ready=1"},
-               {Kind::Failed, "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
-                              "Memo2=此片已经删除!\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"},
-               {Kind::ErrorPage, "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
-                                 "Memo2=此片已经删除!\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"},
-               {Kind::Empty, "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
-                             "Memo2=超级女声 海选$\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"},
-               {Kind::Garbage, "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
-                               "Memo2=超级女声 海选$\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"}},
+              {{Kind::Unreachable,
+                "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
+                "Memo2=此片已经删除!\\r\\n此片已经删除!\\r\\n此片已经删除!\\r\\n ready=1"},
+               {Kind::Failed,
+                "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
+                "Memo2=此片已经删除!\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"},
+               {Kind::ErrorPage,
+                "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
+                "Memo2=此片已经删除!\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"},
+               {Kind::Empty,
+                "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
+                "Memo2=超级女声 海选$\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"},
+               {Kind::Garbage,
+                "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
+                "Memo2=超级女声 海选$\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"}},
               "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
               "Memo2=超级女声 海选$Hk2Vq9xZ\\r\\n超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1",
               // The bomb is valid UTF-8 with a ";": the id is cut from unit 20 to 3 units before it.
-              {{"XML entity bomb", "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
-                                   "Memo2=超级女声 海选$?>\\n<!DOCTYPE lolz [\\n<!ENTITY lol \"lol\">\\n<!ENTITY lol1 \"&l\\r\\n"
-                                   "超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"}}});
+              {{"XML entity bomb",
+                "messages=[] Memo1=超级女声 海选\\r\\n超级女声 复赛\\r\\n超级女声 决赛\\r\\n "
+                "Memo2=超级女声 海选$?>\\n<!DOCTYPE lolz [\\n<!ENTITY lol \"lol\">\\n<!ENTITY lol1 \"&l\\r\\n"
+                "超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"}}});
 
     // clipharvest, Getbody (Geturl): the Sina album page the user typed.
     {
         const QString failed = "messages=[无法打开专辑页面：{B}a/1215459.html] Text9= Text10=";
         const QString noCount = "messages=[专辑页面中找不到视频数（“[共”……“个视频]”）。] Text9= Text10=";
-        p.append({"clipharvest Getbody", true, "/a/1215459.html",
+        p.append({"clipharvest Getbody",
+                  true,
+                  "/a/1215459.html",
                   [](const QString &) { return fixture("clipharvest/fixtures/sina/album.html"); },
                   [](FaultServer &server, const QString &) {
                       writeIni("clipharvest.ini", {{"sites/sina", server.base()}});
@@ -354,59 +369,80 @@ QList<Path> allPaths()
                       uikit::control<uikit::TextBox>(&w, "Text10")->setText(QString());
                       g_messages.clear();
                       clickCommand(uikit::control<QPushButton>(&w, "Command6"));
-                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text9"), uikit::control<uikit::TextBox>(&w, "Text10")}, {"Text9", "Text10"});
+                      return clipOutcome(
+                          {uikit::control<uikit::TextBox>(&w, "Text9"), uikit::control<uikit::TextBox>(&w, "Text10")},
+                          {"Text9", "Text10"});
                   },
-                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, failed},
-                   {Kind::ErrorPage, noCount}, {Kind::Garbage, noCount}},
+                  {{Kind::Unreachable, failed},
+                   {Kind::Failed, failed},
+                   {Kind::Empty, failed},
+                   {Kind::ErrorPage, noCount},
+                   {Kind::Garbage, noCount}},
                   "messages=[] Text9=第一集 开始$1001&uid=77\\r\\n第二集$1002&uid=77\\r\\n第三集（完）$1003\\r\\n "
                   "Text10=1001&uid=77\\r\\n1002&uid=77\\r\\n1003\\r\\n"});
     }
 
     // clipharvest, Geturl1: page 1 of a Youku play list.
     {
-        const QString noCount = "messages=[第1页中找不到视频数，无法得到页数：{B}" + listPage1().mid(1)
-                                + "] Text22= Text23=";
-        p.append({"clipharvest Geturl1", true, listPage1().toLatin1(),
-                  [](const QString &) { return fixture("clipharvest/fixtures/youku/list1.html"); },
-                  [](FaultServer &server, const QString &b) {
-                      writeIni("clipharvest.ini", {{"sites/youku", b}});
-                      server.serve(listPage2().toLatin1(), fixture("clipharvest/fixtures/youku/list2.html"));
-                  },
-                  [](const QString &, const QString &b) {
-                      clipharvest::Form1 w;
-                      w.show();
-                      uikit::control<uikit::TextBox>(&w, "Text21")->setText(b + QStringLiteral("playlist_show/id_903339.html"));
-                      uikit::control<uikit::TextBox>(&w, "Text22")->setText(QString());
-                      uikit::control<uikit::TextBox>(&w, "Text23")->setText(QString());
-                      g_messages.clear();
-                      clickCommand(uikit::control<QPushButton>(&w, "Command20"));
-                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text22"), uikit::control<uikit::TextBox>(&w, "Text23")}, {"Text22", "Text23"});
-                  },
-                  {{Kind::Unreachable, noCount}, {Kind::Failed, noCount}, {Kind::Empty, noCount},
-                   {Kind::ErrorPage, noCount}, {Kind::Garbage, noCount}},
-                  "messages=[] Text22=第1集$http://v.youku.com/v_show/id_a.html\\r\\n"
-                  "第2集 $ 特别$http://v.youku.com/v_show/id_b.html\\r\\n第3集$http://v.youku.com/v_show/id_c.html\\r\\n"
-                  "第4集$http://v.youku.com/v_show/id_d.html\\r\\n Text23=共抓取到41个视频"});
+        const QString noCount
+            = "messages=[第1页中找不到视频数，无法得到页数：{B}" + listPage1().mid(1) + "] Text22= Text23=";
+        p.append(
+            {"clipharvest Geturl1",
+             true,
+             listPage1().toLatin1(),
+             [](const QString &) { return fixture("clipharvest/fixtures/youku/list1.html"); },
+             [](FaultServer &server, const QString &b) {
+                 writeIni("clipharvest.ini", {{"sites/youku", b}});
+                 server.serve(listPage2().toLatin1(), fixture("clipharvest/fixtures/youku/list2.html"));
+             },
+             [](const QString &, const QString &b) {
+                 clipharvest::Form1 w;
+                 w.show();
+                 uikit::control<uikit::TextBox>(&w, "Text21")
+                     ->setText(b + QStringLiteral("playlist_show/id_903339.html"));
+                 uikit::control<uikit::TextBox>(&w, "Text22")->setText(QString());
+                 uikit::control<uikit::TextBox>(&w, "Text23")->setText(QString());
+                 g_messages.clear();
+                 clickCommand(uikit::control<QPushButton>(&w, "Command20"));
+                 return clipOutcome(
+                     {uikit::control<uikit::TextBox>(&w, "Text22"), uikit::control<uikit::TextBox>(&w, "Text23")},
+                     {"Text22", "Text23"});
+             },
+             {{Kind::Unreachable, noCount},
+              {Kind::Failed, noCount},
+              {Kind::Empty, noCount},
+              {Kind::ErrorPage, noCount},
+              {Kind::Garbage, noCount}},
+             "messages=[] Text22=第1集$http://v.youku.com/v_show/id_a.html\\r\\n"
+             "第2集 $ 特别$http://v.youku.com/v_show/id_b.html\\r\\n第3集$http://v.youku.com/v_show/id_c.html\\r\\n"
+             "第4集$http://v.youku.com/v_show/id_d.html\\r\\n Text23=共抓取到41个视频"});
     }
 
     // clipharvest, the transfer control: a Youku episode page for "生成".
     {
         const QString failed = "messages=[] Text24=分析失败，打开地址手动查看－{B}v_show/id_a.html\\r\\n Label18=1个!";
-        p.append({"clipharvest transfer control", true, "/v_show/id_a.html",
+        p.append({"clipharvest transfer control",
+                  true,
+                  "/v_show/id_a.html",
                   [](const QString &) { return fixture("clipharvest/fixtures/youku/episode_a.html"); },
                   [](FaultServer &, const QString &) {},
                   [](const QString &, const QString &b) {
                       clipharvest::Form1 w;
                       w.show();
-                      uikit::control<uikit::TextBox>(&w, "Text22")->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(b));
+                      uikit::control<uikit::TextBox>(&w, "Text22")
+                          ->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(b));
                       uikit::control<uikit::TextBox>(&w, "Text24")->setText(QString());
                       g_messages.clear();
                       uikit::control<QPushButton>(&w, "Command24")->setEnabled(true);
                       clickCommand(uikit::control<QPushButton>(&w, "Command24"));
-                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text24")}, {"Text24"}) + QStringLiteral(" Label18=") + uikit::control<QLabel>(&w, "Label18")->text();
+                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text24")}, {"Text24"})
+                          + QStringLiteral(" Label18=") + uikit::control<QLabel>(&w, "Label18")->text();
                   },
-                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, failed},
-                   {Kind::ErrorPage, failed}, {Kind::Garbage, failed}},
+                  {{Kind::Unreachable, failed},
+                   {Kind::Failed, failed},
+                   {Kind::Empty, failed},
+                   {Kind::ErrorPage, failed},
+                   {Kind::Garbage, failed}},
                   "messages=[] Text24=\"XMTIzNDU2\"\\r\\n Label18=1个!"});
     }
 
@@ -416,22 +452,32 @@ QList<Path> allPaths()
         const QString failed = "messages=[错误：读取数据失败-1] Text6=前\\r\\n Text7=前\\r\\n";
         const QString parsed = "messages=[] Text6=前\\r\\n Text7=前\\r\\n";
         const QString unparsed = "messages=[错误：读取数据失败%1] Text6=前\\r\\n Text7=前\\r\\n";
-        p.append({"clipharvest Tudou feed", true, "/playlist/rss.do",
+        p.append({"clipharvest Tudou feed",
+                  true,
+                  "/playlist/rss.do",
                   [](const QString &) { return fixture("clipharvest/fixtures/tudou/playlist.xml"); },
-                  [](FaultServer &, const QString &b) { writeIni("clipharvest.ini", {{"sites/tudou", b}}); },
+                  [](FaultServer &, const QString &b) {
+                      writeIni("clipharvest.ini", {{"sites/tudou", b}});
+                  },
                   [](const QString &, const QString &) {
                       clipharvest::Form1 w;
                       w.show();
-                      uikit::control<uikit::TextBox>(&w, "Text5")->setText(QStringLiteral("http://www.tudou.com/playlist/id/1608305/"));
+                      uikit::control<uikit::TextBox>(&w, "Text5")
+                          ->setText(QStringLiteral("http://www.tudou.com/playlist/id/1608305/"));
                       uikit::control<uikit::TextBox>(&w, "Text6")->setText(QStringLiteral("前\r\n"));
                       uikit::control<uikit::TextBox>(&w, "Text7")->setText(QStringLiteral("前\r\n"));
                       uikit::control<QRadioButton>(&w, "Option1")->click();
                       g_messages.clear();
                       clickCommand(uikit::control<QPushButton>(&w, "Command5"));
-                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text6"), uikit::control<uikit::TextBox>(&w, "Text7")}, {"Text6", "Text7"}, true);
+                      return clipOutcome(
+                          {uikit::control<uikit::TextBox>(&w, "Text6"), uikit::control<uikit::TextBox>(&w, "Text7")},
+                          {"Text6", "Text7"}, true);
                   },
-                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kPrematureEnd)},
-                   {Kind::ErrorPage, parsed}, {Kind::Garbage, parsed}},
+                  {{Kind::Unreachable, failed},
+                   {Kind::Failed, failed},
+                   {Kind::Empty, unparsed.arg(kPrematureEnd)},
+                   {Kind::ErrorPage, parsed},
+                   {Kind::Garbage, parsed}},
                   "messages=[] Text6=前\\r\\n第1集 开始$aBc1\\r\\n第2集 & 续$dEf2\\r\\n第3集 <完>$gHi3\\r\\n "
                   "Text7=前\\r\\naBc1\\r\\ndEf2\\r\\ngHi3\\r\\n",
                   {{"feed that is not XML", unparsed.arg(kPrematureEnd)},
@@ -447,22 +493,32 @@ QList<Path> allPaths()
         const QString failed = "messages=[错误：读取数据失败-1] Text22=旧\\r\\n Text23=";
         const QString parsed = "messages=[] Text22=旧\\r\\n Text23=共抓取到0个视频";
         const QString unparsed = "messages=[错误：读取数据失败%1] Text22=旧\\r\\n Text23=";
-        p.append({"clipharvest Youku feed", true, "/playlist/rss/id/903339",
+        p.append({"clipharvest Youku feed",
+                  true,
+                  "/playlist/rss/id/903339",
                   [](const QString &) { return fixture("clipharvest/fixtures/youku/feed.xml"); },
-                  [](FaultServer &, const QString &b) { writeIni("clipharvest.ini", {{"sites/youku", b}}); },
+                  [](FaultServer &, const QString &b) {
+                      writeIni("clipharvest.ini", {{"sites/youku", b}});
+                  },
                   [](const QString &, const QString &b) {
                       clipharvest::Form1 w;
                       w.show();
-                      uikit::control<uikit::TextBox>(&w, "Text21")->setText(b + QStringLiteral("playlist_show/id_903339.html"));
+                      uikit::control<uikit::TextBox>(&w, "Text21")
+                          ->setText(b + QStringLiteral("playlist_show/id_903339.html"));
                       uikit::control<uikit::TextBox>(&w, "Text22")->setText(QStringLiteral("旧\r\n"));
                       uikit::control<uikit::TextBox>(&w, "Text23")->setText(QString());
                       uikit::control<QRadioButton>(&w, "Option3")->click();
                       g_messages.clear();
                       clickCommand(uikit::control<QPushButton>(&w, "Command27"));
-                      return clipOutcome({uikit::control<uikit::TextBox>(&w, "Text22"), uikit::control<uikit::TextBox>(&w, "Text23")}, {"Text22", "Text23"}, true);
+                      return clipOutcome(
+                          {uikit::control<uikit::TextBox>(&w, "Text22"), uikit::control<uikit::TextBox>(&w, "Text23")},
+                          {"Text22", "Text23"}, true);
                   },
-                  {{Kind::Unreachable, failed}, {Kind::Failed, failed}, {Kind::Empty, unparsed.arg(kPrematureEnd)},
-                   {Kind::ErrorPage, parsed}, {Kind::Garbage, parsed}},
+                  {{Kind::Unreachable, failed},
+                   {Kind::Failed, failed},
+                   {Kind::Empty, unparsed.arg(kPrematureEnd)},
+                   {Kind::ErrorPage, parsed},
+                   {Kind::Garbage, parsed}},
                   "messages=[] Text22=旧\\r\\n第1集 x$http://player.youku.com/player.php/sid/XMTEx/v.swf\\r\\n"
                   "第2集 y$http://player.youku.com/player.php/sid/XMjIy/v.swf\\r\\n"
                   "第3集 z$http://player.youku.com/player.php/sid/XMzMz/v.swf\\r\\n Text23=共抓取到3个视频",
@@ -476,9 +532,12 @@ QList<Path> allPaths()
 
     // reelgather, getHTTPPage: the first of two episode pages of a Youku play list.
     {
-        const QString text2 = "Text2=第1集开端${B}reel/v_show/id_XMA1.html\\r\\n第2集$<li>{B}reel/v_show/id_XMA2.html\\r\\n"
-                              "第3集${B}reel/v_show/id_XMA3.html\\r\\n";
-        p.append({"reelgather getHTTPPage", true, "/reel/v_show/id_XMA1.html",
+        const QString text2
+            = "Text2=第1集开端${B}reel/v_show/id_XMA1.html\\r\\n第2集$<li>{B}reel/v_show/id_XMA2.html\\r\\n"
+              "第3集${B}reel/v_show/id_XMA3.html\\r\\n";
+        p.append({"reelgather getHTTPPage",
+                  true,
+                  "/reel/v_show/id_XMA1.html",
                   [](const QString &s) { return reelPage("youku/video1.html", s + "reel/"); },
                   [](FaultServer &server, const QString &b) {
                       writeIni("reelgather.ini", {});
@@ -492,12 +551,16 @@ QList<Path> allPaths()
                       reel::Form1 w;
                       w.show();
                       auto box = [&](const char *name) { return w.findChild<uikit::TextBox *>(QLatin1String(name)); };
-                      w.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(s + QStringLiteral("reel/playlist_show/id_750026.html"));
+                      w.findChild<QLineEdit *>(QStringLiteral("Text1"))
+                          ->setText(s + QStringLiteral("reel/playlist_show/id_750026.html"));
                       clickCommand(w.findChild<QPushButton *>(QStringLiteral("Command1")));
-                      return QStringLiteral("Text2=%1 Text3=%2").arg(visible(box("Text2")->text()), visible(box("Text3")->text()));
+                      return QStringLiteral("Text2=%1 Text3=%2")
+                          .arg(visible(box("Text2")->text()), visible(box("Text3")->text()));
                   },
-                  {{Kind::Unreachable, text2 + " Text3="}, {Kind::Failed, text2 + " Text3=第3集$XMTA3\\r\\n"},
-                   {Kind::Empty, text2 + " Text3=第3集$XMTA3\\r\\n"}, {Kind::ErrorPage, text2 + " Text3=第3集$XMTA3\\r\\n"},
+                  {{Kind::Unreachable, text2 + " Text3="},
+                   {Kind::Failed, text2 + " Text3=第3集$XMTA3\\r\\n"},
+                   {Kind::Empty, text2 + " Text3=第3集$XMTA3\\r\\n"},
+                   {Kind::ErrorPage, text2 + " Text3=第3集$XMTA3\\r\\n"},
                    {Kind::Garbage, text2 + " Text3=第3集$XMTA3\\r\\n"}},
                   text2 + " Text3=第1集开端$\tXMTAx\\r\\nvar p=1;第3集$XMTA3\\r\\n"});
     }
@@ -543,8 +606,8 @@ private slots:
         for (int i = 0; i < all.size(); ++i)
             for (int j = 0; j < faultRows().size(); ++j)
                 if (all[i].tabbed || !faultRows()[j].tabbedOnly)
-                    QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(all[i].name),
-                                                                          QLatin1String(faultRows()[j].name))))
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("%1: %2").arg(QLatin1String(all[i].name), QLatin1String(faultRows()[j].name))))
                         << i << j;
     }
     void faults()
@@ -604,7 +667,8 @@ private slots:
         // may wait longer, on a slow name server say, without holding the window.)
         if (p.tabbed)
             QVERIFY2(took < kTotal + testsupport::scaledMs(3000), qPrintable(QStringLiteral("took %1 ms").arg(took)));
-        QVERIFY2(longestFreeze < testsupport::scaledMs(1000), qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestFreeze)));
+        QVERIFY2(longestFreeze < testsupport::scaledMs(1000),
+                 qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestFreeze)));
         // The waits above really waited: the time-out or the hang-up ended them, nothing sooner.
         if (f.kind != Kind::Unreachable && waits(how.fault))
             QVERIFY2(took >= 600, qPrintable(QStringLiteral("gave up after %1 ms").arg(took)));

@@ -48,9 +48,9 @@ QStringList unicodeLines(const QList<QByteArray> &lines)
     return out;
 }
 
-const QStringList kSites = {QStringLiteral("youku"), QStringLiteral("sixroom"), QStringLiteral("shuangtv"),
-                            QStringLiteral("tudou"), QStringLiteral("site56"), QStringLiteral("sina"),
-                            QStringLiteral("oouu")};
+const QStringList kSites
+    = {QStringLiteral("youku"),  QStringLiteral("sixroom"), QStringLiteral("shuangtv"), QStringLiteral("tudou"),
+       QStringLiteral("site56"), QStringLiteral("sina"),    QStringLiteral("oouu")};
 
 }  // namespace
 
@@ -95,8 +95,8 @@ class TstMarkers : public QObject {
         settingsfile::setFileOverride(QStringLiteral("flvpicker"), path);
         const samplesites::SiteSample *sample = set.sample(key);
         if (!sample->settingsGroup.isEmpty())
-            settingsfile::setValueOverride(QStringLiteral("flvpicker"), sample->settingsGroup + u'/' + sample->settingsKey,
-                                           sample->baseAddress);
+            settingsfile::setValueOverride(QStringLiteral("flvpicker"),
+                                           sample->settingsGroup + u'/' + sample->settingsKey, sample->baseAddress);
 
         FakeHost host;
         host.edit1 = ToAnsi(sample->sampleAddress);
@@ -110,8 +110,8 @@ class TstMarkers : public QObject {
 
     static QStringList expectedLines(const samplesites::SampleSet &set, const QString &site, const char *box)
     {
-        const samplesites::ExpectedRun *run =
-            set.run(SiteKey{Program::Flvpicker, site}, QString::fromUtf16(u"开   始   分   析"));
+        const samplesites::ExpectedRun *run
+            = set.run(SiteKey{Program::Flvpicker, site}, QString::fromUtf16(u"开   始   分   析"));
         for (const samplesites::ExpectedBox &b : run->boxes)
             if (b.name == QLatin1String(box))
                 return b.lines;
@@ -143,11 +143,11 @@ private slots:
                                  << QByteArray("<p class=\"videobar1\"><a href=\"")
                                  << QByteArray("<p class=\"videobar3\"><a href=\"");
         // Markers of another length: the offsets after them need no change.
-        QTest::newRow("sixroom, a longer episode marker") << "sixroom" << QByteArray("episodeStart")
-                                 << QByteArray("<p class=\"videobar1\"><a href=\"")
-                                 << QByteArray("<p class=\"videobar12\"><a href=\"");
-        QTest::newRow("sixroom, a shorter id marker") << "sixroom" << QByteArray("idStart")
-                                 << QByteArray("pageMessage.evid =") << QByteArray("pageMessage.id =");
+        QTest::newRow("sixroom, a longer episode marker")
+            << "sixroom" << QByteArray("episodeStart") << QByteArray("<p class=\"videobar1\"><a href=\"")
+            << QByteArray("<p class=\"videobar12\"><a href=\"");
+        QTest::newRow("sixroom, a shorter id marker")
+            << "sixroom" << QByteArray("idStart") << QByteArray("pageMessage.evid =") << QByteArray("pageMessage.id =");
         QTest::newRow("shuangtv") << "shuangtv" << QByteArray("episodeStart") << QByteArray("<li><a href=\"")
                                   << QByteArray("<li><a class=\"ep\" href=\"");
         QTest::newRow("tudou") << "tudou" << QByteArray("idStart") << QByteArray("<tudou:info id=\"")
@@ -185,7 +185,7 @@ private slots:
 
         // The settings file names the new marker, quoted as the file wants it.
         const QByteArray ini = "[markers." + site.toLatin1() + "]\n" + entry + '='
-                               + settingsfile::quoteIniValue(QString::fromLatin1(to)).toUtf8() + '\n';
+            + settingsfile::quoteIniValue(QString::fromLatin1(to)).toUtf8() + '\n';
         testsupport::StderrCapture err;
         const Outcome adapted = runSample(site, from, to, ini);
         QCOMPARE(err.linesStartingWith("flvpicker:"), QList<QByteArray>{});
@@ -203,11 +203,12 @@ private slots:
             << "youku" << QByteArray("[markers.youku]\nafterTitle=fifty\n") << QByteArray("markers.youku/afterTitle");
         QTest::newRow("sixroom idBeyond negative")
             << "sixroom" << QByteArray("[markers.sixroom]\nidBeyond=-1\n") << QByteArray("markers.sixroom/idBeyond");
-        QTest::newRow("shuangtv window negative") << "shuangtv"
-                                                  << QByteArray("[markers.shuangtv]\nalbumAddressWindow=-200\n")
-                                                  << QByteArray("markers.shuangtv/albumAddressWindow");
+        QTest::newRow("shuangtv window negative")
+            << "shuangtv" << QByteArray("[markers.shuangtv]\nalbumAddressWindow=-200\n")
+            << QByteArray("markers.shuangtv/albumAddressWindow");
         QTest::newRow("site56 entry it does not have")
-            << "site56" << QByteArray("[markers.site56]\nepisodeEnd=\"</p>\"\n") << QByteArray("markers.site56/episodeEnd");
+            << "site56" << QByteArray("[markers.site56]\nepisodeEnd=\"</p>\"\n")
+            << QByteArray("markers.site56/episodeEnd");
     }
     void unusableValue()
     {

@@ -42,13 +42,13 @@ struct Boxes {
 }  // namespace
 
 // Box by box, so that a difference shows where it is.
-#define COMPARE_BOXES(actual, expected)                                                                        \
-    do {                                                                                                       \
-        const Boxes got_ = (actual), want_ = (expected);                                                       \
-        QCOMPARE(got_.memo1, want_.memo1);                                                                     \
-        QCOMPARE(got_.memo2, want_.memo2);                                                                     \
-        QCOMPARE(got_.edit1, want_.edit1);                                                                     \
-        QCOMPARE(got_.edit3, want_.edit3);                                                                     \
+#define COMPARE_BOXES(actual, expected)                                                                                \
+    do {                                                                                                               \
+        const Boxes got_ = (actual), want_ = (expected);                                                               \
+        QCOMPARE(got_.memo1, want_.memo1);                                                                             \
+        QCOMPARE(got_.memo2, want_.memo2);                                                                             \
+        QCOMPARE(got_.edit1, want_.edit1);                                                                             \
+        QCOMPARE(got_.edit3, want_.edit3);                                                                             \
     } while (false)
 
 class TstParallel : public QObject {
@@ -63,8 +63,7 @@ class TstParallel : public QObject {
     // A fresh server for every run, so that its request log and attempt counts are the
     // run's own. Every address of the album answers after `delay(target)` ms; the
     // targets in `special` answer as they say.
-    void serve(const std::function<int(const QByteArray &)> &delay,
-               const QMap<QByteArray, PacedReply> &special = {})
+    void serve(const std::function<int(const QByteArray &)> &delay, const QMap<QByteArray, PacedReply> &special = {})
     {
         server = std::make_unique<testsupport::PacedServer>();
         samplesites::AlbumSpec album;
@@ -101,8 +100,8 @@ class TstParallel : public QObject {
 
     const samplesites::ExpectedRun &expectedRun(const QString &site) const
     {
-        const samplesites::ExpectedRun *run =
-            sample->run(SiteKey{Program::Flvpicker, site}, QString::fromUtf16(TForm1::kReadyCaption));
+        const samplesites::ExpectedRun *run
+            = sample->run(SiteKey{Program::Flvpicker, site}, QString::fromUtf16(TForm1::kReadyCaption));
         if (!run)
             qFatal("no sample run for %s", qPrintable(site));
         return *run;
@@ -137,7 +136,8 @@ class TstParallel : public QObject {
         auto shown = [this](QString text) { return text.replace(serverBase(), QStringLiteral("{S}")); };
         return {shown(uikit::control<uikit::TextBox>(w, "Memo1")->text()),
                 shown(uikit::control<uikit::TextBox>(w, "Memo2")->text()),
-                shown(uikit::control<QLineEdit>(w, "Edit1")->text()), shown(uikit::control<QLineEdit>(w, "Edit3")->text())};
+                shown(uikit::control<QLineEdit>(w, "Edit1")->text()),
+                shown(uikit::control<QLineEdit>(w, "Edit3")->text())};
     }
 
     // The sample's own expectation of the episode-line box.
@@ -170,9 +170,8 @@ private slots:
     void initTestCase()
     {
         QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
-        uikit::setMessageHook([this](QWidget *, const QString &text, const QString &caption) {
-            messages.append(caption + u'|' + text);
-        });
+        uikit::setMessageHook(
+            [this](QWidget *, const QString &text, const QString &caption) { messages.append(caption + u'|' + text); });
     }
     void cleanup()
     {
@@ -266,8 +265,9 @@ private slots:
         for (qsizetype i = 0; i < cleanLines.size(); ++i)
             if (cleanLines[i] != onceLines[i])
                 differ.append(QStringLiteral("%1: %2").arg(i).arg(onceLines[i]));
-        const QString failure = site == QLatin1String("youku") ? QString::fromUtf16(samplesites::failure::kDeletedOrError)
-                                                                : QString::fromUtf16(samplesites::failure::kDeleted);
+        const QString failure = site == QLatin1String("youku")
+            ? QString::fromUtf16(samplesites::failure::kDeletedOrError)
+            : QString::fromUtf16(samplesites::failure::kDeleted);
         QCOMPARE(differ.size(), 1);
         QVERIFY2(differ[0].endsWith(QStringLiteral(": ") + failure), qPrintable(differ[0]));
         if (site != QLatin1String("oouu"))
@@ -316,7 +316,8 @@ private slots:
         const Boxes got = runSite(QStringLiteral("youku"), &w);
         QVERIFY2(slow.held, "the box was never painted during the run");
         QVERIFY2(slow.allSeenDuringPaint, "the worker waited for the paint");
-        QCOMPARE(got.memo2, QString(expectedMemo2(QStringLiteral("youku"))).replace(serverBase(), QStringLiteral("{S}")));
+        QCOMPARE(got.memo2,
+                 QString(expectedMemo2(QStringLiteral("youku"))).replace(serverBase(), QStringLiteral("{S}")));
         memo2->plainTextEdit()->viewport()->removeEventFilter(&slow);
     }
 
@@ -336,7 +337,8 @@ private slots:
         {
             TForm1 w;
             w.show();
-            QGuiApplication::clipboard()->setText(sample->sample(SiteKey{Program::Flvpicker, QStringLiteral("site56")})->sampleAddress);
+            QGuiApplication::clipboard()->setText(
+                sample->sample(SiteKey{Program::Flvpicker, QStringLiteral("site56")})->sampleAddress);
             uikit::control<QRadioButton>(&w, "RadioButton5")->click();
             uikit::control<QLineEdit>(&w, "Edit3")->setText(QStringLiteral("1"));
             uikit::control<QPushButton>(&w, "Button1")->click();

@@ -24,7 +24,7 @@ class TstSettings : public QObject {
     {
         QString clean = name;
         const QString dir = m_configHome + QStringLiteral("/")
-                            + clean.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+            + clean.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         qputenv("XDG_CONFIG_HOME", dir.toUtf8());
         QDir().mkpath(dir);
         return settingsfile::path(QStringLiteral("flvpicker"));
@@ -42,8 +42,8 @@ void TstSettings::load_data()
     QTest::addColumn<QStringList>("expected");  // sixroom, shuangtv, tudou, site56
     QTest::addColumn<QStringList>("told");      // lines on standard error, {path} for the file's path
 
-    const QStringList defaults = {"http://www.6.cn/", "http://www.shuangtv.net/", "http://www.tudou.com/",
-                                  "http://www.56.com/"};
+    const QStringList defaults
+        = {"http://www.6.cn/", "http://www.shuangtv.net/", "http://www.tudou.com/", "http://www.56.com/"};
     const QString bad = QStringLiteral("flvpicker: ignoring sites/%1 in {path}: not an absolute http or https address");
     const QStringList badTudou = {bad.arg("tudou")};
     const QStringList malformed = {"flvpicker: ignoring {path}: not a valid settings file; using the defaults"};
@@ -52,7 +52,8 @@ void TstSettings::load_data()
     QTest::newRow("good values kept, in the code page")
         << QByteArray("[sites]\nsixroom=http://six.test/\nshuangtv=https://s.test/\ntudou=http://t.test:8080/\n"
                       "site56=http://f.test/中文/\n")
-        << QStringList{"http://six.test/", "https://s.test/", "http://t.test:8080/", QStringLiteral("http://f.test/中文/")}
+        << QStringList{"http://six.test/", "https://s.test/", "http://t.test:8080/",
+                       QStringLiteral("http://f.test/中文/")}
         << QStringList();
     QTest::newRow("empty value") << QByteArray("[sites]\ntudou=\n") << defaults << QStringList();
     QTest::newRow("malformed: unterminated group")
@@ -66,8 +67,7 @@ void TstSettings::load_data()
         << QStringList{"flvpicker: ignoring {path}: cannot be read; using the defaults"};
     QTest::newRow("file:///etc/passwd") << QByteArray("[sites]\ntudou=file:///etc/passwd\n") << defaults << badTudou;
     QTest::newRow("ftp://x/") << QByteArray("[sites]\ntudou=ftp://x/\n") << defaults << badTudou;
-    QTest::newRow("javascript:alert(1)") << QByteArray("[sites]\ntudou=javascript:alert(1)\n") << defaults
-                                         << badTudou;
+    QTest::newRow("javascript:alert(1)") << QByteArray("[sites]\ntudou=javascript:alert(1)\n") << defaults << badTudou;
     QTest::newRow("relative www.x.com/") << QByteArray("[sites]\ntudou=www.x.com/\n") << defaults << badTudou;
     QTest::newRow("empty host http://") << QByteArray("[sites]\ntudou=http://\n") << defaults << badTudou;
     QTest::newRow("leading space") << QByteArray("[sites]\ntudou=\" http://t.test/\"\n") << defaults << badTudou;

@@ -43,7 +43,8 @@ public:
     {
         if (!pending.isEmpty()) {
             if (pending.front() != address)
-                mismatches.append(pending.front() + QStringLiteral(" announced, ") + address + QStringLiteral(" fetched"));
+                mismatches.append(pending.front() + QStringLiteral(" announced, ") + address
+                                  + QStringLiteral(" fetched"));
             pending.removeFirst();
         }
         return m_inner.get(address);
@@ -192,8 +193,10 @@ void TstSites::analyzers_data()
     const QString youkuPage = QStringLiteral("{{BASE}}youku/playlist_show_id_51_orderby_2_page_%1.html");
     const QStringList youkuRoutes = {
         QStringLiteral("/youku/playlist_show_id_51.html = youku/playlist_show_id_51.html"),
-        QStringLiteral("/youku/playlist_show_id_51_orderby_2_page_1.html = youku/playlist_show_id_51_orderby_2_page_1.html"),
-        QStringLiteral("/youku/playlist_show_id_51_orderby_2_page_2.html = youku/playlist_show_id_51_orderby_2_page_2.html"),
+        QStringLiteral(
+            "/youku/playlist_show_id_51_orderby_2_page_1.html = youku/playlist_show_id_51_orderby_2_page_1.html"),
+        QStringLiteral(
+            "/youku/playlist_show_id_51_orderby_2_page_2.html = youku/playlist_show_id_51_orderby_2_page_2.html"),
         QStringLiteral("/youku/v_show/id_XMTAx.html = youku/id_XMTAx.html"),
         QStringLiteral("/youku/v_show/id_XMTAz.html = youku/id_XMTAz.html"),
     };
@@ -203,28 +206,25 @@ void TstSites::analyzers_data()
         QStringLiteral("/youku/v_show/id_XMTAx.html"),
         QStringLiteral("/youku/v_show/id_XMTAy.html"),
     };
-    const QStringList youkuTwoPagesTargets = youkuPage1Targets + QStringList{
-        QStringLiteral("/youku/playlist_show_id_51_orderby_2_page_2.html"),
-        QStringLiteral("/youku/v_show/id_XMTAz.html"),
-    };
-    const QStringList youkuMemo1 = {QStringLiteral("天龙八部 第1集"), QStringLiteral("天龙八部 第2集"),
-                                    QStringLiteral("天龙八部 第3集")};
-    const QStringList youkuMemo2 = {QStringLiteral("天龙八部 第1集$XMTAxNjU2"), youkuFail,
-                                    QStringLiteral("天龙八部 第3集$XMTAzOTk5")};
+    const QStringList youkuTwoPagesTargets = youkuPage1Targets
+        + QStringList{
+            QStringLiteral("/youku/playlist_show_id_51_orderby_2_page_2.html"),
+            QStringLiteral("/youku/v_show/id_XMTAz.html"),
+        };
+    const QStringList youkuMemo1
+        = {QStringLiteral("天龙八部 第1集"), QStringLiteral("天龙八部 第2集"), QStringLiteral("天龙八部 第3集")};
+    const QStringList youkuMemo2
+        = {QStringLiteral("天龙八部 第1集$XMTAxNjU2"), youkuFail, QStringLiteral("天龙八部 第3集$XMTAzOTk5")};
 
     QTest::newRow("youku two pages, a missing episode")
-        << 1 << youku << "2" << youkuRoutes << youkuMemo1 << youkuMemo2 << youkuPage.arg(2) << "2"
-        << QStringList() << youkuTwoPagesTargets
-        << int(webreq::Outcome::DoneWithFailures);
+        << 1 << youku << "2" << youkuRoutes << youkuMemo1 << youkuMemo2 << youkuPage.arg(2) << "2" << QStringList()
+        << youkuTwoPagesTargets << int(webreq::Outcome::DoneWithFailures);
     QTest::newRow("youku empty page count collects one page")
-        << 1 << youku << "" << youkuRoutes << youkuMemo1.mid(0, 2) << youkuMemo2.mid(0, 2) << youkuPage.arg(1)
-        << "1" << QStringList() << youkuPage1Targets
-        << int(webreq::Outcome::DoneWithFailures);
+        << 1 << youku << "" << youkuRoutes << youkuMemo1.mid(0, 2) << youkuMemo2.mid(0, 2) << youkuPage.arg(1) << "1"
+        << QStringList() << youkuPage1Targets << int(webreq::Outcome::DoneWithFailures);
     QTest::newRow("youku episode redirect is a failure")
-        << 1 << youku << "0"
-        << youkuRoutes + QStringList{QStringLiteral("/youku/v_show/id_XMTAy.html = 302")}
-        << youkuMemo1.mid(0, 2) << youkuMemo2.mid(0, 2) << youkuPage.arg(1) << "1" << QStringList()
-        << youkuPage1Targets
+        << 1 << youku << "0" << youkuRoutes + QStringList{QStringLiteral("/youku/v_show/id_XMTAy.html = 302")}
+        << youkuMemo1.mid(0, 2) << youkuMemo2.mid(0, 2) << youkuPage.arg(1) << "1" << QStringList() << youkuPage1Targets
         << int(webreq::Outcome::DoneWithFailures);
     QTest::newRow("youku failed list page ends the run, lines stay")
         << 1 << youku << "3" << youkuRoutes << youkuMemo1 << youkuMemo2 << youkuPage.arg(3) << "3"
@@ -237,8 +237,7 @@ void TstSites::analyzers_data()
         << int(webreq::Outcome::NotStarted);
     QTest::newRow("youku zero written as 00 collects nothing after the first fetch")
         << 1 << youku << "00" << youkuRoutes << QStringList() << QStringList() << youku << "00" << QStringList()
-        << QStringList{QStringLiteral("/youku/playlist_show_id_51.html")}
-        << int(webreq::Outcome::Done);
+        << QStringList{QStringLiteral("/youku/playlist_show_id_51.html")} << int(webreq::Outcome::Done);
     QTest::newRow("youku page without markers, empty sort key")
         << 1 << QStringLiteral("{{BASE}}youku/playlist_show_id_52.html") << "1"
         << QStringList{QStringLiteral("/youku/playlist_show_id_52.html = youku/short.html"),
@@ -259,17 +258,20 @@ void TstSites::analyzers_data()
                        QStringLiteral("/youku/playlist_show_id_53_orderby__page_1.html")}
         << int(webreq::Outcome::DoneWithFailures);
 
-    QTest::newRow("sixroom")
-        << 2 << QStringLiteral("{{BASE}}sixroom/list.php?cid=9") << "1"
-        << QStringList{QStringLiteral("/sixroom/list.php?cid=9&page=1 = sixroom/list.html"),
-                       QStringLiteral("/sixroom/watch/k1.html = sixroom/k1.html"),
-                       QStringLiteral("/sixroom/watch/k2.html = sixroom/k2.html")}
-        << QStringList{QStringLiteral("超级女声 海选"), QStringLiteral("超级女声 复赛"), QStringLiteral("超级女声 决赛")}
-        << QStringList{QStringLiteral("超级女声 海选$Hk2Vq9xZ"), QStringLiteral("超级女声 复赛$"), deleted}
-        << QStringLiteral("{{BASE}}sixroom/list.php?cid=9") << "1" << QStringList()
-        << QStringList{QStringLiteral("/sixroom/list.php?cid=9&page=1"), QStringLiteral("/sixroom/watch/k1.html"),
-                       QStringLiteral("/sixroom/watch/k2.html"), QStringLiteral("/sixroom/watch/k3.html")}
-        << int(webreq::Outcome::DoneWithFailures);
+    QTest::newRow("sixroom") << 2 << QStringLiteral("{{BASE}}sixroom/list.php?cid=9") << "1"
+                             << QStringList{QStringLiteral("/sixroom/list.php?cid=9&page=1 = sixroom/list.html"),
+                                            QStringLiteral("/sixroom/watch/k1.html = sixroom/k1.html"),
+                                            QStringLiteral("/sixroom/watch/k2.html = sixroom/k2.html")}
+                             << QStringList{QStringLiteral("超级女声 海选"), QStringLiteral("超级女声 复赛"),
+                                            QStringLiteral("超级女声 决赛")}
+                             << QStringList{QStringLiteral("超级女声 海选$Hk2Vq9xZ"), QStringLiteral("超级女声 复赛$"),
+                                            deleted}
+                             << QStringLiteral("{{BASE}}sixroom/list.php?cid=9") << "1" << QStringList()
+                             << QStringList{QStringLiteral("/sixroom/list.php?cid=9&page=1"),
+                                            QStringLiteral("/sixroom/watch/k1.html"),
+                                            QStringLiteral("/sixroom/watch/k2.html"),
+                                            QStringLiteral("/sixroom/watch/k3.html")}
+                             << int(webreq::Outcome::DoneWithFailures);
 
     const QStringList shuangRoutes = {
         QStringLiteral("/shuangtv/show/88.html = shuangtv/show88.html"),
@@ -279,7 +281,8 @@ void TstSites::analyzers_data()
     };
     QTest::newRow("shuangtv starts with the album pair, ignores the page count")
         << 3 << QStringLiteral("{{BASE}}shuangtv/show/88.html") << "abc" << shuangRoutes
-        << QStringList{QStringLiteral("武林外传"), QStringLiteral("第01集"), QStringLiteral("第02集"), QStringLiteral("第03集")}
+        << QStringList{QStringLiteral("武林外传"), QStringLiteral("第01集"), QStringLiteral("第02集"),
+                       QStringLiteral("第03集")}
         << QStringList{QStringLiteral("武林外传$http://www.shuangtv.net/flv/88.flv"),
                        QStringLiteral("第01集$http://v.shuangtv.net/flv/wlwz01.flv"), youkuFail,
                        QStringLiteral("第03集$http://v.shuangtv.net/flv/wlwz03.flv")}
@@ -288,10 +291,9 @@ void TstSites::analyzers_data()
                        QStringLiteral("/shuangtv/play.asp?id=88&n=2"), QStringLiteral("/shuangtv/play.asp?id=88&n=3")}
         << int(webreq::Outcome::DoneWithFailures);
     QTest::newRow("shuangtv failed page: message, address emptied")
-        << 3 << QStringLiteral("{{BASE}}shuangtv/show/99.html") << "" << shuangRoutes << QStringList()
-        << QStringList() << QString() << "" << QStringList{QStringLiteral("提示|出错,请重新复制网址!")}
-        << QStringList{QStringLiteral("/shuangtv/show/99.html")}
-        << int(webreq::Outcome::NotStarted);
+        << 3 << QStringLiteral("{{BASE}}shuangtv/show/99.html") << "" << shuangRoutes << QStringList() << QStringList()
+        << QString() << "" << QStringList{QStringLiteral("提示|出错,请重新复制网址!")}
+        << QStringList{QStringLiteral("/shuangtv/show/99.html")} << int(webreq::Outcome::NotStarted);
     QTest::newRow("shuangtv without </div>: empty block, one pass")
         << 3 << QStringLiteral("{{BASE}}shuangtv/show/89.html") << "" << shuangRoutes
         << QStringList{QString(), QString()}
@@ -300,25 +302,24 @@ void TstSites::analyzers_data()
         << QStringList{QStringLiteral("/shuangtv/show/89.html"), QStringLiteral("/shuangtv/play.asp")}
         << int(webreq::Outcome::DoneWithFailures);
 
-    QTest::newRow("tudou feed")
-        << 4 << QStringLiteral("{{BASE}}tudou/playlist/id/4455/") << "x"
-        << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4455 = tudou/rss4455.xml")} << QStringList()
-        << QStringList{QStringLiteral("家有儿女 01$1001"), QStringLiteral("家有儿女 02$1002"), QStringLiteral("家有儿女 03$1003")}
-        << QStringLiteral("{{BASE}}tudou/playlist/id/4455/") << "x" << QStringList()
-        << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4455")}
-        << int(webreq::Outcome::Done);
+    QTest::newRow("tudou feed") << 4 << QStringLiteral("{{BASE}}tudou/playlist/id/4455/") << "x"
+                                << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4455 = tudou/rss4455.xml")}
+                                << QStringList()
+                                << QStringList{QStringLiteral("家有儿女 01$1001"), QStringLiteral("家有儿女 02$1002"),
+                                               QStringLiteral("家有儿女 03$1003")}
+                                << QStringLiteral("{{BASE}}tudou/playlist/id/4455/") << "x" << QStringList()
+                                << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4455")}
+                                << int(webreq::Outcome::Done);
     QTest::newRow("tudou feed not well-formed UTF-8")
         << 4 << QStringLiteral("{{BASE}}tudou/playlist/id/4456/") << ""
         << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4456 = tudou/rss_bad.xml")} << QStringList()
         << QStringList{QStringLiteral("$")} << QStringLiteral("{{BASE}}tudou/playlist/id/4456/") << "" << QStringList()
-        << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4456")}
-        << int(webreq::Outcome::Done);
+        << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4456")} << int(webreq::Outcome::Done);
     QTest::newRow("tudou address without id/: failed feed")
-        << 4 << QStringLiteral("{{BASE}}tudou/playlist/4457") << "" << QStringList() << QStringList()
-        << QStringList() << QStringLiteral("{{BASE}}tudou/playlist/4457") << ""
+        << 4 << QStringLiteral("{{BASE}}tudou/playlist/4457") << "" << QStringList() << QStringList() << QStringList()
+        << QStringLiteral("{{BASE}}tudou/playlist/4457") << ""
         << QStringList{QStringLiteral("提示|无法获取页面: {{BASE}}tudou/playlist/rss.do?lid=tp:")}
-        << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=tp:")}
-        << int(webreq::Outcome::NotStarted);
+        << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=tp:")} << int(webreq::Outcome::NotStarted);
 
     const QStringList routes56 = {
         QStringLiteral("/site56/album-p-1_aid-7788.html = site56/album-p-1_aid-7788.html"),
@@ -328,7 +329,8 @@ void TstSites::analyzers_data()
     };
     QTest::newRow("56 two pages, last episode of a page missing")
         << 5 << QStringLiteral("{{BASE}}site56/album-aid-7788.html") << "2" << routes56
-        << QStringList{QStringLiteral("家有儿女 第1集"), QStringLiteral("家有儿女 第2集"), QStringLiteral("家有儿女 第3集")}
+        << QStringList{QStringLiteral("家有儿女 第1集"), QStringLiteral("家有儿女 第2集"),
+                       QStringLiteral("家有儿女 第3集")}
         << QStringList{QStringLiteral("家有儿女 第1集$n_OTg1MzQ"), deleted, QStringLiteral("家有儿女 第3集$n_OTg3NTU")}
         << QStringLiteral("{{BASE}}site56/album-p-2_aid-7788.html") << "2" << QStringList()
         << QStringList{QStringLiteral("/site56/album-p-1_aid-7788.html"), QStringLiteral("/site56/v_OTg1.html"),
@@ -351,8 +353,7 @@ void TstSites::analyzers_data()
         << QStringList{QStringLiteral("武林外传 01$17563428&uid=1239878"),
                        QStringLiteral("武林外传 02$17563429&uid=1239878&uid=2"), QStringLiteral("武林外传 03$17563430")}
         << QStringLiteral("{{BASE}}sina/album_3344/1/1.html") << "1" << QStringList()
-        << QStringList{QStringLiteral("/sina/album_3344/1/1.html")}
-        << int(webreq::Outcome::Done);
+        << QStringList{QStringLiteral("/sina/album_3344/1/1.html")} << int(webreq::Outcome::Done);
 
     QTest::newRow("oouu failed episode shifts the lists")
         << 7 << QStringLiteral("{{BASE}}oouu/album/55.html") << "1"
@@ -369,17 +370,15 @@ void TstSites::analyzers_data()
         << 7 << QStringLiteral("{{BASE}}oouu/album/56.html") << "1"
         << QStringList{QStringLiteral("/oouu/album/56/1.html = oouu/filelink.html")} << QStringList()
         << QStringList{deleted} << QStringLiteral("{{BASE}}oouu/album/56/1.html") << "1" << QStringList()
-        << QStringList{QStringLiteral("/oouu/album/56/1.html")}
-        << int(webreq::Outcome::DoneWithFailures);
+        << QStringList{QStringLiteral("/oouu/album/56/1.html")} << int(webreq::Outcome::DoneWithFailures);
 
     // A page count is a whole number up to the cap; one with more digits than any
     // count needs is too large, not text that is no number.
     const QString tooLarge = QStringLiteral("提示|需要采集的页数不能超过1000000,请重新输入!");
     const QString sina = QStringLiteral("{{BASE}}sina/album_3345.html");
     QTest::newRow("page count with more digits than fit")
-        << 6 << sina << "99999999999999999999" << QStringList() << QStringList{oldTitle} << QStringList{oldLine}
-        << sina << "99999999999999999999" << QStringList{tooLarge} << QStringList()
-        << int(webreq::Outcome::NotStarted);
+        << 6 << sina << "99999999999999999999" << QStringList() << QStringList{oldTitle} << QStringList{oldLine} << sina
+        << "99999999999999999999" << QStringList{tooLarge} << QStringList() << int(webreq::Outcome::NotStarted);
     QTest::newRow("page count one above the cap")
         << 6 << sina << " 1000001 " << QStringList() << QStringList{oldTitle} << QStringList{oldLine} << sina
         << " 1000001 " << QStringList{tooLarge} << QStringList() << int(webreq::Outcome::NotStarted);
@@ -465,15 +464,21 @@ void TstSites::youkuPageCountReadAfterFirstFetch_data()
     QTest::addColumn<int>("pagesFetched");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("outcome");
-    QTest::newRow("count raised meanwhile") << "1" << "2" << 2 << QStringList() << int(webreq::Outcome::Done);
-    QTest::newRow("count lowered meanwhile") << "2" << "1" << 1 << QStringList() << int(webreq::Outcome::Done);
-    QTest::newRow("box emptied meanwhile") << "2" << "" << 1 << QStringList() << int(webreq::Outcome::Done);
+    QTest::newRow("count raised meanwhile") << "1"
+                                            << "2" << 2 << QStringList() << int(webreq::Outcome::Done);
+    QTest::newRow("count lowered meanwhile") << "2"
+                                             << "1" << 1 << QStringList() << int(webreq::Outcome::Done);
+    QTest::newRow("box emptied meanwhile") << "2"
+                                           << "" << 1 << QStringList() << int(webreq::Outcome::Done);
     QTest::newRow("no whole number meanwhile")
-        << "2" << "2x" << 0 << QStringList{QStringLiteral("提示|需要采集的页数必须是整数,请重新输入!")}
+        << "2"
+        << "2x" << 0 << QStringList{QStringLiteral("提示|需要采集的页数必须是整数,请重新输入!")}
         << int(webreq::Outcome::NotStarted);
-    QTest::newRow("too large meanwhile")
-        << "1" << "123456789012" << 0 << QStringList{QStringLiteral("提示|需要采集的页数不能超过1000000,请重新输入!")}
-        << int(webreq::Outcome::NotStarted);
+    QTest::newRow("too large meanwhile") << "1"
+                                         << "123456789012" << 0
+                                         << QStringList{QStringLiteral(
+                                                "提示|需要采集的页数不能超过1000000,请重新输入!")}
+                                         << int(webreq::Outcome::NotStarted);
 }
 
 void TstSites::youkuPageCountReadAfterFirstFetch()
@@ -488,8 +493,8 @@ void TstSites::youkuPageCountReadAfterFirstFetch()
     const QString typed = base + QStringLiteral("playlist_show_id_7.html");
     const QString page = base + QStringLiteral("playlist_show_id_7_orderby_3_page_%1.html");
     auto list = [](const char *id) {
-        return QByteArray("<a rel=\"priv\" href=\"http://youku.test/v/") + id + "\" target=\"_blank\" title=\"T"
-               + id + "\">";
+        return QByteArray("<a rel=\"priv\" href=\"http://youku.test/v/") + id + "\" target=\"_blank\" title=\"T" + id
+            + "\">";
     };
     FakeHost host;
     host.edit1 = typed.toLatin1();
@@ -513,7 +518,9 @@ void TstSites::youkuPageCountReadAfterFirstFetch()
     QStringList lines;
     for (int n = 1; n <= pagesFetched; ++n) {
         expected << page.arg(n) << base + QStringLiteral("v/") + QLatin1Char("ab"[n - 1]);
-        lines << QStringLiteral("T%1$%2").arg(QLatin1Char("ab"[n - 1])).arg(n == 1 ? QStringLiteral("A1") : QStringLiteral("B2"));
+        lines << QStringLiteral("T%1$%2")
+                     .arg(QLatin1Char("ab"[n - 1]))
+                     .arg(n == 1 ? QStringLiteral("A1") : QStringLiteral("B2"));
     }
     QCOMPARE(fetched, expected);
     QCOMPARE(decoded(host.memo2), lines);
@@ -548,7 +555,8 @@ void TstSites::addressesInThePagesCharset_data()
         << QStringList{QStringLiteral("/oouu/%E4%BB%99%E5%89%91/1.html = <li class=\"spename\"><a "
                                       "href=\"{{BASE}}oouu/播放/1.html\" target=\"_blank\">"),
                        QStringLiteral("/oouu/%E6%92%AD%E6%94%BE/1.html = <h1>第1集</h1>\"flashvars\",\"id=O1\"")}
-        << QStringList{QStringLiteral("/oouu/%E4%BB%99%E5%89%91/1.html"), QStringLiteral("/oouu/%E6%92%AD%E6%94%BE/1.html")}
+        << QStringList{QStringLiteral("/oouu/%E4%BB%99%E5%89%91/1.html"),
+                       QStringLiteral("/oouu/%E6%92%AD%E6%94%BE/1.html")}
         << QStringList{QStringLiteral("第1集$O1")};
     QTest::newRow("56, GBK")
         << 5 << QStringLiteral("{{BASE}}site56/家有/album-aid-1.html")
@@ -632,7 +640,8 @@ void TstSites::listPagesAnnouncedAhead()
     QCOMPARE(episodeHints.size(), 130);
     announced.clear();
     for (const QStringList &hint : episodeHints) {
-        QCOMPARE(hint, (QStringList{QStringLiteral("http://s.test/v_1.html"), QStringLiteral("http://s.test/v_2.html")}));
+        QCOMPARE(hint,
+                 (QStringList{QStringLiteral("http://s.test/v_1.html"), QStringLiteral("http://s.test/v_2.html")}));
         announced += hint;
     }
     QCOMPARE(announced, episodeGets);

@@ -62,7 +62,8 @@ void TstText::cutText_data()
     QTest::newRow("negative count") << t << qsizetype(2) << qsizetype(-1) << QByteArray();
     QTest::newRow("zero count") << t << qsizetype(2) << qsizetype(0) << QByteArray();
     QTest::newRow("count past the end") << t << qsizetype(4) << qsizetype(100) << QByteArray("def");
-    QTest::newRow("a Chinese character is two units") << Ansi(u"中文ab") << qsizetype(3) << qsizetype(3) << Ansi(u"文a");
+    QTest::newRow("a Chinese character is two units")
+        << Ansi(u"中文ab") << qsizetype(3) << qsizetype(3) << Ansi(u"文a");
 }
 
 void TstText::cutText()
@@ -82,8 +83,8 @@ void TstText::textFrom_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("after the marker") << QByteArray("ab<x>cd") << QByteArray("<x>") << qsizetype(3) << QByteArray("cd");
     QTest::newRow("skip one more") << QByteArray("ab<x>/cd") << QByteArray("<x>") << qsizetype(4) << QByteArray("cd");
-    QTest::newRow("missing marker drops skip-1 units") << QByteArray("abcdef") << QByteArray("zz") << qsizetype(3)
-                                                       << QByteArray("cdef");
+    QTest::newRow("missing marker drops skip-1 units")
+        << QByteArray("abcdef") << QByteArray("zz") << qsizetype(3) << QByteArray("cdef");
     QTest::newRow("after Chinese text") << Ansi(u"中文<b>x") << QByteArray("<b>") << qsizetype(3) << QByteArray("x");
     QTest::newRow("marker at the end") << QByteArray("ab<x>") << QByteArray("<x>") << qsizetype(3) << QByteArray();
 }
@@ -122,20 +123,22 @@ void TstText::replaceEvery_data()
     QTest::addColumn<QByteArray>("oldText");
     QTest::addColumn<QByteArray>("newText");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("every occurrence, case ignored")
-        << QByteArray("a.HTML/b.html") << QByteArray(".html") << QByteArray("/2/1.html") << QByteArray("a/2/1.html/b/2/1.html");
+    QTest::newRow("every occurrence, case ignored") << QByteArray("a.HTML/b.html") << QByteArray(".html")
+                                                    << QByteArray("/2/1.html") << QByteArray("a/2/1.html/b/2/1.html");
     QTest::newRow("empty old text") << QByteArray("abc") << QByteArray() << QByteArray("x") << QByteArray("abc");
     QTest::newRow("no overlap") << QByteArray("aaa") << QByteArray("aa") << QByteArray("b") << QByteArray("ba");
-    QTest::newRow("inserted text not searched again") << QByteArray("abab") << QByteArray("a") << QByteArray("aa")
-                                                      << QByteArray("aabaab");
+    QTest::newRow("inserted text not searched again")
+        << QByteArray("abab") << QByteArray("a") << QByteArray("aa") << QByteArray("aabaab");
     QTest::newRow("mixed case album-aid") << QByteArray("x/Album-AID-3") << QByteArray("album-aid")
                                           << QByteArray("album-p-1_aid") << QByteArray("x/album-p-1_aid-3");
-    QTest::newRow("hyphens") << QByteArray("1-2-3") << QByteArray("-") << QByteArray("&uid=") << QByteArray("1&uid=2&uid=3");
+    QTest::newRow("hyphens") << QByteArray("1-2-3") << QByteArray("-") << QByteArray("&uid=")
+                             << QByteArray("1&uid=2&uid=3");
     // 0xB0 0x41 is one double-byte character whose second byte is "A".
-    QTest::newRow("never at the second byte") << QByteArray("\xB0\x41" "A") << QByteArray("a") << QByteArray("-")
-                                              << QByteArray("\xB0\x41-");
-    QTest::newRow("double-byte characters are not case-folded") << QByteArray("\xB0\x61") << QByteArray("\xB0\x41")
-                                                                << QByteArray("-") << QByteArray("\xB0\x61");
+    QTest::newRow("never at the second byte") << QByteArray("\xB0\x41"
+                                                            "A")
+                                              << QByteArray("a") << QByteArray("-") << QByteArray("\xB0\x41-");
+    QTest::newRow("double-byte characters are not case-folded")
+        << QByteArray("\xB0\x61") << QByteArray("\xB0\x41") << QByteArray("-") << QByteArray("\xB0\x61");
     QTest::newRow("Chinese text") << Ansi(u"第一集第二集") << Ansi(u"集") << QByteArray("-") << Ansi(u"第一-第二-");
     QTest::newRow("removed") << QByteArray(" a b ") << QByteArray(" ") << QByteArray() << QByteArray("ab");
 }
@@ -157,10 +160,14 @@ void TstText::utf8ToAnsi_data()
     QTest::newRow("empty") << QByteArray() << QByteArray();
     QTest::newRow("three-byte Chinese") << QByteArray("\xE4\xB8\xAD\xE6\x96\x87!") << Ansi(u"中文!");
     QTest::newRow("two-byte") << QByteArray("\xC3\xA9") << Ansi(u"é");
-    QTest::newRow("not in code page 936 becomes ?") << QByteArray("a\xE0\xB8\x81" "b") << QByteArray("a?b");
+    QTest::newRow("not in code page 936 becomes ?") << QByteArray("a\xE0\xB8\x81"
+                                                                  "b")
+                                                    << QByteArray("a?b");
     QTest::newRow("cut off at the end") << QByteArray("ab\xE4\xB8") << QByteArray();
     QTest::newRow("two-byte cut off") << QByteArray("ab\xC3") << QByteArray();
-    QTest::newRow("malformed following byte") << QByteArray("a\xE4\x41\xAD" "bc") << QByteArray();
+    QTest::newRow("malformed following byte") << QByteArray("a\xE4\x41\xAD"
+                                                            "bc")
+                                              << QByteArray();
     QTest::newRow("lone following byte read as a two-byte lead") << QByteArray("\x80\x80") << QByteArray("\x00", 1);
     QTest::newRow("overlong form taken by the bit rule") << QByteArray("\xC1\x81") << QByteArray("A");
     // A character beyond U+FFFF (an emoji) is four bytes; code page 936 has no place

@@ -186,7 +186,9 @@ void TstWindow::windowItself()
     for (QRadioButton *r : w.findChildren<QRadioButton *>())
         QVERIFY(!r->isChecked());
     // The "宋体" boxes draw with an installed CJK font.
-    QVERIFY(QFontInfo(uikit::control<uikit::TextBox>(&w, "Memo2")->font()).family().contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)
+    QVERIFY(QFontInfo(uikit::control<uikit::TextBox>(&w, "Memo2")->font())
+                .family()
+                .contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)
             || QFontInfo(uikit::control<uikit::TextBox>(&w, "Memo2")->font()).family() == QStringLiteral("宋体"));
 }
 
@@ -217,10 +219,10 @@ void TstWindow::controlsFitTheClientArea()
 void TstWindow::tabOrder()
 {
     TForm1 w;
-    const QStringList expected = {"Memo1", "Memo2", "Button1", "Edit1", "RadioButton1", "RadioButton2",
-                                  "Edit2", "Edit3", "Button2", "Button3", "Button4", "Edit4", "Edit5",
-                                  "Button5", "Button6", "Memo3", "RadioButton3", "Button7", "RadioButton4",
-                                  "Memo4", "RadioButton5", "Button8", "RadioButton6", "RadioButton7"};
+    const QStringList expected = {"Memo1",        "Memo2",   "Button1",      "Edit1",   "RadioButton1", "RadioButton2",
+                                  "Edit2",        "Edit3",   "Button2",      "Button3", "Button4",      "Edit4",
+                                  "Edit5",        "Button5", "Button6",      "Memo3",   "RadioButton3", "Button7",
+                                  "RadioButton4", "Memo4",   "RadioButton5", "Button8", "RadioButton6", "RadioButton7"};
     QStringList seen;
     QWidget *start = uikit::control<uikit::TextBox>(&w, "Memo1");
     QWidget *c = start;
@@ -242,7 +244,8 @@ void TstWindow::siteSelection()
     QGuiApplication::clipboard()->setText(QStringLiteral("http://v.youku.com/playlist_show_id_1.html"));
     uikit::control<QRadioButton>(&w, "RadioButton1")->click();
     QCOMPARE(w.siteNumber(), 1);
-    QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), QStringLiteral("http://v.youku.com/playlist_show_id_1.html"));
+    QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(),
+             QStringLiteral("http://v.youku.com/playlist_show_id_1.html"));
     QTRY_COMPARE(QApplication::focusWidget(), uikit::control<QLineEdit>(&w, "Edit2"));
 
     // The selected site again: no second paste.
@@ -304,12 +307,14 @@ void TstWindow::runningAndReady()
     QCOMPARE(uikit::control<QPushButton>(&w, "Button1")->text(), QStringLiteral("开   始   分   析"));
     QVERIFY(uikit::control<QPushButton>(&w, "Button1")->isEnabled());
     QCOMPARE(uikit::control<QLineEdit>(&w, "Edit3")->text(), QStringLiteral("1"));
-    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo1")->text(), QStringLiteral("天龙八部 第1集\r\n天龙八部 第2集\r\n"));
+    QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo1")->text(),
+             QStringLiteral("天龙八部 第1集\r\n天龙八部 第2集\r\n"));
     QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(),
              QStringLiteral("天龙八部 第1集$XMTAxNjU2\r\n此片已经删除或采集出错!请手动检查!\r\n"));
     QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->plainTextEdit()->toPlainText(),
              QStringLiteral("天龙八部 第1集$XMTAxNjU2\n此片已经删除或采集出错!请手动检查!\n"));
-    QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), server.url(QStringLiteral("youku/playlist_show_id_51_orderby_2_page_1.html")));
+    QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(),
+             server.url(QStringLiteral("youku/playlist_show_id_51_orderby_2_page_1.html")));
     QVERIFY(messages.isEmpty());
 }
 
@@ -323,10 +328,9 @@ void TstWindow::messageBoxes_data()
     QTest::addColumn<QString>("memo2After");
     QTest::newRow("shuangtv page fails") << 3 << QStringLiteral("shuangtv/none.html") << QString()
                                          << QStringLiteral("提示|出错,请重新复制网址!") << QString() << QString();
-    QTest::newRow("page count not a whole number")
-        << 6 << QStringLiteral("sina/a.html") << QStringLiteral("two")
-        << QStringLiteral("提示|需要采集的页数必须是整数,请重新输入!") << QStringLiteral("sina/a.html")
-        << QStringLiteral("old\r\n");
+    QTest::newRow("page count not a whole number") << 6 << QStringLiteral("sina/a.html") << QStringLiteral("two")
+                                                   << QStringLiteral("提示|需要采集的页数必须是整数,请重新输入!")
+                                                   << QStringLiteral("sina/a.html") << QStringLiteral("old\r\n");
     QTest::newRow("list page fails") << 7 << QStringLiteral("oouu/none.html") << QStringLiteral("1")
                                      << QStringLiteral("提示|无法获取页面: {{BASE}}oouu/none/1.html")
                                      << QStringLiteral("oouu/none.html") << QString();
@@ -366,15 +370,13 @@ void TstWindow::listTools_data()
     QTest::addColumn<QString>("expected");
 
     const QStringList none = {QString(), QString(), QString()};
-    QTest::newRow("delete, letter case ignored")
-        << QStringLiteral("第1集$xmAB\r\nXMab$2\r\n") << "Button2" << QStringList{"xm", "", ""}
-        << QStringLiteral("第1集$AB\r\nab$2\r\n");
+    QTest::newRow("delete, letter case ignored") << QStringLiteral("第1集$xmAB\r\nXMab$2\r\n") << "Button2"
+                                                 << QStringList{"xm", "", ""} << QStringLiteral("第1集$AB\r\nab$2\r\n");
     QTest::newRow("delete, letter case ignored beyond ASCII too")
         << QStringLiteral("天龙ＨＤ版$ｈｄ\r\nΑβγ Éé\r\n") << "Button2" << QStringList{"ｈｄ", "", ""}
         << QStringLiteral("天龙版$\r\nΑβγ Éé\r\n");
     QTest::newRow("replace, Greek and accented letters in any case")
-        << QStringLiteral("Αβγ Éé\r\n") << "Button5" << QStringList{"", "αΒΓ", "x"}
-        << QStringLiteral("x Éé\r\n");
+        << QStringLiteral("Αβγ Éé\r\n") << "Button5" << QStringList{"", "αΒΓ", "x"} << QStringLiteral("x Éé\r\n");
     QTest::newRow("replace, accented letters in any case")
         << QStringLiteral("Éé\r\n") << "Button5" << QStringList{"", "é", "e"} << QStringLiteral("ee\r\n");
     // Simple case folding: each character folds to one, so "ẞ" finds "ß", but "ss"
@@ -390,31 +392,28 @@ void TstWindow::listTools_data()
     QTest::newRow("delete with empty Edit2 changes nothing")
         << QStringLiteral("a b\r\n") << "Button2" << none << QStringLiteral("a b\r\n");
     QTest::newRow("remove all spaces, tabs and full-width spaces stay")
-        << QStringLiteral(" a b \r\n   \r\n\tc\u3000d") << "Button3" << none
-        << QStringLiteral("ab\r\n\r\n\tc\u3000d");
-    QTest::newRow("trim both ends")
-        << QStringLiteral("  a b \t\r\n   \r\nc") << "Button4" << none << QStringLiteral("a b\r\n\r\nc");
+        << QStringLiteral(" a b \r\n   \r\n\tc\u3000d") << "Button3" << none << QStringLiteral("ab\r\n\r\n\tc\u3000d");
+    QTest::newRow("trim both ends") << QStringLiteral("  a b \t\r\n   \r\nc") << "Button4" << none
+                                    << QStringLiteral("a b\r\n\r\nc");
     QTest::newRow("replace, letter case ignored")
         << QStringLiteral("a.HTML\r\nb.html\r\n") << "Button5" << QStringList{"", ".html", ".swf"}
         << QStringLiteral("a.swf\r\nb.swf\r\n");
     QTest::newRow("replace with empty Edit4 changes nothing")
         << QStringLiteral("a\r\n") << "Button5" << QStringList{"", "", "x"} << QStringLiteral("a\r\n");
-    QTest::newRow("reverse")
-        << QStringLiteral("a\r\nb\r\nc") << "Button6" << none << QStringLiteral("c\r\nb\r\na\r\n");
+    QTest::newRow("reverse") << QStringLiteral("a\r\nb\r\nc") << "Button6" << none << QStringLiteral("c\r\nb\r\na\r\n");
     QTest::newRow("reverse: a final break starts no empty line")
         << QStringLiteral("a\r\n\r\nb\r\n") << "Button6" << none << QStringLiteral("b\r\n\r\na\r\n");
     QTest::newRow("reverse empty") << QString() << "Button6" << none << QString();
     QTest::newRow("empty stays empty") << QString() << "Button4" << none << QString();
     QTest::newRow("characters outside code page 936 are kept")
         << QStringLiteral("\U0001F600 x\u0E01\r\n") << "Button3" << none << QStringLiteral("\U0001F600x\u0E01\r\n");
-    QTest::newRow("replace next to an emoji")
-        << QStringLiteral("\U0001F600A\r\n") << "Button5" << QStringList{"", "a", "b"}
-        << QStringLiteral("\U0001F600b\r\n");
+    QTest::newRow("replace next to an emoji") << QStringLiteral("\U0001F600A\r\n") << "Button5"
+                                              << QStringList{"", "a", "b"} << QStringLiteral("\U0001F600b\r\n");
     QTest::newRow("line breaks kept as they are")
         << QStringLiteral(" a \n b \r c \r\n") << "Button4" << none << QStringLiteral("a\nb\rc\r\n");
     const QString longLine = QString(300, u'x') + QStringLiteral(" y");
-    QTest::newRow("a long line is one line")
-        << longLine + QStringLiteral("\r\nz\r\n") << "Button6" << none << QStringLiteral("z\r\n") + longLine + QStringLiteral("\r\n");
+    QTest::newRow("a long line is one line") << longLine + QStringLiteral("\r\nz\r\n") << "Button6" << none
+                                             << QStringLiteral("z\r\n") + longLine + QStringLiteral("\r\n");
 }
 
 void TstWindow::listTools()

@@ -38,15 +38,14 @@ inline void serveYouku(testsupport::LoopbackServer &s, bool lfOnly = false)
     s.serveBytes("/v_show/id_XMA1.html", page("youku/video1.html", b, lfOnly));
     s.serveBytes("/v_show/id_XMA3.html", page("youku/video3.html", b, lfOnly));
 }
-inline const QString kYoukuText2 = QStringLiteral(
-    "第1集开端$@BASE@v_show/id_XMA1.html\r\n"
-    "第2集$<li>@BASE@v_show/id_XMA2.html\r\n"
-    "第3集$@BASE@v_show/id_XMA3.html\r\n");
+inline const QString kYoukuText2 = QStringLiteral("第1集开端$@BASE@v_show/id_XMA1.html\r\n"
+                                                  "第2集$<li>@BASE@v_show/id_XMA2.html\r\n"
+                                                  "第3集$@BASE@v_show/id_XMA3.html\r\n");
 inline const QString kYoukuText3 = QStringLiteral("第1集开端$\tXMTAx\r\nvar p=1;第3集$XMTA3\r\n");
-inline const QList<QByteArray> kYoukuListing = {"/playlist_show/id_750026_orderby_9_page_1.html",
-                                                "/playlist_show/id_750026_orderby_9_page_2.html"};
-inline const QList<QByteArray> kYoukuRequests = kYoukuListing + QList<QByteArray>{"/v_show/id_XMA1.html",
-                                                                                  "/v_show/id_XMA3.html"};
+inline const QList<QByteArray> kYoukuListing
+    = {"/playlist_show/id_750026_orderby_9_page_1.html", "/playlist_show/id_750026_orderby_9_page_2.html"};
+inline const QList<QByteArray> kYoukuRequests
+    = kYoukuListing + QList<QByteArray>{"/v_show/id_XMA1.html", "/v_show/id_XMA3.html"};
 
 // 56: an album of two listing pages in the directory w48/; Text4 = base + k56Path.
 inline const QString k56Path = QStringLiteral("w48/album-aid-3319826.html");
@@ -59,16 +58,14 @@ inline void serve56(testsupport::LoopbackServer &s, bool lfOnly = false)
         s.serveBytes(QStringLiteral("/w48/play_album-aid-3319826_vid-MTE%1.html").arg(i).toLatin1(),
                      page(QStringLiteral("site56/video%1.html").arg(i), b, lfOnly));
 }
-inline const QString k56Text5 = QStringLiteral(
-    "第一集上$play_album-aid-3319826_vid-MTE1.html\r\n"
-    "第二集$play_album-aid-3319826_vid-MTE2.html\r\n"
-    "第三集$play_album-aid-3319826_vid-MTE3.html\r\n");
+inline const QString k56Text5 = QStringLiteral("第一集上$play_album-aid-3319826_vid-MTE1.html\r\n"
+                                               "第二集$play_album-aid-3319826_vid-MTE2.html\r\n"
+                                               "第三集$play_album-aid-3319826_vid-MTE3.html\r\n");
 inline const QString k56Text6 = QStringLiteral("第一集上$v_MTE1\r\n第二集$player/v_MTE2\r\n第三集$v_MTE3\r\n");
 inline const QList<QByteArray> k56Listing = {"/w48/album-p-1_aid-3319826.html", "/w48/album-p-2_aid-3319826.html"};
-inline const QList<QByteArray> k56Requests =
-    k56Listing + QList<QByteArray>{"/w48/play_album-aid-3319826_vid-MTE1.html",
-                                   "/w48/play_album-aid-3319826_vid-MTE2.html",
-                                   "/w48/play_album-aid-3319826_vid-MTE3.html"};
+inline const QList<QByteArray> k56Requests = k56Listing
+    + QList<QByteArray>{"/w48/play_album-aid-3319826_vid-MTE1.html", "/w48/play_album-aid-3319826_vid-MTE2.html",
+                        "/w48/play_album-aid-3319826_vid-MTE3.html"};
 
 // Tudou: one feed; Text7 = base + kTudouPath.
 inline const QString kTudouPath = QStringLiteral("playlist/id/2236535/");

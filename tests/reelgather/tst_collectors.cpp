@@ -45,8 +45,9 @@ public:
     {
         gets << address;
         if (address == m_failing) {
-            return m_emptyInstead ? webreq::Reply::success(QByteArray())
-                                  : webreq::Reply::failed(webreq::Failure::Refused, QStringLiteral("refused: ") + address);
+            return m_emptyInstead
+                ? webreq::Reply::success(QByteArray())
+                : webreq::Reply::failed(webreq::Failure::Refused, QStringLiteral("refused: ") + address);
         }
         return m_inner.get(address);
     }
@@ -128,8 +129,7 @@ private slots:
             << false << QStringLiteral("w48album-aid-3319826.html")
             << QStringLiteral("第一集上$play_album-aid-3319826_vid-MTE1.html\r\n"
                               "第二集$play_album-aid-3319826_vid-MTE2.html\r\n")
-            << QString()
-            << QList<QByteArray>{"/w48album-p-1_aid-3319826.html", "/w48album-p-2_aid-3319826.html"};
+            << QString() << QList<QByteArray>{"/w48album-p-1_aid-3319826.html", "/w48album-p-2_aid-3319826.html"};
     }
     void site56()
     {
@@ -200,8 +200,7 @@ private slots:
             // Youku's marker ends in the number; 56's goes on with "_aid", so 21 is no 2 there.
             row("page 21 named") << QList<QList<int>>{{21}, {0}}
                                  << (site == QLatin1String("youku") ? QList<int>{1, 2} : QList<int>{1});
-            row("a failed page does not end the pass")
-                << QList<QList<int>>{{2, 3}, {}, {0}} << QList<int>{1, 2, 3};
+            row("a failed page does not end the pass") << QList<QList<int>>{{2, 3}, {}, {0}} << QList<int>{1, 2, 3};
             row("a page that names nothing new ends it") << QList<QList<int>>{{2}, {2}, {0}} << QList<int>{1, 2};
         }
     }
@@ -224,7 +223,8 @@ private slots:
             QString body = QStringLiteral("<html>\r\n");
             for (int next : links[n - 1]) {
                 if (next > 0)
-                    body += QStringLiteral("<a href=\"%1\">%2</a>\r\n").arg(QString::fromLatin1(target(next)), QString::number(next));
+                    body += QStringLiteral("<a href=\"%1\">%2</a>\r\n")
+                                .arg(QString::fromLatin1(target(next)), QString::number(next));
             }
             m_server.serveBytes(target(n), youku ? body.toUtf8() : gbk(body));
         }
@@ -254,15 +254,21 @@ private slots:
             << "\t \t<h3><a rel=\"priv\" href=\"@BASE@v/id_T.html\" target=\"_blank\" title=\"A B\tC\">A B</a></h3>"
             << "AB\tC$\t\t@BASE@v/id_T.html\r\n";
         QTest::newRow("56 drops tabs")
-            << "site56" << "\t \t<p class=\"videoTitle\"><a href=\"v_T.html\" title=\"A B\tC\">A B</a></p>"
+            << "site56"
+            << "\t \t<p class=\"videoTitle\"><a href=\"v_T.html\" title=\"A B\tC\">A B</a></p>"
             << "ABC$v_T.html\r\n";
         QTest::newRow("Tudou title and identifier")
-            << "tudou" << "<item> \r\n  <title>A B\tC</title>\r\n <tudou:info  id=\"7 7\" />"
+            << "tudou"
+            << "<item> \r\n  <title>A B\tC</title>\r\n <tudou:info  id=\"7 7\" />"
             << "AB\tC$77\r\n";
         QTest::newRow("Tudou: a tab between item and title hides the title")
-            << "tudou" << "<item>\r\n\t<title>A</title>\r\n<tudou:info id=\"7\"/>" << "7\r\n";
+            << "tudou"
+            << "<item>\r\n\t<title>A</title>\r\n<tudou:info id=\"7\"/>"
+            << "7\r\n";
         QTest::newRow("Tudou: identifier without closing quote passed over")
-            << "tudou" << "<item>\r\n<title>A</title>\r\n<tudou:info id=\"7/>" << "A$";
+            << "tudou"
+            << "<item>\r\n<title>A</title>\r\n<tudou:info id=\"7/>"
+            << "A$";
     }
     void spacesAndTabs()
     {
@@ -336,24 +342,36 @@ private slots:
         const auto withFailures = webreq::Outcome::DoneWithFailures;
         // The fixture's second episode stands behind "<li>": its address is no address,
         // so that one fetch fails in every Youku run.
-        QTest::newRow("youku: every page") << "youku" << "" << false << withFailures << 1;
-        QTest::newRow("youku: first listing page") << "youku" << "playlist_show/id_750026_orderby_9_page_1.html"
-                                                   << false << notStarted << 1;
-        QTest::newRow("youku: second listing page") << "youku" << "playlist_show/id_750026_orderby_9_page_2.html"
-                                                    << false << withFailures << 2;
-        QTest::newRow("youku: an episode page") << "youku" << "v_show/id_XMA3.html" << false << withFailures << 2;
-        QTest::newRow("youku: stopped at the first yield") << "youku" << "" << true << brokeOff << 0;
+        QTest::newRow("youku: every page") << "youku"
+                                           << "" << false << withFailures << 1;
+        QTest::newRow("youku: first listing page")
+            << "youku"
+            << "playlist_show/id_750026_orderby_9_page_1.html" << false << notStarted << 1;
+        QTest::newRow("youku: second listing page")
+            << "youku"
+            << "playlist_show/id_750026_orderby_9_page_2.html" << false << withFailures << 2;
+        QTest::newRow("youku: an episode page") << "youku"
+                                                << "v_show/id_XMA3.html" << false << withFailures << 2;
+        QTest::newRow("youku: stopped at the first yield") << "youku"
+                                                           << "" << true << brokeOff << 0;
         QTest::newRow("youku: stopped, a listing page failed")
-            << "youku" << "playlist_show/id_750026_orderby_9_page_2.html" << true << brokeOff << 1;
-        QTest::newRow("56: every page") << "site56" << "" << false << done << 0;
-        QTest::newRow("56: first listing page") << "site56" << "w48/album-p-1_aid-3319826.html" << false
-                                                << notStarted << 1;
-        QTest::newRow("56: an episode page") << "site56" << "w48/play_album-aid-3319826_vid-MTE2.html" << false
-                                             << withFailures << 1;
-        QTest::newRow("56: stopped at the first yield") << "site56" << "" << true << brokeOff << 0;
-        QTest::newRow("tudou: the feed") << "tudou" << "" << false << done << 0;
-        QTest::newRow("tudou: feed fails") << "tudou" << "playlist/rss.do?lid=2236535" << false << notStarted << 1;
-        QTest::newRow("tudou: empty address box") << "tudou" << "-" << false << notStarted << 0;
+            << "youku"
+            << "playlist_show/id_750026_orderby_9_page_2.html" << true << brokeOff << 1;
+        QTest::newRow("56: every page") << "site56"
+                                        << "" << false << done << 0;
+        QTest::newRow("56: first listing page") << "site56"
+                                                << "w48/album-p-1_aid-3319826.html" << false << notStarted << 1;
+        QTest::newRow("56: an episode page")
+            << "site56"
+            << "w48/play_album-aid-3319826_vid-MTE2.html" << false << withFailures << 1;
+        QTest::newRow("56: stopped at the first yield") << "site56"
+                                                        << "" << true << brokeOff << 0;
+        QTest::newRow("tudou: the feed") << "tudou"
+                                         << "" << false << done << 0;
+        QTest::newRow("tudou: feed fails") << "tudou"
+                                           << "playlist/rss.do?lid=2236535" << false << notStarted << 1;
+        QTest::newRow("tudou: empty address box") << "tudou"
+                                                  << "-" << false << notStarted << 0;
     }
     void outcomes()
     {
@@ -379,14 +397,14 @@ private slots:
                 host.onYield = [](RecordingHost &h) { h.stop = true; };
             reel::RunReport report;
             if (site == QLatin1String("tudou")) {
-                const reel::TudouResult r =
-                    reel::collectTudou(noAddress ? QString() : base + reeltest::kTudouPath, fetcher);
+                const reel::TudouResult r
+                    = reel::collectTudou(noAddress ? QString() : base + reeltest::kTudouPath, fetcher);
                 report = r;
                 boxes[emptyInstead] = r.itemLines;
             } else {
                 const reel::TwoPassResult r = site == QLatin1String("youku")
-                                                  ? reel::collectYouku(base + reeltest::kYoukuPath, fetcher, host)
-                                                  : reel::collect56(base + reeltest::k56Path, base, fetcher, host);
+                    ? reel::collectYouku(base + reeltest::kYoukuPath, fetcher, host)
+                    : reel::collect56(base + reeltest::k56Path, base, fetcher, host);
                 QCOMPARE(r.episodeLines, host.episodes);
                 QCOMPARE(r.realAddresses, host.real);
                 report = r;

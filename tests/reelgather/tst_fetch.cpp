@@ -39,18 +39,32 @@ private slots:
         QTest::addColumn<bool>("ok");  // a page, rather than a failure that reads as the empty text
 
         const QString gbPage = QStringLiteral("<html>中文页面：电影</html>\r\n");
-        QTest::newRow("404 body is the text") << m_server.url("missing") << "utf-8" << "<html>页面不存在</html>" << true;
-        QTest::newRow("empty body") << m_server.url("empty") << "utf-8" << "" << true;
+        QTest::newRow("404 body is the text") << m_server.url("missing") << "utf-8"
+                                              << "<html>页面不存在</html>" << true;
+        QTest::newRow("empty body") << m_server.url("empty") << "utf-8"
+                                    << "" << true;
         QTest::newRow("GB2312 page read as GB2312") << m_server.url("gb") << "GB2312" << gbPage << true;
-        QTest::newRow("UTF-8 page read as utf-8") << m_server.url("utf8") << "utf-8" << "<p>电影</p>\r\n" << true;
-        QTest::newRow("UTF-8 page read as UTF-8") << m_server.url("utf8") << "UTF-8" << "<p>电影</p>\r\n" << true;
+        QTest::newRow("UTF-8 page read as utf-8") << m_server.url("utf8") << "utf-8"
+                                                  << "<p>电影</p>\r\n"
+                                                  << true;
+        QTest::newRow("UTF-8 page read as UTF-8") << m_server.url("utf8") << "UTF-8"
+                                                  << "<p>电影</p>\r\n"
+                                                  << true;
         QTest::newRow("refused port") << QStringLiteral("http://127.0.0.1:%1/x").arg(testsupport::unusedPort())
-                                      << "utf-8" << "" << false;
-        QTest::newRow("connection cut mid-body") << m_server.url("cut") << "utf-8" << "" << false;
-        QTest::newRow("reply never comes") << m_server.url("hang") << "utf-8" << "" << false;
-        QTest::newRow("unknown character set") << m_server.url("utf8") << "big5-hkscs-x" << "" << false;
-        QTest::newRow("not an address") << "playlist_show/id_1.html" << "utf-8" << "" << false;
-        QTest::newRow("file address") << "file:///etc/hostname" << "utf-8" << "" << false;
+                                      << "utf-8"
+                                      << "" << false;
+        QTest::newRow("connection cut mid-body") << m_server.url("cut") << "utf-8"
+                                                 << "" << false;
+        QTest::newRow("reply never comes") << m_server.url("hang") << "utf-8"
+                                           << "" << false;
+        QTest::newRow("unknown character set") << m_server.url("utf8") << "big5-hkscs-x"
+                                               << "" << false;
+        QTest::newRow("not an address") << "playlist_show/id_1.html"
+                                        << "utf-8"
+                                        << "" << false;
+        QTest::newRow("file address") << "file:///etc/hostname"
+                                      << "utf-8"
+                                      << "" << false;
     }
     void getHTTPPage()
     {
@@ -79,7 +93,8 @@ private slots:
         m_server.clearRequests();
         const QString ftp = QStringLiteral("ftp://127.0.0.1:%1/utf8").arg(m_server.port());
         QCOMPARE(reel::getHTTPPage(m_fetcher, ftp, QStringLiteral("utf-8")).text, QString());
-        QCOMPARE(reel::getHTTPPage(m_fetcher, m_server.url("utf8"), QStringLiteral("utf-8")).text, QStringLiteral("<p>电影</p>\r\n"));
+        QCOMPARE(reel::getHTTPPage(m_fetcher, m_server.url("utf8"), QStringLiteral("utf-8")).text,
+                 QStringLiteral("<p>电影</p>\r\n"));
         QCOMPARE(m_server.targets(), QList<QByteArray>{"/utf8"});
     }
 
@@ -94,8 +109,10 @@ private slots:
         QTest::newRow("utf-8") << text.toUtf8() << "utf-8" << text;
         QTest::newRow("UTF-8") << text.toUtf8() << "UTF-8" << text;
         QTest::newRow("GB2312 as code page 936") << gbk << "GB2312" << text;
-        QTest::newRow("empty") << QByteArray() << "GB2312" << "";
-        QTest::newRow("unknown character set") << text.toUtf8() << "x-none" << "";
+        QTest::newRow("empty") << QByteArray() << "GB2312"
+                               << "";
+        QTest::newRow("unknown character set") << text.toUtf8() << "x-none"
+                                               << "";
     }
     void BytesToBstr()
     {

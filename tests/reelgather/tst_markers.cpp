@@ -161,31 +161,44 @@ private slots:
         QTest::addColumn<Overrides>("overrides");
 
         QTest::newRow("youku titleStart")
-            << "youku" << "listing" << "\" target=\"_blank\" title=\"" << "\" target=\"_new\" data-title=\""
-            << QStringList{QString(), QString()}
+            << "youku"
+            << "listing"
+            << "\" target=\"_blank\" title=\""
+            << "\" target=\"_new\" data-title=\"" << QStringList{QString(), QString()}
             << Overrides{{"markers.youku/titleStart", "\" target=\"_new\" data-title=\""}};
         QTest::newRow("youku videoIdLine and videoIdStart")
-            << "youku" << "episode" << "var videoId=" << "var vid ="
-            << QStringList{reeltest::withBase(reeltest::kYoukuText2, m_server.base()), QString()}
+            << "youku"
+            << "episode"
+            << "var videoId="
+            << "var vid =" << QStringList{reeltest::withBase(reeltest::kYoukuText2, m_server.base()), QString()}
             << Overrides{{"markers.youku/videoIdLine", "var vid ="}, {"markers.youku/videoIdStart", "var vid =\""}};
         QTest::newRow("site56 episodeLine and addressStart")
-            << "site56" << "listing" << "<p class=\"videoTitle\">" << "<p class='vTitle'>"
-            << QStringList{QString(), QString()}
+            << "site56"
+            << "listing"
+            << "<p class=\"videoTitle\">"
+            << "<p class='vTitle'>" << QStringList{QString(), QString()}
             << Overrides{{"markers.site56/episodeLine", "<p class='vTitle'>"},
                          {"markers.site56/addressStart", "<p class='vTitle'><a href=\""}};
         QTest::newRow("site56 flashLine and flashStart")
-            << "site56" << "episode" << "<span>flash地址：</span>" << "<span>播放地址；</span>"
-            << QStringList{reeltest::k56Text5, QString()}
+            << "site56"
+            << "episode"
+            << "<span>flash地址：</span>"
+            << "<span>播放地址；</span>" << QStringList{reeltest::k56Text5, QString()}
             << Overrides{{"markers.site56/flashLine", "<span>播放地址；</span>"},
                          {"markers.site56/flashStart",
                           "<p><span>播放地址；</span><input id=\"flashurl\" class=\"input\" type=\"text\" "
                           "onclick=\"this.select();CopyInBoard(this.value);\" value=\""}};
         QTest::newRow("tudou infoLine and infoStart")
-            << "tudou" << "feed" << "<tudou:info " << "<tudou:meta "
-            << QStringList{QStringLiteral("第一集$第二集$")}
+            << "tudou"
+            << "feed"
+            << "<tudou:info "
+            << "<tudou:meta " << QStringList{QStringLiteral("第一集$第二集$")}
             << Overrides{{"markers.tudou/infoLine", "<tudou:metaid="}, {"markers.tudou/infoStart", "<tudou:metaid=\""}};
         QTest::newRow("tudou titleStart (a line break inside) and titleEnd")
-            << "tudou" << "feed" << "title>" << "name>" << QStringList{QStringLiteral("111222\r\n333444\r\n")}
+            << "tudou"
+            << "feed"
+            << "title>"
+            << "name>" << QStringList{QStringLiteral("111222\r\n333444\r\n")}
             << Overrides{{"markers.tudou/titleStart", "<item>\r\n<name>"}, {"markers.tudou/titleEnd", "</name>"}};
     }
     void renamedMarker()
@@ -214,15 +227,23 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("why");
-        QTest::newRow("youku: a line break in a marker of the lines")
-            << "youku" << "markers.youku/videoIdLine" << "var\r\nvideoId=" << "line break";
-        QTest::newRow("site56: a lone LF in a marker of the lines")
-            << "site56" << "markers.site56/titleStart" << "\"\ntitle=\"" << "line break";
-        QTest::newRow("tudou: a lone CR in a marker of the lines")
-            << "tudou" << "markers.tudou/infoEnd" << "\r" << "line break";
+        QTest::newRow("youku: a line break in a marker of the lines") << "youku"
+                                                                      << "markers.youku/videoIdLine"
+                                                                      << "var\r\nvideoId="
+                                                                      << "line break";
+        QTest::newRow("site56: a lone LF in a marker of the lines") << "site56"
+                                                                    << "markers.site56/titleStart"
+                                                                    << "\"\ntitle=\""
+                                                                    << "line break";
+        QTest::newRow("tudou: a lone CR in a marker of the lines") << "tudou"
+                                                                   << "markers.tudou/infoEnd"
+                                                                   << "\r"
+                                                                   << "line break";
         // reelgather's collectors have no count or offset: a number for one is a name
         // the table does not know.
-        QTest::newRow("youku: a count it does not have") << "youku" << "markers.youku/perPage" << "abc"
+        QTest::newRow("youku: a count it does not have") << "youku"
+                                                         << "markers.youku/perPage"
+                                                         << "abc"
                                                          << "no such entry";
     }
     void unusableValueTakesTheDefault()

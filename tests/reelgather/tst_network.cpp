@@ -337,8 +337,8 @@ private slots:
         const QList<testsupport::RequestStart> starts = log.starts();
         QCOMPARE(starts.size(), paced.expectedRun().fetches.size());
         for (qsizetype i = 1; i < starts.size(); ++i) {
-            const auto gap = std::chrono::duration_cast<std::chrono::microseconds>(starts[i].started
-                                                                                   - starts[i - 1].started);
+            const auto gap
+                = std::chrono::duration_cast<std::chrono::microseconds>(starts[i].started - starts[i - 1].started);
             QVERIFY2(gap >= std::chrono::milliseconds(kPause),
                      qPrintable(QStringLiteral("%1 ms before %2").arg(gap.count() / 1000.0).arg(starts[i].address)));
         }

@@ -16,13 +16,14 @@ class TestSettings : public QObject {
 private slots:
     void load_data()
     {
-        QTest::addColumn<QByteArray>("ini");  // nothing written when empty; "<folder>": a folder at the path
+        QTest::addColumn<QByteArray>("ini");        // nothing written when empty; "<folder>": a folder at the path
         QTest::addColumn<QStringList>("expected");  // youku, site56, tudou, home
-        QTest::addColumn<QStringList>("told");  // lines on standard error, {path} for the file's path
+        QTest::addColumn<QStringList>("told");      // lines on standard error, {path} for the file's path
 
-        const QStringList defaults = {"http://www.youku.com/", "http://www.56.com/", "http://www.tudou.com/",
-                                      "http://www.kesto.com"};
-        const QString badAddress = QStringLiteral("reelgather: ignoring %1 in {path}: not an absolute http or https address");
+        const QStringList defaults
+            = {"http://www.youku.com/", "http://www.56.com/", "http://www.tudou.com/", "http://www.kesto.com"};
+        const QString badAddress
+            = QStringLiteral("reelgather: ignoring %1 in {path}: not an absolute http or https address");
         const QStringList badYouku = {badAddress.arg("sites/youku")};
         const QStringList malformed = {"reelgather: ignoring {path}: not a valid settings file; using the defaults"};
         QTest::newRow("no file") << QByteArray() << defaults << QStringList();
@@ -51,11 +52,11 @@ private slots:
         QTest::newRow("cannot be read: a folder at the path")
             << QByteArray("<folder>") << defaults
             << QStringList{"reelgather: ignoring {path}: cannot be read; using the defaults"};
-        QTest::newRow("file:///etc/passwd") << QByteArray("[sites]\nyouku=file:///etc/passwd\n") << defaults
-                                            << badYouku;
+        QTest::newRow("file:///etc/passwd")
+            << QByteArray("[sites]\nyouku=file:///etc/passwd\n") << defaults << badYouku;
         QTest::newRow("ftp://x/") << QByteArray("[sites]\nyouku=ftp://x/\n") << defaults << badYouku;
-        QTest::newRow("javascript:alert(1)") << QByteArray("[sites]\nyouku=javascript:alert(1)\n") << defaults
-                                             << badYouku;
+        QTest::newRow("javascript:alert(1)")
+            << QByteArray("[sites]\nyouku=javascript:alert(1)\n") << defaults << badYouku;
         QTest::newRow("relative www.x.com/") << QByteArray("[sites]\nyouku=www.x.com/\n") << defaults << badYouku;
         QTest::newRow("empty host http://") << QByteArray("[sites]\nyouku=http://\n") << defaults << badYouku;
         QTest::newRow("home the shell would open")
@@ -77,8 +78,8 @@ private slots:
         // A directory of its own per row: settings files are cached by path, and each
         // problem is told once per process.
         const QString dir = m_configHome + QStringLiteral("/")
-                            + QString::fromUtf8(QTest::currentDataTag())
-                                  .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+            + QString::fromUtf8(QTest::currentDataTag())
+                  .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         qputenv("XDG_CONFIG_HOME", dir.toUtf8());
         const QString path = settingsfile::path(QStringLiteral("reelgather"));
         QCOMPARE(path, dir + QStringLiteral("/reelgather.ini"));

@@ -31,8 +31,8 @@
 #include <algorithm>
 
 using reel::Form1;
-using uikit::TextBox;
 using testsupport::LoopbackServer;
+using uikit::TextBox;
 
 namespace {
 
@@ -234,7 +234,7 @@ private slots:
                 green += c.green() > c.red() + 60 && c.green() > c.blue() + 60;
             }
         }
-        QVERIFY2(blue > 2000, qPrintable(QString::number(blue)));  // the globe
+        QVERIFY2(blue > 2000, qPrintable(QString::number(blue)));   // the globe
         QVERIFY2(green > 800, qPrintable(QString::number(green)));  // the arrows
         QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
         QCOMPARE(image.pixelColor(64, 64).alpha(), 255);
@@ -271,7 +271,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto *sstab = uikit::control<QTabWidget>(&w, "SSTab1");
         auto *link = uikit::control<QLabel>(&w, "Label7");
-        QWidget *other = elsewhere == QLatin1String("tab row") ? sstab->tabBar() : uikit::control<QWidget>(&w, qPrintable(elsewhere));
+        QWidget *other = elsewhere == QLatin1String("tab row") ? sstab->tabBar()
+                                                               : uikit::control<QWidget>(&w, qPrintable(elsewhere));
         QVERIFY(other);
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
 
@@ -436,7 +437,8 @@ private slots:
             for (int i = 0; i < boxes.size(); ++i) {
                 auto *box = uikit::control<TextBox>(&w, qPrintable(boxes[i]));
                 QCOMPARE(box->text(), expected[i]);
-                QCOMPARE(box->plainTextEdit()->toPlainText(), QString(expected[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                QCOMPARE(box->plainTextEdit()->toPlainText(),
+                         QString(expected[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
             }
         }
         QCOMPARE(started.size(), 2);
@@ -462,20 +464,22 @@ private slots:
         const QStringList boxes56 = {"Text5", "Text6", "Text2", "Text3", "Text8"};
         const QList<QByteArray> youkuEpisodes = reeltest::kYoukuRequests.mid(reeltest::kYoukuListing.size());
         const QList<QByteArray> episodes56 = reeltest::k56Requests.mid(reeltest::k56Listing.size());
-        QTest::newRow("Youku, then Youku again") << "Command1" << "Command1" << youkuBoxes
-                                                 << youku + QStringList{"", "", ""} << reeltest::kYoukuRequests << 1;
+        QTest::newRow("Youku, then Youku again")
+            << "Command1"
+            << "Command1" << youkuBoxes << youku + QStringList{"", "", ""} << reeltest::kYoukuRequests << 1;
         // The second runs at the first yield: after the first episode line, before its page.
-        QTest::newRow("Youku, then 56") << "Command1" << "Command2" << youkuBoxes
-                                        << youku + site56 + QStringList{""}
+        QTest::newRow("Youku, then 56") << "Command1"
+                                        << "Command2" << youkuBoxes << youku + site56 + QStringList{""}
                                         << reeltest::kYoukuListing + reeltest::k56Requests + youkuEpisodes << 2;
-        QTest::newRow("Youku, then Tudou") << "Command1" << "Command3" << youkuBoxes
-                                           << youku + QStringList{"", "", reeltest::kTudouText8}
-                                           << reeltest::kYoukuListing + QList<QByteArray>{reeltest::kTudouFeed}
-                                                  + youkuEpisodes
-                                           << 2;
-        QTest::newRow("56, then 56 again") << "Command2" << "Command2" << boxes56 << site56 + QStringList{"", "", ""}
-                                           << reeltest::k56Requests << 1;
-        QTest::newRow("56, then Youku") << "Command2" << "Command1" << boxes56 << site56 + youku + QStringList{""}
+        QTest::newRow("Youku, then Tudou")
+            << "Command1"
+            << "Command3" << youkuBoxes << youku + QStringList{"", "", reeltest::kTudouText8}
+            << reeltest::kYoukuListing + QList<QByteArray>{reeltest::kTudouFeed} + youkuEpisodes << 2;
+        QTest::newRow("56, then 56 again")
+            << "Command2"
+            << "Command2" << boxes56 << site56 + QStringList{"", "", ""} << reeltest::k56Requests << 1;
+        QTest::newRow("56, then Youku") << "Command2"
+                                        << "Command1" << boxes56 << site56 + youku + QStringList{""}
                                         << reeltest::k56Listing + reeltest::kYoukuRequests + episodes56 << 2;
     }
     void secondClickDuringRun()
@@ -629,10 +633,17 @@ private slots:
         // was taken at the second yield, after the first episode page was in.
         QStringList expectedEvents = {"start Command1", "yield", "click"};
         if (ran56)
-            expectedEvents << "start Command2" << "yield" << "yield" << "yield" << "end Command2";
+            expectedEvents << "start Command2"
+                           << "yield"
+                           << "yield"
+                           << "yield"
+                           << "end Command2";
         if (ranTudou)
-            expectedEvents << "start Command3" << "end Command3";
-        expectedEvents << "yield" << "yield" << "end Command1";
+            expectedEvents << "start Command3"
+                           << "end Command3";
+        expectedEvents << "yield"
+                       << "yield"
+                       << "end Command1";
         QCOMPARE(events, expectedEvents);
         QCOMPARE(int(events.filter(QStringLiteral("start")).size()), runs);
 
@@ -640,8 +651,8 @@ private slots:
         // yield. The run that yield started put it aside (nothing drives the first
         // run's fetches meanwhile) and made its own requests; the first run then asked
         // for it again.
-        QList<QByteArray> requests = {reeltest::kYoukuListing
-                                      + QList<QByteArray>{"/v_show/id_XMA1.html", "/v_show/id_XMA3.html"}};
+        QList<QByteArray> requests
+            = {reeltest::kYoukuListing + QList<QByteArray>{"/v_show/id_XMA1.html", "/v_show/id_XMA3.html"}};
         if (ran56)
             requests << reeltest::k56Requests;
         if (ranTudou)

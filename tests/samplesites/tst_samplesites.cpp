@@ -18,7 +18,10 @@ using namespace samplesites;
 
 namespace {
 
-SiteKey key(Program p, const char *site) { return {p, QLatin1String(site)}; }
+SiteKey key(Program p, const char *site)
+{
+    return {p, QLatin1String(site)};
+}
 
 QByteArray gbkBytes(const QString &s)
 {
@@ -66,10 +69,15 @@ void TestSampleSites::servesEveryFetchOfEveryRun_data()
     QTest::addColumn<QString>("run");
     QTest::addColumn<int>("removed");  // failure lines the run shows
     // Runs that fetch episode pages show the album's two removed episodes.
-    const QStringList withEpisodePages = {
-        "flvpicker/youku/开   始   分   析", "flvpicker/sixroom/开   始   分   析", "flvpicker/shuangtv/开   始   分   析",
-        "flvpicker/site56/开   始   分   析", "flvpicker/oouu/开   始   分   析", "clipharvest/site56/生成",
-        "clipharvest/youku/生成", "reelgather/youku/采集", "reelgather/site56/采集"};
+    const QStringList withEpisodePages = {"flvpicker/youku/开   始   分   析",
+                                          "flvpicker/sixroom/开   始   分   析",
+                                          "flvpicker/shuangtv/开   始   分   析",
+                                          "flvpicker/site56/开   始   分   析",
+                                          "flvpicker/oouu/开   始   分   析",
+                                          "clipharvest/site56/生成",
+                                          "clipharvest/youku/生成",
+                                          "reelgather/youku/采集",
+                                          "reelgather/site56/采集"};
     const SampleSet set = buildSampleSet(QStringLiteral("http://127.0.0.1:1/"));
     QCOMPARE(set.runs.size(), 23);
     for (const ExpectedRun &r : set.runs)
@@ -127,19 +135,23 @@ void TestSampleSites::charsets_data()
     QTest::addColumn<QString>("text");  // a piece of Chinese text the page holds
 
     QTest::newRow("flvpicker 爽TV站 album") << "flvpicker/shuangtv/show.asp?id=88" << true << "天龙八部 第01集";
-    QTest::newRow("flvpicker 56 list") << "flvpicker/site56/w29/album-p-1_aid-3319826.html" << true << "武林外传 第01集";
+    QTest::newRow("flvpicker 56 list") << "flvpicker/site56/w29/album-p-1_aid-3319826.html" << true
+                                       << "武林外传 第01集";
     QTest::newRow("flvpicker sina list") << "flvpicker/sina/a/1215459/2/1.html" << true << "士兵突击 第17集";
     QTest::newRow("clipharvest 56 list") << "clipharvest/site56/w29/album-p-2_aid-3319826.html" << true << "(共45个)";
     QTest::newRow("clipharvest sina album") << "clipharvest/sina/a/1215459.html" << true << "[共45个视频]";
-    QTest::newRow("reelgather 56 episode") << "reelgather/site56/w48/play_album-aid-3319826_vid-MTg5NTE2MDE.html" << true
-                                           << "<span>flash地址：</span>";
-    QTest::newRow("flvpicker youku list") << "flvpicker/youku/playlist_show/id_750026_orderby_2_page_1.html" << false
-                                          << "仙剑奇侠传 第01集";
-    QTest::newRow("flvpicker 六间房 list") << "flvpicker/sixroom/playlist.php?plid=2233&page=1" << false << "超级女声 第01集";
-    QTest::newRow("flvpicker 偶偶网 episode") << "flvpicker/oouu/play/55_1.html" << false << "<h1>射雕英雄传 第01集</h1>";
-    QTest::newRow("clipharvest tudou feed") << "clipharvest/tudou/playlist/rss.do?lid=1608305" << false << "家有儿女 第01集";
-    QTest::newRow("reelgather youku list") << "reelgather/youku/playlist_show/id_750026_orderby_9_page_2.html" << false
-                                           << "仙剑奇侠传 第41集";
+    QTest::newRow("reelgather 56 episode")
+        << "reelgather/site56/w48/play_album-aid-3319826_vid-MTg5NTE2MDE.html" << true << "<span>flash地址：</span>";
+    QTest::newRow("flvpicker youku list")
+        << "flvpicker/youku/playlist_show/id_750026_orderby_2_page_1.html" << false << "仙剑奇侠传 第01集";
+    QTest::newRow("flvpicker 六间房 list")
+        << "flvpicker/sixroom/playlist.php?plid=2233&page=1" << false << "超级女声 第01集";
+    QTest::newRow("flvpicker 偶偶网 episode")
+        << "flvpicker/oouu/play/55_1.html" << false << "<h1>射雕英雄传 第01集</h1>";
+    QTest::newRow("clipharvest tudou feed")
+        << "clipharvest/tudou/playlist/rss.do?lid=1608305" << false << "家有儿女 第01集";
+    QTest::newRow("reelgather youku list")
+        << "reelgather/youku/playlist_show/id_750026_orderby_9_page_2.html" << false << "仙剑奇侠传 第41集";
 }
 
 void TestSampleSites::charsets()
@@ -170,8 +182,8 @@ void TestSampleSites::charsets()
 void TestSampleSites::crLfLinesWhereReelgatherSplits()
 {
     // reelgather splits every page at CR LF and never looks at line 0.
-    const SampleSet set = buildSampleSet(QStringLiteral("http://127.0.0.1:1/"), AlbumSpec(),
-                                         sitesOf(Program::Reelgather));
+    const SampleSet set
+        = buildSampleSet(QStringLiteral("http://127.0.0.1:1/"), AlbumSpec(), sitesOf(Program::Reelgather));
     int pages = 0;
     for (const QByteArray &target : set.routes.targets()) {
         const Page *page = set.routes.find(target);
@@ -182,7 +194,8 @@ void TestSampleSites::crLfLinesWhereReelgatherSplits()
         QVERIFY2(b.count('\n') > 2, target.constData());
         QCOMPARE(b.count('\n'), b.count("\r\n"));
         const QByteArray firstLine = b.left(b.indexOf("\r\n"));
-        for (const char *marker : {"<h3><a rel=", "var videoId=", "<p class=\"videoTitle\">", "flash", "<tudou:info", "<item>"})
+        for (const char *marker :
+             {"<h3><a rel=", "var videoId=", "<p class=\"videoTitle\">", "flash", "<tudou:info", "<item>"})
             QVERIFY2(!firstLine.contains(marker), target.constData());
     }
     QVERIFY(pages > 45 + 45);
@@ -207,7 +220,8 @@ void TestSampleSites::bigYoukuAlbumForFlvpicker()
     QVERIFY(run->box(QStringLiteral("Edit1"))->text.endsWith(QStringLiteral("id_750026_orderby_2_page_50.html")));
 
     Client client(server.port());
-    const QString page = server.base() + QStringLiteral("flvpicker/youku/playlist_show/id_750026_orderby_2_page_%1.html");
+    const QString page
+        = server.base() + QStringLiteral("flvpicker/youku/playlist_show/id_750026_orderby_2_page_%1.html");
     const auto [status50, body50] = client.get(page.arg(50), server.base());
     QCOMPARE(status50, 200);
     QCOMPARE(body50.count("<a rel=\"priv\" href=\""), 40);
@@ -219,18 +233,22 @@ void TestSampleSites::bigYoukuAlbumForFlvpicker()
 void TestSampleSites::bigListPage_data()
 {
     QTest::addColumn<QString>("site");
-    QTest::addColumn<QString>("address");  // below the server base
-    QTest::addColumn<QByteArray>("entry"); // the marker that opens each entry
+    QTest::addColumn<QString>("address");   // below the server base
+    QTest::addColumn<QByteArray>("entry");  // the marker that opens each entry
     QTest::addColumn<int>("padding");
     QTest::addColumn<int>("atLeast");
     QTest::addColumn<int>("below");
 
     // 爽TV站 holds its whole album on one page; the others page by album.perPage.
-    QTest::newRow("爽TV站 padded to 4 MB") << "shuangtv" << "flvpicker/shuangtv/show.asp?id=88" << QByteArray("<li><a href=\"")
-                                           << 360 << 4'000'000 << 4'600'000;
-    QTest::newRow("偶偶网 padded to 4 MB") << "oouu" << "flvpicker/oouu/album/55/1.html"
-                                           << QByteArray("<li class=\"spename\"><a href=\"") << 250 << 4'000'000 << 4'600'000;
-    QTest::newRow("Youku one page") << "youku" << "flvpicker/youku/playlist_show/id_750026_orderby_2_page_1.html"
+    QTest::newRow("爽TV站 padded to 4 MB")
+        << "shuangtv"
+        << "flvpicker/shuangtv/show.asp?id=88" << QByteArray("<li><a href=\"") << 360 << 4'000'000 << 4'600'000;
+    QTest::newRow("偶偶网 padded to 4 MB")
+        << "oouu"
+        << "flvpicker/oouu/album/55/1.html" << QByteArray("<li class=\"spename\"><a href=\"") << 250 << 4'000'000
+        << 4'600'000;
+    QTest::newRow("Youku one page") << "youku"
+                                    << "flvpicker/youku/playlist_show/id_750026_orderby_2_page_1.html"
                                     << QByteArray("<a rel=\"priv\" href=\"") << 0 << 4'000'000 << 8'000'000;
 }
 
@@ -324,7 +342,8 @@ void TestSampleSites::settingsFiles()
     // Written again for another port: the old values go.
     QCOMPARE(writeSettings(dir, QStringLiteral("http://127.0.0.1:99/")).size(), 3);
     QSettings again(dir + QStringLiteral("/reelgather.ini"), QSettings::IniFormat);
-    QCOMPARE(again.value(QStringLiteral("sites/tudou")).toString(), QStringLiteral("http://127.0.0.1:99/reelgather/tudou/"));
+    QCOMPARE(again.value(QStringLiteral("sites/tudou")).toString(),
+             QStringLiteral("http://127.0.0.1:99/reelgather/tudou/"));
 }
 
 void TestSampleSites::renamedMarkers()

@@ -114,7 +114,8 @@ private slots:
         settingsfile::setValueOverride(set.program(), QStringLiteral("markers.site/titleStart"), tricky);
         const QString described = set.load().describe();
         QVERIFY2(described.startsWith(QStringLiteral("[markers.site]\n")), qPrintable(described));
-        QVERIFY2(described.contains(QStringLiteral("; perPage (default \"16\")\nperPage=\"16\"\n")), qPrintable(described));
+        QVERIFY2(described.contains(QStringLiteral("; perPage (default \"16\")\nperPage=\"16\"\n")),
+                 qPrintable(described));
 
         settingsfile::clearOverrides();
         const MarkerSet pasted = tableReading(described.toUtf8());

@@ -29,10 +29,11 @@ void TestSiteRules::entities_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("decoded");
-    QTest::newRow("named") << QStringLiteral("a &amp; b &lt;c&gt; &quot;d&quot; &apos;") << QStringLiteral("a & b <c> \"d\" '");
+    QTest::newRow("named") << QStringLiteral("a &amp; b &lt;c&gt; &quot;d&quot; &apos;")
+                           << QStringLiteral("a & b <c> \"d\" '");
     QTest::newRow("numbers") << QStringLiteral("&#65;&#x42;&#X43;&#31532;") << QStringLiteral("ABC第");
-    QTest::newRow("beyond Unicode, zero and surrogates stay") << QStringLiteral("&#1114112;&#0;&#xD800;")
-                                                              << QStringLiteral("&#1114112;&#0;&#xD800;");
+    QTest::newRow("beyond Unicode, zero and surrogates stay")
+        << QStringLiteral("&#1114112;&#0;&#xD800;") << QStringLiteral("&#1114112;&#0;&#xD800;");
     QTest::newRow("astral") << QStringLiteral("&#x1F600;") << QString::fromUtf8("\xF0\x9F\x98\x80");
     QTest::newRow("unknown and unended") << QStringLiteral("&nope; &amp &;") << QStringLiteral("&nope; &amp &;");
     QTest::newRow("not twice") << QStringLiteral("&amp;amp;") << QStringLiteral("&amp;");
@@ -63,7 +64,8 @@ void TestSiteRules::charsets_data()
     QTest::newRow("meta big5") << QByteArray("<meta charset=\"big5\">") + big5Bytes << int(Charset::Meta)
                                << QStringLiteral("<meta charset=\"big5\">") + han;
     QTest::newRow("meta gb2312 in http-equiv")
-        << QByteArray("<META http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">") + gbkBytes << int(Charset::Meta)
+        << QByteArray("<META http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">") + gbkBytes
+        << int(Charset::Meta)
         << QStringLiteral("<META http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">武林外传");
     QTest::newRow("no meta is utf-8") << han.toUtf8() << int(Charset::Meta) << han;
 }
@@ -88,7 +90,8 @@ void TestSiteRules::runs_data()
     using Map = QMap<QString, QString>;
     using Pages = QHash<QString, QByteArray>;
     const QString h = QStringLiteral("http://h/");
-    const Map regexEntries{{QStringLiteral("entryRegex"), QStringLiteral("<a href=\"(?<link>[^\"]*)\">(?<title>[^<]*)</a>")}};
+    const Map regexEntries{
+        {QStringLiteral("entryRegex"), QStringLiteral("<a href=\"(?<link>[^\"]*)\">(?<title>[^<]*)</a>")}};
 
     // The next link: the nearest pair, resolved, and an address already fetched ends it.
     Map next = regexEntries;
@@ -110,7 +113,8 @@ void TestSiteRules::runs_data()
     fixed.insert(QStringLiteral("pageCount"), QStringLiteral("3"));
     QTest::newRow("fixed count, a page missing")
         << fixed
-        << Pages{{h + QStringLiteral("l?p=1"), "<a href=\"x\">a</a>"}, {h + QStringLiteral("l?p=3"), "<a href=\"y\">c</a>"}}
+        << Pages{{h + QStringLiteral("l?p=1"), "<a href=\"x\">a</a>"},
+                 {h + QStringLiteral("l?p=3"), "<a href=\"y\">c</a>"}}
         << h + QStringLiteral("l") << QStringLiteral("a$http://h/x\r\nc$http://h/y\r\n")
         << QStringList{h + QStringLiteral("l?p=1"), h + QStringLiteral("l?p=2"), h + QStringLiteral("l?p=3")}
         << int(webreq::Outcome::BrokeOff);
@@ -128,7 +132,9 @@ void TestSiteRules::runs_data()
                    {QStringLiteral("line"), QStringLiteral("{index}:{title}={value}")},
                    {QStringLiteral("lineEnd"), QStringLiteral("\n")}};
     QTest::newRow("json fields")
-        << json << Pages{{h + QStringLiteral("j"), R"({"data":[{"items":[{"n":"a","id":7},{"n":"b"},{"n":true,"id":"x y"}]}]})"}}
+        << json
+        << Pages{{h + QStringLiteral("j"),
+                  R"({"data":[{"items":[{"n":"a","id":7},{"n":"b"},{"n":true,"id":"x y"}]}]})"}}
         << h + QStringLiteral("j") << QStringLiteral("1:a=7\n2:true=x y\n") << QStringList{h + QStringLiteral("j")}
         << int(webreq::Outcome::Done);
 
@@ -140,8 +146,11 @@ void TestSiteRules::runs_data()
     play.insert(QStringLiteral("sourceField"), QStringLiteral("f"));
     play.insert(QStringLiteral("line"), QStringLiteral("{name}/{source}/{title}${value}"));
     QTest::newRow("json play list")
-        << play << Pages{{h + QStringLiteral("j"), R"({"list":[{"n":"剧","f":"s1$$$s2","u":"第1集$http://a/1#第2集$http://a/2##$$$http://b/1"}]})"}}
-        << h + QStringLiteral("j") << QStringLiteral("剧/s1/第1集$http://a/1\n剧/s1/第2集$http://a/2\n剧/s2/$http://b/1\n")
+        << play
+        << Pages{{h + QStringLiteral("j"),
+                  R"({"list":[{"n":"剧","f":"s1$$$s2","u":"第1集$http://a/1#第2集$http://a/2##$$$http://b/1"}]})"}}
+        << h + QStringLiteral("j")
+        << QStringLiteral("剧/s1/第1集$http://a/1\n剧/s1/第2集$http://a/2\n剧/s2/$http://b/1\n")
         << QStringList{h + QStringLiteral("j")} << int(webreq::Outcome::Done);
 
     // The second pass: a value per entry, a failure line naming the address, entities.
@@ -152,25 +161,26 @@ void TestSiteRules::runs_data()
     second.insert(QStringLiteral("order"), QStringLiteral("reverse"));
     QTest::newRow("second pass, failure line, reverse")
         << second
-        << Pages{{h + QStringLiteral("l"), "<a href=\"e1\">one &amp; a</a><a href=\"e2\">two</a><a href=\"e3\">three</a>"},
+        << Pages{{h + QStringLiteral("l"),
+                  "<a href=\"e1\">one &amp; a</a><a href=\"e2\">two</a><a href=\"e3\">three</a>"},
                  {h + QStringLiteral("e1"), "v=k1"},
                  {h + QStringLiteral("e3"), "nothing"}}
         << h + QStringLiteral("l")
         << QStringLiteral("gone: three http://h/e3\r\ngone: two http://h/e2\r\none & a$k1\r\n")
-        << QStringList{h + QStringLiteral("l"), h + QStringLiteral("e1"), h + QStringLiteral("e2"), h + QStringLiteral("e3")}
+        << QStringList{h + QStringLiteral("l"), h + QStringLiteral("e1"), h + QStringLiteral("e2"),
+                       h + QStringLiteral("e3")}
         << int(webreq::Outcome::DoneWithFailures);
 
     // Spaces trimmed in titles and values; markers for the entries without an end.
-    const Map trimmed{{QStringLiteral("entryStart"), QStringLiteral("<li>")},
-                      {QStringLiteral("titleStart"), QStringLiteral("t=")},
-                      {QStringLiteral("titleEnd"), QStringLiteral(";")},
-                      {QStringLiteral("linkStart"), QStringLiteral("l=")},
-                      {QStringLiteral("linkEnd"), QStringLiteral(";")},
-                      {QStringLiteral("links"), QStringLiteral("keep")},
-                      {QStringLiteral("spaces"), QStringLiteral("trim")}};
-    QTest::newRow("markers, trimmed")
-        << trimmed << Pages{{h + QStringLiteral("l"), "<li>t=  a b ;l= x ;<li>t=c;<li> l=y; t=d;"}} << h + QStringLiteral("l")
-        << QStringLiteral("a b$x\r\nd$y\r\n") << QStringList{h + QStringLiteral("l")} << int(webreq::Outcome::Done);
+    const Map trimmed{
+        {QStringLiteral("entryStart"), QStringLiteral("<li>")}, {QStringLiteral("titleStart"), QStringLiteral("t=")},
+        {QStringLiteral("titleEnd"), QStringLiteral(";")},      {QStringLiteral("linkStart"), QStringLiteral("l=")},
+        {QStringLiteral("linkEnd"), QStringLiteral(";")},       {QStringLiteral("links"), QStringLiteral("keep")},
+        {QStringLiteral("spaces"), QStringLiteral("trim")}};
+    QTest::newRow("markers, trimmed") << trimmed
+                                      << Pages{{h + QStringLiteral("l"), "<li>t=  a b ;l= x ;<li>t=c;<li> l=y; t=d;"}}
+                                      << h + QStringLiteral("l") << QStringLiteral("a b$x\r\nd$y\r\n")
+                                      << QStringList{h + QStringLiteral("l")} << int(webreq::Outcome::Done);
 }
 
 void TestSiteRules::runs()

@@ -16,19 +16,25 @@ namespace {
 QByteArray reasonFor(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
 QByteArray head(int status, const QByteArray &contentType, const QByteArray &lengthOrChunked)
 {
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonFor(status) + "\r\nContent-Type: " + contentType
-           + "\r\n" + lengthOrChunked + "\r\n\r\n";
+        + "\r\n" + lengthOrChunked + "\r\n\r\n";
 }
 
 QByteArray chunk(const QByteArray &bytes)
@@ -119,7 +125,8 @@ void FaultServer::serveConnection(int fd)
         const Route route = routeFor(target);
         const Misbehaviour &m = route.m;
         if (!route.fault || m.fault == Fault::Status) {
-            if (!sendAll(fd, head(m.status, m.contentType, "Content-Length: " + QByteArray::number(m.body.size())) + m.body))
+            if (!sendAll(
+                    fd, head(m.status, m.contentType, "Content-Length: " + QByteArray::number(m.body.size())) + m.body))
                 goto done;
             continue;
         }
@@ -128,8 +135,9 @@ void FaultServer::serveConnection(int fd)
             end = End::Reset;
             goto done;
         case Fault::ResetMidBody:
-            sendAll(fd, head(200, m.contentType, "Content-Length: " + QByteArray::number(m.body.size()))
-                            + m.body.left(m.body.size() / 2));
+            sendAll(fd,
+                    head(200, m.contentType, "Content-Length: " + QByteArray::number(m.body.size()))
+                        + m.body.left(m.body.size() / 2));
             hold(50);  // let the bytes reach the client before the reset overtakes them
             end = End::Reset;
             goto done;
@@ -144,8 +152,7 @@ void FaultServer::serveConnection(int fd)
             if (!sendAll(fd, head(200, m.contentType, "Transfer-Encoding: chunked")))
                 goto done;
             const QByteArray piece = chunk(QByteArray(64 * 1024, 'x'));
-            while (!m_stopping && sendAll(fd, piece)) {
-            }
+            while (!m_stopping && sendAll(fd, piece)) {}
             goto done;
         }
         case Fault::TrickleBody: {
@@ -161,8 +168,9 @@ void FaultServer::serveConnection(int fd)
             goto done;  // closes without the last chunk: the body never ended
         }
         case Fault::RedirectLoop:
-            if (!sendAll(fd, "HTTP/1.1 302 Found\r\nLocation: " + base().toLatin1() + target.mid(1)
-                                 + "\r\nContent-Length: 0\r\n\r\n"))
+            if (!sendAll(fd,
+                         "HTTP/1.1 302 Found\r\nLocation: " + base().toLatin1() + target.mid(1)
+                             + "\r\nContent-Length: 0\r\n\r\n"))
                 goto done;
             continue;
         case Fault::Status:

@@ -35,9 +35,9 @@ enum class Fault {
 struct Misbehaviour {
     Fault fault = Fault::Status;
     int status = 200;
-    QByteArray body;            // the reply body, or the part of it sent before the fault
+    QByteArray body;  // the reply body, or the part of it sent before the fault
     QByteArray contentType = "text/html";
-    int holdMs = -1;            // how long a silent fault lasts before the connection closes; -1: until the server goes
+    int holdMs = -1;  // how long a silent fault lasts before the connection closes; -1: until the server goes
 };
 
 class FaultServer final : public RawServer {

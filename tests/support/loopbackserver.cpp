@@ -84,8 +84,8 @@ void LoopbackServer::route(const QByteArray &target, Reply reply)
     m_routes.insert(target, std::move(reply));
 }
 
-void LoopbackServer::serveBytes(const QByteArray &target, const QByteArray &body,
-                                const QByteArray &contentType, int status)
+void LoopbackServer::serveBytes(const QByteArray &target, const QByteArray &body, const QByteArray &contentType,
+                                int status)
 {
     Reply r;
     r.body = body;
@@ -94,8 +94,7 @@ void LoopbackServer::serveBytes(const QByteArray &target, const QByteArray &body
     route(target, r);
 }
 
-void LoopbackServer::serveFile(const QByteArray &target, const QString &filePath,
-                               const QByteArray &contentType)
+void LoopbackServer::serveFile(const QByteArray &target, const QString &filePath, const QByteArray &contentType)
 {
     QFile f(filePath);
     if (!f.open(QIODevice::ReadOnly))
@@ -117,8 +116,7 @@ void LoopbackServer::serveRedirect(const QByteArray &target, const QByteArray &l
     route(target, r);
 }
 
-void LoopbackServer::serveWithCookie(const QByteArray &target, const QByteArray &body,
-                                     const QByteArray &setCookie)
+void LoopbackServer::serveWithCookie(const QByteArray &target, const QByteArray &body, const QByteArray &setCookie)
 {
     Reply r;
     r.body = body;

@@ -20,7 +20,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+}  // namespace httplib
 
 namespace testsupport {
 
@@ -32,16 +32,16 @@ struct Reply {
     QByteArray body;
     QByteArray contentType = "text/html";
     QList<std::pair<QByteArray, QByteArray>> headers;  // extra headers, Set-Cookie included
-    bool chunked = false;                               // send the body without a Content-Length
+    bool chunked = false;                              // send the body without a Content-Length
 };
 
 // One request as the server saw it.
 struct SeenRequest {
     QByteArray method;
-    QByteArray target;  // path and query exactly as requested
-    QByteArray path;    // path alone
+    QByteArray target;                     // path and query exactly as requested
+    QByteArray path;                       // path alone
     QMap<QByteArray, QByteArray> headers;  // names in lower case
-    QByteArray cookie;  // the Cookie header, empty when none
+    QByteArray cookie;                     // the Cookie header, empty when none
     int remotePort = -1;
 };
 
@@ -60,15 +60,13 @@ public:
 
     // Routes are matched on the whole target first (path with query), then on the path.
     void route(const QByteArray &target, Reply reply);
-    void serveBytes(const QByteArray &target, const QByteArray &body,
-                    const QByteArray &contentType = "text/html", int status = 200);
+    void serveBytes(const QByteArray &target, const QByteArray &body, const QByteArray &contentType = "text/html",
+                    int status = 200);
     // Serves a file from the fixture tree (tests/fixtures-style folders beside the tests).
-    void serveFile(const QByteArray &target, const QString &filePath,
-                   const QByteArray &contentType = "text/html");
+    void serveFile(const QByteArray &target, const QString &filePath, const QByteArray &contentType = "text/html");
     void serveStatus(const QByteArray &target, int status, const QByteArray &body = {});
     void serveRedirect(const QByteArray &target, const QByteArray &location, int status = 302);
-    void serveWithCookie(const QByteArray &target, const QByteArray &body,
-                         const QByteArray &setCookie);
+    void serveWithCookie(const QByteArray &target, const QByteArray &body, const QByteArray &setCookie);
     // Accepts the request and never answers (until the server is destroyed).
     void hang(const QByteArray &target);
     // Announces a body, sends a few bytes of it and closes the connection.

@@ -13,7 +13,7 @@ namespace {
 QByteArray head(int status, qsizetype length, const QByteArray &more = {})
 {
     return "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n" + more
-           + "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n";
+        + "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n";
 }
 
 QByteArray cookieOf(const QByteArray &request)

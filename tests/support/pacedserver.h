@@ -33,7 +33,7 @@ struct PacedReply {
     Kind kind = Kind::Body;
     int status = 200;
     QByteArray body;
-    int delayMs = 0;         // before the answer (or the fault) begins
+    int delayMs = 0;          // before the answer (or the fault) begins
     int faultyAttempts = -1;  // a fault for this many attempts, then the body; -1: always
 };
 
@@ -41,7 +41,7 @@ struct PacedArrival {
     QByteArray target;
     std::chrono::steady_clock::time_point arrived;   // the whole request head was read
     std::chrono::steady_clock::time_point answered;  // the answer (or the fault) is about to go out
-    QByteArray cookie;  // the request's Cookie header, empty when none
+    QByteArray cookie;                               // the request's Cookie header, empty when none
 };
 
 class PacedServer final : public RawServer {

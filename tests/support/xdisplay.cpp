@@ -25,7 +25,8 @@ Xvfb::Xvfb()
     QByteArray number;
     while (!number.contains('\n')) {
         if (!m_server.waitForReadyRead(30000)) {
-            m_error = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+            m_error
+                = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
             return;
         }
         number += m_server.readAllStandardOutput();
@@ -72,8 +73,8 @@ XHands::~XHands()
 
 quint32 XHands::atom(const char *name)
 {
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
     if (!reply)
         return XCB_ATOM_NONE;
     const quint32 a = reply->atom;
@@ -84,8 +85,8 @@ quint32 XHands::atom(const char *name)
 bool XHands::sync()
 {
     // A round trip: everything sent before it has reached the server.
-    xcb_get_input_focus_reply_t *reply =
-        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+    xcb_get_input_focus_reply_t *reply
+        = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
     if (!reply)
         return false;
     std::free(reply);

@@ -36,13 +36,27 @@ void TestTour::compareText_data()
     QTest::addColumn<QString>("got");
     QTest::addColumn<QString>("problem");  // empty: none; else a piece of the first problem
 
-    QTest::newRow("same") << "a$1\r\nb$2\r\n" << "a$1\r\nb$2\r\n" << "";
-    QTest::newRow("empty box") << "" << "" << "";
-    QTest::newRow("one line differs") << "a$1\r\nb$2\r\n" << "a$1\r\nb$3\r\n" << "Text3 line 2: \"b$3\", expected \"b$2\"";
-    QTest::newRow("line missing") << "a$1\r\nb$2\r\n" << "a$1\r\n" << "Text3: 2 lines, expected 3";
-    QTest::newRow("LF for CR LF") << "a$1\r\nb$2\r\n" << "a$1\nb$2\n" << "Text3 line 1";
-    QTest::newRow("lone CR at the end") << "a$1\r\nb$2\r" << "a$1\r\nb$2\r\n" << "Text3 line 2: \"b$2\", expected \"b$2\\r\"";
-    QTest::newRow("nothing collected") << "a$1\r\n" << "" << "Text3 line 1: \"\", expected \"a$1\"";
+    QTest::newRow("same") << "a$1\r\nb$2\r\n"
+                          << "a$1\r\nb$2\r\n"
+                          << "";
+    QTest::newRow("empty box") << ""
+                               << ""
+                               << "";
+    QTest::newRow("one line differs") << "a$1\r\nb$2\r\n"
+                                      << "a$1\r\nb$3\r\n"
+                                      << "Text3 line 2: \"b$3\", expected \"b$2\"";
+    QTest::newRow("line missing") << "a$1\r\nb$2\r\n"
+                                  << "a$1\r\n"
+                                  << "Text3: 2 lines, expected 3";
+    QTest::newRow("LF for CR LF") << "a$1\r\nb$2\r\n"
+                                  << "a$1\nb$2\n"
+                                  << "Text3 line 1";
+    QTest::newRow("lone CR at the end") << "a$1\r\nb$2\r"
+                                        << "a$1\r\nb$2\r\n"
+                                        << "Text3 line 2: \"b$2\", expected \"b$2\\r\"";
+    QTest::newRow("nothing collected") << "a$1\r\n"
+                                       << ""
+                                       << "Text3 line 1: \"\", expected \"a$1\"";
 }
 
 void TestTour::compareText()
@@ -134,8 +148,9 @@ void TestTour::oneScreenshotPerWindow()
     QStringList names;
     for (const QString &path : result.screenshots)
         names << QFileInfo(path).fileName();
-    QCOMPARE(names, (QStringList{"reelgather-about.png", "reelgather-youku.png", "reelgather-site56.png",
-                                 "reelgather-tudou.png"}));
+    QCOMPARE(
+        names,
+        (QStringList{"reelgather-about.png", "reelgather-youku.png", "reelgather-site56.png", "reelgather-tudou.png"}));
     for (const QString &path : result.screenshots) {
         const QImage image(path);
         QVERIFY2(!image.isNull(), qPrintable(path));
@@ -174,9 +189,10 @@ void TestTour::commandLineLeg()
     QStringList ids;
     for (const tour::RunOutcome &r : result.commands)
         ids << r.id;
-    QCOMPARE(ids, (QStringList{"episodelines reelgather/youku/采集 Text2", "episodelines reelgather/youku/采集 Text3",
-                               "episodelines reelgather/site56/采集 Text5", "episodelines reelgather/site56/采集 Text6",
-                               "episodelines reelgather/tudou/采集 Text8"}));
+    QCOMPARE(ids,
+             (QStringList{"episodelines reelgather/youku/采集 Text2", "episodelines reelgather/youku/采集 Text3",
+                          "episodelines reelgather/site56/采集 Text5", "episodelines reelgather/site56/采集 Text6",
+                          "episodelines reelgather/tudou/采集 Text8"}));
     QVERIFY(report.contains("   ok: episodelines reelgather/tudou/采集 Text8"));
     QVERIFY(report.contains("tour: 5 of 5 episodelines runs gave their expected lines"));
 

@@ -77,10 +77,7 @@ struct Box {
         }
     }
 
-    QWidget *target() const
-    {
-        return box->plainTextEdit() ? box->plainTextEdit()->viewport() : box->editor();
-    }
+    QWidget *target() const { return box->plainTextEdit() ? box->plainTextEdit()->viewport() : box->editor(); }
 
     // A drop of text from one of our boxes (exact), or from another program.
     void drop(const QString &text, bool fromOurBox = true)
@@ -184,8 +181,8 @@ private slots:
         bothKinds("delete a lone LF", mixed, 3, 3, {"del"}, QStringLiteral("a\rbc\r\nd"));
         bothKinds("delete a CR LF", mixed, 5, 5, {"del"}, QStringLiteral("a\rb\ncd"));
         bothKinds("delete a stretch with every break", mixed, 1, 7, {"del"}, QStringLiteral("ad"));
-        bothKinds("a CR and a LF brought together stay two breaks", QStringLiteral("a\rX\nb"), 2, 3,
-                  {"del", "type:Z"}, QStringLiteral("a\rZ\nb"));
+        bothKinds("a CR and a LF brought together stay two breaks", QStringLiteral("a\rX\nb"), 2, 3, {"del", "type:Z"},
+                  QStringLiteral("a\rZ\nb"));
         bothKinds("no-break space, tab and control characters stay", QStringLiteral("a\u00a0b\tc\x01"), 6, 6,
                   {"type:Z"}, QStringLiteral("a\u00a0b\tc\x01Z"));
         bothKinds("separators Qt makes breaks of stay themselves", QStringLiteral("a\u2029b\uFDD0c\u2028d"), 3, 3,
@@ -216,8 +213,8 @@ private slots:
                   QStringLiteral("x\r\nY"), QStringLiteral("x\r"));
         bothKinds("paste a CR before a lone LF", QStringLiteral("x\ny"), 1, 1, {"paste"}, QStringLiteral("A\r"),
                   QStringLiteral("xA\r\ny"), QStringLiteral("xA\ny"));
-        bothKinds("undo a paste that made a CR LF", QStringLiteral("x\r"), 2, 2, {"paste", "undo"}, QStringLiteral("\nY"),
-                  QStringLiteral("x\r"), QStringLiteral("x\r"));
+        bothKinds("undo a paste that made a CR LF", QStringLiteral("x\r"), 2, 2, {"paste", "undo"},
+                  QStringLiteral("\nY"), QStringLiteral("x\r"), QStringLiteral("x\r"));
         bothKinds("undo a paste", mixed, 2, 2, {"paste", "undo"}, QStringLiteral("P\rQ\nR"), mixed, mixed);
         bothKinds("redo a paste", mixed, 2, 2, {"paste", "undo", "redo"}, QStringLiteral("P\rQ\nR"),
                   QStringLiteral("a\rP\rQ\nRb\nc\r\nd"), QStringLiteral("a\rPb\nc\r\nd"));
@@ -231,10 +228,10 @@ private slots:
         bothKinds("undo an enter", mixed, 2, 2, {"enter", "undo"}, QString(), mixed, mixed);
         bothKinds("redo an enter", mixed, 2, 2, {"enter", "undo", "redo"}, QString(),
                   QStringLiteral("a\r\r\nb\nc\r\nd"), mixed);
-        bothKinds("drop at the end", QStringLiteral("a\r"), 0, 0, {"drop:B\nC"}, QString(),
-                  QStringLiteral("a\rB\nC"), QStringLiteral("a\rB"));
-        bothKinds("drop from another program", QStringLiteral("a\r"), 0, 0, {"foreigndrop:B\nC\r\nD\rE\n"},
-                  QString(), QStringLiteral("a\rB\r\nC\r\nD\rE\r\n"), QStringLiteral("a\rB"));
+        bothKinds("drop at the end", QStringLiteral("a\r"), 0, 0, {"drop:B\nC"}, QString(), QStringLiteral("a\rB\nC"),
+                  QStringLiteral("a\rB"));
+        bothKinds("drop from another program", QStringLiteral("a\r"), 0, 0, {"foreigndrop:B\nC\r\nD\rE\n"}, QString(),
+                  QStringLiteral("a\rB\r\nC\r\nD\rE\r\n"), QStringLiteral("a\rB"));
         // A paste is one step of the one-line box's history, and typing after it
         // another, as in Qt's line editor (the multi-line editor, as Qt's own, takes
         // typing right after a paste into the paste's step).
@@ -322,7 +319,8 @@ private slots:
         };
         for (const auto &row : rows) {
             const QString expected = row.text.mid(row.from, row.to - row.from);
-            QTest::addRow("multi-line: %s", row.name) << TextBox::MultiLine << row.text << row.from << row.to << expected;
+            QTest::addRow("multi-line: %s", row.name)
+                << TextBox::MultiLine << row.text << row.from << row.to << expected;
             QTest::addRow("one-line: %s", row.name) << TextBox::OneLine << row.text << row.from << row.to << expected;
         }
     }
@@ -362,10 +360,10 @@ private slots:
                                          << QStringLiteral("\r\ny");
             QTest::addRow("%s: cut", k) << kind << QStringLiteral("Cut") << QStringLiteral("x\r")
                                         << QStringLiteral("\r\ny");
-            QTest::addRow("%s: paste", k) << kind << QStringLiteral("Paste") << QStringLiteral("xP\r")
-                                          << QStringLiteral("P");
-            QTest::addRow("%s: delete, then undo", k) << kind << QStringLiteral("Delete|Undo")
-                                                      << QStringLiteral("x\r\ny\r") << QStringLiteral("P");
+            QTest::addRow("%s: paste", k)
+                << kind << QStringLiteral("Paste") << QStringLiteral("xP\r") << QStringLiteral("P");
+            QTest::addRow("%s: delete, then undo", k)
+                << kind << QStringLiteral("Delete|Undo") << QStringLiteral("x\r\ny\r") << QStringLiteral("P");
         }
     }
 
@@ -493,7 +491,8 @@ private slots:
         b.box->prependText(QStringLiteral("\r"));
         b.run(QStringLiteral("undo"));
         const QString after = b.box->text();
-        QCOMPARE(visible(after), kind == TextBox::MultiLine ? QStringLiteral("second\\nZ") : QStringLiteral("\\rsecond\\nZ"));
+        QCOMPARE(visible(after),
+                 kind == TextBox::MultiLine ? QStringLiteral("second\\nZ") : QStringLiteral("\\rsecond\\nZ"));
         b.box->selectAll();
         QTest::keySequence(b.box->editor(), QKeySequence::Copy);
         QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(after));
@@ -507,11 +506,12 @@ private slots:
         QTest::addColumn<QString>("prepended");
         for (auto kind : {TextBox::MultiLine, TextBox::OneLine}) {
             const char *k = kind == TextBox::MultiLine ? "multi-line" : "one-line";
-            QTest::addRow("%s: plain", k) << kind << QStringLiteral("a\r\nb") << QStringLiteral("c\r\n")
-                                          << QStringLiteral("z\r");
+            QTest::addRow("%s: plain", k)
+                << kind << QStringLiteral("a\r\nb") << QStringLiteral("c\r\n") << QStringLiteral("z\r");
             QTest::addRow("%s: a CR LF across each seam", k)
                 << kind << QStringLiteral("\na\r") << QStringLiteral("\ne\r\n") << QStringLiteral("z\r");
-            QTest::addRow("%s: into an empty box", k) << kind << QString() << QStringLiteral("\r") << QStringLiteral("\n");
+            QTest::addRow("%s: into an empty box", k)
+                << kind << QString() << QStringLiteral("\r") << QStringLiteral("\n");
         }
     }
 
@@ -582,7 +582,8 @@ private slots:
         b.box->appendLine(QStringLiteral("last"));
         expected += QStringLiteral("last\r\n");
         QCOMPARE(changes, 51);
-        QVERIFY2(lowest >= shownBefore - 1, qPrintable(QStringLiteral("touched %1 of %2").arg(lowest).arg(shownBefore)));
+        QVERIFY2(lowest >= shownBefore - 1,
+                 qPrintable(QStringLiteral("touched %1 of %2").arg(lowest).arg(shownBefore)));
         QVERIFY(removed <= 51);  // at most the closing mark of the document each time
         QCOMPARE(b.box->text(), expected);
         // An edit in the middle afterwards still lands in its place.
@@ -677,9 +678,9 @@ private slots:
         QRandomGenerator random(seed);
         Box b(kind);
         b.box->setText(QStringLiteral("a\rb\nc\r\nd"));
-        const QStringList pieces = {QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"),
-                                    QStringLiteral("x"), QStringLiteral("yz"), QStringLiteral("\r\r"),
-                                    QStringLiteral("\n\n")};
+        const QStringList pieces
+            = {QStringLiteral("\r"), QStringLiteral("\n"),   QStringLiteral("\r\n"), QStringLiteral("x"),
+               QStringLiteral("yz"), QStringLiteral("\r\r"), QStringLiteral("\n\n")};
         const auto shownLength = [&] {
             if (QLineEdit *line = b.box->lineEdit())
                 return int(line->text().size());
@@ -704,12 +705,24 @@ private slots:
             case 0:
                 name = QStringLiteral("type:") + QChar(u'k' + random.bounded(3));
                 break;
-            case 1: name = QStringLiteral("enter"); break;
-            case 2: name = QStringLiteral("bs"); break;
-            case 3: name = QStringLiteral("del"); break;
-            case 4: name = QStringLiteral("undo"); break;
-            case 5: name = QStringLiteral("redo"); break;
-            case 6: name = random.bounded(2) ? QStringLiteral("up") : QStringLiteral("down"); break;
+            case 1:
+                name = QStringLiteral("enter");
+                break;
+            case 2:
+                name = QStringLiteral("bs");
+                break;
+            case 3:
+                name = QStringLiteral("del");
+                break;
+            case 4:
+                name = QStringLiteral("undo");
+                break;
+            case 5:
+                name = QStringLiteral("redo");
+                break;
+            case 6:
+                name = random.bounded(2) ? QStringLiteral("up") : QStringLiteral("down");
+                break;
             case 7: {
                 QString text;
                 for (int k = int(random.bounded(1, 5)); k > 0; --k)
@@ -729,7 +742,9 @@ private slots:
                 name = QStringLiteral("select %1-%2").arg(from).arg(to);
                 break;
             }
-            case 10: name = QStringLiteral("cut"); break;
+            case 10:
+                name = QStringLiteral("cut");
+                break;
             default:
                 selectShown(from, from);
                 name = QStringLiteral("cursor %1").arg(from);
@@ -746,11 +761,13 @@ private slots:
                 if (selected) {
                     const QString after = b.box->text();
                     b.run(QStringLiteral("undo"));
-                    QVERIFY2(b.box->text() == before, qPrintable(done.join(u',') + " / undo of the cut: "
-                                                                 + visible(b.box->text()) + " for " + visible(before)));
+                    QVERIFY2(b.box->text() == before,
+                             qPrintable(done.join(u',') + " / undo of the cut: " + visible(b.box->text()) + " for "
+                                        + visible(before)));
                     b.run(QStringLiteral("redo"));
-                    QVERIFY2(b.box->text() == after, qPrintable(done.join(u',') + " / redo of the cut: "
-                                                                + visible(b.box->text()) + " for " + visible(after)));
+                    QVERIFY2(b.box->text() == after,
+                             qPrintable(done.join(u',') + " / redo of the cut: " + visible(b.box->text()) + " for "
+                                        + visible(after)));
                 }
             } else if (!name.startsWith(QLatin1String("select")) && !name.startsWith(QLatin1String("cursor")))
                 b.run(name);

@@ -247,8 +247,8 @@ void TstEngine::flvpickerAddressBytes()
     // "中" in GBK, one character a byte.
     QCOMPARE(engine.get(server.url("a b/") + QString::fromLatin1("\xD6\xD0.html")).body, QByteArray("ok"));
     QCOMPARE(server.targets(), QList<QByteArray>{"/a%20b/%D6%D0.html"});
-    for (const char *refused : {"", "ftp://127.0.0.1/x", "/youku/x.html", "http://", "file:///etc/passwd",
-                                "FILE:///etc/passwd"}) {
+    for (const char *refused :
+         {"", "ftp://127.0.0.1/x", "/youku/x.html", "http://", "file:///etc/passwd", "FILE:///etc/passwd"}) {
         const webreq::Reply r = engine.get(QString::fromLatin1(refused));
         QVERIFY2(!r.ok, refused);
         QCOMPARE(r.failure, Failure::BadAddress);
@@ -424,8 +424,7 @@ void TstEngine::sameRepliesInOrder()
     QCOMPARE(once(manySent), once(plainSent));
     for (const QList<QByteArray> &run : {plainSent, oneSent, manySent})
         for (const QByteArray &target : once(run))
-            QVERIFY2(run.count(target) == 1
-                         || (target == "/episode/11" && run.count(target) <= connections + 1),
+            QVERIFY2(run.count(target) == 1 || (target == "/episode/11" && run.count(target) <= connections + 1),
                      target);
     // The server did answer the parallel run out of order, and several at once.
     QList<QByteArray> answered;
@@ -456,8 +455,9 @@ void TstEngine::outOfOrderGet()
     QCOMPARE(engine.get(server.url("c")).body, QByteArray("c"));
     // The engine's own order: "b" and the first "c" went ahead, each while the reply
     // before it was still being handed back.
-    QCOMPARE(log.addresses(), (QStringList{server.url("a"), server.url("b"), server.url("x"), server.url("c"),
-                                           server.url("d"), server.url("c")}));
+    QCOMPARE(log.addresses(),
+             (QStringList{server.url("a"), server.url("b"), server.url("x"), server.url("c"), server.url("d"),
+                          server.url("c")}));
     // The server sees the same requests, but not always in that order: the dropped "c"
     // and "d" travel over two connections at once, and the first "c" may be dropped
     // before it was written at all.
@@ -561,10 +561,11 @@ void TstEngine::nextRequestSentBeforeGetReturns()
         // Announced, the request goes out while get() is still handing back the reply
         // before it; otherwise only when the caller asks for it.
         const bool before = starts[i].started < returned[i - 1];
-        QVERIFY2(before == announce, qPrintable(QStringLiteral("request %1 started %2 ms after get() %3 returned")
-                                                    .arg(i)
-                                                    .arg(msBetween(returned[i - 1], starts[i].started))
-                                                    .arg(i - 1)));
+        QVERIFY2(before == announce,
+                 qPrintable(QStringLiteral("request %1 started %2 ms after get() %3 returned")
+                                .arg(i)
+                                .arg(msBetween(returned[i - 1], starts[i].started))
+                                .arg(i - 1)));
         // Never two at once over one connection.
         QVERIFY(arrivals[i].arrived >= arrivals[i - 1].answered);
     }
@@ -999,7 +1000,8 @@ void TstEngine::networkSettings_data()
     QTest::newRow("connections 9") << QByteArray("[network]\nconnections=9\n") << 1 << 2 << 0
                                    << QByteArray("network/connections in %1: not a whole number from 1 to 8; using 1");
     QTest::newRow("connections text") << QByteArray("[network]\nconnections=four\npause=20\n") << 1 << 2 << 20
-                                      << QByteArray("network/connections in %1: not a whole number from 1 to 8; using 1");
+                                      << QByteArray(
+                                             "network/connections in %1: not a whole number from 1 to 8; using 1");
     QTest::newRow("retries 6") << QByteArray("[network]\nretries=6\n") << 1 << 2 << 0
                                << QByteArray("network/retries in %1: not a whole number from 0 to 5; using 2");
     QTest::newRow("retries -1") << QByteArray("[network]\nretries=-1\nconnections=2\n") << 2 << 2 << 0

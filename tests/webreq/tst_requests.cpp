@@ -15,10 +15,7 @@ class TestWebreq : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        webreq::setLimits(webreq::Limits{});
-    }
+    void init() { webreq::setLimits(webreq::Limits{}); }
 
     void bodyWhateverTheStatus_data()
     {
@@ -187,7 +184,10 @@ private slots:
         LoopbackServer server;
         server.hang("/never");
         std::atomic<int> turns{0};
-        webreq::setWaitHook([&] { ++turns; return false; });
+        webreq::setWaitHook([&] {
+            ++turns;
+            return false;
+        });
         webreq::Limits l;
         l.idleTimeout = std::chrono::milliseconds(1000);
         webreq::setLimits(l);
@@ -195,7 +195,7 @@ private slots:
         std::thread other([&] { failed = !webreq::fetchBody(server.url("never")).has_value(); });
         other.join();
         webreq::setWaitHook({});
-        QVERIFY(failed);         // by the idle limit, not by this thread's hook
+        QVERIFY(failed);  // by the idle limit, not by this thread's hook
         QCOMPARE(turns.load(), 0);
     }
 
@@ -283,10 +283,7 @@ private slots:
         QVERIFY(webreq::decode(QByteArray(QStringEncoder("CP936")(zh)), "utf-8").value() != zh);
     }
 
-    void unknownCharset()
-    {
-        QVERIFY(!webreq::decode("abc", "x-no-such-charset"));
-    }
+    void unknownCharset() { QVERIFY(!webreq::decode("abc", "x-no-such-charset")); }
 };
 
 QTEST_GUILESS_MAIN(TestWebreq)

@@ -31,8 +31,8 @@
 #include <functional>
 #include <memory>
 
-using uikit::TextBox;
 using uikit::control;
+using uikit::TextBox;
 
 namespace {
 
@@ -253,14 +253,18 @@ private slots:
 
     void pasteFromAnotherProgram_data()
     {
-        QTest::addColumn<bool>("ours");        // put there by one of our boxes
+        QTest::addColumn<bool>("ours");  // put there by one of our boxes
         QTest::addColumn<bool>("multiLine");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("lines with LF") << false << true << "第1集$a\n第2集$b\n第3集$c\n" << "第1集$a\r\n第2集$b\r\n第3集$c\r\n";
-        QTest::newRow("CR LF and a lone CR stay") << false << true << "a\r\nb\rc\nd" << "a\r\nb\rc\r\nd";
-        QTest::newRow("from our box: every break exact") << true << true << "a\nb\r\nc\rd\n" << "a\nb\r\nc\rd\n";
-        QTest::newRow("one-line box: the first line") << false << false << "x\ny" << "x";
+        QTest::newRow("lines with LF") << false << true << "第1集$a\n第2集$b\n第3集$c\n"
+                                       << "第1集$a\r\n第2集$b\r\n第3集$c\r\n";
+        QTest::newRow("CR LF and a lone CR stay") << false << true << "a\r\nb\rc\nd"
+                                                  << "a\r\nb\rc\r\nd";
+        QTest::newRow("from our box: every break exact") << true << true << "a\nb\r\nc\rd\n"
+                                                         << "a\nb\r\nc\rd\n";
+        QTest::newRow("one-line box: the first line") << false << false << "x\ny"
+                                                      << "x";
     }
 
     void pasteFromAnotherProgram()
@@ -277,15 +281,15 @@ private slots:
 
         QProcess peer;
         peer.setProgram(QStringLiteral(CLIPBOARDPEER));
-        peer.setArguments({ours ? QStringLiteral("own-exact") : QStringLiteral("own-plain"), QString::fromLatin1(hex(text))});
+        peer.setArguments(
+            {ours ? QStringLiteral("own-exact") : QStringLiteral("own-plain"), QString::fromLatin1(hex(text))});
         peer.setProcessEnvironment(onDisplay());
         peer.start();
         QVERIFY(peer.waitForStarted());
         QVERIFY(peer.waitForReadyRead(30000));
         QCOMPARE(peer.readLine().trimmed(), QByteArray("owned"));
-        QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::clipboard()->ownsClipboard()
-                                     && QGuiApplication::clipboard()->text() == text,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QGuiApplication::clipboard()->ownsClipboard() && QGuiApplication::clipboard()->text() == text, 30000);
         box->setFocus();
         QTest::keySequence(box->editor(), QKeySequence::Paste);
         QCOMPARE(visible(box->text()), visible(expected));
