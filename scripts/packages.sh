@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config curl
+  cmake ninja-build g++ pkg-config curl clang-format
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev libpugixml-dev libcpp-httplib-dev libbenchmark-dev
   fonts-wqy-zenhei
