@@ -27,9 +27,9 @@ QByteArray ChildRun::value(const QByteArray &key) const
 
 double ChildRun::number(const QByteArray &key) const
 {
-    bool ok = false;
-    const double v = value(key).toDouble(&ok);
-    return ok ? v : -1;
+    bool isNumber = false;
+    const double v = value(key).toDouble(&isNumber);
+    return isNumber ? v : -1;
 }
 
 ChildRun runChild(const QString &program, const QStringList &args, const QMap<QByteArray, QByteArray> &env,

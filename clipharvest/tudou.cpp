@@ -79,11 +79,11 @@ Result collect(webreq::Fetcher &fetcher, const QString &address, Order order, co
                 break;
             const QString title = titles[size_t(i + titlesBeforeItems)].text();
             const auto attrs = infos[size_t(i)].attributes();
-            const QString id = attrs.empty() ? QString() : attrs.front().value;
+            const QString itemId = attrs.empty() ? QString() : attrs.front().value;
             if (order == Order::None)
                 continue;  // neither order chosen: the line goes nowhere
-            identifiers.append(id + crlf);
-            episodes.append(title + u'$' + id + crlf);
+            identifiers.append(itemId + crlf);
+            episodes.append(title + u'$' + itemId + crlf);
         }
     }
 

@@ -22,8 +22,8 @@ const QStringList kFailureLines
 // The boxes of one run, kept as the memos keep their text: each line followed by CR LF.
 class LineHost final : public flv::Host {
 public:
-    LineHost(const QByteArray &address, const QByteArray &pageCount, bool titles, Context &ctx)
-        : m_address(address), m_pageCount(pageCount), m_titles(titles), m_ctx(ctx)
+    LineHost(const QByteArray &address, const QByteArray &pageCount, bool wantTitles, Context &ctx)
+        : m_address(address), m_pageCount(pageCount), m_titles(wantTitles), m_ctx(ctx)
     {
     }
 

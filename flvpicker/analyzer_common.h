@@ -19,7 +19,7 @@ namespace flv::detail {
 // the run's result, so that a caller other than the window learns what happened.
 class Run {
 public:
-    explicit Run(Host &host) : host(host) {}
+    explicit Run(Host &runHost) : host(runHost) {}
 
     void clearLists();  // the title list, then the episode-line list
     void title(const QByteArray &line);

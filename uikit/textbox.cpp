@@ -249,14 +249,14 @@ protected:
     {
         // A drop of its own selection would move text within the line by the display's
         // places; the one-line box takes drops from elsewhere only.
-        const QMimeData *data = event->mimeData();
-        if (isReadOnly() || !(data->hasText() || data->hasFormat(TextBox::exactTextFormat()))
+        const QMimeData *mime = event->mimeData();
+        if (isReadOnly() || !(mime->hasText() || mime->hasFormat(TextBox::exactTextFormat()))
             || event->source() == this) {
             event->ignore();
             return;
         }
         setCursorPosition(cursorPositionAt(event->position().toPoint()));
-        m_box->lineInsertByUser(TextBox::incomingText(data));
+        m_box->lineInsertByUser(TextBox::incomingText(mime));
         event->acceptProposedAction();
     }
 

@@ -422,9 +422,10 @@ void TstEngine::sameRepliesInOrder()
     QCOMPARE(once(plainSent).size(), addresses.size());
     QCOMPARE(once(oneSent), once(plainSent));
     QCOMPARE(once(manySent), once(plainSent));
-    for (const QList<QByteArray> &run : {plainSent, oneSent, manySent})
-        for (const QByteArray &target : once(run))
-            QVERIFY2(run.count(target) == 1 || (target == "/episode/11" && run.count(target) <= connections + 1),
+    for (const QList<QByteArray> &sentByRun : {plainSent, oneSent, manySent})
+        for (const QByteArray &target : once(sentByRun))
+            QVERIFY2(sentByRun.count(target) == 1
+                         || (target == "/episode/11" && sentByRun.count(target) <= connections + 1),
                      target);
     // The server did answer the parallel run out of order, and several at once.
     QList<QByteArray> answered;
