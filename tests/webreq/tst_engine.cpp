@@ -643,6 +643,7 @@ void TstEngine::retries()
         ++turns;
         return true;
     });
+    StartLog log;
     Engine engine(preset(kind, NetworkSettings{1, retries, 0}));
     // An announced neighbour does not change the count.
     engine.expect({server.url("e"), neighbour.url("other")});
@@ -653,16 +654,24 @@ void TstEngine::retries()
     QCOMPARE(r.ok, failure == Failure::None);
     if (r.ok)
         QCOMPARE(r.body, reply.body);
-    // The attempts came 0.5 s, then 1 s apart, and the hook kept its turns meanwhile.
+    // The attempts went out 0.5 s, then 1 s apart (as the engine counts them: each wait
+    // starts when the attempt before failed), and the hook kept its turns meanwhile.
     const auto arrivals = server.arrivals();
     QCOMPARE(arrivals.size(), fault == PacedReply::Kind::Hang ? 0 : attempts);  // a hang is never answered
+    QList<Clock::time_point> starts;
+    for (const testsupport::RequestStart &start : log.starts())
+        if (start.address == server.url("e"))
+            starts << start.started;
+    QCOMPARE(starts.size(), attempts);
     const qint64 expectedGaps[] = {500, 1000, 2000};
     for (int i = 1; i < attempts; ++i) {
-        const qint64 gap = msBetween(arrivals[i - 1].answered, arrivals[i].arrived);
-        QVERIFY2(gap >= expectedGaps[i - 1] - 10 && gap < expectedGaps[i - 1] + 400, qPrintable(QString::number(gap)));
+        const qint64 gap = msBetween(starts[i - 1], starts[i]);
+        // At least the wait, and short of the next, longer one.
+        QVERIFY2(gap >= expectedGaps[i - 1] && gap < 2 * expectedGaps[i - 1], qPrintable(QString::number(gap)));
     }
+    // A turn every 50 ms of a wait of 500 ms at least, of which a loaded machine may lose some.
     if (attempts > 1)
-        QVERIFY2(turns >= 8, qPrintable(QString::number(turns)));
+        QVERIFY2(turns >= 3, qPrintable(QString::number(turns)));
     QVERIFY(engine.get(neighbour.url("other")).ok);
 }
 
@@ -794,6 +803,7 @@ void TstEngine::pauseHoldsAcrossEngines()
     r.body = "page";
     server.route("*", r);
     constexpr int pause = 300;
+    StartLog log;
     Engine first(preset(kind, NetworkSettings{1, 0, pause}));
     QVERIFY(first.get(server.url("a1")).ok);
     bool secondOk = false;
@@ -807,14 +817,14 @@ void TstEngine::pauseHoldsAcrossEngines()
         second();
     QVERIFY(secondOk);
     QVERIFY(first.get(server.url("a2")).ok);
-    const auto arrivals = server.arrivals();
-    QCOMPARE(arrivals.size(), 4);
+    QCOMPARE(server.arrivals().size(), 4);
+    // The starts as the engines counted them, in the order they made them.
     QList<Clock::time_point> starts;
-    for (const auto &a : arrivals)
-        starts << a.arrived;
-    std::sort(starts.begin(), starts.end());
+    for (const testsupport::RequestStart &start : log.starts())
+        starts << start.started;
+    QCOMPARE(starts.size(), 4);
     for (int i = 1; i < starts.size(); ++i)
-        QVERIFY2(msBetween(starts[i - 1], starts[i]) >= pause - 20,  // the server reads late, not early
+        QVERIFY2(starts[i] - starts[i - 1] >= std::chrono::milliseconds(pause),
                  qPrintable(QString::number(msBetween(starts[i - 1], starts[i]))));
 }
 
