@@ -1,6 +1,6 @@
 // episodelines in a shell: runs that found nothing, output that cannot be written,
 // input that cannot be read, a reader that goes away, lines written as they become
-// final, LF input, the README's pipelines, SIGHUP, and page text shown on a terminal.
+// final, LF input, the reference's pipelines, SIGHUP, and page text shown on a terminal.
 
 #include "runner.h"
 
@@ -77,7 +77,7 @@ private slots:
     void lfInput();
     void trimsTakeOwnOutput_data();
     void trimsTakeOwnOutput();
-    void readmePipelines();
+    void referencePipelines();
     void crontabKeepsGoodFile();
     void hangUp();
     void terminalEscapes();
@@ -370,9 +370,9 @@ void TestShell::trimsTakeOwnOutput()
     }
 }
 
-// The README's pipelines through a real shell give the boxes of the window for the
-// same steps.
-void TestShell::readmePipelines()
+// The pipelines of docs/episodelines.md's examples through a real shell give the
+// boxes of the window for the same steps.
+void TestShell::referencePipelines()
 {
     const SiteKey key{Program::Clipharvest, "site56"};
     const QString url = quoted(m_sample.sampleSet().sample(key)->sampleAddress);
@@ -408,8 +408,8 @@ void TestShell::readmePipelines()
     QCOMPARE(QString::fromUtf8(r.out), lines.join("\r\n") + "\r\n");
 }
 
-// The README's crontab line replaces the import file after a good run, and keeps it
-// after a run that found nothing.
+// docs/episodelines.md's crontab line replaces the import file after a good run,
+// and keeps it after a run that found nothing.
 void TestShell::crontabKeepsGoodFile()
 {
     QTemporaryDir dir;
