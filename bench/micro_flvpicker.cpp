@@ -27,7 +27,7 @@
 #include <malloc.h>
 #endif
 
-using namespace flv;
+using namespace flvpicker;
 using benchpages::FlvSite;
 
 namespace {

@@ -27,7 +27,7 @@ void box(const char *name, const QString &text)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    reel::Form1 w;
+    reelgather::Form1 w;
     if (!benchrun::showAndWait(w))
         return 4;
     say("SHOWN", QByteArray());

@@ -3,15 +3,15 @@
 // an identifier line per video, in the order asked for. With the reverse order the
 // last video comes first, and the lines belong in front of what the boxes hold.
 
-#include "webreq/outcome.h"
+#include "collect/outcome.h"
 
 #include <QString>
 
 namespace clipharvest {
 
 struct PairedLines {
-    webreq::Outcome outcome = webreq::Outcome::NotStarted;  // NotStarted: touch no box
-    webreq::Messages messages;
+    collect::Outcome outcome = collect::Outcome::NotStarted;  // NotStarted: touch no box
+    collect::Messages messages;
     QString episodeLines;     // title "$" identifier, CR LF each
     QString identifierLines;  // identifier, CR LF each
 };

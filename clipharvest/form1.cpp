@@ -558,7 +558,7 @@ void Form1::collect56Album(bool reverse)
     const site56::AlbumResult r = site56::collectAlbum(fetcher, Text1->text(), reverse);
     if (m_closeAsked)
         return;
-    if (r.outcome != webreq::Outcome::NotStarted) {
+    if (r.outcome != collect::Outcome::NotStarted) {
         Text2->setText(r.countCaption);
         Text3->setText(r.episodeLines);
     }
@@ -586,7 +586,7 @@ void Form1::placePaired(const PairedLines &run, bool inFront, TextBox *episodes,
 {
     if (m_closeAsked)
         return;
-    if (run.outcome != webreq::Outcome::NotStarted) {
+    if (run.outcome != collect::Outcome::NotStarted) {
         // Reverse puts the newest run in front of what the boxes hold, after it
         // otherwise; the hand-off takes the whole identifier list.
         if (inFront) {

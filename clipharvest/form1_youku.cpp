@@ -21,7 +21,7 @@ void Form1::collectYoukuList(bool reverse)
     const youku::ListResult r = youku::collectList(fetcher, Text21->text(), reverse, m_settings.youku);
     if (m_closeAsked)
         return;
-    if (r.outcome != webreq::Outcome::NotStarted) {
+    if (r.outcome != collect::Outcome::NotStarted) {
         Text23->setText(r.countCaption);
         Text22->setText(r.episodeLines);
     }
@@ -73,7 +73,7 @@ void Form1::Command27Click()
     const youkufeed::Result r = youkufeed::collect(fetcher, Text21->text(), order, m_settings.youku);
     if (m_closeAsked)
         return;
-    if (r.outcome != webreq::Outcome::NotStarted) {
+    if (r.outcome != collect::Outcome::NotStarted) {
         // Reverse puts the feed's lines in front of what the box holds.
         if (order == youkufeed::Order::Reverse)
             Text22->prependText(r.episodeLines);

@@ -162,7 +162,7 @@ Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool rever
         }
     }
 
-    out.outcome = pages.failures() > 0 ? webreq::Outcome::BrokeOff : webreq::Outcome::Done;
+    out.outcome = pages.failures() > 0 ? collect::Outcome::BrokeOff : collect::Outcome::Done;
     if (reverse) {
         std::reverse(episodes.begin(), episodes.end());
         std::reverse(identifiers.begin(), identifiers.end());

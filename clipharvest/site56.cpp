@@ -192,7 +192,7 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
         for (qsizetype i = reversedLines.size() - 1; i >= 0; --i)
             forward.append(reversedLines[i]);
     }
-    result.outcome = pages.failures() > 0 ? webreq::Outcome::BrokeOff : webreq::Outcome::Done;
+    result.outcome = pages.failures() > 0 ? collect::Outcome::BrokeOff : collect::Outcome::Done;
     result.countCaption = QStringLiteral("共抓取到") + total + QStringLiteral("个视频");
     result.episodeLines = forward;
     return result;
@@ -224,7 +224,7 @@ KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLine
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString line = flashKeyLine(fetcher, parts[i], base56, keyStart, keyEnd);
         if (line.startsWith(kFailure))
-            result.outcome = webreq::Outcome::DoneWithFailures;
+            result.outcome = collect::Outcome::DoneWithFailures;
         result.keyLines += line;
         if (progress.lineDone)
             progress.lineDone(int(i + 1), line);

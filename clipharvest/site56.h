@@ -4,7 +4,7 @@
 
 #include "settingsfile/markers.h"
 #include "webreq/fetcher.h"
-#include "webreq/outcome.h"
+#include "collect/outcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,8 +29,8 @@ QString listPageAddress(const AlbumAddress &album, qint64 page);
 qint64 pageCount(qint64 total);
 
 struct AlbumResult {
-    webreq::Outcome outcome = webreq::Outcome::NotStarted;  // NotStarted: leave the boxes alone
-    webreq::Messages messages;
+    collect::Outcome outcome = collect::Outcome::NotStarted;  // NotStarted: leave the boxes alone
+    collect::Messages messages;
     QString countCaption;  // "共抓取到…个视频"
     QString episodeLines;  // title "$" episode page address, CR LF each, in the order asked for
 };
@@ -49,8 +49,8 @@ struct Progress {
     std::function<void(int done, const QString &line)> lineDone;
 };
 struct KeysResult {
-    webreq::Outcome outcome = webreq::Outcome::Done;  // DoneWithFailures: some failure lines
-    QString keyLines;                                 // every line made, in order (also handed to lineDone one by one)
+    collect::Outcome outcome = collect::Outcome::Done;  // DoneWithFailures: some failure lines
+    QString keyLines;  // every line made, in order (also handed to lineDone one by one)
 };
 KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLines, const QString &base56,
                             const Progress &progress);

@@ -87,7 +87,7 @@ Result collect(webreq::Fetcher &fetcher, const QString &address, Order order, co
         }
     }
 
-    out.outcome = webreq::Outcome::Done;
+    out.outcome = collect::Outcome::Done;
     if (order == Order::Reverse) {
         std::reverse(episodes.begin(), episodes.end());
         std::reverse(identifiers.begin(), identifiers.end());

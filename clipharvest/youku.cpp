@@ -233,7 +233,7 @@ ListResult collectList(webreq::Fetcher &fetcher, const QString &address, bool re
     if (reverse)
         std::reverse(lines.begin(), lines.end());
 
-    out.outcome = pages.failures() > 0 ? webreq::Outcome::BrokeOff : webreq::Outcome::Done;
+    out.outcome = pages.failures() > 0 ? collect::Outcome::BrokeOff : collect::Outcome::Done;
     out.episodeLines = lines.join(QString());
     out.countCaption = countBefore + countText + countAfter;
     return out;
@@ -304,7 +304,7 @@ GenerateResult run(const QString &episodeLines, const std::function<QString(cons
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QString line = perEntry(entries.at(i));
         if (line.startsWith(failureLine))
-            result.outcome = webreq::Outcome::DoneWithFailures;
+            result.outcome = collect::Outcome::DoneWithFailures;
         result.identifierLines += line;
         if (progress.lineDone)
             progress.lineDone(int(i + 1), line);

@@ -5,7 +5,7 @@
 
 #include "settingsfile/markers.h"
 #include "webreq/fetcher.h"
-#include "webreq/outcome.h"
+#include "collect/outcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,8 +35,8 @@ QString noListPrefixMessage(const QString &base);
 QString missingPrefixMessage(const QString &prefix);
 
 struct ListResult {
-    webreq::Outcome outcome = webreq::Outcome::NotStarted;  // NotStarted: leave the boxes alone
-    webreq::Messages messages;
+    collect::Outcome outcome = collect::Outcome::NotStarted;  // NotStarted: leave the boxes alone
+    collect::Messages messages;
     QString episodeLines;  // title "$" episode page address, CR LF each, in the order asked for
     QString countCaption;  // "共抓取到…个视频"
 };
@@ -62,8 +62,8 @@ struct Progress {
     std::function<void(int done, const QString &line)> lineDone;
 };
 struct GenerateResult {
-    webreq::Outcome outcome = webreq::Outcome::Done;  // DoneWithFailures: some failure lines
-    QString identifierLines;                          // every line made, in order
+    collect::Outcome outcome = collect::Outcome::Done;  // DoneWithFailures: some failure lines
+    QString identifierLines;                            // every line made, in order
 };
 GenerateResult generate(webreq::Fetcher &fetcher, const QString &episodeLines, const Progress &progress);
 GenerateResult quickGenerate(const QString &episodeLines, const Progress &progress);

@@ -90,7 +90,7 @@ Result collect(webreq::Fetcher &fetcher, const QString &address, Order order, co
         }
     }
 
-    out.outcome = webreq::Outcome::Done;
+    out.outcome = collect::Outcome::Done;
     if (order == Order::Reverse)
         std::reverse(lines.begin(), lines.end());
     out.episodeLines = lines.join(QString());

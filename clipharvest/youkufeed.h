@@ -4,7 +4,7 @@
 
 #include "settingsfile/markers.h"
 #include "webreq/fetcher.h"
-#include "webreq/outcome.h"
+#include "collect/outcome.h"
 
 #include <QString>
 
@@ -19,8 +19,8 @@ enum class Order { Forward, Reverse, None };  // "正", "反", neither selected
 // and the lines belong in front of what the box holds. With None no line is made,
 // though the count caption is.
 struct Result {
-    webreq::Outcome outcome = webreq::Outcome::NotStarted;  // NotStarted: leave the boxes alone
-    webreq::Messages messages;
+    collect::Outcome outcome = collect::Outcome::NotStarted;  // NotStarted: leave the boxes alone
+    collect::Messages messages;
     QString episodeLines;  // title "$" player address, CR LF each
     QString countCaption;  // "共抓取到…个视频"
 };

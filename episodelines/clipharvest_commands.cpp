@@ -62,7 +62,7 @@ Result collect56(const Arguments &args, Context &ctx)
     const site56::AlbumResult x = site56::collectAlbum(ctx.fetcher, args.address, args.reverse);
     r.messages = x.messages;
     r.outcome = x.outcome;
-    if (x.outcome != webreq::Outcome::NotStarted) {
+    if (x.outcome != collect::Outcome::NotStarted) {
         r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
         r.lines = x.episodeLines;
     }
@@ -105,12 +105,12 @@ public:
         return m_lines;
     }
 
-    Result result(webreq::Outcome outcome) const
+    Result result(collect::Outcome outcome) const
     {
         Result r;
         r.text = text();
         r.lines = m_lines;
-        r.outcome = m_stopped ? webreq::Outcome::BrokeOff : outcome;
+        r.outcome = m_stopped ? collect::Outcome::BrokeOff : outcome;
         return r;
     }
 
@@ -141,7 +141,7 @@ Result paired(const Arguments &args, const PairedLines &x, bool badInput)
     r.badInput = badInput;
     r.messages = x.messages;
     r.outcome = x.outcome;
-    if (x.outcome != webreq::Outcome::NotStarted) {
+    if (x.outcome != collect::Outcome::NotStarted) {
         r.text = pick(
             args, {{QStringLiteral("ids"), x.identifierLines}, {QStringLiteral("handoff"), cut4(x.identifierLines, 1)}},
             x.episodeLines);
@@ -171,7 +171,7 @@ Result collectYoukuList(const Arguments &args, Context &ctx)
     r.badInput = !youku::hasListPrefix(args.address, base);
     r.messages = x.messages;
     r.outcome = x.outcome;
-    if (x.outcome != webreq::Outcome::NotStarted) {
+    if (x.outcome != collect::Outcome::NotStarted) {
         r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
         r.lines = x.episodeLines;
     }
@@ -189,7 +189,7 @@ Result collectYoukuFeed(const Arguments &args, Context &ctx)
     r.badInput = !youku::hasListPrefix(args.address, base);
     r.messages = x.messages;
     r.outcome = x.outcome;
-    if (x.outcome != webreq::Outcome::NotStarted) {
+    if (x.outcome != collect::Outcome::NotStarted) {
         r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
         r.lines = x.episodeLines;
     }
@@ -254,7 +254,7 @@ Result trim(const Arguments &args, bool front, bool back)
     } else {
         // The window leaves Text16 as it was and says nothing.
         r.text = args.input;
-        r.outcome = webreq::Outcome::NotStarted;
+        r.outcome = collect::Outcome::NotStarted;
         r.messages.add(QStringLiteral("clipharvest.%1: a line could not be trimmed; the text is unchanged")
                            .arg(front && back ? QStringLiteral("trim-both")
                                     : front   ? QStringLiteral("trim-front")

@@ -4,7 +4,7 @@
 // that program's core.
 
 #include "episodelines/output.h"
-#include "webreq/outcome.h"
+#include "collect/outcome.h"
 
 #include <QList>
 #include <QString>
@@ -48,9 +48,9 @@ struct Result {
     // The run's episode lines, whose failure lines make the outcome whichever box is
     // written; null: the text above.
     QString lines;
-    webreq::Outcome outcome = webreq::Outcome::Done;
-    webreq::Messages messages;  // in the window's own words
-    bool badInput = false;      // the core refused the input itself (a marker missing...)
+    collect::Outcome outcome = collect::Outcome::Done;
+    collect::Messages messages;  // in the window's own words
+    bool badInput = false;       // the core refused the input itself (a marker missing...)
     // Episodes whose lines the written box leaves out (reelgather's real-address box
     // has none for an episode page without an address): the pages, in order.
     QStringList leftOut;
@@ -162,6 +162,6 @@ QList<Command> allCommands();
 const Command *findCommand(const QString &name);
 
 // The outcome of a run that wrote these lines: failure lines make it DoneWithFailures.
-webreq::Outcome outcomeOfLines(const Command &command, const QString &text);
+collect::Outcome outcomeOfLines(const Command &command, const QString &text);
 
 }  // namespace episodelines

@@ -2,15 +2,15 @@
 
 namespace episodelines {
 
-int exitStatus(webreq::Outcome outcome)
+int exitStatus(collect::Outcome outcome)
 {
     switch (outcome) {
-    case webreq::Outcome::Done:
+    case collect::Outcome::Done:
         return ExitDone;
-    case webreq::Outcome::DoneWithFailures:
+    case collect::Outcome::DoneWithFailures:
         return ExitFailureLines;
-    case webreq::Outcome::NotStarted:
-    case webreq::Outcome::BrokeOff:
+    case collect::Outcome::NotStarted:
+    case collect::Outcome::BrokeOff:
         return ExitNotCompleted;
     }
     return ExitNotCompleted;

@@ -1,7 +1,7 @@
 #pragma once
 // The exit statuses of episodelines, for scripts and schedules.
 
-#include "webreq/outcome.h"
+#include "collect/outcome.h"
 
 namespace episodelines {
 
@@ -14,7 +14,7 @@ enum ExitStatus : int {
     ExitFoundNothing = 4,  // the run collected no episode line
 };
 
-int exitStatus(webreq::Outcome outcome);
+int exitStatus(collect::Outcome outcome);
 // 128 + the signal, as a shell reports a process the signal ended.
 int exitStatusForSignal(int signal);
 

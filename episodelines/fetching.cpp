@@ -130,9 +130,9 @@ void RunFetcher::expect(const QStringList &addresses)
 std::unique_ptr<webreq::Fetcher> flvpickerEpisodeClient()
 {
     const QString program = QStringLiteral("flvpicker");
-    return std::make_unique<flv::HttpClient>(
+    return std::make_unique<flvpicker::HttpClient>(
         commandLineConfig(webreq::EngineConfig::flvpicker(webreq::readNetworkSettings(program)), program),
-        flv::HttpClient::Ahead::Always);
+        flvpicker::HttpClient::Ahead::Always);
 }
 
 std::unique_ptr<webreq::Fetcher> programEngine(const QString &program)
@@ -142,8 +142,9 @@ std::unique_ptr<webreq::Fetcher> programEngine(const QString &program)
     // page's code page as bytes, the very class the window uses; the run's fetcher is
     // its list client (IdHTTP1), which fetches ahead only with several connections.
     if (program == QStringLiteral("flvpicker"))
-        return std::make_unique<flv::HttpClient>(commandLineConfig(webreq::EngineConfig::flvpicker(network), program),
-                                                 flv::HttpClient::Ahead::WithSeveralConnections);
+        return std::make_unique<flvpicker::HttpClient>(
+            commandLineConfig(webreq::EngineConfig::flvpicker(network), program),
+            flvpicker::HttpClient::Ahead::WithSeveralConnections);
     return std::make_unique<webreq::Engine>(commandLineConfig(webreq::EngineConfig::tabbed(network), program));
 }
 

@@ -20,7 +20,7 @@ const QStringList kFailureLines
     = {QStringLiteral("此片已经删除或采集出错!请手动检查!"), QStringLiteral("此片已经删除!")};
 
 // The boxes of one run, kept as the memos keep their text: each line followed by CR LF.
-class LineHost final : public flv::Host {
+class LineHost final : public flvpicker::Host {
 public:
     LineHost(const QByteArray &address, const QByteArray &pageCount, bool wantTitles, Context &ctx)
         : m_address(address), m_pageCount(pageCount), m_titles(wantTitles), m_ctx(ctx)
@@ -58,11 +58,11 @@ private:
     {
         // A stopped run ends as a closed window's does: quietly, with what it wrote.
         if (m_ctx.stopped())
-            throw flv::WindowGone{};
+            throw flvpicker::WindowGone{};
         QString piece;
         if (!memo.isEmpty() && !memo.endsWith(u'\n') && !memo.endsWith(u'\r'))
             piece = QStringLiteral("\r\n");
-        piece += flv::FromAnsi(line) + QStringLiteral("\r\n");
+        piece += flvpicker::FromAnsi(line) + QStringLiteral("\r\n");
         memo += piece;
         if (written)
             m_ctx.gathered.append(piece);
@@ -76,12 +76,13 @@ private:
 
 Result analyze(int site, const Arguments &args, Context &ctx, bool titles)
 {
-    LineHost host(flv::ToAnsi(args.address), flv::ToAnsi(args.pages), titles, ctx);
+    LineHost host(flvpicker::ToAnsi(args.address), flvpicker::ToAnsi(args.pages), titles, ctx);
     // The window's two clients, IdHTTP1 for list pages and IdHTTP2 for episode pages,
     // each with its own cookies and connections.
     RunFetcher &list = ctx.fetcher;
     RunFetcher episodes(flvpickerEpisodeClient(), ctx.progress, ctx.log);
-    const flv::RunResult run = flv::RunAnalyzer(site, host, list, episodes, flv::SiteSettings::load());
+    const flvpicker::RunResult run
+        = flvpicker::RunAnalyzer(site, host, list, episodes, flvpicker::SiteSettings::load());
 
     Result r;
     r.text = titles ? host.titles : host.episodeLines;
@@ -91,7 +92,8 @@ Result analyze(int site, const Arguments &args, Context &ctx, bool titles)
     // A page count that is no count, or too large, is bad input of the user's, not a
     // run that could not start.
     for (const QString &m : run.messages.texts)
-        if (m == QString::fromUtf16(flv::kNotWholeNumberText) || m == QString::fromUtf16(flv::kPageCountTooLargeText))
+        if (m == QString::fromUtf16(flvpicker::kNotWholeNumberText)
+            || m == QString::fromUtf16(flvpicker::kPageCountTooLargeText))
             r.badInput = true;
     return r;
 }
@@ -143,21 +145,21 @@ Command listTool(const char *name, const char16_t *caption, QStringList options,
 QList<Command> flvpickerCommands()
 {
     return {
-        analyzer("youku", flv::SiteYouku, u"优酷网", true, "youku"),
-        analyzer("6room", flv::SiteSixRoom, u"六间房", true, "sixroom"),
-        analyzer("shuangtv", flv::SiteShuangTV, u"爽TV站", false, "shuangtv"),
-        analyzer("tudou", flv::SiteTudou, u"土豆网", false, "tudou"),
-        analyzer("56", flv::Site56, u"56网", true, "site56"),
-        analyzer("sina", flv::SiteSina, u"新浪网", true, "sina"),
-        analyzer("oouu", flv::SiteOouu, u"偶偶网", true, "oouu"),
+        analyzer("youku", flvpicker::SiteYouku, u"优酷网", true, "youku"),
+        analyzer("6room", flvpicker::SiteSixRoom, u"六间房", true, "sixroom"),
+        analyzer("shuangtv", flvpicker::SiteShuangTV, u"爽TV站", false, "shuangtv"),
+        analyzer("tudou", flvpicker::SiteTudou, u"土豆网", false, "tudou"),
+        analyzer("56", flvpicker::Site56, u"56网", true, "site56"),
+        analyzer("sina", flvpicker::SiteSina, u"新浪网", true, "sina"),
+        analyzer("oouu", flvpicker::SiteOouu, u"偶偶网", true, "oouu"),
         listTool("delete", u"删  除", {QStringLiteral("delete")},
-                 [](const Arguments &a) { return flv::DeleteInLines(a.input, a.remove); }),
+                 [](const Arguments &a) { return flvpicker::DeleteInLines(a.input, a.remove); }),
         listTool("remove-spaces", u"清除所有空格", {},
-                 [](const Arguments &a) { return flv::RemoveAllSpaces(a.input); }),
-        listTool("trim", u"只清除两边空格", {}, [](const Arguments &a) { return flv::TrimLines(a.input); }),
+                 [](const Arguments &a) { return flvpicker::RemoveAllSpaces(a.input); }),
+        listTool("trim", u"只清除两边空格", {}, [](const Arguments &a) { return flvpicker::TrimLines(a.input); }),
         listTool("replace", u"开始替换", {QStringLiteral("find"), QStringLiteral("replace-with")},
-                 [](const Arguments &a) { return flv::ReplaceInLines(a.input, a.find, a.replaceWith); }),
-        listTool("reverse", u"倒序排列", {}, [](const Arguments &a) { return flv::ReversedLines(a.input); }),
+                 [](const Arguments &a) { return flvpicker::ReplaceInLines(a.input, a.find, a.replaceWith); }),
+        listTool("reverse", u"倒序排列", {}, [](const Arguments &a) { return flvpicker::ReversedLines(a.input); }),
     };
 }
 

@@ -587,7 +587,7 @@ int runOnce(const RunSetup &setup, const Arguments &args, Tally &tally)
             webreq::ScopedWaitHook hook([] { return !stopping(); });
             r = command->run(args, ctx);
         } catch (...) {
-            r.outcome = webreq::Outcome::BrokeOff;
+            r.outcome = collect::Outcome::BrokeOff;
             r.messages.add(QStringLiteral("episodelines: the run failed part-way"));
             r.text = gathered.text();
         }
@@ -646,7 +646,7 @@ int runOnce(const RunSetup &setup, const Arguments &args, Tally &tally)
 
     const QString lines = result.lines.isNull() ? result.text : result.lines;
     count(*command, lines, tally);
-    int status = exitStatus(webreq::worse(result.outcome, outcomeOfLines(*command, lines)));
+    int status = exitStatus(collect::worse(result.outcome, outcomeOfLines(*command, lines)));
     // A run that collected no episode line has not succeeded, whatever its pages said.
     if (status == ExitDone && command->fetches && !hasEpisodeLine(*command, lines)) {
         status = ExitFoundNothing;
@@ -689,8 +689,8 @@ int runOnce(const RunSetup &setup, const Arguments &args, Tally &tally)
         say(why);
     } else if (status == ExitNotCompleted) {
         QString why = name
-            + (result.outcome == webreq::Outcome::NotStarted ? QStringLiteral("could not start on %1")
-                                                             : QStringLiteral("broke off on %1"))
+            + (result.outcome == collect::Outcome::NotStarted ? QStringLiteral("could not start on %1")
+                                                              : QStringLiteral("broke off on %1"))
                   .arg(input);
         if (!log.firstFailure().isEmpty())
             why += QStringLiteral("; cannot fetch ") + log.firstFailure();

@@ -18,7 +18,7 @@ const QString kProgram = QStringLiteral("reelgather");
 // The two boxes of a two-pass collector. Each episode line is followed by the fetch
 // of its page, whose real addresses come before the next episode line: an episode
 // that gave none is left out of the real-address box, and its page is noted.
-class BoxHost final : public reel::CollectorHost {
+class BoxHost final : public reelgather::CollectorHost {
 public:
     BoxHost(bool realBox, Context &ctx) : m_realBox(realBox), m_ctx(ctx) {}
     void appendEpisodeLine(const QString &line) override
@@ -89,7 +89,7 @@ Command collector(const char *name, const char *table, const char16_t *tab, QLis
 
 // What the window's boxes hold is what the host was handed; the result's own copies
 // are the same lines.
-Result twoBoxes(const Arguments &args, BoxHost &host, const reel::TwoPassResult &run)
+Result twoBoxes(const Arguments &args, BoxHost &host, const reelgather::TwoPassResult &run)
 {
     Result r;
     const bool realBox = args.box == QStringLiteral("real");
@@ -112,7 +112,7 @@ QList<Command> reelgatherCommands()
             {{QStringLiteral("lines"), QStringLiteral("Text2")}, {QStringLiteral("real"), QStringLiteral("Text3")}},
             [](const Arguments &args, Context &ctx) {
                 BoxHost host(args.box == QStringLiteral("real"), ctx);
-                const reel::TwoPassResult run = reel::collectYouku(args.address, ctx.fetcher, host);
+                const reelgather::TwoPassResult run = reelgather::collectYouku(args.address, ctx.fetcher, host);
                 return twoBoxes(args, host, run);
             }),
         collector(
@@ -120,13 +120,13 @@ QList<Command> reelgatherCommands()
             {{QStringLiteral("lines"), QStringLiteral("Text5")}, {QStringLiteral("real"), QStringLiteral("Text6")}},
             [](const Arguments &args, Context &ctx) {
                 BoxHost host(args.box == QStringLiteral("real"), ctx);
-                const reel::TwoPassResult run
-                    = reel::collect56(args.address, reel::Settings::load().site56, ctx.fetcher, host);
+                const reelgather::TwoPassResult run
+                    = reelgather::collect56(args.address, reelgather::Settings::load().site56, ctx.fetcher, host);
                 return twoBoxes(args, host, run);
             }),
         collector("tudou", "tudou", u"豆单助手", {{QStringLiteral("lines"), QStringLiteral("Text8")}},
                   [](const Arguments &args, Context &ctx) {
-                      const reel::TudouResult run = reel::collectTudou(args.address, ctx.fetcher);
+                      const reelgather::TudouResult run = reelgather::collectTudou(args.address, ctx.fetcher);
                       Result r;
                       r.text = run.itemLines;
                       r.outcome = run.outcome;

@@ -24,16 +24,16 @@ const Command *findCommand(const QString &name)
     return nullptr;
 }
 
-webreq::Outcome outcomeOfLines(const Command &command, const QString &text)
+collect::Outcome outcomeOfLines(const Command &command, const QString &text)
 {
     if (!command.fetches || command.failureMarks.isEmpty())
-        return webreq::Outcome::Done;
+        return collect::Outcome::Done;
     QString normal = text;
     normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     for (const QString &line : normal.split(u'\n'))
         if (command.isFailureLine(line))
-            return webreq::Outcome::DoneWithFailures;
-    return webreq::Outcome::Done;
+            return collect::Outcome::DoneWithFailures;
+    return collect::Outcome::Done;
 }
 
 }  // namespace episodelines

@@ -2,7 +2,7 @@
 
 #include "webreq/engine.h"
 
-namespace flv {
+namespace flvpicker {
 
 QString PercentEncoded(const QByteArray &address)
 {
@@ -14,4 +14,4 @@ QString Utf8Address(const QString &address)
     return PercentEncoded(address.toUtf8());
 }
 
-}  // namespace flv
+}  // namespace flvpicker

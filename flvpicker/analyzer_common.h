@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-namespace flv::detail {
+namespace flvpicker::detail {
 
 // The run's side of the host: every line and message goes to the window and into
 // the run's result, so that a caller other than the window learns what happened.
@@ -138,4 +138,4 @@ inline bool Occurs(QByteArrayView marker, QByteArrayView text)
     return MarkerPos(marker, text) != 0;
 }
 
-}  // namespace flv::detail
+}  // namespace flvpicker::detail

@@ -2,7 +2,7 @@
 
 #include "flvpicker/address.h"
 
-namespace flv {
+namespace flvpicker {
 
 const char16_t kMessageCaption[] = u"提示";
 const char16_t kListFetchFailedText[] = u"无法获取页面: ";
@@ -44,13 +44,13 @@ void Run::tell(const QString &text)
 
 RunResult Run::finished()
 {
-    m_result.outcome = m_failures ? webreq::Outcome::DoneWithFailures : webreq::Outcome::Done;
+    m_result.outcome = m_failures ? collect::Outcome::DoneWithFailures : collect::Outcome::Done;
     return m_result;
 }
 
 RunResult Run::stopped()
 {
-    m_result.outcome = anyLines() ? webreq::Outcome::BrokeOff : webreq::Outcome::NotStarted;
+    m_result.outcome = anyLines() ? collect::Outcome::BrokeOff : collect::Outcome::NotStarted;
     return m_result;
 }
 
@@ -240,7 +240,7 @@ RunResult RunAnalyzer(int site, Host &host, webreq::Fetcher &listClient, webreq:
     static constexpr Analyzer analyzers[]
         = {nullptr, AnalyzeYouku, AnalyzeSixRoom, AnalyzeShuangTV, AnalyzeTudou, Analyze56, AnalyzeSina, AnalyzeOouu};
     RunResult result;
-    result.outcome = webreq::Outcome::NotStarted;
+    result.outcome = collect::Outcome::NotStarted;
     if (site < 1 || site > 7)
         return result;
     // What the run appended before it stopped early, seen through the host.
@@ -271,8 +271,8 @@ RunResult RunAnalyzer(int site, Host &host, webreq::Fetcher &listClient, webreq:
         }
     } counting(host, result);
     const auto stoppedEarly = [&result] {
-        result.outcome = result.titles.isEmpty() && result.episodeLines.isEmpty() ? webreq::Outcome::NotStarted
-                                                                                  : webreq::Outcome::BrokeOff;
+        result.outcome = result.titles.isEmpty() && result.episodeLines.isEmpty() ? collect::Outcome::NotStarted
+                                                                                  : collect::Outcome::BrokeOff;
         return result;
     };
     try {
@@ -289,4 +289,4 @@ RunResult RunAnalyzer(int site, Host &host, webreq::Fetcher &listClient, webreq:
     return stoppedEarly();
 }
 
-}  // namespace flv
+}  // namespace flvpicker

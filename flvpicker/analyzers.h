@@ -7,11 +7,11 @@
 #include "flvpicker/host.h"
 #include "flvpicker/settings.h"
 #include "webreq/fetcher.h"
-#include "webreq/outcome.h"
+#include "collect/outcome.h"
 
 #include <QList>
 
-namespace flv {
+namespace flvpicker {
 
 enum Site : int {
     NoSite = 0,
@@ -30,8 +30,8 @@ enum Site : int {
 // BrokeOff for a list page that failed after some lines, DoneWithFailures when
 // failure lines stand in for episodes.
 struct RunResult {
-    webreq::Outcome outcome = webreq::Outcome::Done;
-    webreq::Messages messages;
+    collect::Outcome outcome = collect::Outcome::Done;
+    collect::Messages messages;
     QList<QByteArray> titles;        // code page 936, as appended to the title list
     QList<QByteArray> episodeLines;  // failure lines included
 };
@@ -71,4 +71,4 @@ extern const char16_t kRunFaultText[];
 // The most pages one run collects; a larger count would fetch for days.
 inline constexpr int kMostPages = 1000000;
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -3,7 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace flv {
+namespace flvpicker {
 
 QString FromAnsi(const QByteArray &bytes)
 {
@@ -65,4 +65,4 @@ QByteArray Utf8ToAnsi(const QByteArray &body)
     return ToAnsi(wide);
 }
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace flv {
+namespace flvpicker {
 
 // Code page 936 bytes to text; bytes that form no character become U+FFFD.
 QString FromAnsi(const QByteArray &bytes);
@@ -25,4 +25,4 @@ inline QByteArray Ansi(const char16_t *text)
 // U+10FFFF, makes the whole result empty.
 QByteArray Utf8ToAnsi(const QByteArray &body);
 
-}  // namespace flv
+}  // namespace flvpicker

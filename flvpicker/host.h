@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace flv {
+namespace flvpicker {
 
 // Thrown by a Host whose window has gone away; it ends the run quietly.
 struct WindowGone {};
@@ -27,4 +27,4 @@ public:
     virtual void message(const QString &text, const QString &caption) = 0;
 };
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -1,6 +1,6 @@
 #include "flvpicker/httpclient.h"
 
-namespace flv {
+namespace flvpicker {
 
 namespace {
 
@@ -47,4 +47,4 @@ void HttpClient::expect(const QStringList &addresses)
     m_engine.expect(bytes);
 }
 
-}  // namespace flv
+}  // namespace flvpicker

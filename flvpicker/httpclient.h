@@ -6,7 +6,7 @@
 #include "webreq/engine.h"
 #include "webreq/fetcher.h"
 
-namespace flv {
+namespace flvpicker {
 
 class HttpClient final : public webreq::Fetcher {
 public:
@@ -40,4 +40,4 @@ private:
     Ahead m_ahead;
 };
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-namespace flv {
+namespace flvpicker {
 
 TextLines SplitLines(const QString &text)
 {
@@ -189,4 +189,4 @@ QString ReversedLines(const QString &text)
     return out;
 }
 
-}  // namespace flv
+}  // namespace flvpicker

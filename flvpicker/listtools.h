@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace flv {
+namespace flvpicker {
 
 struct TextLines {
     QStringList lines;
@@ -33,4 +33,4 @@ QString ReplaceInLines(const QString &text, const QString &find, const QString &
 // "倒序排列": the lines from the last to the first, each followed by CR LF.
 QString ReversedLines(const QString &text);
 
-}  // namespace flv
+}  // namespace flvpicker

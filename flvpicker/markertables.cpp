@@ -2,7 +2,7 @@
 
 #include "flvpicker/analyzer_common.h"
 
-namespace flv {
+namespace flvpicker {
 
 QList<const settingsfile::MarkerSet *> markerSets()
 {
@@ -39,4 +39,4 @@ settingsfile::MarkerDef BeyondMarker(const char16_t *name, int value)
 
 }  // namespace detail
 
-}  // namespace flv
+}  // namespace flvpicker

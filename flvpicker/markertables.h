@@ -8,8 +8,8 @@
 
 #include <QList>
 
-namespace flv {
+namespace flvpicker {
 
 QList<const settingsfile::MarkerSet *> markerSets();
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -2,7 +2,7 @@
 // The title comes from the episode page, so a failed episode adds no title.
 #include "flvpicker/analyzer_common.h"
 
-namespace flv {
+namespace flvpicker {
 
 namespace detail {
 const settingsfile::MarkerSet &OouuMarkers()
@@ -64,4 +64,4 @@ RunResult AnalyzeOouu(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &
         });
 }
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -6,7 +6,7 @@
 
 #include <QUrl>
 
-namespace flv {
+namespace flvpicker {
 
 namespace {
 
@@ -57,4 +57,4 @@ SiteSettings SiteSettings::load()
     return s;
 }
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace flv {
+namespace flvpicker {
 
 struct SiteSettings {
     QByteArray sixroom;   // 六间房
@@ -20,4 +20,4 @@ struct SiteSettings {
     static SiteSettings load();
 };
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -2,7 +2,7 @@
 // episode's play page for its address.
 #include "flvpicker/analyzer_common.h"
 
-namespace flv {
+namespace flvpicker {
 
 namespace detail {
 const settingsfile::MarkerSet &ShuangTVMarkers()
@@ -86,4 +86,4 @@ RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetch
     return run.finished();
 }
 
-}  // namespace flv
+}  // namespace flvpicker

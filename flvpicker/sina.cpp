@@ -1,7 +1,7 @@
 // 新浪网: album pages in code page 936; the episode lines come from the pages alone.
 #include "flvpicker/analyzer_common.h"
 
-namespace flv {
+namespace flvpicker {
 
 namespace detail {
 const settingsfile::MarkerSet &SinaMarkers()
@@ -58,4 +58,4 @@ RunResult AnalyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &
                         });
 }
 
-}  // namespace flv
+}  // namespace flvpicker

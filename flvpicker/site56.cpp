@@ -1,7 +1,7 @@
 // 56网: album pages in code page 936, then every episode's page for its flash id.
 #include "flvpicker/analyzer_common.h"
 
-namespace flv {
+namespace flvpicker {
 
 namespace detail {
 const settingsfile::MarkerSet &Site56Markers()
@@ -67,4 +67,4 @@ RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &ep
                         });
 }
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -1,7 +1,7 @@
 // 六间房: list pages by "&page=", then every episode's page for its id.
 #include "flvpicker/analyzer_common.h"
 
-namespace flv {
+namespace flvpicker {
 
 namespace detail {
 const settingsfile::MarkerSet &SixRoomMarkers()
@@ -86,4 +86,4 @@ RunResult AnalyzeSixRoom(Host &host, webreq::Fetcher &listClient, webreq::Fetche
                         });
 }
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace flv {
+namespace flvpicker {
 
 qsizetype MarkerPos(const QByteArray &marker, const QByteArray &text)
 {
@@ -108,4 +108,4 @@ QByteArray ReplaceEvery(const QByteArray &text, const QByteArray &oldText, const
     return out;
 }
 
-}  // namespace flv
+}  // namespace flvpicker

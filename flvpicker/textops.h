@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-namespace flv {
+namespace flvpicker {
 
 // 1-based position of the first occurrence of marker in text, bytes compared exactly;
 // 0 when it does not occur or either string is empty.
@@ -37,4 +37,4 @@ inline bool IsLeadByte(char c)
     return b >= 0x81 && b <= 0xFE;
 }
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -26,7 +26,7 @@
 const char16_t TForm1::kReadyCaption[] = u"开   始   分   析";
 const char16_t TForm1::kRunningCaption[] = u"正在采集,请慢慢等候..";
 
-namespace flv {
+namespace flvpicker {
 
 namespace {
 
@@ -78,9 +78,9 @@ int ActiveRuns()
     return g_activeRuns.load();
 }
 
-}  // namespace flv
+}  // namespace flvpicker
 
-using namespace flv;
+using namespace flvpicker;
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent,

@@ -17,7 +17,7 @@
 
 class TForm1;
 
-namespace flv {
+namespace flvpicker {
 // What a run's worker shares with the window. form and gone are touched on the
 // window's thread only; closed and callFailed are read by the worker too, so that it
 // can give up its fetches at once and stop handing the window work it cannot use.
@@ -30,7 +30,7 @@ struct RunLink {
 // Number of runs whose worker has not ended yet, over all windows of the process.
 int ActiveRuns();
 class WindowHost;
-}  // namespace flv
+}  // namespace flvpicker
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -75,7 +75,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    friend class flv::WindowHost;
+    friend class flvpicker::WindowHost;
 
     void selectSite(int site);
     void startRun(int site);
@@ -87,38 +87,38 @@ private:
 
     // Controls in the order the window declares them; tests reach them by their
     // designer name (uikit::control).
-    uikit::TextBox *Memo1;                     // title list
-    uikit::TextBox *Memo2;                     // episode-line list
-    QPushButton *Button1;                      // "开   始   分   析": Analyze
-    QLineEdit *Edit1;                          // address box
-    std::shared_ptr<flv::HttpClient> IdHTTP1;  // fetches list pages and feeds
-    std::shared_ptr<flv::HttpClient> IdHTTP2;  // fetches episode pages
-    QLabel *Label1;                            // "专辑地址:"
-    QRadioButton *RadioButton1;                // "优酷网"
-    QRadioButton *RadioButton2;                // "六间房"
-    QLineEdit *Edit2;                          // text to delete
-    QLabel *Label2;                            // "需要删除的字符:"
-    QLineEdit *Edit3;                          // page-count box
-    QLabel *Label3;                            // "需要采集多少页?:"
-    QPushButton *Button2;                      // "删  除"
-    QPushButton *Button3;                      // "清除所有空格"
-    QPushButton *Button4;                      // "只清除两边空格"
-    QLabel *Label4;                            // "文字替换"
-    QLineEdit *Edit4;                          // text to find
-    QLineEdit *Edit5;                          // replacement text
-    QLabel *Label5;                            // "替换成?"
-    QPushButton *Button5;                      // "开始替换"
-    QPushButton *Button6;                      // "倒序排列"
-    uikit::TextBox *Memo3;                     // hidden work buffer of the reversal
-    QRadioButton *RadioButton3;                // "爽TV站"
-    QPushButton *Button7;                      // "复   制"
-    QRadioButton *RadioButton4;                // "土豆网"
-    uikit::TextBox *Memo4;                     // greeting
-    QRadioButton *RadioButton5;                // "56网"
-    QPushButton *Button8;                      // "退      出"
-    QRadioButton *RadioButton6;                // "新浪网"
-    QRadioButton *RadioButton7;                // "偶偶网"
+    uikit::TextBox *Memo1;                           // title list
+    uikit::TextBox *Memo2;                           // episode-line list
+    QPushButton *Button1;                            // "开   始   分   析": Analyze
+    QLineEdit *Edit1;                                // address box
+    std::shared_ptr<flvpicker::HttpClient> IdHTTP1;  // fetches list pages and feeds
+    std::shared_ptr<flvpicker::HttpClient> IdHTTP2;  // fetches episode pages
+    QLabel *Label1;                                  // "专辑地址:"
+    QRadioButton *RadioButton1;                      // "优酷网"
+    QRadioButton *RadioButton2;                      // "六间房"
+    QLineEdit *Edit2;                                // text to delete
+    QLabel *Label2;                                  // "需要删除的字符:"
+    QLineEdit *Edit3;                                // page-count box
+    QLabel *Label3;                                  // "需要采集多少页?:"
+    QPushButton *Button2;                            // "删  除"
+    QPushButton *Button3;                            // "清除所有空格"
+    QPushButton *Button4;                            // "只清除两边空格"
+    QLabel *Label4;                                  // "文字替换"
+    QLineEdit *Edit4;                                // text to find
+    QLineEdit *Edit5;                                // replacement text
+    QLabel *Label5;                                  // "替换成?"
+    QPushButton *Button5;                            // "开始替换"
+    QPushButton *Button6;                            // "倒序排列"
+    uikit::TextBox *Memo3;                           // hidden work buffer of the reversal
+    QRadioButton *RadioButton3;                      // "爽TV站"
+    QPushButton *Button7;                            // "复   制"
+    QRadioButton *RadioButton4;                      // "土豆网"
+    uikit::TextBox *Memo4;                           // greeting
+    QRadioButton *RadioButton5;                      // "56网"
+    QPushButton *Button8;                            // "退      出"
+    QRadioButton *RadioButton6;                      // "新浪网"
+    QRadioButton *RadioButton7;                      // "偶偶网"
 
     int m_site = 0;
-    std::shared_ptr<flv::RunLink> m_link;
+    std::shared_ptr<flvpicker::RunLink> m_link;
 };

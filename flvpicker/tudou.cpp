@@ -1,7 +1,7 @@
 // 土豆网: one play-list feed; every item gives an episode line, the title list stays empty.
 #include "flvpicker/analyzer_common.h"
 
-namespace flv {
+namespace flvpicker {
 
 namespace detail {
 const settingsfile::MarkerSet &TudouMarkers()
@@ -54,4 +54,4 @@ RunResult AnalyzeTudou(Host &host, webreq::Fetcher &listClient, webreq::Fetcher 
     return run.finished();
 }
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace flv {
+namespace flvpicker {
 
 void WindowHost::checkLink() const
 {
@@ -120,4 +120,4 @@ void WindowHost::giveBackAnalyze()
     onWindow([](TForm1 &f) { f.giveBackAnalyze(); });
 }
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-namespace flv {
+namespace flvpicker {
 
 class WindowHost final : public Host {
 public:
@@ -44,4 +44,4 @@ private:
     std::shared_ptr<RunLink> m_link;
 };
 
-}  // namespace flv
+}  // namespace flvpicker

@@ -1,7 +1,7 @@
 // 优酷网: a play list's pages, then every episode's page for its video id.
 #include "flvpicker/analyzer_common.h"
 
-namespace flv {
+namespace flvpicker {
 
 namespace detail {
 const settingsfile::MarkerSet &YoukuMarkers()
@@ -97,4 +97,4 @@ RunResult AnalyzeYouku(Host &host, webreq::Fetcher &listClient, webreq::Fetcher 
                         });
 }
 
-}  // namespace flv
+}  // namespace flvpicker

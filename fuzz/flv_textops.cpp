@@ -20,33 +20,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView markerView(marker);
     const QByteArrayView textView(text);
 
-    const qsizetype pos = flv::MarkerPos(marker, text);
-    FUZZ_CHECK(pos == flv::MarkerPos(markerView, textView));
+    const qsizetype pos = flvpicker::MarkerPos(marker, text);
+    FUZZ_CHECK(pos == flvpicker::MarkerPos(markerView, textView));
     FUZZ_CHECK(pos >= 0 && pos <= text.size());
     if (pos > 0)
         FUZZ_CHECK(text.mid(pos - 1, marker.size()) == marker);
 
-    const QByteArray cut = flv::CutText(text, start, count);
-    FUZZ_CHECK(cut == flv::CutText(textView, start, count));
+    const QByteArray cut = flvpicker::CutText(text, start, count);
+    FUZZ_CHECK(cut == flvpicker::CutText(textView, start, count));
     FUZZ_CHECK(cut.size() <= text.size());
     FUZZ_CHECK(count < 0 || cut.size() <= count);
 
-    const QByteArray from = flv::TextFrom(text, marker, skip);
-    FUZZ_CHECK(from == flv::TextFrom(textView, markerView, skip));
+    const QByteArray from = flvpicker::TextFrom(text, marker, skip);
+    FUZZ_CHECK(from == flvpicker::TextFrom(textView, markerView, skip));
     FUZZ_CHECK(text.endsWith(from));
 
-    const QByteArray upTo = flv::TextUpTo(text, marker);
-    FUZZ_CHECK(upTo == flv::TextUpTo(textView, markerView));
+    const QByteArray upTo = flvpicker::TextUpTo(text, marker);
+    FUZZ_CHECK(upTo == flvpicker::TextUpTo(textView, markerView));
     if (pos > 0)
         FUZZ_CHECK(text.startsWith(upTo + marker));
     else
         FUZZ_CHECK(upTo.isEmpty());
 
-    const QByteArray replaced = flv::ReplaceEvery(text, marker, newText);
+    const QByteArray replaced = flvpicker::ReplaceEvery(text, marker, newText);
     if (newText.isEmpty())
         FUZZ_CHECK(replaced.size() <= text.size());
     // Putting an occurrence back in place of itself changes at most its letter case.
-    const QByteArray same = flv::ReplaceEvery(text, marker, marker);
+    const QByteArray same = flvpicker::ReplaceEvery(text, marker, marker);
     FUZZ_CHECK(same.size() == text.size());
     FUZZ_CHECK(same.toUpper() == text.toUpper());
     // On ASCII alone there are no double-byte characters, and the replacement must be

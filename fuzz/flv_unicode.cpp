@@ -11,7 +11,7 @@ namespace {
 
 void decoders(const QByteArray &body)
 {
-    const QByteArray ansi = flv::Utf8ToAnsi(body);
+    const QByteArray ansi = flvpicker::Utf8ToAnsi(body);
     bool ascii = true;
     for (const char c : body)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -24,11 +24,11 @@ void decoders(const QByteArray &body)
     for (const QChar c : stock)
         bmp = bmp && !c.isSurrogate();
     if (bmp && !body.isEmpty() && stock.toUtf8() == body && !body.startsWith("\xEF\xBB\xBF"))
-        FUZZ_CHECK(ansi == flv::ToAnsi(stock));
-    const QString text = flv::FromAnsi(body);
+        FUZZ_CHECK(ansi == flvpicker::ToAnsi(stock));
+    const QString text = flvpicker::FromAnsi(body);
     FUZZ_CHECK(text.size() <= body.size());
-    flv::ToAnsi(text);
-    flv::FromAnsi(ansi);
+    flvpicker::ToAnsi(text);
+    flvpicker::FromAnsi(ansi);
 }
 
 void listTools(fuzzin::Input &in, bool rawUnits)
@@ -37,11 +37,11 @@ void listTools(fuzzin::Input &in, bool rawUnits)
     const QString replacement = fuzzin::toText(in.part(), rawUnits);
     const QString text = fuzzin::toText(in.rest(), rawUnits);
 
-    const flv::TextLines lines = flv::SplitLines(text);
+    const flvpicker::TextLines lines = flvpicker::SplitLines(text);
     FUZZ_CHECK(lines.lines.size() == lines.breaks.size());
-    FUZZ_CHECK(flv::JoinLines(lines) == text);
+    FUZZ_CHECK(flvpicker::JoinLines(lines) == text);
 
-    const QString replaced = flv::ReplaceEveryText(text, find, replacement);
+    const QString replaced = flvpicker::ReplaceEveryText(text, find, replacement);
     // Without surrogates every character is one unit, and the result must be QString's
     // own case-blind replacement.
     const auto hasSurrogate = [](const QString &s) {
@@ -52,11 +52,11 @@ void listTools(fuzzin::Input &in, bool rawUnits)
     };
     if (!find.isEmpty() && !hasSurrogate(text) && !hasSurrogate(find))
         FUZZ_CHECK(replaced == QString(text).replace(find, replacement, Qt::CaseInsensitive));
-    flv::DeleteInLines(text, find);
-    FUZZ_CHECK(!flv::RemoveAllSpaces(text).contains(u' '));
-    flv::TrimLines(text);
-    flv::ReplaceInLines(text, find, replacement);
-    FUZZ_CHECK(flv::ReversedLines(text).count(QStringLiteral("\r\n")) == lines.lines.size());
+    flvpicker::DeleteInLines(text, find);
+    FUZZ_CHECK(!flvpicker::RemoveAllSpaces(text).contains(u' '));
+    flvpicker::TrimLines(text);
+    flvpicker::ReplaceInLines(text, find, replacement);
+    FUZZ_CHECK(flvpicker::ReversedLines(text).count(QStringLiteral("\r\n")) == lines.lines.size());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-class Host : public reel::CollectorHost {
+class Host : public reelgather::CollectorHost {
 public:
     explicit Host(int stopAt) : m_stopAt(stopAt) {}
     void appendEpisodeLine(const QString &text) override
@@ -56,15 +56,15 @@ private:
 
 void lineSteps(const QString &marker, const QString &text)
 {
-    const QStringList lines = reel::splitLines(text);
-    FUZZ_CHECK(lines.join(reel::kCrLf) == text);
+    const QStringList lines = reelgather::splitLines(text);
+    FUZZ_CHECK(lines.join(reelgather::kCrLf) == text);
     for (const QString &line : lines) {
-        if (const auto before = reel::cutBefore(line, marker))
+        if (const auto before = reelgather::cutBefore(line, marker))
             FUZZ_CHECK(line.startsWith(*before + marker));
-        if (const auto split = reel::splitAtDollar(line))
+        if (const auto split = reelgather::splitAtDollar(line))
             FUZZ_CHECK(line.startsWith(split->address + u'$' + split->title));
     }
-    reel::removeAll(text, marker);
+    reelgather::removeAll(text, marker);
 }
 
 }  // namespace
@@ -85,17 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         Host host(stopAt);
         Pages site(pages, host);
-        reel::collectYouku(first, site, host);
+        reelgather::collectYouku(first, site, host);
     }
     {
         Host host(stopAt);
         Pages site(pages, host);
-        reel::collect56(first, base56, site, host);
+        reelgather::collect56(first, base56, site, host);
     }
     {
         Host host(stopAt);
         Pages site(pages, host);
-        reel::collectTudou(first, site);
+        reelgather::collectTudou(first, site);
     }
     return 0;
 }

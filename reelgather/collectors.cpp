@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace reel {
+namespace reelgather {
 
 namespace {
 
@@ -78,12 +78,12 @@ TwoPassResult collectTwoPass(const TwoPassSite &site, webreq::Fetcher &fetcher, 
     }
 
     if (host.stopRequested())
-        result.outcome = webreq::Outcome::BrokeOff;
+        result.outcome = collect::Outcome::BrokeOff;
     else if (firstPageFailed)
-        result.outcome = webreq::Outcome::NotStarted;
+        result.outcome = collect::Outcome::NotStarted;
     else if (!result.failedFetches.isEmpty())
-        result.outcome = webreq::Outcome::DoneWithFailures;
+        result.outcome = collect::Outcome::DoneWithFailures;
     return result;
 }
 
-}  // namespace reel
+}  // namespace reelgather

@@ -5,12 +5,12 @@
 // and stopping mean, and which fetcher makes the requests.
 
 #include "reelgather/fetch.h"
-#include "webreq/outcome.h"
+#include "collect/outcome.h"
 
 #include <QString>
 #include <QStringList>
 
-namespace reel {
+namespace reelgather {
 
 // What a two-pass collector does to its caller while it runs.
 class CollectorHost {
@@ -32,8 +32,8 @@ public:
 // messages stays empty; failedFetches says, for other callers, which pages read as
 // the empty text and why.
 struct RunReport {
-    webreq::Outcome outcome = webreq::Outcome::Done;
-    webreq::Messages messages;
+    collect::Outcome outcome = collect::Outcome::Done;
+    collect::Messages messages;
     QStringList failedFetches;
 };
 
@@ -57,4 +57,4 @@ struct TudouResult : RunReport {
 };
 TudouResult collectTudou(const QString &address, webreq::Fetcher &fetcher);
 
-}  // namespace reel
+}  // namespace reelgather

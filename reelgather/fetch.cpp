@@ -2,7 +2,7 @@
 
 #include "webreq/webreq.h"
 
-namespace reel {
+namespace reelgather {
 
 PageText getHTTPPage(webreq::Fetcher &fetcher, const QString &url, const QString &lng)
 {
@@ -20,4 +20,4 @@ std::optional<QString> BytesToBstr(const QByteArray &body, const QString &Cset)
     return webreq::decode(body, Cset);
 }
 
-}  // namespace reel
+}  // namespace reelgather

@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace reel {
+namespace reelgather {
 
 // A page as the collectors use it. A page that could not be had reads as the empty
 // text, as the old fetcher gave it; ok and reason let the run's outcome tell it apart
@@ -27,4 +27,4 @@ PageText getHTTPPage(webreq::Fetcher &fetcher, const QString &url, const QString
 // cannot read.
 std::optional<QString> BytesToBstr(const QByteArray &body, const QString &Cset);
 
-}  // namespace reel
+}  // namespace reelgather

@@ -22,7 +22,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-namespace reel {
+namespace reelgather {
 
 namespace {
 
@@ -503,4 +503,4 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace reel
+}  // namespace reelgather

@@ -28,7 +28,7 @@ namespace uikit {
 class TextBox;
 }
 
-namespace reel {
+namespace reelgather {
 
 using uikit::TextBox;
 class RunFetcher;
@@ -119,4 +119,4 @@ private:
     QElapsedTimer m_paintHeldFor;
 };
 
-}  // namespace reel
+}  // namespace reelgather

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace reel {
+namespace reelgather {
 
 namespace {
 
@@ -85,4 +85,4 @@ QPixmap drawGlobePicture()
     return QPixmap::fromImage(image);
 }
 
-}  // namespace reel
+}  // namespace reelgather

@@ -4,9 +4,9 @@
 
 #include <QPixmap>
 
-namespace reel {
+namespace reelgather {
 
 // 128 x 128, transparent around the drawing.
 QPixmap drawGlobePicture();
 
-}  // namespace reel
+}  // namespace reelgather

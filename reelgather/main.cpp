@@ -5,7 +5,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    reel::Form1 window;
+    reelgather::Form1 window;
     window.show();
     return app.exec();
 }

@@ -1,10 +1,10 @@
 #include "reelgather/markertables.h"
 
-namespace reel {
+namespace reelgather {
 
 QList<const settingsfile::MarkerSet *> markerSets()
 {
     return {&youkuMarkers(), &site56Markers(), &tudouMarkers()};
 }
 
-}  // namespace reel
+}  // namespace reelgather

@@ -7,7 +7,7 @@
 
 #include <QList>
 
-namespace reel {
+namespace reelgather {
 
 // "youku" (Command1), "site56" (Command2), "tudou" (Command3).
 const settingsfile::MarkerSet &youkuMarkers();
@@ -16,4 +16,4 @@ const settingsfile::MarkerSet &tudouMarkers();
 
 QList<const settingsfile::MarkerSet *> markerSets();
 
-}  // namespace reel
+}  // namespace reelgather

@@ -3,7 +3,7 @@
 #include "settingsfile/settingsfile.h"
 #include "webreq/webreq.h"
 
-namespace reel {
+namespace reelgather {
 
 Settings Settings::defaults()
 {
@@ -43,4 +43,4 @@ Settings Settings::load()
     return s;
 }
 
-}  // namespace reel
+}  // namespace reelgather

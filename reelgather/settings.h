@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace reel {
+namespace reelgather {
 
 struct Settings {
     QString youku;
@@ -25,4 +25,4 @@ struct Settings {
     static Settings load();
 };
 
-}  // namespace reel
+}  // namespace reelgather

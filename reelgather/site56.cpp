@@ -5,7 +5,7 @@
 #include "reelgather/textcut.h"
 #include "reelgather/twopass.h"
 
-namespace reel {
+namespace reelgather {
 
 const settingsfile::MarkerSet &site56Markers()
 {
@@ -84,4 +84,4 @@ TwoPassResult collect56(const QString &address, const QString &base56, webreq::F
     return collectTwoPass(site, fetcher, host);
 }
 
-}  // namespace reel
+}  // namespace reelgather

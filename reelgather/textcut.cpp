@@ -1,6 +1,6 @@
 #include "reelgather/textcut.h"
 
-namespace reel {
+namespace reelgather {
 
 QStringList splitLines(const QString &text)
 {
@@ -51,4 +51,4 @@ QString removeAll(QString text, const QString &marker)
     return text;
 }
 
-}  // namespace reel
+}  // namespace reelgather

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace reel {
+namespace reelgather {
 
 inline const QString kCrLf = QStringLiteral("\r\n");
 
@@ -41,4 +41,4 @@ QString cutRealAddress(QString line, const QString &deleteText, const QString &b
 // Every occurrence removed, left to right; an empty marker removes nothing.
 QString removeAll(QString text, const QString &marker);
 
-}  // namespace reel
+}  // namespace reelgather

@@ -5,7 +5,7 @@
 #include "reelgather/markertables.h"
 #include "reelgather/textcut.h"
 
-namespace reel {
+namespace reelgather {
 
 namespace {
 
@@ -41,7 +41,7 @@ TudouResult collectTudou(const QString &address, webreq::Fetcher &fetcher)
 {
     TudouResult result;
     if (address.isEmpty()) {
-        result.outcome = webreq::Outcome::NotStarted;
+        result.outcome = collect::Outcome::NotStarted;
         return result;
     }
     const settingsfile::Markers mk = tudouMarkers().load();
@@ -57,7 +57,7 @@ TudouResult collectTudou(const QString &address, webreq::Fetcher &fetcher)
     if (!page.ok) {
         // The feed reads as the empty text, which holds no line: nothing to go on with.
         result.failedFetches.append(page.reason);
-        result.outcome = webreq::Outcome::NotStarted;
+        result.outcome = collect::Outcome::NotStarted;
         return result;
     }
     QString feed = page.text;
@@ -78,4 +78,4 @@ TudouResult collectTudou(const QString &address, webreq::Fetcher &fetcher)
     return result;
 }
 
-}  // namespace reel
+}  // namespace reelgather

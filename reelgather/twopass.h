@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-namespace reel {
+namespace reelgather {
 
 struct ListedEpisode {
     QString title;
@@ -31,4 +31,4 @@ struct TwoPassSite {
 
 TwoPassResult collectTwoPass(const TwoPassSite &site, webreq::Fetcher &fetcher, CollectorHost &host);
 
-}  // namespace reel
+}  // namespace reelgather

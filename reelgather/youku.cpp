@@ -5,7 +5,7 @@
 #include "reelgather/textcut.h"
 #include "reelgather/twopass.h"
 
-namespace reel {
+namespace reelgather {
 
 const settingsfile::MarkerSet &youkuMarkers()
 {
@@ -67,4 +67,4 @@ TwoPassResult collectYouku(const QString &address, webreq::Fetcher &fetcher, Col
     return collectTwoPass(site, fetcher, host);
 }
 
-}  // namespace reel
+}  // namespace reelgather

@@ -615,11 +615,11 @@ RunResult Runner::run(const QString &address)
     if (!lines.isEmpty())
         explain(QStringLiteral("  first line: ") + shortened(lines.first().chopped(m_rule.lineEnd.size())));
     if (stopped() || missing || capped)
-        m_result.outcome = webreq::Outcome::BrokeOff;
+        m_result.outcome = collect::Outcome::BrokeOff;
     else if (m_result.failureLines > 0)
-        m_result.outcome = webreq::Outcome::DoneWithFailures;
+        m_result.outcome = collect::Outcome::DoneWithFailures;
     else
-        m_result.outcome = webreq::Outcome::Done;
+        m_result.outcome = collect::Outcome::Done;
     return m_result;
 }
 

@@ -23,7 +23,7 @@
 //   titleEnd="\">"
 
 #include "webreq/fetcher.h"
-#include "webreq/outcome.h"
+#include "collect/outcome.h"
 
 #include <QList>
 #include <QMap>
@@ -135,8 +135,8 @@ Parsed parseRule(const QString &name, const QMap<QString, QString> &values);
 // What a run came to: the lines (lineEnd after each), the outcome and the messages.
 struct RunResult {
     QString lines;
-    webreq::Outcome outcome = webreq::Outcome::NotStarted;
-    webreq::Messages messages;
+    collect::Outcome outcome = collect::Outcome::NotStarted;
+    collect::Messages messages;
     int entries = 0;
     int failureLines = 0;
     // The second pass's pages of the entries left out (no failure template), in order.

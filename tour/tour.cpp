@@ -372,7 +372,7 @@ private:
     std::unique_ptr<QWidget> runReelgather(const ExpectedRun &run, const SiteSample &sample, RunOutcome &out,
                                            Result &result)
     {
-        auto form = std::make_unique<reel::Form1>();
+        auto form = std::make_unique<reelgather::Form1>();
         form->show();
         if (!m_aboutTaken) {
             // The window opens on its about tab.

@@ -27,7 +27,7 @@
 // selected stretch.
 //
 // Swapping a window's own box for this one, old call -> new call:
-//   flv::MemoBox (a QPlainTextEdit)           uikit::TextBox(uikit::TextBox::MultiLine)
+//   flvpicker::MemoBox (a QPlainTextEdit)           uikit::TextBox(uikit::TextBox::MultiLine)
 //     text(), setText(), clearText(),          the same
 //     appendLine(), lines(), kRepaintInterval
 //     setReadOnly(), isReadOnly(), setFont(),  the same (font and palette reach the editor)
@@ -41,14 +41,14 @@
 //     textCursor(), moveCursor(), paste(),
 //     toPlainText()
 //     QTest::keyClick(box, ...)                the same: the box hands keys to its editor
-//     qobject_cast<flv::MemoBox *>             qobject_cast<uikit::TextBox *>
+//     qobject_cast<flvpicker::MemoBox *>             qobject_cast<uikit::TextBox *>
 //   TextBox of clipharvest                    uikit::TextBox
 //     TextBox(kind), kind(), text(), setText(), appendText(), prependText(),
 //     setReadOnly(), isReadOnly(), setColors(), editor(), lineEdit(),
 //     plainTextEdit(), oneLineDisplay(), editedByUser()      all the same
 //     (its multi-line boxes: setLineWrap(false) and
 //      setScrollBarPolicies(Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn))
-//   reel::TextBox (a QPlainTextEdit)          uikit::TextBox(uikit::TextBox::MultiLine)
+//   reelgather::TextBox (a QPlainTextEdit)          uikit::TextBox(uikit::TextBox::MultiLine)
 //     text(), setText(), appendText()          the same
 //     the constructor's scroll bars and wrap   setScrollBarPolicies(Qt::ScrollBarAlwaysOff,
 //                                              Qt::ScrollBarAlwaysOn), setTabChangesFocus(true),

@@ -13,7 +13,7 @@
 #include <QTest>
 
 using namespace clipharvest;
-using webreq::Outcome;
+using collect::Outcome;
 
 namespace {
 

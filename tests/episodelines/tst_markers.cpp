@@ -47,7 +47,7 @@ QString tableName(const settingsfile::MarkerSet *set)
 // The tables whose defaults the test knows from the programs' own libraries.
 QList<const settingsfile::MarkerSet *> knownSets()
 {
-    return flv::markerSets() + clipharvest::markerSets() + reel::markerSets();
+    return flvpicker::markerSets() + clipharvest::markerSets() + reelgather::markerSets();
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -85,9 +85,9 @@ void TestMarkers::initTestCase()
 void TestMarkers::listing()
 {
     // Every table of the programs, under its program's name, each once.
-    QCOMPARE(flv::markerSets().size(), 7);
+    QCOMPARE(flvpicker::markerSets().size(), 7);
     QCOMPARE(clipharvest::markerSets().size(), 8);
-    QCOMPARE(reel::markerSets().size(), 3);
+    QCOMPARE(reelgather::markerSets().size(), 3);
     for (const settingsfile::MarkerSet *set : knownSets())
         QVERIFY2(m_names.count(tableName(set)) == 1, qPrintable(tableName(set)));
     QCOMPARE(QSet<QString>(m_names.cbegin(), m_names.cend()).size(), m_names.size());

@@ -34,7 +34,7 @@ using ClipBox = uikit::TextBox;
 #endif
 #if __has_include("reelgather/textbox.h")
 #include "reelgather/textbox.h"
-using ReelBox = reel::TextBox;
+using ReelBox = reelgather::TextBox;
 #else
 #include "uikit/textbox.h"
 using ReelBox = uikit::TextBox;
@@ -58,9 +58,9 @@ namespace {
 
 int closeAtFirstYield(const QString &command)
 {
-    reel::Form1 window;
+    reelgather::Form1 window;
     window.show();
-    QObject::connect(&window, &reel::Form1::collectionFinished, &window, [&](const QString &finished) {
+    QObject::connect(&window, &reelgather::Form1::collectionFinished, &window, [&](const QString &finished) {
         const char *box = finished == QLatin1String("Command1") ? "Text2" : "Text5";
         try {
             const QByteArray text = control<ReelBox>(&window, box)->text().toUtf8();
@@ -122,7 +122,7 @@ int closeOnInput(const QByteArray &program, const QString &address, const QByteA
         }
         window = std::move(w);
     } else if (program == "reelgather") {
-        auto w = std::make_unique<reel::Form1>();
+        auto w = std::make_unique<reelgather::Form1>();
         w->show();
         control<QLineEdit>(w.get(), "Text1")->setText(address);
         start = control<QPushButton>(w.get(), "Command1");

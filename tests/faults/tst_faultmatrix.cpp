@@ -548,7 +548,7 @@ QList<Path> allPaths()
                       server.serve("/reel/v_show/id_XMA3.html", reelPage("youku/video3.html", b + "reel/"));
                   },
                   [](const QString &s, const QString &) {
-                      reel::Form1 w;
+                      reelgather::Form1 w;
                       w.show();
                       auto box = [&](const char *name) { return w.findChild<uikit::TextBox *>(QLatin1String(name)); };
                       w.findChild<QLineEdit *>(QStringLiteral("Text1"))
@@ -592,7 +592,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(flv::ActiveRuns(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(flvpicker::ActiveRuns(), 0, 30000);
         uikit::setMessageHook({});
     }
 

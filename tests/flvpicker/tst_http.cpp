@@ -6,7 +6,7 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
-using namespace flv;
+using namespace flvpicker;
 
 class TstHttp : public QObject {
     Q_OBJECT

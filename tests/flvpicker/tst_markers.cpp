@@ -17,7 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace flv;
+using namespace flvpicker;
 using samplesites::Program;
 using samplesites::SiteKey;
 

@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-using namespace flv;
+using namespace flvpicker;
 
 class TstSettings : public QObject {
     Q_OBJECT

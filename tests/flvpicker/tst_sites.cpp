@@ -12,7 +12,7 @@
 #include <QSettings>
 #include <QtTest>
 
-using namespace flv;
+using namespace flvpicker;
 
 namespace {
 
@@ -184,7 +184,7 @@ void TstSites::analyzers_data()
     QTest::addColumn<QString>("edit3After");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("targets");
-    QTest::addColumn<int>("outcome");  // webreq::Outcome
+    QTest::addColumn<int>("outcome");  // collect::Outcome
 
     const QString youkuFail = QStringLiteral("此片已经删除或采集出错!请手动检查!");
     const QString deleted = QStringLiteral("此片已经删除!");
@@ -218,26 +218,26 @@ void TstSites::analyzers_data()
 
     QTest::newRow("youku two pages, a missing episode")
         << 1 << youku << "2" << youkuRoutes << youkuMemo1 << youkuMemo2 << youkuPage.arg(2) << "2" << QStringList()
-        << youkuTwoPagesTargets << int(webreq::Outcome::DoneWithFailures);
+        << youkuTwoPagesTargets << int(collect::Outcome::DoneWithFailures);
     QTest::newRow("youku empty page count collects one page")
         << 1 << youku << "" << youkuRoutes << youkuMemo1.mid(0, 2) << youkuMemo2.mid(0, 2) << youkuPage.arg(1) << "1"
-        << QStringList() << youkuPage1Targets << int(webreq::Outcome::DoneWithFailures);
+        << QStringList() << youkuPage1Targets << int(collect::Outcome::DoneWithFailures);
     QTest::newRow("youku episode redirect is a failure")
         << 1 << youku << "0" << youkuRoutes + QStringList{QStringLiteral("/youku/v_show/id_XMTAy.html = 302")}
         << youkuMemo1.mid(0, 2) << youkuMemo2.mid(0, 2) << youkuPage.arg(1) << "1" << QStringList() << youkuPage1Targets
-        << int(webreq::Outcome::DoneWithFailures);
+        << int(collect::Outcome::DoneWithFailures);
     QTest::newRow("youku failed list page ends the run, lines stay")
         << 1 << youku << "3" << youkuRoutes << youkuMemo1 << youkuMemo2 << youkuPage.arg(3) << "3"
         << QStringList{QStringLiteral("提示|无法获取页面: ") + youkuPage.arg(3)}
         << youkuTwoPagesTargets + QStringList{QStringLiteral("/youku/playlist_show_id_51_orderby_2_page_3.html")}
-        << int(webreq::Outcome::BrokeOff);
+        << int(collect::Outcome::BrokeOff);
     QTest::newRow("youku page count not a whole number")
         << 1 << youku << "2a" << youkuRoutes << QStringList{oldTitle} << QStringList{oldLine} << youku << "2a"
         << QStringList{QStringLiteral("提示|需要采集的页数必须是整数,请重新输入!")} << QStringList()
-        << int(webreq::Outcome::NotStarted);
+        << int(collect::Outcome::NotStarted);
     QTest::newRow("youku zero written as 00 collects nothing after the first fetch")
         << 1 << youku << "00" << youkuRoutes << QStringList() << QStringList() << youku << "00" << QStringList()
-        << QStringList{QStringLiteral("/youku/playlist_show_id_51.html")} << int(webreq::Outcome::Done);
+        << QStringList{QStringLiteral("/youku/playlist_show_id_51.html")} << int(collect::Outcome::Done);
     QTest::newRow("youku page without markers, empty sort key")
         << 1 << QStringLiteral("{{BASE}}youku/playlist_show_id_52.html") << "1"
         << QStringList{QStringLiteral("/youku/playlist_show_id_52.html = youku/short.html"),
@@ -246,7 +246,7 @@ void TstSites::analyzers_data()
         << QStringLiteral("{{BASE}}youku/playlist_show_id_52_orderby__page_1.html") << "1" << QStringList()
         << QStringList{QStringLiteral("/youku/playlist_show_id_52.html"),
                        QStringLiteral("/youku/playlist_show_id_52_orderby__page_1.html")}
-        << int(webreq::Outcome::DoneWithFailures);
+        << int(collect::Outcome::DoneWithFailures);
     // The emoji of the title is a 4-byte sequence: it decodes, and GBK holds it as "?".
     QTest::newRow("youku page with a 4-byte sequence keeps its text")
         << 1 << QStringLiteral("{{BASE}}youku/playlist_show_id_53.html") << "1"
@@ -256,7 +256,7 @@ void TstSites::analyzers_data()
         << QStringLiteral("{{BASE}}youku/playlist_show_id_53_orderby__page_1.html") << "1" << QStringList()
         << QStringList{QStringLiteral("/youku/playlist_show_id_53.html"),
                        QStringLiteral("/youku/playlist_show_id_53_orderby__page_1.html")}
-        << int(webreq::Outcome::DoneWithFailures);
+        << int(collect::Outcome::DoneWithFailures);
 
     QTest::newRow("sixroom") << 2 << QStringLiteral("{{BASE}}sixroom/list.php?cid=9") << "1"
                              << QStringList{QStringLiteral("/sixroom/list.php?cid=9&page=1 = sixroom/list.html"),
@@ -271,7 +271,7 @@ void TstSites::analyzers_data()
                                             QStringLiteral("/sixroom/watch/k1.html"),
                                             QStringLiteral("/sixroom/watch/k2.html"),
                                             QStringLiteral("/sixroom/watch/k3.html")}
-                             << int(webreq::Outcome::DoneWithFailures);
+                             << int(collect::Outcome::DoneWithFailures);
 
     const QStringList shuangRoutes = {
         QStringLiteral("/shuangtv/show/88.html = shuangtv/show88.html"),
@@ -289,18 +289,18 @@ void TstSites::analyzers_data()
         << QStringLiteral("{{BASE}}shuangtv/show/88.html") << "abc" << QStringList()
         << QStringList{QStringLiteral("/shuangtv/show/88.html"), QStringLiteral("/shuangtv/play.asp?id=88&n=1"),
                        QStringLiteral("/shuangtv/play.asp?id=88&n=2"), QStringLiteral("/shuangtv/play.asp?id=88&n=3")}
-        << int(webreq::Outcome::DoneWithFailures);
+        << int(collect::Outcome::DoneWithFailures);
     QTest::newRow("shuangtv failed page: message, address emptied")
         << 3 << QStringLiteral("{{BASE}}shuangtv/show/99.html") << "" << shuangRoutes << QStringList() << QStringList()
         << QString() << "" << QStringList{QStringLiteral("提示|出错,请重新复制网址!")}
-        << QStringList{QStringLiteral("/shuangtv/show/99.html")} << int(webreq::Outcome::NotStarted);
+        << QStringList{QStringLiteral("/shuangtv/show/99.html")} << int(collect::Outcome::NotStarted);
     QTest::newRow("shuangtv without </div>: empty block, one pass")
         << 3 << QStringLiteral("{{BASE}}shuangtv/show/89.html") << "" << shuangRoutes
         << QStringList{QString(), QString()}
         << QStringList{QStringLiteral("$http://www.shuangtv.net/flv/89.flv"), youkuFail}
         << QStringLiteral("{{BASE}}shuangtv/show/89.html") << "" << QStringList()
         << QStringList{QStringLiteral("/shuangtv/show/89.html"), QStringLiteral("/shuangtv/play.asp")}
-        << int(webreq::Outcome::DoneWithFailures);
+        << int(collect::Outcome::DoneWithFailures);
 
     QTest::newRow("tudou feed") << 4 << QStringLiteral("{{BASE}}tudou/playlist/id/4455/") << "x"
                                 << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4455 = tudou/rss4455.xml")}
@@ -309,17 +309,17 @@ void TstSites::analyzers_data()
                                                QStringLiteral("家有儿女 03$1003")}
                                 << QStringLiteral("{{BASE}}tudou/playlist/id/4455/") << "x" << QStringList()
                                 << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4455")}
-                                << int(webreq::Outcome::Done);
+                                << int(collect::Outcome::Done);
     QTest::newRow("tudou feed not well-formed UTF-8")
         << 4 << QStringLiteral("{{BASE}}tudou/playlist/id/4456/") << ""
         << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4456 = tudou/rss_bad.xml")} << QStringList()
         << QStringList{QStringLiteral("$")} << QStringLiteral("{{BASE}}tudou/playlist/id/4456/") << "" << QStringList()
-        << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4456")} << int(webreq::Outcome::Done);
+        << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4456")} << int(collect::Outcome::Done);
     QTest::newRow("tudou address without id/: failed feed")
         << 4 << QStringLiteral("{{BASE}}tudou/playlist/4457") << "" << QStringList() << QStringList() << QStringList()
         << QStringLiteral("{{BASE}}tudou/playlist/4457") << ""
         << QStringList{QStringLiteral("提示|无法获取页面: {{BASE}}tudou/playlist/rss.do?lid=tp:")}
-        << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=tp:")} << int(webreq::Outcome::NotStarted);
+        << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=tp:")} << int(collect::Outcome::NotStarted);
 
     const QStringList routes56 = {
         QStringLiteral("/site56/album-p-1_aid-7788.html = site56/album-p-1_aid-7788.html"),
@@ -336,7 +336,7 @@ void TstSites::analyzers_data()
         << QStringList{QStringLiteral("/site56/album-p-1_aid-7788.html"), QStringLiteral("/site56/v_OTg1.html"),
                        QStringLiteral("/site56/v_OTg2.html"), QStringLiteral("/site56/album-p-2_aid-7788.html"),
                        QStringLiteral("/site56/v_OTg3.html")}
-        << int(webreq::Outcome::DoneWithFailures);
+        << int(collect::Outcome::DoneWithFailures);
     QTest::newRow("56 album-aid in any letter case")
         << 5 << QStringLiteral("{{BASE}}site56/Album-AID-7788.html") << "" << routes56
         << QStringList{QStringLiteral("家有儿女 第1集"), QStringLiteral("家有儿女 第2集")}
@@ -344,7 +344,7 @@ void TstSites::analyzers_data()
         << QStringLiteral("{{BASE}}site56/album-p-1_aid-7788.html") << "1" << QStringList()
         << QStringList{QStringLiteral("/site56/album-p-1_aid-7788.html"), QStringLiteral("/site56/v_OTg1.html"),
                        QStringLiteral("/site56/v_OTg2.html")}
-        << int(webreq::Outcome::DoneWithFailures);
+        << int(collect::Outcome::DoneWithFailures);
 
     QTest::newRow("sina values with hyphens")
         << 6 << QStringLiteral("{{BASE}}sina/album_3344.html") << "0"
@@ -353,7 +353,7 @@ void TstSites::analyzers_data()
         << QStringList{QStringLiteral("武林外传 01$17563428&uid=1239878"),
                        QStringLiteral("武林外传 02$17563429&uid=1239878&uid=2"), QStringLiteral("武林外传 03$17563430")}
         << QStringLiteral("{{BASE}}sina/album_3344/1/1.html") << "1" << QStringList()
-        << QStringList{QStringLiteral("/sina/album_3344/1/1.html")} << int(webreq::Outcome::Done);
+        << QStringList{QStringLiteral("/sina/album_3344/1/1.html")} << int(collect::Outcome::Done);
 
     QTest::newRow("oouu failed episode shifts the lists")
         << 7 << QStringLiteral("{{BASE}}oouu/album/55.html") << "1"
@@ -365,12 +365,12 @@ void TstSites::analyzers_data()
         << QStringLiteral("{{BASE}}oouu/album/55/1.html") << "1" << QStringList()
         << QStringList{QStringLiteral("/oouu/album/55/1.html"), QStringLiteral("/oouu/play/551.html"),
                        QStringLiteral("/oouu/play/552.html"), QStringLiteral("/oouu/play/553.html")}
-        << int(webreq::Outcome::DoneWithFailures);
+        << int(collect::Outcome::DoneWithFailures);
     QTest::newRow("oouu file: link is not read")
         << 7 << QStringLiteral("{{BASE}}oouu/album/56.html") << "1"
         << QStringList{QStringLiteral("/oouu/album/56/1.html = oouu/filelink.html")} << QStringList()
         << QStringList{deleted} << QStringLiteral("{{BASE}}oouu/album/56/1.html") << "1" << QStringList()
-        << QStringList{QStringLiteral("/oouu/album/56/1.html")} << int(webreq::Outcome::DoneWithFailures);
+        << QStringList{QStringLiteral("/oouu/album/56/1.html")} << int(collect::Outcome::DoneWithFailures);
 
     // A page count is a whole number up to the cap; one with more digits than any
     // count needs is too large, not text that is no number.
@@ -378,25 +378,25 @@ void TstSites::analyzers_data()
     const QString sina = QStringLiteral("{{BASE}}sina/album_3345.html");
     QTest::newRow("page count with more digits than fit")
         << 6 << sina << "99999999999999999999" << QStringList() << QStringList{oldTitle} << QStringList{oldLine} << sina
-        << "99999999999999999999" << QStringList{tooLarge} << QStringList() << int(webreq::Outcome::NotStarted);
+        << "99999999999999999999" << QStringList{tooLarge} << QStringList() << int(collect::Outcome::NotStarted);
     QTest::newRow("page count one above the cap")
         << 6 << sina << " 1000001 " << QStringList() << QStringList{oldTitle} << QStringList{oldLine} << sina
-        << " 1000001 " << QStringList{tooLarge} << QStringList() << int(webreq::Outcome::NotStarted);
+        << " 1000001 " << QStringList{tooLarge} << QStringList() << int(collect::Outcome::NotStarted);
     QTest::newRow("youku page count above the cap, before the first fetch")
         << 1 << youku << "4294967297" << youkuRoutes << QStringList{oldTitle} << QStringList{oldLine} << youku
-        << "4294967297" << QStringList{tooLarge} << QStringList() << int(webreq::Outcome::NotStarted);
+        << "4294967297" << QStringList{tooLarge} << QStringList() << int(collect::Outcome::NotStarted);
     QTest::newRow("page count at the cap is a count")
         << 6 << sina << "+1000000" << QStringList() << QStringList() << QStringList() << sina << "+1000000"
         << QStringList{QStringLiteral("提示|无法获取页面: {{BASE}}sina/album_3345/1/1.html")}
-        << QStringList{QStringLiteral("/sina/album_3345/1/1.html")} << int(webreq::Outcome::NotStarted);
+        << QStringList{QStringLiteral("/sina/album_3345/1/1.html")} << int(collect::Outcome::NotStarted);
     QTest::newRow("a negative count with many digits collects nothing")
         << 5 << QStringLiteral("{{BASE}}site56/album-aid-7788.html") << "-99999999999999999999" << routes56
         << QStringList() << QStringList() << QStringLiteral("{{BASE}}site56/album-aid-7788.html")
-        << "-99999999999999999999" << QStringList() << QStringList() << int(webreq::Outcome::Done);
+        << "-99999999999999999999" << QStringList() << QStringList() << int(collect::Outcome::Done);
     QTest::newRow("a sign alone is no number")
         << 6 << sina << "-" << QStringList() << QStringList{oldTitle} << QStringList{oldLine} << sina << "-"
         << QStringList{QStringLiteral("提示|需要采集的页数必须是整数,请重新输入!")} << QStringList()
-        << int(webreq::Outcome::NotStarted);
+        << int(collect::Outcome::NotStarted);
 }
 
 void TstSites::analyzers()
@@ -449,7 +449,7 @@ void TstSites::analyzers()
     // Every announced page was fetched, in the order announced.
     QCOMPARE(listClient.mismatches, QStringList());
     QCOMPARE(episodeClient.mismatches, QStringList());
-    if (outcome == int(webreq::Outcome::Done) || outcome == int(webreq::Outcome::DoneWithFailures)) {
+    if (outcome == int(collect::Outcome::Done) || outcome == int(collect::Outcome::DoneWithFailures)) {
         QCOMPARE(listClient.pending, QStringList());
         QCOMPARE(episodeClient.pending, QStringList());
     }
@@ -465,20 +465,20 @@ void TstSites::youkuPageCountReadAfterFirstFetch_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("outcome");
     QTest::newRow("count raised meanwhile") << "1"
-                                            << "2" << 2 << QStringList() << int(webreq::Outcome::Done);
+                                            << "2" << 2 << QStringList() << int(collect::Outcome::Done);
     QTest::newRow("count lowered meanwhile") << "2"
-                                             << "1" << 1 << QStringList() << int(webreq::Outcome::Done);
+                                             << "1" << 1 << QStringList() << int(collect::Outcome::Done);
     QTest::newRow("box emptied meanwhile") << "2"
-                                           << "" << 1 << QStringList() << int(webreq::Outcome::Done);
+                                           << "" << 1 << QStringList() << int(collect::Outcome::Done);
     QTest::newRow("no whole number meanwhile")
         << "2"
         << "2x" << 0 << QStringList{QStringLiteral("提示|需要采集的页数必须是整数,请重新输入!")}
-        << int(webreq::Outcome::NotStarted);
+        << int(collect::Outcome::NotStarted);
     QTest::newRow("too large meanwhile") << "1"
                                          << "123456789012" << 0
                                          << QStringList{QStringLiteral(
                                                 "提示|需要采集的页数不能超过1000000,请重新输入!")}
-                                         << int(webreq::Outcome::NotStarted);
+                                         << int(collect::Outcome::NotStarted);
 }
 
 void TstSites::youkuPageCountReadAfterFirstFetch()
@@ -625,7 +625,7 @@ void TstSites::listPagesAnnouncedAhead()
     Recording episode(episodeGets, episodeHints, "value=\"http://www.56.com/n_X.swf");
     const RunResult result = RunAnalyzer(Site56, host, list, episode, SiteSettings::defaults());
 
-    QCOMPARE(int(result.outcome), int(webreq::Outcome::Done));
+    QCOMPARE(int(result.outcome), int(collect::Outcome::Done));
     QCOMPARE(listGets.size(), 130);
     QCOMPARE(listGets.front(), QStringLiteral("http://s.test/album-p-1_aid-9.html"));
     QCOMPARE(listGets.back(), QStringLiteral("http://s.test/album-p-130_aid-9.html"));
@@ -661,7 +661,7 @@ void TstSites::faultInsideRun()
         return webreq::Reply::success("name=\"ckvalue\" value=\"1-2\">target=\"_blank\" title=\"T\">");
     });
     const RunResult result = RunAnalyzer(SiteSina, host, client, client, SiteSettings::defaults());
-    QCOMPARE(int(result.outcome), int(webreq::Outcome::BrokeOff));
+    QCOMPARE(int(result.outcome), int(collect::Outcome::BrokeOff));
     QCOMPARE(decoded(host.memo2), QStringList{QStringLiteral("T$1&uid=2")});
     QCOMPARE(decoded(result.episodeLines), QStringList{QStringLiteral("T$1&uid=2")});
     QCOMPARE(host.messages, QStringList{QStringLiteral("提示|采集时出错,本次采集已停止.")});

@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-using namespace flv;
+using namespace flvpicker;
 
 class TstText : public QObject {
     Q_OBJECT

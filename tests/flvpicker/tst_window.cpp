@@ -84,7 +84,7 @@ void TstWindow::cleanup()
 
 void TstWindow::cleanupTestCase()
 {
-    QTRY_COMPARE(flv::ActiveRuns(), 0);
+    QTRY_COMPARE(flvpicker::ActiveRuns(), 0);
     uikit::setMessageHook({});
 }
 
@@ -279,7 +279,7 @@ void TstWindow::analyzeWithoutSite()
     QCOMPARE(uikit::control<QPushButton>(&w, "Button1")->text(), QStringLiteral("开   始   分   析"));
     QVERIFY(uikit::control<QPushButton>(&w, "Button1")->isEnabled());
     QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(), QStringLiteral("kept\r\n"));
-    QCOMPARE(flv::ActiveRuns(), 0);
+    QCOMPARE(flvpicker::ActiveRuns(), 0);
     QVERIFY(server.requests().isEmpty());
 }
 
@@ -438,7 +438,7 @@ void TstWindow::listTools()
         QVERIFY(!uikit::control<uikit::TextBox>(&w, "Memo3")->isVisible());
         // Twice gives back the first order of the lines.
         uikit::control<QPushButton>(&w, "Button6")->click();
-        QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->lines(), flv::SplitLines(memo2).lines);
+        QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->lines(), flvpicker::SplitLines(memo2).lines);
     }
 }
 
@@ -510,12 +510,12 @@ void TstWindow::windowGoneDuringRun()
         uikit::control<QRadioButton>(&w, "RadioButton1")->click();
         uikit::control<QPushButton>(&w, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!hung->requests().isEmpty(), 30000);
-        QCOMPARE(flv::ActiveRuns(), 1);
+        QCOMPARE(flvpicker::ActiveRuns(), 1);
     }
     // The window is gone while its run still waits; now the fetch fails, and the run
     // must end without showing its message on the destroyed window.
     hung.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(flv::ActiveRuns(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(flvpicker::ActiveRuns(), 0, 30000);
     QVERIFY(messages.isEmpty());
 }
 

@@ -15,7 +15,7 @@ using testsupport::LoopbackServer;
 
 namespace {
 
-struct RecordingHost : reel::CollectorHost {
+struct RecordingHost : reelgather::CollectorHost {
     QString episodes;
     QString real;
     int yields = 0;
@@ -105,7 +105,7 @@ private slots:
 
         reeltest::serveYouku(m_server, lfOnly);
         RecordingHost host;
-        reel::collectYouku(m_server.base() + reeltest::kYoukuPath, m_fetcher, host);
+        reelgather::collectYouku(m_server.base() + reeltest::kYoukuPath, m_fetcher, host);
         QCOMPARE(host.episodes, text2);
         QCOMPARE(host.real, text3);
         QCOMPARE(host.yields, int(text2.count(QStringLiteral("\r\n"))));
@@ -142,7 +142,7 @@ private slots:
         reeltest::serve56(m_server, lfOnly);
         m_server.serveBytes("/w48album-p-1_aid-3319826.html", reeltest::page("site56/album1.html", m_server.base()));
         RecordingHost host;
-        reel::collect56(m_server.base() + path, m_server.base(), m_fetcher, host);
+        reelgather::collect56(m_server.base() + path, m_server.base(), m_fetcher, host);
         QCOMPARE(host.episodes, text5);
         QCOMPARE(host.real, text6);
         QCOMPARE(host.yields, int(text5.count(QStringLiteral("\r\n"))));
@@ -179,7 +179,7 @@ private slots:
 
         m_server.serveBytes(reeltest::kTudouFeed, reeltest::page("tudou/" + fixture, m_server.base(), lfOnly));
         const QString address = path == QLatin1String("-") ? QString() : m_server.base() + path;
-        QCOMPARE(reel::collectTudou(address, m_fetcher).itemLines, text8);
+        QCOMPARE(reelgather::collectTudou(address, m_fetcher).itemLines, text8);
         QCOMPARE(m_server.targets(), requests);
     }
 
@@ -231,9 +231,9 @@ private slots:
 
         RecordingHost host;
         if (youku)
-            reel::collectYouku(m_server.base() + reeltest::kYoukuPath, m_fetcher, host);
+            reelgather::collectYouku(m_server.base() + reeltest::kYoukuPath, m_fetcher, host);
         else
-            reel::collect56(m_server.base() + reeltest::k56Path, m_server.base(), m_fetcher, host);
+            reelgather::collect56(m_server.base() + reeltest::k56Path, m_server.base(), m_fetcher, host);
         QList<QByteArray> expected;
         for (int n : fetched)
             expected << target(n);
@@ -281,15 +281,15 @@ private slots:
         RecordingHost host;
         if (site == QLatin1String("youku")) {
             m_server.serveBytes("/playlist_show/id_750026_orderby_9_page_1.html", text.toUtf8());
-            reel::collectYouku(base + reeltest::kYoukuPath, m_fetcher, host);
+            reelgather::collectYouku(base + reeltest::kYoukuPath, m_fetcher, host);
             QCOMPARE(host.episodes, reeltest::withBase(expected, base));
         } else if (site == QLatin1String("site56")) {
             m_server.serveBytes("/w48/album-p-1_aid-3319826.html", gbk(text));
-            reel::collect56(base + reeltest::k56Path, base, m_fetcher, host);
+            reelgather::collect56(base + reeltest::k56Path, base, m_fetcher, host);
             QCOMPARE(host.episodes, expected);
         } else {
             m_server.serveBytes(reeltest::kTudouFeed, text.toUtf8());
-            QCOMPARE(reel::collectTudou(base + reeltest::kTudouPath, m_fetcher).itemLines, expected);
+            QCOMPARE(reelgather::collectTudou(base + reeltest::kTudouPath, m_fetcher).itemLines, expected);
         }
     }
 
@@ -316,9 +316,9 @@ private slots:
         RecordingHost host;
         host.onYield = [](RecordingHost &h) { h.stop = true; };
         if (site == QLatin1String("youku"))
-            reel::collectYouku(m_server.base() + reeltest::kYoukuPath, m_fetcher, host);
+            reelgather::collectYouku(m_server.base() + reeltest::kYoukuPath, m_fetcher, host);
         else
-            reel::collect56(m_server.base() + reeltest::k56Path, m_server.base(), m_fetcher, host);
+            reelgather::collect56(m_server.base() + reeltest::k56Path, m_server.base(), m_fetcher, host);
         QCOMPARE(host.yields, 1);
         QCOMPARE(host.episodes, reeltest::withBase(episodes, m_server.base()));
         QCOMPARE(host.real, QString());
@@ -333,13 +333,13 @@ private slots:
         QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("failing");  // path after the base address; empty: none fails; "-": no address
         QTest::addColumn<bool>("stopAtYield");
-        QTest::addColumn<webreq::Outcome>("outcome");
+        QTest::addColumn<collect::Outcome>("outcome");
         QTest::addColumn<int>("failures");
 
-        const auto done = webreq::Outcome::Done;
-        const auto notStarted = webreq::Outcome::NotStarted;
-        const auto brokeOff = webreq::Outcome::BrokeOff;
-        const auto withFailures = webreq::Outcome::DoneWithFailures;
+        const auto done = collect::Outcome::Done;
+        const auto notStarted = collect::Outcome::NotStarted;
+        const auto brokeOff = collect::Outcome::BrokeOff;
+        const auto withFailures = collect::Outcome::DoneWithFailures;
         // The fixture's second episode stands behind "<li>": its address is no address,
         // so that one fetch fails in every Youku run.
         QTest::newRow("youku: every page") << "youku"
@@ -378,7 +378,7 @@ private slots:
         QFETCH(QString, site);
         QFETCH(QString, failing);
         QFETCH(bool, stopAtYield);
-        QFETCH(webreq::Outcome, outcome);
+        QFETCH(collect::Outcome, outcome);
         QFETCH(int, failures);
 
         reeltest::serveYouku(m_server);
@@ -395,16 +395,16 @@ private slots:
             RecordingHost host;
             if (stopAtYield)
                 host.onYield = [](RecordingHost &h) { h.stop = true; };
-            reel::RunReport report;
+            reelgather::RunReport report;
             if (site == QLatin1String("tudou")) {
-                const reel::TudouResult r
-                    = reel::collectTudou(noAddress ? QString() : base + reeltest::kTudouPath, fetcher);
+                const reelgather::TudouResult r
+                    = reelgather::collectTudou(noAddress ? QString() : base + reeltest::kTudouPath, fetcher);
                 report = r;
                 boxes[emptyInstead] = r.itemLines;
             } else {
-                const reel::TwoPassResult r = site == QLatin1String("youku")
-                    ? reel::collectYouku(base + reeltest::kYoukuPath, fetcher, host)
-                    : reel::collect56(base + reeltest::k56Path, base, fetcher, host);
+                const reelgather::TwoPassResult r = site == QLatin1String("youku")
+                    ? reelgather::collectYouku(base + reeltest::kYoukuPath, fetcher, host)
+                    : reelgather::collect56(base + reeltest::k56Path, base, fetcher, host);
                 QCOMPARE(r.episodeLines, host.episodes);
                 QCOMPARE(r.realAddresses, host.real);
                 report = r;
@@ -422,7 +422,7 @@ private slots:
             }
         }
         QCOMPARE(boxes[0], boxes[1]);
-        if (outcome == webreq::Outcome::NotStarted)
+        if (outcome == collect::Outcome::NotStarted)
             QCOMPARE(boxes[0], site == QLatin1String("tudou") ? QString() : QStringLiteral("|"));
     }
 
@@ -464,9 +464,9 @@ private slots:
             }
         };
         if (site == QLatin1String("youku"))
-            reel::collectYouku(base + reeltest::kYoukuPath, fetcher, host);
+            reelgather::collectYouku(base + reeltest::kYoukuPath, fetcher, host);
         else
-            reel::collect56(base + reeltest::k56Path, base, fetcher, host);
+            reelgather::collect56(base + reeltest::k56Path, base, fetcher, host);
 
         QStringList listing;
         for (const QByteArray &target : site == QLatin1String("youku") ? reeltest::kYoukuListing : reeltest::k56Listing)

@@ -72,7 +72,7 @@ private slots:
         QFETCH(QString, lng);
         QFETCH(QString, expected);
         QFETCH(bool, ok);
-        const reel::PageText page = reel::getHTTPPage(m_fetcher, url, lng);
+        const reelgather::PageText page = reelgather::getHTTPPage(m_fetcher, url, lng);
         QCOMPARE(page.text, expected);
         QCOMPARE(page.ok, ok);
         QCOMPARE(page.reason.isEmpty(), ok);
@@ -81,7 +81,7 @@ private slots:
     // The same GB2312 bytes read in the wrong character set lose their Chinese text.
     void gb2312ReadAsUtf8IsNotIntact()
     {
-        const QString asUtf8 = reel::getHTTPPage(m_fetcher, m_server.url("gb"), QStringLiteral("utf-8")).text;
+        const QString asUtf8 = reelgather::getHTTPPage(m_fetcher, m_server.url("gb"), QStringLiteral("utf-8")).text;
         QVERIFY(!asUtf8.isEmpty());
         QVERIFY(!asUtf8.contains(QStringLiteral("中文页面")));
         QVERIFY(asUtf8.contains(QChar::ReplacementCharacter));
@@ -92,8 +92,8 @@ private slots:
     {
         m_server.clearRequests();
         const QString ftp = QStringLiteral("ftp://127.0.0.1:%1/utf8").arg(m_server.port());
-        QCOMPARE(reel::getHTTPPage(m_fetcher, ftp, QStringLiteral("utf-8")).text, QString());
-        QCOMPARE(reel::getHTTPPage(m_fetcher, m_server.url("utf8"), QStringLiteral("utf-8")).text,
+        QCOMPARE(reelgather::getHTTPPage(m_fetcher, ftp, QStringLiteral("utf-8")).text, QString());
+        QCOMPARE(reelgather::getHTTPPage(m_fetcher, m_server.url("utf8"), QStringLiteral("utf-8")).text,
                  QStringLiteral("<p>电影</p>\r\n"));
         QCOMPARE(m_server.targets(), QList<QByteArray>{"/utf8"});
     }
@@ -119,7 +119,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, cset);
         QFETCH(QString, expected);
-        QCOMPARE(reel::BytesToBstr(body, cset).value_or(QString()), expected);
+        QCOMPARE(reelgather::BytesToBstr(body, cset).value_or(QString()), expected);
     }
 
 private:

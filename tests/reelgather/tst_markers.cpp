@@ -22,7 +22,7 @@ Q_DECLARE_METATYPE(Overrides)
 
 namespace {
 
-struct Host final : reel::CollectorHost {
+struct Host final : reelgather::CollectorHost {
     QString episodes;
     QString real;
     void appendEpisodeLine(const QString &line) override { episodes += line; }
@@ -101,14 +101,14 @@ class TestMarkers : public QObject {
         const QString base = m_server.base();
         Host host;
         if (site == QLatin1String("youku")) {
-            reel::collectYouku(base + reeltest::kYoukuPath, engine, host);
+            reelgather::collectYouku(base + reeltest::kYoukuPath, engine, host);
             return {host.episodes, host.real};
         }
         if (site == QLatin1String("site56")) {
-            reel::collect56(base + reeltest::k56Path, base, engine, host);
+            reelgather::collect56(base + reeltest::k56Path, base, engine, host);
             return {host.episodes, host.real};
         }
-        return {reel::collectTudou(base + reeltest::kTudouPath, engine).itemLines};
+        return {reelgather::collectTudou(base + reeltest::kTudouPath, engine).itemLines};
     }
 
     QStringList fixtureBoxes(const QString &site) const
@@ -127,7 +127,7 @@ private slots:
     void tablesInTheWindowsOrder()
     {
         QStringList names;
-        for (const settingsfile::MarkerSet *set : reel::markerSets()) {
+        for (const settingsfile::MarkerSet *set : reelgather::markerSets()) {
             QCOMPARE(set->program(), QStringLiteral("reelgather"));
             names << set->group();
         }

@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <memory>
 
-using reel::Form1;
+using reelgather::Form1;
 using samplesites::Program;
 using samplesites::SiteKey;
 using testsupport::PacedReply;

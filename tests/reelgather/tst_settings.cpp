@@ -94,9 +94,9 @@ private slots:
             f.write(ini);
         }
         testsupport::StderrCapture capture;
-        const reel::Settings s = reel::Settings::load();
+        const reelgather::Settings s = reelgather::Settings::load();
         // The window loads them again; the problems are not told again.
-        const reel::Settings again = reel::Settings::load();
+        const reelgather::Settings again = reelgather::Settings::load();
         const QList<QByteArray> lines = capture.linesStartingWith("reelgather:");
         QCOMPARE((QStringList{s.youku, s.site56, s.tudou, s.home}), expected);
         QCOMPARE((QStringList{again.youku, again.site56, again.tudou, again.home}), expected);
@@ -123,9 +123,9 @@ private slots:
             f.write(bytes);
         };
         write("[sites]\ntudou=http://t.test/\n[about\n");
-        QCOMPARE(reel::Settings::load().tudou, QStringLiteral("http://www.tudou.com/"));
+        QCOMPARE(reelgather::Settings::load().tudou, QStringLiteral("http://www.tudou.com/"));
         write("[sites]\ntudou=http://mended.test/\n");
-        QCOMPARE(reel::Settings::load().tudou, QStringLiteral("http://mended.test/"));
+        QCOMPARE(reelgather::Settings::load().tudou, QStringLiteral("http://mended.test/"));
         QFile::remove(path);
     }
 
@@ -146,23 +146,23 @@ private slots:
         write(path, "[sites]\nyouku=http://file.test/\ntudou=http://t.test/\n");
         settingsfile::setValueOverride(QStringLiteral("reelgather"), QStringLiteral("sites/youku"),
                                        QStringLiteral("http://override.test"));
-        reel::Settings s = reel::Settings::load();
+        reelgather::Settings s = reelgather::Settings::load();
         QCOMPARE(s.youku, QStringLiteral("http://override.test/"));
         QCOMPARE(s.tudou, QStringLiteral("http://t.test/"));
 
         write(path, "[sites]\ntudou=http://t.test/\n[about\n");
-        s = reel::Settings::load();
+        s = reelgather::Settings::load();
         QCOMPARE(s.youku, QStringLiteral("http://override.test/"));
         QCOMPARE(s.tudou, QStringLiteral("http://www.tudou.com/"));
 
         const QString other = dir + QStringLiteral("/other.ini");
         write(other, "[about]\nhome=http://other.test\n");
         settingsfile::setFileOverride(QStringLiteral("reelgather"), other);
-        s = reel::Settings::load();
+        s = reelgather::Settings::load();
         QCOMPARE(s.home, QStringLiteral("http://other.test"));
         QCOMPARE(s.youku, QStringLiteral("http://override.test/"));
         settingsfile::clearOverrides();
-        QCOMPARE(reel::Settings::load().youku, QStringLiteral("http://www.youku.com/"));
+        QCOMPARE(reelgather::Settings::load().youku, QStringLiteral("http://www.youku.com/"));
         QFile::remove(path);
         QFile::remove(other);
     }

@@ -30,7 +30,7 @@
 
 #include <algorithm>
 
-using reel::Form1;
+using reelgather::Form1;
 using testsupport::LoopbackServer;
 using uikit::TextBox;
 

@@ -104,7 +104,7 @@ void TestSiteRules::runs_data()
                  {h + QStringLiteral("d/2"), "<a href=\"/e/2\">two</a> <a href=\"../d/1\">next</a>"}}
         << h + QStringLiteral("d/1")
         << QStringLiteral("one$http://h/d/e/1\r\nnext$http://h/d/2\r\ntwo$http://h/e/2\r\nnext$http://h/d/1\r\n")
-        << QStringList{h + QStringLiteral("d/1"), h + QStringLiteral("d/2")} << int(webreq::Outcome::Done);
+        << QStringList{h + QStringLiteral("d/1"), h + QStringLiteral("d/2")} << int(collect::Outcome::Done);
 
     // A later page that fails: the lines so far, and the run broke off.
     Map fixed = regexEntries;
@@ -117,11 +117,11 @@ void TestSiteRules::runs_data()
                  {h + QStringLiteral("l?p=3"), "<a href=\"y\">c</a>"}}
         << h + QStringLiteral("l") << QStringLiteral("a$http://h/x\r\nc$http://h/y\r\n")
         << QStringList{h + QStringLiteral("l?p=1"), h + QStringLiteral("l?p=2"), h + QStringLiteral("l?p=3")}
-        << int(webreq::Outcome::BrokeOff);
+        << int(collect::Outcome::BrokeOff);
 
     // The first page missing: nothing, and the run never started.
     QTest::newRow("first page missing") << regexEntries << Pages{} << h + QStringLiteral("l") << QString()
-                                        << QStringList{h + QStringLiteral("l")} << int(webreq::Outcome::NotStarted);
+                                        << QStringList{h + QStringLiteral("l")} << int(collect::Outcome::NotStarted);
 
     // JSON: numbers as text, items without the fields left out, a path through an array.
     const Map json{{QStringLiteral("format"), QStringLiteral("json")},
@@ -136,7 +136,7 @@ void TestSiteRules::runs_data()
         << Pages{{h + QStringLiteral("j"),
                   R"({"data":[{"items":[{"n":"a","id":7},{"n":"b"},{"n":true,"id":"x y"}]}]})"}}
         << h + QStringLiteral("j") << QStringLiteral("1:a=7\n2:true=x y\n") << QStringList{h + QStringLiteral("j")}
-        << int(webreq::Outcome::Done);
+        << int(collect::Outcome::Done);
 
     // A play list: sources by $$$, episodes by #, an episode without "$" is its address.
     Map play = json;
@@ -151,7 +151,7 @@ void TestSiteRules::runs_data()
                   R"({"list":[{"n":"剧","f":"s1$$$s2","u":"第1集$http://a/1#第2集$http://a/2##$$$http://b/1"}]})"}}
         << h + QStringLiteral("j")
         << QStringLiteral("剧/s1/第1集$http://a/1\n剧/s1/第2集$http://a/2\n剧/s2/$http://b/1\n")
-        << QStringList{h + QStringLiteral("j")} << int(webreq::Outcome::Done);
+        << QStringList{h + QStringLiteral("j")} << int(collect::Outcome::Done);
 
     // The second pass: a value per entry, a failure line naming the address, entities.
     Map second = regexEntries;
@@ -169,7 +169,7 @@ void TestSiteRules::runs_data()
         << QStringLiteral("gone: three http://h/e3\r\ngone: two http://h/e2\r\none & a$k1\r\n")
         << QStringList{h + QStringLiteral("l"), h + QStringLiteral("e1"), h + QStringLiteral("e2"),
                        h + QStringLiteral("e3")}
-        << int(webreq::Outcome::DoneWithFailures);
+        << int(collect::Outcome::DoneWithFailures);
 
     // Spaces trimmed in titles and values; markers for the entries without an end.
     const Map trimmed{
@@ -180,7 +180,7 @@ void TestSiteRules::runs_data()
     QTest::newRow("markers, trimmed") << trimmed
                                       << Pages{{h + QStringLiteral("l"), "<li>t=  a b ;l= x ;<li>t=c;<li> l=y; t=d;"}}
                                       << h + QStringLiteral("l") << QStringLiteral("a b$x\r\nd$y\r\n")
-                                      << QStringList{h + QStringLiteral("l")} << int(webreq::Outcome::Done);
+                                      << QStringList{h + QStringLiteral("l")} << int(collect::Outcome::Done);
 }
 
 void TestSiteRules::runs()

@@ -44,7 +44,7 @@ std::unique_ptr<QWidget> makeWindow(const QString &program)
         return std::make_unique<TForm1>();
     if (program == QLatin1String("clipharvest"))
         return std::make_unique<clipharvest::Form1>();
-    return std::make_unique<reel::Form1>();
+    return std::make_unique<reelgather::Form1>();
 }
 
 // The input boxes the user sees: line editors and the text areas of multi-line boxes.

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace webreq {
+namespace collect {
 
 enum class Outcome {
     Done,              // every line collected
@@ -42,4 +42,4 @@ inline Outcome worse(Outcome a, Outcome b)
     return rank(a) >= rank(b) ? a : b;
 }
 
-}  // namespace webreq
+}  // namespace collect
