@@ -23,22 +23,7 @@
 #include "flvpicker/tform1.h"
 #include "reelgather/form1.h"
 #include "uikit/control.h"
-
-// Each program's text box, its own copy or the shared one.
-#if __has_include("clipharvest/textbox.h")
-#include "clipharvest/textbox.h"
-using ClipBox = ::TextBox;
-#else
 #include "uikit/textbox.h"
-using ClipBox = uikit::TextBox;
-#endif
-#if __has_include("reelgather/textbox.h")
-#include "reelgather/textbox.h"
-using ReelBox = reelgather::TextBox;
-#else
-#include "uikit/textbox.h"
-using ReelBox = uikit::TextBox;
-#endif
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,7 +48,7 @@ int closeAtFirstYield(const QString &command)
     QObject::connect(&window, &reelgather::Form1::collectionFinished, &window, [&](const QString &finished) {
         const char *box = finished == QLatin1String("Command1") ? "Text2" : "Text5";
         try {
-            const QByteArray text = control<ReelBox>(&window, box)->text().toUtf8();
+            const QByteArray text = control<uikit::TextBox>(&window, box)->text().toUtf8();
             std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
             std::fflush(stdout);
         } catch (const std::logic_error &missing) {
@@ -100,21 +85,21 @@ int closeOnInput(const QByteArray &program, const QString &address, const QByteA
         auto w = std::make_unique<clipharvest::Form1>();
         w->show();
         if (program == "clipharvest-sina") {
-            control<ClipBox>(w.get(), "Text8")->setText(address);
+            control<uikit::TextBox>(w.get(), "Text8")->setText(address);
             start = control<QPushButton>(w.get(), "Command6");
         } else if (program == "clipharvest-feed") {
-            control<ClipBox>(w.get(), "Text5")->setText(address);
+            control<uikit::TextBox>(w.get(), "Text5")->setText(address);
             control<QRadioButton>(w.get(), "Option1")->click();
             start = control<QPushButton>(w.get(), "Command5");
         } else if (program == "clipharvest-generate") {
-            control<ClipBox>(w.get(), "Text22")->setText(QStringLiteral("一$%1\r\n二$%1\r\n").arg(address));
+            control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("一$%1\r\n二$%1\r\n").arg(address));
             start = control<QPushButton>(w.get(), "Command24");
             start->setEnabled(true);
         } else if (program == "clipharvest-generate-parallel") {
             QString lines;
             for (int n = 1; n <= 6; ++n)
                 lines += QStringLiteral("第%1集$").arg(n) + QString(address).arg(n) + QStringLiteral("\r\n");
-            control<ClipBox>(w.get(), "Text22")->setText(lines);
+            control<uikit::TextBox>(w.get(), "Text22")->setText(lines);
             start = control<QPushButton>(w.get(), "Command24");
             start->setEnabled(true);
         } else {
