@@ -28,7 +28,7 @@ const QString kProgram = QStringLiteral("clipharvest");
 const QString kOpenByHand = QStringLiteral("分析失败，打开地址手动查看－");
 
 Command command(const char *name, const char *table, const char16_t *tab, const char16_t *caption, Input input,
-                QList<Box> boxes, QStringList options, std::function<Result(const Arguments &, Context &)> run)
+                QList<Box> boxes, QList<Option> options, std::function<Result(const Arguments &, Context &)> run)
 {
     Command c;
     c.name = kProgram + u'.' + QLatin1String(name);
@@ -38,8 +38,8 @@ Command command(const char *name, const char *table, const char16_t *tab, const 
     c.input = input;
     c.boxes = std::move(boxes);
     c.options = std::move(options);
-    if (!c.options.contains(QStringLiteral("box")))
-        c.options << QStringLiteral("box");
+    if (!c.options.contains(Option::Box))
+        c.options << Option::Box;
     if (table)
         c.markerTables = {kProgram + u'.' + QLatin1String(table)};
     c.failureMarks = {kOpenByHand};
@@ -269,8 +269,8 @@ Result trim(const Arguments &args, bool front, bool back)
 QList<Command> clipharvestCommands()
 {
     const Box handoff{QStringLiteral("handoff"), QStringLiteral("Text12")};
-    const QStringList rev{QStringLiteral("reverse")};
-    const QStringList box{QStringLiteral("box")};
+    const QList<Option> rev{Option::Reverse};
+    const QList<Option> box{Option::Box};
     QList<Command> all = {
         command(
             "56", "site56", u"５６专辑", u"正序/反序", Input::Address,
@@ -309,7 +309,7 @@ QList<Command> clipharvestCommands()
         command(
             "join", nullptr, u"分集工具", u"一集分两段…一集分六段", Input::StandardInput,
             {{QStringLiteral("lines"), QStringLiteral("Text13")}, {QStringLiteral("status"), QStringLiteral("Text11")}},
-            {QStringLiteral("segments"), QStringLiteral("box")}, join),
+            {Option::Segments, Option::Box}, join),
         command("join-reverse", nullptr, u"分集工具", u"处理后数据倒序", Input::StandardInput,
                 {{QStringLiteral("lines"), QStringLiteral("Text13")}}, {},
                 [](const Arguments &a, Context &) {
@@ -318,14 +318,13 @@ QList<Command> clipharvestCommands()
                     return r;
                 }),
         command("trim-front", nullptr, u"去首末", u"去掉数据前", Input::StandardInput,
-                {{QStringLiteral("lines"), QStringLiteral("Text16")}}, {QStringLiteral("front-marker")},
+                {{QStringLiteral("lines"), QStringLiteral("Text16")}}, {Option::FrontMarker},
                 [](const Arguments &a, Context &) { return trim(a, true, false); }),
         command("trim-back", nullptr, u"去首末", u"去掉数据后", Input::StandardInput,
-                {{QStringLiteral("lines"), QStringLiteral("Text16")}}, {QStringLiteral("removal")},
+                {{QStringLiteral("lines"), QStringLiteral("Text16")}}, {Option::Removal},
                 [](const Arguments &a, Context &) { return trim(a, false, true); }),
         command("trim-both", nullptr, u"去首末", u"同时去首末", Input::StandardInput,
-                {{QStringLiteral("lines"), QStringLiteral("Text16")}},
-                {QStringLiteral("front-marker"), QStringLiteral("removal")},
+                {{QStringLiteral("lines"), QStringLiteral("Text16")}}, {Option::FrontMarker, Option::Removal},
                 [](const Arguments &a, Context &) { return trim(a, true, true); }),
     };
     return all;

@@ -3,6 +3,7 @@
 // window, what it reads, which box it writes, and the function that runs it over
 // that program's core.
 
+#include "episodelines/options.h"
 #include "episodelines/output.h"
 #include "collect/outcome.h"
 
@@ -126,7 +127,7 @@ struct Command {
     QString caption;  // the button
     Input input = Input::Address;
     QList<Box> boxes;
-    QStringList options;       // the command's own options, without their dashes
+    QList<Option> options;     // the options of Takers::Listed the command takes
     QStringList failureMarks;  // a line starting with one of these is a failure line
     // Whether the command fetches: only then are failure lines its own (a list tool
     // merely carries the lines it was given).

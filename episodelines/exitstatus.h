@@ -3,6 +3,8 @@
 
 #include "collect/outcome.h"
 
+#include <QString>
+
 namespace episodelines {
 
 enum ExitStatus : int {
@@ -12,6 +14,12 @@ enum ExitStatus : int {
                            // written), or the output could not be written
     ExitFailureLines = 3,  // the run finished but wrote failure lines, or left episodes out
     ExitFoundNothing = 4,  // the run collected no episode line
+};
+
+// Bad usage or input, found before a run starts (status 1): what is wrong, as standard
+// error says it after "episodelines: ".
+struct BadInput {
+    QString problem;
 };
 
 int exitStatus(collect::Outcome outcome);

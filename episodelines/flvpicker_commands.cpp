@@ -108,8 +108,8 @@ Command analyzer(const char *name, int site, const char16_t *radio, bool readsPa
     c.input = Input::Address;
     c.boxes = {{QStringLiteral("lines"), QStringLiteral("Memo2")}, {QStringLiteral("titles"), QStringLiteral("Memo1")}};
     if (readsPages)
-        c.options << QStringLiteral("pages");
-    c.options << QStringLiteral("titles") << QStringLiteral("box");
+        c.options << Option::Pages;
+    c.options << Option::Titles << Option::Box;
     c.failureMarks = kFailureLines;
     c.markerTables = {kProgram + u'.' + QLatin1String(table)};
     c.run = [site](const Arguments &args, Context &ctx) {
@@ -118,7 +118,7 @@ Command analyzer(const char *name, int site, const char16_t *radio, bool readsPa
     return c;
 }
 
-Command listTool(const char *name, const char16_t *caption, QStringList options,
+Command listTool(const char *name, const char16_t *caption, QList<Option> options,
                  std::function<QString(const Arguments &)> change)
 {
     Command c;
@@ -129,7 +129,7 @@ Command listTool(const char *name, const char16_t *caption, QStringList options,
     c.input = Input::StandardInput;
     c.boxes = {{QStringLiteral("lines"), QStringLiteral("Memo2")}};
     c.options = std::move(options);
-    c.options << QStringLiteral("box");
+    c.options << Option::Box;
     c.failureMarks = kFailureLines;
     c.fetches = false;
     c.run = [change](const Arguments &args, Context &) {
@@ -152,12 +152,12 @@ QList<Command> flvpickerCommands()
         analyzer("56", flvpicker::Site56, u"56网", true, "site56"),
         analyzer("sina", flvpicker::SiteSina, u"新浪网", true, "sina"),
         analyzer("oouu", flvpicker::SiteOouu, u"偶偶网", true, "oouu"),
-        listTool("delete", u"删  除", {QStringLiteral("delete")},
+        listTool("delete", u"删  除", {Option::Delete},
                  [](const Arguments &a) { return flvpicker::DeleteInLines(a.input, a.remove); }),
         listTool("remove-spaces", u"清除所有空格", {},
                  [](const Arguments &a) { return flvpicker::RemoveAllSpaces(a.input); }),
         listTool("trim", u"只清除两边空格", {}, [](const Arguments &a) { return flvpicker::TrimLines(a.input); }),
-        listTool("replace", u"开始替换", {QStringLiteral("find"), QStringLiteral("replace-with")},
+        listTool("replace", u"开始替换", {Option::Find, Option::ReplaceWith},
                  [](const Arguments &a) { return flvpicker::ReplaceInLines(a.input, a.find, a.replaceWith); }),
         listTool("reverse", u"倒序排列", {}, [](const Arguments &a) { return flvpicker::ReversedLines(a.input); }),
     };

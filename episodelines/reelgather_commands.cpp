@@ -81,7 +81,7 @@ Command collector(const char *name, const char *table, const char16_t *tab, QLis
     c.caption = QStringLiteral("采集");
     c.input = Input::Address;
     c.boxes = std::move(boxes);
-    c.options << QStringLiteral("box");
+    c.options << Option::Box;
     c.markerTables = {kProgram + u'.' + QLatin1String(table)};
     c.run = std::move(run);
     return c;

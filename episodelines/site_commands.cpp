@@ -61,7 +61,7 @@ std::optional<Command> siteCommand(const QString &name, const QString &file, boo
     }
     const QString site = name.mid(kPrefix.size());
     if (!sites.sites.contains(site)) {
-        *problem = QStringLiteral("%1 has no [%2]; --list names the rule sites").arg(path, name);
+        *problem = QStringLiteral("%1 has no [%2]; %3 names the rule sites").arg(path, name, longFlag(Option::List));
         return std::nullopt;
     }
     const siterules::Parsed parsed = siterules::parseRule(site, sites.values.value(site));
@@ -78,7 +78,7 @@ std::optional<Command> siteCommand(const QString &name, const QString &file, boo
     c.caption = name;
     c.input = Input::Address;
     c.boxes = {{QStringLiteral("lines"), QStringLiteral("lines")}};
-    c.options = {QStringLiteral("reverse"), QStringLiteral("explain")};
+    c.options = {Option::Reverse, Option::Explain};
     // A failure line begins with the fixed text of the rule's failure template.
     const QString mark
         = rule.failure.left(rule.failure.indexOf(u'{') < 0 ? rule.failure.size() : rule.failure.indexOf(u'{'));

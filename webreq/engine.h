@@ -32,6 +32,7 @@ struct NetworkSettings {
     static constexpr int kMaxConnections = 8;
     static constexpr int kMaxRetries = 5;
     static constexpr int kMaxPauseMs = 10000;
+    static constexpr int kMinConnections = 1, kMinRetries = 0, kMinPauseMs = 0;
 
     bool operator==(const NetworkSettings &) const = default;
 };
