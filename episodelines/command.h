@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace episodelines {
 
@@ -161,6 +162,10 @@ QList<Command> reelgatherCommands();
 
 QList<Command> allCommands();
 const Command *findCommand(const QString &name);
+
+// The --box role that writes a window box of the program: empty for a box that is
+// some command's first (written without --box); nullopt for a box no command writes.
+std::optional<QString> roleOfBox(const QString &program, const QString &control);
 
 // The outcome of a run that wrote these lines: failure lines make it DoneWithFailures.
 collect::Outcome outcomeOfLines(const Command &command, const QString &text);

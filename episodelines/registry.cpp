@@ -24,6 +24,24 @@ const Command *findCommand(const QString &name)
     return nullptr;
 }
 
+std::optional<QString> roleOfBox(const QString &program, const QString &control)
+{
+    std::optional<QString> role;
+    for (const Command &c : allCommands()) {
+        if (c.program != program)
+            continue;
+        for (qsizetype i = 0; i < c.boxes.size(); ++i) {
+            if (c.boxes.at(i).control != control)
+                continue;
+            if (i == 0)
+                return QString();
+            if (!role)
+                role = c.boxes.at(i).role;
+        }
+    }
+    return role;
+}
+
 collect::Outcome outcomeOfLines(const Command &command, const QString &text)
 {
     if (!command.fetches || command.failureMarks.isEmpty())

@@ -2,9 +2,10 @@
 // output must be the text the window command leaves in its box.
 #include "tour.h"
 
+#include "episodelines/command.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
 
 #include <optional>
@@ -34,31 +35,7 @@ QString commandSite(Program program, const QString &site)
 // The --box role that writes a window box; nullopt for a box no command writes.
 std::optional<QString> roleOf(Program program, const QString &box)
 {
-    static const QHash<QString, QString> roles = {
-        {QStringLiteral("flvpicker/Memo2"), QString()},
-        {QStringLiteral("flvpicker/Memo1"), QStringLiteral("titles")},
-        {QStringLiteral("clipharvest/Text3"), QString()},
-        {QStringLiteral("clipharvest/Text2"), QStringLiteral("count")},
-        {QStringLiteral("clipharvest/Text4"), QString()},
-        {QStringLiteral("clipharvest/Text12"), QStringLiteral("handoff")},
-        {QStringLiteral("clipharvest/Text6"), QString()},
-        {QStringLiteral("clipharvest/Text7"), QStringLiteral("ids")},
-        {QStringLiteral("clipharvest/Text9"), QString()},
-        {QStringLiteral("clipharvest/Text10"), QStringLiteral("ids")},
-        {QStringLiteral("clipharvest/Text22"), QString()},
-        {QStringLiteral("clipharvest/Text23"), QStringLiteral("count")},
-        {QStringLiteral("clipharvest/Text24"), QString()},
-        {QStringLiteral("clipharvest/Label18"), QStringLiteral("count")},
-        {QStringLiteral("reelgather/Text2"), QString()},
-        {QStringLiteral("reelgather/Text3"), QStringLiteral("real")},
-        {QStringLiteral("reelgather/Text5"), QString()},
-        {QStringLiteral("reelgather/Text6"), QStringLiteral("real")},
-        {QStringLiteral("reelgather/Text8"), QString()},
-    };
-    const auto it = roles.constFind(samplesites::programName(program) + u'/' + box);
-    if (it == roles.constEnd())
-        return std::nullopt;
-    return *it;
+    return episodelines::roleOfBox(samplesites::programName(program), box);
 }
 
 bool holdsFailureLine(const ExpectedRun &run)

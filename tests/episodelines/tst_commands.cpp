@@ -7,6 +7,7 @@
 
 #include "clipharvest/joiner.h"
 #include "clipharvest/trimmer.h"
+#include "episodelines/command.h"
 #include "flvpicker/listtools.h"
 #include "samplesites/samplesites.h"
 #include "samplesites/server.h"
@@ -56,32 +57,10 @@ QString siteName(const QString &site)
     return site == QStringLiteral("site56") ? QStringLiteral("56") : site;
 }
 
-// The --box role of a window box, per command.
+// The --box role of a window box, as episodelines' command table gives it.
 QString roleOf(const QString &program, const QString &box)
 {
-    static const QHash<QString, QString> roles = {
-        {QStringLiteral("flvpicker/Memo2"), QString()},
-        {QStringLiteral("flvpicker/Memo1"), QStringLiteral("titles")},
-        {QStringLiteral("clipharvest/Text3"), QString()},
-        {QStringLiteral("clipharvest/Text2"), QStringLiteral("count")},
-        {QStringLiteral("clipharvest/Text4"), QString()},
-        {QStringLiteral("clipharvest/Text12"), QStringLiteral("handoff")},
-        {QStringLiteral("clipharvest/Text6"), QString()},
-        {QStringLiteral("clipharvest/Text7"), QStringLiteral("ids")},
-        {QStringLiteral("clipharvest/Text9"), QString()},
-        {QStringLiteral("clipharvest/Text10"), QStringLiteral("ids")},
-        {QStringLiteral("clipharvest/Text22"), QString()},
-        {QStringLiteral("clipharvest/Text23"), QStringLiteral("count")},
-        {QStringLiteral("clipharvest/Text24"), QString()},
-        {QStringLiteral("clipharvest/Label18"), QStringLiteral("count")},
-        {QStringLiteral("reelgather/Text2"), QString()},
-        {QStringLiteral("reelgather/Text3"), QStringLiteral("real")},
-        {QStringLiteral("reelgather/Text5"), QString()},
-        {QStringLiteral("reelgather/Text6"), QStringLiteral("real")},
-        {QStringLiteral("reelgather/Text8"), QString()},
-    };
-    const QString k = program + u'/' + box;
-    return roles.contains(k) ? roles.value(k) : QStringLiteral("?");
+    return episodelines::roleOfBox(program, box).value_or(QStringLiteral("?"));
 }
 
 }  // namespace
