@@ -228,16 +228,16 @@ std::optional<BadInput> readShellOptions(const CommandLine &line, const Command 
         const QString file = line.value(Option::BatchFile);
         if (command.input != Input::Address)
             return BadInput{QStringLiteral("%1 reads standard input; %2 gives addresses").arg(command.name, batchFlag)};
-        QString fault;
-        const QStringList batch = shell::readBatchFile(file, &fault);
-        if (!fault.isEmpty())
-            return BadInput{fault};
-        for (const QString &a : batch)
+        BadInput bad;
+        const std::optional<QStringList> batch = shell::readBatchFile(file, &bad);
+        if (!batch)
+            return bad;
+        for (const QString &a : *batch)
             if (!webreq::isFetchable(a))
                 return BadInput{QStringLiteral("%1 %2: not an http or https address: %3").arg(batchFlag, file, a)};
         if (!address.isEmpty())
             addresses->append(address);
-        addresses->append(batch);
+        addresses->append(*batch);
         if (addresses->isEmpty())
             return BadInput{QStringLiteral("%1 %2 names no address").arg(batchFlag, file)};
     } else {
@@ -247,8 +247,8 @@ std::optional<BadInput> readShellOptions(const CommandLine &line, const Command 
         if (!command.fetches)
             return BadInput{QStringLiteral("%1 collects nothing; %2 is for collectors")
                                 .arg(command.name, longFlag(Option::Archive))};
-        if (const QString fault = shell::openArchive(line.value(Option::Archive)); !fault.isEmpty())
-            return BadInput{fault};
+        if (std::optional<BadInput> bad = shell::openArchive(line.value(Option::Archive)))
+            return bad;
     }
     if (line.isSet(Option::Timeout)) {
         BadInput bad;
@@ -271,8 +271,8 @@ int runAll(const CommandLine &line, const RunSetup &setup, Arguments args, const
 {
     const auto end = [](int status) { return shell::finish(status, outputFault().isEmpty(), say); };
     if (line.isSet(Option::Output)) {
-        if (const QString fault = shell::openOutputFile(line.value(Option::Output)); !fault.isEmpty())
-            return refuse(BadInput{fault});
+        if (const std::optional<BadInput> bad = shell::openOutputFile(line.value(Option::Output)))
+            return refuse(*bad);
     }
     QElapsedTimer clock;
     clock.start();

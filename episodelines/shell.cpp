@@ -1,5 +1,6 @@
 #include "episodelines/shell.h"
 
+#include "episodelines/options.h"
 #include "episodelines/output.h"
 
 #include <QFile>
@@ -98,28 +99,31 @@ QString writeArchive()
 
 }  // namespace
 
-QString openOutputFile(const QString &target)
+std::optional<BadInput> openOutputFile(const QString &target)
 {
+    const QString flag = shortFlag(Option::Output);
     const QFileInfo info(target);
     if (info.isDir())
-        return QStringLiteral("-o %1: it is a folder").arg(target);
+        return BadInput{QStringLiteral("%1 %2: it is a folder").arg(flag, target)};
     QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     temporary.setAutoRemove(false);
     if (!temporary.open())
-        return QStringLiteral("-o %1: cannot make a file beside it: %2").arg(target, temporary.errorString());
+        return BadInput{
+            QStringLiteral("%1 %2: cannot make a file beside it: %3").arg(flag, target, temporary.errorString())};
     g_temporary = temporary.fileName();
     temporary.close();
     errno = 0;
     if (!std::freopen(QFile::encodeName(g_temporary).constData(), "wb", stdout)) {
         const QString why = lastError();
         if (!QFile::remove(g_temporary))
-            return QStringLiteral("-o %1: cannot write %2: %3; it is left behind").arg(target, g_temporary, why);
+            return BadInput{
+                QStringLiteral("%1 %2: cannot write %3: %4; it is left behind").arg(flag, target, g_temporary, why)};
         const QString temporaryName = g_temporary;
         g_temporary.clear();
-        return QStringLiteral("-o %1: cannot write %2: %3").arg(target, temporaryName, why);
+        return BadInput{QStringLiteral("%1 %2: cannot write %3: %4").arg(flag, target, temporaryName, why)};
     }
     g_target = target;
-    return QString();
+    return std::nullopt;
 }
 
 bool outputFileOpen()
@@ -132,22 +136,23 @@ QString outputName()
     return outputFileOpen() ? g_target : QStringLiteral("standard output");
 }
 
-QString openArchive(const QString &file)
+std::optional<BadInput> openArchive(const QString &file)
 {
+    const QString flag = longFlag(Option::Archive);
     g_archive = file;
     g_archiveOpen = true;
     QFile f(file);
     if (!f.exists())
-        return QString();
+        return std::nullopt;
     if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("--archive %1: %2").arg(file, f.errorString());
+        return BadInput{QStringLiteral("%1 %2: %3").arg(flag, file, f.errorString())};
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        return QStringLiteral("--archive %1: %2").arg(file, f.errorString());
+        return BadInput{QStringLiteral("%1 %2: %3").arg(flag, file, f.errorString())};
     for (const QString &value : boxLines(QString::fromUtf8(bytes)))
         if (!value.isEmpty())
             g_archived.insert(value);
-    return QString();
+    return std::nullopt;
 }
 
 bool archiveOpen()
@@ -199,8 +204,9 @@ int finish(int status, bool outputWritten, const Say &say)
     return status;
 }
 
-QStringList readBatchFile(const QString &file, QString *fault)
+std::optional<QStringList> readBatchFile(const QString &file, BadInput *bad)
 {
+    const QString flag = shortFlag(Option::BatchFile);
     QByteArray bytes;
     if (file == QStringLiteral("-")) {
         char buffer[65536];
@@ -210,21 +216,21 @@ QStringList readBatchFile(const QString &file, QString *fault)
             if (n == sizeof buffer)
                 continue;
             if (std::ferror(stdin)) {
-                *fault = QStringLiteral("-a -: cannot read standard input: ") + lastError();
-                return {};
+                bad->problem = QStringLiteral("%1 %2: cannot read standard input: ").arg(flag, file) + lastError();
+                return std::nullopt;
             }
             break;
         }
     } else {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) {
-            *fault = QStringLiteral("-a %1: %2").arg(file, f.errorString());
-            return {};
+            bad->problem = QStringLiteral("%1 %2: %3").arg(flag, file, f.errorString());
+            return std::nullopt;
         }
         bytes = f.readAll();
         if (f.error() != QFileDevice::NoError) {
-            *fault = QStringLiteral("-a %1: %2").arg(file, f.errorString());
-            return {};
+            bad->problem = QStringLiteral("%1 %2: %3").arg(flag, file, f.errorString());
+            return std::nullopt;
         }
     }
     QStringList addresses;

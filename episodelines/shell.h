@@ -4,25 +4,27 @@
 // once are not written again), -a FILE (the addresses of several runs) and the worst
 // of several statuses.
 
+#include "episodelines/exitstatus.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace episodelines::shell {
 
 using Say = std::function<void(const QString &line)>;
 
-// -o FILE: standard output becomes a temporary file beside FILE. The problem, or the
-// empty text.
-QString openOutputFile(const QString &target);
+// -o FILE: standard output becomes a temporary file beside FILE; or the problem.
+std::optional<BadInput> openOutputFile(const QString &target);
 bool outputFileOpen();
 // Where the output goes, for a message: -o's FILE, or "standard output".
 QString outputName();
 
 // --archive FILE: reads the values FILE holds (one a line; a missing file holds
-// none). The problem, or the empty text.
-QString openArchive(const QString &file);
+// none); or the problem.
+std::optional<BadInput> openArchive(const QString &file);
 bool archiveOpen();
 // Whether an episode line is to be written: its value (the text after the first "$",
 // or the whole line) is not in the archive yet. A written value counts as archived
@@ -36,8 +38,8 @@ bool isNew(const QString &line);
 int finish(int status, bool outputWritten, const Say &say);
 
 // -a FILE: one address a line; "#" starts a comment line, blank lines are skipped.
-// "-" reads standard input. The addresses, or the problem in *fault.
-QStringList readBatchFile(const QString &file, QString *fault);
+// "-" reads standard input. The addresses, or nothing and *bad says why.
+std::optional<QStringList> readBatchFile(const QString &file, BadInput *bad);
 
 // The worse of two statuses of runs over one batch: 0, then 3 (failure lines),
 // 4 (found nothing), 2 (broke off) and 1 (bad input).
