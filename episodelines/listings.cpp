@@ -10,17 +10,6 @@ namespace episodelines {
 
 namespace {
 
-const char kExamples[] = "\nExamples:\n"
-                         "  episodelines clipharvest.56 'http://www.56.com/w29/album-aid-3319826.html' > album.txt\n"
-                         "  episodelines clipharvest.56 URL | episodelines clipharvest.56-keys\n"
-                         "  episodelines flvpicker.youku --pages 3 --format jsonl URL\n"
-                         "\nExit status: 0 every line collected; 1 bad usage or input; 2 the run could not\n"
-                         "start or broke off (the lines so far are written), or the output could not be\n"
-                         "written; 3 failure lines were written, or episodes were left out; 4 found no\n"
-                         "episode; 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM (the lines so far are\n"
-                         "written); 141 the reader of the output went away. Every status but 0 and the\n"
-                         "signals' has a line on standard error that says why.\n";
-
 QString listing()
 {
     QString out;
@@ -71,7 +60,7 @@ int showMarkers(const CommandLine &line)
 std::optional<int> answerListing(const CommandLine &line)
 {
     if (line.isSet(Option::Help))
-        return written(line.helpText().toUtf8() + kExamples);
+        return written(line.helpText().toUtf8());
     if (line.isSet(Option::Version))
         return written(QByteArrayLiteral("episodelines " EPISODELINES_VERSION "\n"));
     if (line.isSet(Option::List))

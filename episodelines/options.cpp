@@ -10,6 +10,18 @@ namespace {
 
 using Net = webreq::NetworkSettings;
 
+// After the options in --help.
+const char kExamples[] = "\nExamples:\n"
+                         "  episodelines clipharvest.56 'http://www.56.com/w29/album-aid-3319826.html' > album.txt\n"
+                         "  episodelines clipharvest.56 URL | episodelines clipharvest.56-keys\n"
+                         "  episodelines flvpicker.youku --pages 3 --format jsonl URL\n"
+                         "\nExit status: 0 every line collected; 1 bad usage or input; 2 the run could not\n"
+                         "start or broke off (the lines so far are written), or the output could not be\n"
+                         "written; 3 failure lines were written, or episodes were left out; 4 found no\n"
+                         "episode; 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM (the lines so far are\n"
+                         "written); 141 the reader of the output went away. Every status but 0 and the\n"
+                         "signals' has a line on standard error that says why.\n";
+
 // "network/connections: pages in flight at once, 1 to 8.": the range as the engine
 // keeps it.
 QString rangeHelp(const QString &what, int low, int high)
@@ -269,7 +281,7 @@ QString CommandLine::helpText() const
     const QString started = QCoreApplication::arguments().constFirst();
     if (const qsizetype at = help.indexOf(started); at >= 0 && at < help.indexOf(u'\n'))
         help.replace(at, started.size(), QStringLiteral("episodelines"));
-    return help;
+    return help + QLatin1String(kExamples);
 }
 
 std::optional<int> CommandLine::number(Option option, BadInput *bad) const

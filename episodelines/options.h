@@ -91,7 +91,8 @@ public:
     QString value(Option option) const;
     QStringList values(Option option) const;
     QStringList positional() const;
-    // --help's text, naming the program as a user types it.
+    // --help's text, naming the program as a user types it, with examples and the
+    // exit statuses after the options.
     QString helpText() const;
 
     // The option's value as a whole number within its range, or nothing and *bad
