@@ -2,6 +2,8 @@
 // output must be the text the window command leaves in its box.
 #include "tour.h"
 
+#include "reelgather/sites.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
@@ -24,6 +26,11 @@ constexpr int kCommandGuardMs = 60'000;
 
 QString commandSite(Program program, const QString &site)
 {
+    if (program == Program::Reelgather) {
+        for (const reelgather::Site &row : reelgather::sites())
+            if (site == QLatin1String(row.sampleSite))
+                return QLatin1String(row.commandName);
+    }
     if (site == QStringLiteral("site56"))
         return QStringLiteral("56");
     if (program == Program::Flvpicker && site == QStringLiteral("sixroom"))
@@ -49,12 +56,16 @@ std::optional<QString> roleOf(Program program, const QString &box)
         {QStringLiteral("clipharvest/Text23"), QStringLiteral("count")},
         {QStringLiteral("clipharvest/Text24"), QString()},
         {QStringLiteral("clipharvest/Label18"), QStringLiteral("count")},
-        {QStringLiteral("reelgather/Text2"), QString()},
-        {QStringLiteral("reelgather/Text3"), QStringLiteral("real")},
-        {QStringLiteral("reelgather/Text5"), QString()},
-        {QStringLiteral("reelgather/Text6"), QStringLiteral("real")},
-        {QStringLiteral("reelgather/Text8"), QString()},
     };
+    if (program == Program::Reelgather) {
+        for (const reelgather::Site &row : reelgather::sites()) {
+            if (box == QLatin1String(row.controls.episodeLinesBox))
+                return QString();
+            if (row.controls.realAddressesBox && box == QLatin1String(row.controls.realAddressesBox))
+                return QStringLiteral("real");
+        }
+        return std::nullopt;
+    }
     const auto it = roles.constFind(samplesites::programName(program) + u'/' + box);
     if (it == roles.constEnd())
         return std::nullopt;

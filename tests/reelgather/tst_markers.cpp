@@ -5,7 +5,7 @@
 #include "fixturesite.h"
 #include "stderrcapture.h"
 
-#include "reelgather/collectors.h"
+#include "reelgather/sites.h"
 #include "reelgather/markertables.h"
 #include "webreq/engine.h"
 
@@ -22,7 +22,7 @@ Q_DECLARE_METATYPE(Overrides)
 
 namespace {
 
-struct Host final : reelgather::CollectorHost {
+struct Host final : reelgather::Host {
     QString episodes;
     QString real;
     void appendEpisodeLine(const QString &line) override { episodes += line; }
@@ -101,14 +101,14 @@ class TestMarkers : public QObject {
         const QString base = m_server.base();
         Host host;
         if (site == QLatin1String("youku")) {
-            reelgather::collectYouku(base + reeltest::kYoukuPath, engine, host);
+            reelgather::collectYouku(engine, base + reeltest::kYoukuPath, host);
             return {host.episodes, host.real};
         }
         if (site == QLatin1String("site56")) {
-            reelgather::collect56(base + reeltest::k56Path, base, engine, host);
+            reelgather::collect56(engine, base + reeltest::k56Path, base, host);
             return {host.episodes, host.real};
         }
-        return {reelgather::collectTudou(base + reeltest::kTudouPath, engine).itemLines};
+        return {reelgather::collectTudou(engine, base + reeltest::kTudouPath).itemLines};
     }
 
     QStringList fixtureBoxes(const QString &site) const
