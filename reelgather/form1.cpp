@@ -29,7 +29,12 @@ namespace {
 const QColor kLinkBlue(0, 0, 255);
 const QColor kLinkRed(255, 0, 0);
 
-constexpr int kTabsPerRow = 4;
+// Every tab in one row: a tab for each collector and the about tab.
+int tabsPerRow()
+{
+    return int(sites().size()) + 1;
+}
+
 // The row of tabs stays lower than the first controls (y = 28), which are placed
 // from the tab control's own top-left corner like everything else on a tab.
 constexpr int kTabRowHeight = 23;
@@ -54,7 +59,7 @@ protected:
     QSize tabSizeHint(int) const override
     {
         const QWidget *control = parentWidget();
-        return {(control ? control->width() : 697) / kTabsPerRow, kTabRowHeight};
+        return {(control ? control->width() : 697) / tabsPerRow(), kTabRowHeight};
     }
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 };
