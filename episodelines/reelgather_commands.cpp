@@ -1,11 +1,11 @@
-// Every call of episodelines into reelgather's core: the three "采集" collectors,
-// over the run's fetcher, with the outcome each collector gives.
+// Every call of episodelines into reelgather's core: a command for each "采集" of the
+// table of sites, over the run's fetcher, with the outcome each collector gives.
 
 #include "episodelines/command.h"
 #include "episodelines/fetching.h"
 #include "episodelines/progress.h"
-#include "reelgather/collectors.h"
 #include "reelgather/settings.h"
+#include "reelgather/sites.h"
 
 #include <utility>
 
@@ -18,7 +18,7 @@ const QString kProgram = QStringLiteral("reelgather");
 // The two boxes of a two-pass collector. Each episode line is followed by the fetch
 // of its page, whose real addresses come before the next episode line: an episode
 // that gave none is left out of the real-address box, and its page is noted.
-class BoxHost final : public reelgather::CollectorHost {
+class BoxHost final : public reelgather::Host {
 public:
     BoxHost(bool realBox, Context &ctx) : m_realBox(realBox), m_ctx(ctx) {}
     void appendEpisodeLine(const QString &line) override
@@ -71,25 +71,32 @@ private:
     QStringList m_leftOut;
 };
 
-Command collector(const char *name, const char *table, const char16_t *tab, QList<Box> boxes,
-                  std::function<Result(const Arguments &, Context &)> run)
+Command collector(const reelgather::Site &site, std::function<Result(const Arguments &, Context &)> run)
 {
     Command c;
-    c.name = kProgram + u'.' + QLatin1String(name);
+    c.name = kProgram + u'.' + QLatin1String(site.commandName);
     c.program = kProgram;
-    c.tab = QString::fromUtf16(tab);
-    c.caption = QStringLiteral("采集");
+    c.tab = QString::fromUtf16(site.tabCaption);
+    c.caption = QString::fromUtf16(site.collectCaption);
     c.input = Input::Address;
-    c.boxes = std::move(boxes);
+    c.boxes = {{QStringLiteral("lines"), QLatin1String(site.controls.episodeLinesBox)}};
+    if (site.controls.realAddressesBox)
+        c.boxes.append({QStringLiteral("real"), QLatin1String(site.controls.realAddressesBox)});
     c.options << Option::Box;
-    c.markerTables = {kProgram + u'.' + QLatin1String(table)};
+    c.markerTables = {kProgram + u'.' + site.markers().collector()};
     c.run = std::move(run);
     return c;
 }
 
+// The settings the collector reads, from the file only where it reads them.
+reelgather::Settings settingsFor(const reelgather::Site &site)
+{
+    return site.readsBaseAddress ? reelgather::Settings::load() : reelgather::Settings::defaults();
+}
+
 // What the window's boxes hold is what the host was handed; the result's own copies
 // are the same lines.
-Result twoBoxes(const Arguments &args, BoxHost &host, const reelgather::TwoPassResult &run)
+Result twoBoxes(const Arguments &args, BoxHost &host, const reelgather::Collected &run)
 {
     Result r;
     const bool realBox = args.box == QStringLiteral("real");
@@ -102,38 +109,33 @@ Result twoBoxes(const Arguments &args, BoxHost &host, const reelgather::TwoPassR
     return r;
 }
 
+// A collector that gives its lines at the end writes its one box from the result.
+Result oneBox(const reelgather::Collected &run)
+{
+    Result r;
+    r.text = run.episodeLines;
+    r.outcome = run.outcome;
+    r.messages = run.messages;
+    return r;
+}
+
 }  // namespace
 
 QList<Command> reelgatherCommands()
 {
-    return {
-        collector(
-            "youku", "youku", u"优酷",
-            {{QStringLiteral("lines"), QStringLiteral("Text2")}, {QStringLiteral("real"), QStringLiteral("Text3")}},
-            [](const Arguments &args, Context &ctx) {
-                BoxHost host(args.box == QStringLiteral("real"), ctx);
-                const reelgather::TwoPassResult run = reelgather::collectYouku(args.address, ctx.fetcher, host);
-                return twoBoxes(args, host, run);
-            }),
-        collector(
-            "56", "site56", u"56专辑",
-            {{QStringLiteral("lines"), QStringLiteral("Text5")}, {QStringLiteral("real"), QStringLiteral("Text6")}},
-            [](const Arguments &args, Context &ctx) {
-                BoxHost host(args.box == QStringLiteral("real"), ctx);
-                const reelgather::TwoPassResult run
-                    = reelgather::collect56(args.address, reelgather::Settings::load().site56, ctx.fetcher, host);
-                return twoBoxes(args, host, run);
-            }),
-        collector("tudou", "tudou", u"豆单助手", {{QStringLiteral("lines"), QStringLiteral("Text8")}},
-                  [](const Arguments &args, Context &ctx) {
-                      const reelgather::TudouResult run = reelgather::collectTudou(args.address, ctx.fetcher);
-                      Result r;
-                      r.text = run.itemLines;
-                      r.outcome = run.outcome;
-                      r.messages = run.messages;
-                      return r;
-                  }),
-    };
+    QList<Command> commands;
+    for (const reelgather::Site &site : reelgather::sites()) {
+        commands << collector(site, [&site](const Arguments &args, Context &ctx) {
+            if (!site.linesAsTheyCome) {
+                BoxHost host(false, ctx);
+                return oneBox(site.collect(ctx.fetcher, args.address, settingsFor(site), host));
+            }
+            BoxHost host(args.box == QStringLiteral("real"), ctx);
+            const reelgather::Collected run = site.collect(ctx.fetcher, args.address, settingsFor(site), host);
+            return twoBoxes(args, host, run);
+        });
+    }
+    return commands;
 }
 
 }  // namespace episodelines

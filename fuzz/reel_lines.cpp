@@ -6,14 +6,14 @@
 // pages, separated by 0x1F.
 
 #include "fuzzinput.h"
-#include "reelgather/collectors.h"
+#include "reelgather/sites.h"
 #include "reelgather/textcut.h"
 
 #include <QStringList>
 
 namespace {
 
-class Host : public reelgather::CollectorHost {
+class Host : public reelgather::Host {
 public:
     explicit Host(int stopAt) : m_stopAt(stopAt) {}
     void appendEpisodeLine(const QString &text) override
@@ -56,7 +56,7 @@ private:
 
 void lineSteps(const QString &marker, const QString &text)
 {
-    const QStringList lines = reelgather::splitLines(text);
+    const QStringList lines = reelgather::splitAtCrLf(text);
     FUZZ_CHECK(lines.join(reelgather::kCrLf) == text);
     for (const QString &line : lines) {
         if (const auto before = reelgather::cutBefore(line, marker))
@@ -85,17 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         Host host(stopAt);
         Pages site(pages, host);
-        reelgather::collectYouku(first, site, host);
+        reelgather::collectYouku(site, first, host);
     }
     {
         Host host(stopAt);
         Pages site(pages, host);
-        reelgather::collect56(first, base56, site, host);
+        reelgather::collect56(site, first, base56, host);
     }
     {
         Host host(stopAt);
         Pages site(pages, host);
-        reelgather::collectTudou(first, site);
+        reelgather::collectTudou(site, first);
     }
     return 0;
 }

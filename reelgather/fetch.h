@@ -19,12 +19,12 @@ struct PageText {
     QString reason;  // why there is no page, when !ok
 };
 
-// The page at url read in the character set lng ("utf-8", "UTF-8" or "GB2312"). Error
+// The page at address read in the character set charset ("utf-8", "UTF-8" or "GB2312"). Error
 // pages (404, 500) are pages like any other where the fetcher accepts them.
-PageText getHTTPPage(webreq::Fetcher &fetcher, const QString &url, const QString &lng);
+PageText fetchPage(webreq::Fetcher &fetcher, const QString &address, const QString &charset);
 
-// All of body read as text in the character set Cset; nullopt for a character set we
-// cannot read.
-std::optional<QString> BytesToBstr(const QByteArray &body, const QString &Cset);
+// All of body read as text in the character set charset; nullopt for a character set
+// we cannot read.
+std::optional<QString> decodeBody(const QByteArray &body, const QString &charset);
 
 }  // namespace reelgather

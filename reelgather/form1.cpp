@@ -1,8 +1,8 @@
 #include "reelgather/form1.h"
 
-#include "reelgather/collectors.h"
 #include "reelgather/globe.h"
 #include "reelgather/markertables.h"
+#include "reelgather/sites.h"
 #include "settingsfile/markers.h"
 #include "uikit/inputhold.h"
 #include "uikit/messagebox.h"
@@ -29,8 +29,12 @@ namespace {
 const QColor kLinkBlue(0, 0, 255);
 const QColor kLinkRed(255, 0, 0);
 
-constexpr int kStartTab = 3;
-constexpr int kTabsPerRow = 4;
+// Every tab in one row: a tab for each collector and the about tab.
+int tabsPerRow()
+{
+    return int(sites().size()) + 1;
+}
+
 // The row of tabs stays lower than the first controls (y = 28), which are placed
 // from the tab control's own top-left corner like everything else on a tab.
 constexpr int kTabRowHeight = 23;
@@ -55,7 +59,7 @@ protected:
     QSize tabSizeHint(int) const override
     {
         const QWidget *control = parentWidget();
-        return {(control ? control->width() : 697) / kTabsPerRow, kTabRowHeight};
+        return {(control ? control->width() : 697) / tabsPerRow(), kTabRowHeight};
     }
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 };
@@ -75,7 +79,7 @@ public:
 // The window as a collector sees it. The host lives on the stack of the click handler
 // and holds the window and boxes by guarded pointers, so a run can never write into a
 // closed or destroyed window.
-class WindowHost final : public CollectorHost {
+class WindowHost final : public Host {
 public:
     WindowHost(Form1 *window, TextBox *episodes, TextBox *real) : m_window(window), m_episodes(episodes), m_real(real)
     {
@@ -172,18 +176,6 @@ QLabel *label(QWidget *parent, const char *name, int x, int y, int w, int h, con
 
 }  // namespace
 
-// The designer names of one collector tab's controls, and the members they fill.
-struct Form1::CollectorTab {
-    const char *addressLabel, *address, *command, *episodeLabel, *episodes, *realLabel, *real;
-    QLabel *&addressLabelBox;
-    QLineEdit *&addressBox;
-    QPushButton *&commandButton;
-    QLabel *&episodeLabelBox;
-    TextBox *&episodeBox;
-    QLabel **realLabelBox;  // null on the Tudou tab, which has one result box
-    TextBox **realBox;
-};
-
 namespace {
 
 constexpr unsigned bitOf(int command)
@@ -191,9 +183,16 @@ constexpr unsigned bitOf(int command)
     return 1u << command;
 }
 
+// A command is its tab's place, counted as sites() counts; its name is its button's.
 QString commandName(int command)
 {
-    return QStringLiteral("Command%1").arg(command);
+    return QLatin1String(sites()[command].controls.collectButton);
+}
+
+// The window opens on its about tab, the one after the collectors'.
+int aboutTab()
+{
+    return int(sites().size());
 }
 
 }  // namespace
@@ -207,92 +206,92 @@ Form1::Form1(QWidget *parent) : QWidget(parent), m_settings(Settings::load())
     setFixedSize(714, 583);
     setFont(songti());
 
-    SSTab1 = new TabControl(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->setGeometry(8, 8, 697, 561);
-    for (const QString &caption :
-         {QStringLiteral("优酷"), QStringLiteral("56专辑"), QStringLiteral("豆单助手"), QStringLiteral("关于")}) {
+    m_tabControl = new TabControl(this);
+    m_tabControl->setObjectName(QStringLiteral("SSTab1"));
+    m_tabControl->setGeometry(8, 8, 697, 561);
+    QStringList captions;
+    for (const Site &site : sites())
+        captions << QString::fromUtf16(site.tabCaption);
+    captions << QStringLiteral("关于");
+    for (const QString &caption : std::as_const(captions)) {
         auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("SSTab1Page%1").arg(SSTab1->count()));
-        SSTab1->addTab(page, caption);
+        page->setObjectName(QStringLiteral("SSTab1Page%1").arg(m_tabControl->count()));
+        m_tabControl->addTab(page, caption);
     }
 
     // The controls belong to the tab control itself, not to its pages: their places
     // count from the tab control's corner, tab row included. Switching tabs shows one
     // tab's controls and hides the others'.
-    buildCollectorTab(0, m_settings.youku + QStringLiteral("playlist_show/id_750026.html"),
-                      {"Label1", "Text1", "Command1", "Label2", "Text2", "Label3", "Text3", Label1, Text1, Command1,
-                       Label2, Text2, &Label3, &Text3});
-    buildCollectorTab(1, m_settings.site56 + QStringLiteral("w48/album-aid-3319826.html"),
-                      {"Label4", "Text4", "Command2", "Label5", "Text5", "Label6", "Text6", Label4, Text4, Command2,
-                       Label5, Text5, &Label6, &Text6});
-    buildCollectorTab(2, m_settings.tudou + QStringLiteral("playlist/id/2236535/"),
-                      {"Label9", "Text7", "Command3", "Label8", "Text8", nullptr, nullptr, Label9, Text7, Command3,
-                       Label8, Text8, nullptr, nullptr});
-    buildAboutTab();
+    m_controlsOfTab.resize(captions.size());
+    for (const Site &site : sites())
+        m_collectorTabs.append(buildCollectorTab(site, m_controlsOfTab[m_collectorTabs.size()]));
+    buildAboutTab(m_controlsOfTab[aboutTab()]);
 
-    connect(Command1, &QPushButton::clicked, this, &Form1::Command1Click);
-    connect(Command2, &QPushButton::clicked, this, &Form1::Command2Click);
-    connect(Command3, &QPushButton::clicked, this, &Form1::Command3Click);
-    connect(SSTab1, &QTabWidget::currentChanged, this, &Form1::showTab);
+    for (qsizetype i = 0; i < m_collectorTabs.size(); ++i)
+        connect(m_collectorTabs[i].collectButton, &QPushButton::clicked, this, [this, i] { collectClick(int(i)); });
+    connect(m_tabControl, &QTabWidget::currentChanged, this, &Form1::showTab);
 
     // Moves over the tab control outside the link restore the link's look: every part
     // of the tab control reports its mouse moves, the link its own.
-    SSTab1->setMouseTracking(true);
-    SSTab1->installEventFilter(this);
-    for (QWidget *w : SSTab1->findChildren<QWidget *>()) {
+    m_tabControl->setMouseTracking(true);
+    m_tabControl->installEventFilter(this);
+    for (QWidget *w : m_tabControl->findChildren<QWidget *>()) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
 
-    SSTab1->setCurrentIndex(kStartTab);
-    showTab(kStartTab);
+    m_tabControl->setCurrentIndex(aboutTab());
+    showTab(aboutTab());
 }
 
 Form1::~Form1() = default;
 
-void Form1::buildCollectorTab(int index, const QString &address, const CollectorTab &t)
+Form1::CollectorTab Form1::buildCollectorTab(const Site &site, QList<QWidget *> &controls)
 {
-    QList<QWidget *> &controls = m_tabControls[index];
-    controls << (t.addressLabelBox = label(SSTab1, t.addressLabel, 40, 28, 49, 17, QStringLiteral("地址：")));
-    t.addressBox = place<QLineEdit>(SSTab1, t.address, 96, 28, 425, 25);
-    t.addressBox->setText(address);
+    const Site::Controls &names = site.controls;
+    CollectorTab t;
+    t.site = &site;
+    controls << (t.addressLabel = label(m_tabControl, names.addressLabel, 40, 28, 49, 17, QStringLiteral("地址：")));
+    t.addressBox = place<QLineEdit>(m_tabControl, names.addressBox, 96, 28, 425, 25);
+    t.addressBox->setText(m_settings.base(site.key) + QLatin1String(site.startPath));
     t.addressBox->setCursorPosition(0);
     controls << t.addressBox;
-    t.commandButton = place<QPushButton>(SSTab1, t.command, 536, 28, 65, 25);
-    t.commandButton->setText(QStringLiteral("采集"));
-    controls << t.commandButton;
-    controls << (t.episodeLabelBox = label(SSTab1, t.episodeLabel, 24, 68, 65, 17, QStringLiteral("单集地址：")));
-    if (t.real) {
-        controls << (t.episodeBox = resultBox(SSTab1, t.episodes, 96, 68, 577, 161));
-        controls << (*t.realLabelBox = label(SSTab1, t.realLabel, 24, 260, 65, 17, QStringLiteral("真实地址：")));
-        controls << (*t.realBox = resultBox(SSTab1, t.real, 96, 252, 577, 265));
+    t.collectButton = place<QPushButton>(m_tabControl, names.collectButton, 536, 28, 65, 25);
+    t.collectButton->setText(QString::fromUtf16(site.collectCaption));
+    controls << t.collectButton;
+    controls << (t.episodeLinesLabel
+                 = label(m_tabControl, names.episodeLinesLabel, 24, 68, 65, 17, QStringLiteral("单集地址：")));
+    if (names.realAddressesBox) {
+        controls << (t.episodeLinesBox = resultBox(m_tabControl, names.episodeLinesBox, 96, 68, 577, 161));
+        controls << (t.realAddressesLabel
+                     = label(m_tabControl, names.realAddressesLabel, 24, 260, 65, 17, QStringLiteral("真实地址：")));
+        controls << (t.realAddressesBox = resultBox(m_tabControl, names.realAddressesBox, 96, 252, 577, 265));
     } else {
-        controls << (t.episodeBox = resultBox(SSTab1, t.episodes, 96, 68, 577, 449));
+        controls << (t.episodeLinesBox = resultBox(m_tabControl, names.episodeLinesBox, 96, 68, 577, 449));
     }
+    return t;
 }
 
-void Form1::buildAboutTab()
+void Form1::buildAboutTab(QList<QWidget *> &controls)
 {
-    QList<QWidget *> &controls = m_tabControls[3];
-    Image1 = place<QLabel>(SSTab1, "Image1", 312, 152, 128, 128);
-    Image1->setPixmap(drawGlobePicture());
-    controls << Image1;
-    controls << (Label12 = label(SSTab1, "Label12", 264, 360, 65, 17, QStringLiteral("Kesto电影网")));
+    m_globePicture = place<QLabel>(m_tabControl, "Image1", 312, 152, 128, 128);
+    m_globePicture->setPixmap(drawGlobePicture());
+    controls << m_globePicture;
+    controls << (m_siteNameLabel = label(m_tabControl, "Label12", 264, 360, 65, 17, QStringLiteral("Kesto电影网")));
 
-    Label7 = label(SSTab1, "Label7", 336, 360, 145, 17, m_settings.home);
-    Label7->setAlignment(Qt::AlignCenter);
-    Label7->setFont(songti(true));
-    QPalette palette = Label7->palette();
+    m_homeLink = label(m_tabControl, "Label7", 336, 360, 145, 17, m_settings.home);
+    m_homeLink->setAlignment(Qt::AlignCenter);
+    m_homeLink->setFont(songti(true));
+    QPalette palette = m_homeLink->palette();
     palette.setColor(QPalette::WindowText, kLinkBlue);
-    Label7->setPalette(palette);
-    controls << Label7;
+    m_homeLink->setPalette(palette);
+    controls << m_homeLink;
 }
 
 void Form1::showTab(int index)
 {
-    for (int i = 0; i < 4; ++i) {
-        for (QWidget *w : m_tabControls[i])
+    for (qsizetype i = 0; i < m_controlsOfTab.size(); ++i) {
+        for (QWidget *w : std::as_const(m_controlsOfTab[i]))
             w->setVisible(i == index);
     }
 }
@@ -361,17 +360,7 @@ void Form1::runCollection(int command, Work &&work)
 
 void Form1::clickCommand(int command)
 {
-    switch (command) {
-    case 1:
-        Command1Click();
-        break;
-    case 2:
-        Command2Click();
-        break;
-    case 3:
-        Command3Click();
-        break;
-    }
+    collectClick(command);
 }
 
 void Form1::yieldToWindow()
@@ -416,41 +405,33 @@ bool Form1::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void Form1::Command1Click()
+void Form1::collectClick(int command)
 {
-    runCollection(1, [this](webreq::Fetcher &fetcher) {
-        Text2->setText(QString());
-        Text3->setText(QString());
-        WindowHost host(this, Text2, Text3);
-        collectYouku(Text1->text(), fetcher, host);
+    runCollection(command, [this, command](webreq::Fetcher &fetcher) {
+        const CollectorTab tab = m_collectorTabs.at(command);
+        const Site &site = *tab.site;
+        if (site.linesAsTheyCome) {
+            tab.episodeLinesBox->setText(QString());
+            if (tab.realAddressesBox)
+                tab.realAddressesBox->setText(QString());
+            WindowHost host(this, tab.episodeLinesBox, tab.realAddressesBox);
+            site.collect(fetcher, tab.addressBox->text(), m_settings, host);
+        } else {
+            // Its lines come in the result, and fill the box at once.
+            const QString address = tab.addressBox->text();
+            tab.episodeLinesBox->setText(QString());
+            WindowHost host(this, nullptr, nullptr);
+            tab.episodeLinesBox->setText(site.collect(fetcher, address, m_settings, host).episodeLines);
+        }
     });
 }
 
-void Form1::Command2Click()
-{
-    runCollection(2, [this](webreq::Fetcher &fetcher) {
-        Text5->setText(QString());
-        Text6->setText(QString());
-        WindowHost host(this, Text5, Text6);
-        collect56(Text4->text(), m_settings.site56, fetcher, host);
-    });
-}
-
-void Form1::Command3Click()
-{
-    runCollection(3, [this](webreq::Fetcher &fetcher) {
-        const QString address = Text7->text();
-        Text8->setText(QString());
-        Text8->setText(collectTudou(address, fetcher).itemLines);
-    });
-}
-
-void Form1::Label7MouseMove()
+void Form1::homeLinkMouseMove()
 {
     setLinkLook(kLinkRed, Qt::CrossCursor);
 }
 
-void Form1::SSTab1MouseMove()
+void Form1::tabControlMouseMove()
 {
     setLinkLook(kLinkBlue, Qt::ArrowCursor);
 }
@@ -458,10 +439,10 @@ void Form1::SSTab1MouseMove()
 void Form1::setLinkLook(const QColor &colour, Qt::CursorShape pointer)
 {
     // Every move over the tab control comes here: change only what differs.
-    if (Label7->palette().color(QPalette::WindowText) != colour) {
-        QPalette palette = Label7->palette();
+    if (m_homeLink->palette().color(QPalette::WindowText) != colour) {
+        QPalette palette = m_homeLink->palette();
         palette.setColor(QPalette::WindowText, colour);
-        Label7->setPalette(palette);
+        m_homeLink->setPalette(palette);
     }
     if (pointer == Qt::ArrowCursor)
         unsetCursor();
@@ -469,9 +450,9 @@ void Form1::setLinkLook(const QColor &colour, Qt::CursorShape pointer)
         setCursor(pointer);
 }
 
-void Form1::Label7Click()
+void Form1::homeLinkClick()
 {
-    uikit::shellOpen(Label7->text() + QStringLiteral("/"));
+    uikit::shellOpen(m_homeLink->text() + QStringLiteral("/"));
 }
 
 void Form1::closeEvent(QCloseEvent *event)
@@ -485,20 +466,21 @@ void Form1::closeEvent(QCloseEvent *event)
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Label7) {
+    if (watched == m_homeLink) {
         if (event->type() == QEvent::MouseMove) {
-            Label7MouseMove();
+            homeLinkMouseMove();
             return true;  // the link's own move, not one of the tab control under it
         } else if (event->type() == QEvent::MouseButtonDblClick) {
             m_releaseEndsDoubleClick = true;
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             const bool second = std::exchange(m_releaseEndsDoubleClick, false);
-            if (!second && mouse->button() == Qt::LeftButton && Label7->rect().contains(mouse->position().toPoint()))
-                Label7Click();
+            if (!second && mouse->button() == Qt::LeftButton
+                && m_homeLink->rect().contains(mouse->position().toPoint()))
+                homeLinkClick();
         }
     } else if (event->type() == QEvent::MouseMove) {
-        SSTab1MouseMove();
+        tabControlMouseMove();
     }
     return QWidget::eventFilter(watched, event);
 }

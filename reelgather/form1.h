@@ -1,7 +1,7 @@
 #pragma once
-// The movie assistant's window: one tab control with the Youku, 56 and Tudou
-// collectors and the about tab. Every control carries its designer name as its
-// objectName; tests and demos reach them through uikit::control().
+// The movie assistant's window: one tab control with a tab for each collector of
+// sites() (Youku, 56 and Tudou) and the about tab. Every control carries its designer
+// name as its objectName; tests and demos reach them through uikit::control().
 //
 // Driving it from code: a click on a "采集" runs that collection to its end and
 // returns; collectionStarted/collectionFinished bracket each run, and isCollecting()
@@ -17,6 +17,7 @@
 #include "reelgather/settings.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QWidget>
 
 class QLabel;
@@ -33,6 +34,22 @@ namespace reelgather {
 using uikit::TextBox;
 class RunFetcher;
 
+// The controls, by designer name (their objectName, which tests and the tour find
+// them by), the member that holds each and its caption. A collector tab's names come
+// from its row of sites(); the rows give, in tab order:
+//
+//   designer name               member                                caption
+//   SSTab1                      m_tabControl                          the rows' tabCaption, then "关于"
+//   Label1, Label4, Label9      m_collectorTabs[i].addressLabel       "地址："
+//   Text1, Text4, Text7         m_collectorTabs[i].addressBox         base address + the row's startPath
+//   Command1, Command2, Command3  m_collectorTabs[i].collectButton    the row's collectCaption, "采集"
+//   Label2, Label5, Label8      m_collectorTabs[i].episodeLinesLabel  "单集地址："
+//   Text2, Text5, Text8         m_collectorTabs[i].episodeLinesBox    episode lines (Tudou: item lines)
+//   Label3, Label6              m_collectorTabs[i].realAddressesLabel "真实地址：" (none on the Tudou tab)
+//   Text3, Text6                m_collectorTabs[i].realAddressesBox   video identifiers, flash addresses
+//   Image1                      m_globePicture                        the globe picture
+//   Label12                     m_siteNameLabel                       "Kesto电影网"
+//   Label7                      m_homeLink                            the movie site's home address, a link
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -47,7 +64,7 @@ public:
     bool isYielding() const { return m_atYield; }
 
 signals:
-    // command is "Command1", "Command2" or "Command3".
+    // command is the designer name of the tab's "采集": "Command1", "Command2" or "Command3".
     void collectionStarted(const QString &command);
     // After each yield of a collection, once the window has handled its pending input.
     void collectionYielded();
@@ -61,17 +78,25 @@ protected:
 private:
     friend class WindowHost;
 
-    void Command1Click();
-    void Command2Click();
-    void Command3Click();
-    void Label7MouseMove();
-    void Label7Click();
-    void SSTab1MouseMove();
+    struct CollectorTab {
+        const Site *site = nullptr;
+        QLabel *addressLabel = nullptr;
+        QLineEdit *addressBox = nullptr;  // the play list's or album's address
+        QPushButton *collectButton = nullptr;
+        QLabel *episodeLinesLabel = nullptr;
+        TextBox *episodeLinesBox = nullptr;
+        QLabel *realAddressesLabel = nullptr;  // null where the site has one box
+        TextBox *realAddressesBox = nullptr;
+    };
+
+    void collectClick(int command);
+    void homeLinkMouseMove();
+    void homeLinkClick();
+    void tabControlMouseMove();
     void setLinkLook(const QColor &colour, Qt::CursorShape pointer);
 
-    struct CollectorTab;
-    void buildCollectorTab(int index, const QString &address, const CollectorTab &tab);
-    void buildAboutTab();
+    CollectorTab buildCollectorTab(const Site &site, QList<QWidget *> &controls);
+    void buildAboutTab(QList<QWidget *> &controls);
     void showTab(int index);
     template<class Work>
     void runCollection(int command, Work &&work);
@@ -81,39 +106,17 @@ private:
 
     Settings m_settings;
 
-    QTabWidget *SSTab1 = nullptr;  // tabs "优酷", "56专辑", "豆单助手", "关于"
-    // Tab "优酷"
-    QLabel *Label1 = nullptr;         // "地址："
-    QLineEdit *Text1 = nullptr;       // the play list's address
-    QPushButton *Command1 = nullptr;  // "采集"
-    QLabel *Label2 = nullptr;         // "单集地址："
-    TextBox *Text2 = nullptr;         // episode lines
-    QLabel *Label3 = nullptr;         // "真实地址："
-    TextBox *Text3 = nullptr;         // video identifiers
-    // Tab "56专辑"
-    QLabel *Label4 = nullptr;         // "地址："
-    QLineEdit *Text4 = nullptr;       // the album's address
-    QPushButton *Command2 = nullptr;  // "采集"
-    QLabel *Label5 = nullptr;         // "单集地址："
-    TextBox *Text5 = nullptr;         // episode lines
-    QLabel *Label6 = nullptr;         // "真实地址："
-    TextBox *Text6 = nullptr;         // flash addresses
-    // Tab "豆单助手"
-    QLabel *Label9 = nullptr;         // "地址："
-    QLineEdit *Text7 = nullptr;       // the play list's address
-    QPushButton *Command3 = nullptr;  // "采集"
-    QLabel *Label8 = nullptr;         // "单集地址："
-    TextBox *Text8 = nullptr;         // item lines
-    // Tab "关于"
-    QLabel *Image1 = nullptr;   // the globe picture
-    QLabel *Label12 = nullptr;  // "Kesto电影网"
-    QLabel *Label7 = nullptr;   // the movie site's home address, a link
+    QTabWidget *m_tabControl = nullptr;
+    QList<CollectorTab> m_collectorTabs;  // in the order of sites()
+    QLabel *m_globePicture = nullptr;
+    QLabel *m_siteNameLabel = nullptr;
+    QLabel *m_homeLink = nullptr;
 
-    bool m_releaseEndsDoubleClick = false;  // a double-click is one click, as on the old toolkit
-    QList<QWidget *> m_tabControls[4];
-    unsigned m_running = 0;          // one bit per command whose run is under way
-    QList<RunFetcher *> m_fetchers;  // the runs under way, innermost last
-    bool m_atYield = false;          // the innermost run is yielding to the window
+    bool m_releaseEndsDoubleClick = false;    // a double-click is one click, as on the old toolkit
+    QList<QList<QWidget *>> m_controlsOfTab;  // each collector tab's, then the about tab's
+    unsigned m_running = 0;                   // one bit per command whose run is under way
+    QList<RunFetcher *> m_fetchers;           // the runs under way, innermost last
+    bool m_atYield = false;                   // the innermost run is yielding to the window
     bool m_stopRequested = false;
     bool m_paintHeld = false;  // a repaint asked for at a yield waits for a network wait
     QElapsedTimer m_paintHeldFor;

@@ -7,8 +7,11 @@ namespace reelgather {
 
 Settings Settings::defaults()
 {
-    return {QStringLiteral("http://www.youku.com/"), QStringLiteral("http://www.56.com/"),
-            QStringLiteral("http://www.tudou.com/"), QStringLiteral("http://www.kesto.com")};
+    Settings s;
+    for (const Site &site : sites())
+        s.bases.insert(site.key, QLatin1String(site.defaultBase));
+    s.home = QStringLiteral("http://www.kesto.com");
+    return s;
 }
 
 Settings Settings::load()
@@ -36,9 +39,8 @@ Settings Settings::load()
         if (isBase && !value.endsWith(QLatin1Char('/')))
             value += QLatin1Char('/');
     };
-    read(QStringLiteral("sites/youku"), s.youku, true);
-    read(QStringLiteral("sites/site56"), s.site56, true);
-    read(QStringLiteral("sites/tudou"), s.tudou, true);
+    for (const Site &site : sites())
+        read(QStringLiteral("sites/") + QLatin1String(site.settingsKey), s.bases[site.key], true);
     read(QStringLiteral("about/home"), s.home, false);
     return s;
 }

@@ -1,20 +1,24 @@
 #pragma once
-// The only settings of the movie assistant: the three video sites' base addresses and
-// the movie site's home address, read from the program's settings file
+// The only settings of the movie assistant: each site's base address and the movie
+// site's home address, read from the program's settings file
 // (settingsfile::path("reelgather"), overrides included).
 //
-//   [sites]  youku=  site56=  tudou=     (scheme, host and the closing "/")
-//   [about]  home=                      (shown by the link label; "/" is added on click)
+//   [sites]  one key a site (Site::settingsKey: youku=  site56=  tudou=), scheme, host
+//            and the closing "/"
+//   [about]  home=   (shown by the link label; "/" is added on click)
 
+#include "reelgather/sites.h"
+
+#include <QMap>
 #include <QString>
 
 namespace reelgather {
 
 struct Settings {
-    QString youku;
-    QString site56;
-    QString tudou;
+    QMap<SiteKey, QString> bases;
     QString home;
+
+    QString base(SiteKey key) const { return bases.value(key); }
 
     static Settings defaults();
     // Missing file, missing key or empty value: the default. A base address without

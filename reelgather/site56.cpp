@@ -1,7 +1,7 @@
 // 56 album: listing pages "album-p-<n>_aid", then one episode page per episode, read
 // relative to the album's directory, for its flash address.
 
-#include "reelgather/markertables.h"
+#include "reelgather/sites.h"
 #include "reelgather/textcut.h"
 #include "reelgather/twopass.h"
 
@@ -39,7 +39,7 @@ const settingsfile::MarkerSet &site56Markers()
     return set;
 }
 
-TwoPassResult collect56(const QString &address, const QString &base56, webreq::Fetcher &fetcher, CollectorHost &host)
+Collected collect56(webreq::Fetcher &fetcher, const QString &address, const QString &base56, Host &host)
 {
     const settingsfile::Markers mk = site56Markers().load();
     const QString directoryEnd = mk.text(u"directoryEnd");
@@ -59,7 +59,7 @@ TwoPassResult collect56(const QString &address, const QString &base56, webreq::F
     const auto pageMarker = [&](qint64 n) { return pagePart + QString::number(n) + pageEnd; };
 
     TwoPassSite site;
-    site.charset = QStringLiteral("GB2312");
+    site.charset = QLatin1String(reelgather::site(SiteKey::Site56).charset);
     site.pageAddress = [&](qint64 n) {
         QString page = address;
         return page.replace(albumPart, pageMarker(n));
@@ -81,7 +81,7 @@ TwoPassResult collect56(const QString &address, const QString &base56, webreq::F
         flash.remove(QLatin1Char(' '));
         return flash;
     };
-    return collectTwoPass(site, fetcher, host);
+    return collectTwoPass(fetcher, site, host);
 }
 
 }  // namespace reelgather

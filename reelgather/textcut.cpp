@@ -2,7 +2,7 @@
 
 namespace reelgather {
 
-QStringList splitLines(const QString &text)
+QStringList splitAtCrLf(const QString &text)
 {
     return text.split(kCrLf);
 }

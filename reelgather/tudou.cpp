@@ -1,15 +1,13 @@
 // Tudou play list: one feed, titles from "<item>" + CR LF + "<title>", identifiers
 // from the "tudou:info" element.
 
-#include "reelgather/collectors.h"
-#include "reelgather/markertables.h"
+#include "reelgather/sites.h"
 #include "reelgather/textcut.h"
 
 namespace reelgather {
 
 namespace {
 
-const QString kCharset = QStringLiteral("UTF-8");
 // Our own mark for a title line, put where the feed's item title begins; the title
 // follows its two characters.
 const QString kTitleMark = QStringLiteral("##");
@@ -37,7 +35,7 @@ const settingsfile::MarkerSet &tudouMarkers()
     return set;
 }
 
-TudouResult collectTudou(const QString &address, webreq::Fetcher &fetcher)
+TudouResult collectTudou(webreq::Fetcher &fetcher, const QString &address)
 {
     TudouResult result;
     if (address.isEmpty()) {
@@ -53,7 +51,7 @@ TudouResult collectTudou(const QString &address, webreq::Fetcher &fetcher)
     feedAddress.replace(mk.text(u"listPart"), mk.text(u"feedPart"));
     feedAddress.chop(1);
 
-    const PageText page = getHTTPPage(fetcher, feedAddress, kCharset);
+    const PageText page = fetchPage(fetcher, feedAddress, QLatin1String(site(SiteKey::Tudou).charset));
     if (!page.ok) {
         // The feed reads as the empty text, which holds no line: nothing to go on with.
         result.failedFetches.append(page.reason);
@@ -65,7 +63,7 @@ TudouResult collectTudou(const QString &address, webreq::Fetcher &fetcher)
     feed.replace(mk.text(u"titleStart"), kTitleMark);
     feed.remove(mk.text(u"titleEnd"));
 
-    const QStringList lines = splitLines(feed);
+    const QStringList lines = splitAtCrLf(feed);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         if (line.contains(kTitleMark))

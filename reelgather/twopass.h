@@ -4,6 +4,7 @@
 // and its own page, cut for real addresses. Each site supplies its addresses and cuts.
 
 #include "reelgather/collectors.h"
+#include "webreq/fetcher.h"
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,6 @@ struct TwoPassSite {
     std::function<std::optional<QString>(const QString &line)> realAddress;
 };
 
-TwoPassResult collectTwoPass(const TwoPassSite &site, webreq::Fetcher &fetcher, CollectorHost &host);
+Collected collectTwoPass(webreq::Fetcher &fetcher, const TwoPassSite &site, Host &host);
 
 }  // namespace reelgather

@@ -1,7 +1,7 @@
 // Youku play list: listing pages ordered by "_orderby_9_", then one episode page per
 // episode for its video identifier.
 
-#include "reelgather/markertables.h"
+#include "reelgather/sites.h"
 #include "reelgather/textcut.h"
 #include "reelgather/twopass.h"
 
@@ -30,7 +30,7 @@ const settingsfile::MarkerSet &youkuMarkers()
     return set;
 }
 
-TwoPassResult collectYouku(const QString &address, webreq::Fetcher &fetcher, CollectorHost &host)
+Collected collectYouku(webreq::Fetcher &fetcher, const QString &address, Host &host)
 {
     const settingsfile::Markers mk = youkuMarkers().load();
     const QString stemEnd = mk.text(u"stemEnd");
@@ -44,7 +44,7 @@ TwoPassResult collectYouku(const QString &address, webreq::Fetcher &fetcher, Col
     const QString videoIdEnd = mk.text(u"videoIdEnd");
 
     TwoPassSite site;
-    site.charset = QStringLiteral("utf-8");
+    site.charset = QLatin1String(reelgather::site(SiteKey::Youku).charset);
     site.pageAddress = [&](qint64 n) {
         QString page = address;
         return page.replace(stemEnd, pagePart + QString::number(n) + stemEnd);
@@ -64,7 +64,7 @@ TwoPassResult collectYouku(const QString &address, webreq::Fetcher &fetcher, Col
             return std::nullopt;
         return cutRealAddress(pageLine, videoIdStart, videoIdEnd);
     };
-    return collectTwoPass(site, fetcher, host);
+    return collectTwoPass(fetcher, site, host);
 }
 
 }  // namespace reelgather

@@ -3,6 +3,7 @@
 #include "tour.h"
 
 #include "episodelines/command.h"
+#include "reelgather/sites.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,6 +26,11 @@ constexpr int kCommandGuardMs = 60'000;
 
 QString commandSite(Program program, const QString &site)
 {
+    if (program == Program::Reelgather) {
+        for (const reelgather::Site &row : reelgather::sites())
+            if (site == QLatin1String(row.sampleSite))
+                return QLatin1String(row.commandName);
+    }
     if (site == QStringLiteral("site56"))
         return QStringLiteral("56");
     if (program == Program::Flvpicker && site == QStringLiteral("sixroom"))

@@ -530,12 +530,12 @@ QList<Path> allPaths()
                    {"XML entity referenced 20,000 times", unparsed.arg(kTooMuchExpansion)}}});
     }
 
-    // reelgather, getHTTPPage: the first of two episode pages of a Youku play list.
+    // reelgather, fetchPage: the first of two episode pages of a Youku play list.
     {
         const QString text2
             = "Text2=第1集开端${B}reel/v_show/id_XMA1.html\\r\\n第2集$<li>{B}reel/v_show/id_XMA2.html\\r\\n"
               "第3集${B}reel/v_show/id_XMA3.html\\r\\n";
-        p.append({"reelgather getHTTPPage",
+        p.append({"reelgather fetchPage",
                   true,
                   "/reel/v_show/id_XMA1.html",
                   [](const QString &s) { return reelPage("youku/video1.html", s + "reel/"); },

@@ -3,7 +3,7 @@
 
 #include "fixturesite.h"
 
-#include "reelgather/collectors.h"
+#include "reelgather/sites.h"
 #include "webreq/webreq.h"
 
 #include <QStringEncoder>
@@ -15,7 +15,7 @@ using testsupport::LoopbackServer;
 
 namespace {
 
-struct RecordingHost : reelgather::CollectorHost {
+struct RecordingHost : reelgather::Host {
     QString episodes;
     QString real;
     int yields = 0;
@@ -105,7 +105,7 @@ private slots:
 
         reeltest::serveYouku(m_server, lfOnly);
         RecordingHost host;
-        reelgather::collectYouku(m_server.base() + reeltest::kYoukuPath, m_fetcher, host);
+        reelgather::collectYouku(m_fetcher, m_server.base() + reeltest::kYoukuPath, host);
         QCOMPARE(host.episodes, text2);
         QCOMPARE(host.real, text3);
         QCOMPARE(host.yields, int(text2.count(QStringLiteral("\r\n"))));
@@ -142,7 +142,7 @@ private slots:
         reeltest::serve56(m_server, lfOnly);
         m_server.serveBytes("/w48album-p-1_aid-3319826.html", reeltest::page("site56/album1.html", m_server.base()));
         RecordingHost host;
-        reelgather::collect56(m_server.base() + path, m_server.base(), m_fetcher, host);
+        reelgather::collect56(m_fetcher, m_server.base() + path, m_server.base(), host);
         QCOMPARE(host.episodes, text5);
         QCOMPARE(host.real, text6);
         QCOMPARE(host.yields, int(text5.count(QStringLiteral("\r\n"))));
@@ -179,7 +179,7 @@ private slots:
 
         m_server.serveBytes(reeltest::kTudouFeed, reeltest::page("tudou/" + fixture, m_server.base(), lfOnly));
         const QString address = path == QLatin1String("-") ? QString() : m_server.base() + path;
-        QCOMPARE(reelgather::collectTudou(address, m_fetcher).itemLines, text8);
+        QCOMPARE(reelgather::collectTudou(m_fetcher, address).itemLines, text8);
         QCOMPARE(m_server.targets(), requests);
     }
 
@@ -231,9 +231,9 @@ private slots:
 
         RecordingHost host;
         if (youku)
-            reelgather::collectYouku(m_server.base() + reeltest::kYoukuPath, m_fetcher, host);
+            reelgather::collectYouku(m_fetcher, m_server.base() + reeltest::kYoukuPath, host);
         else
-            reelgather::collect56(m_server.base() + reeltest::k56Path, m_server.base(), m_fetcher, host);
+            reelgather::collect56(m_fetcher, m_server.base() + reeltest::k56Path, m_server.base(), host);
         QList<QByteArray> expected;
         for (int n : fetched)
             expected << target(n);
@@ -281,15 +281,15 @@ private slots:
         RecordingHost host;
         if (site == QLatin1String("youku")) {
             m_server.serveBytes("/playlist_show/id_750026_orderby_9_page_1.html", text.toUtf8());
-            reelgather::collectYouku(base + reeltest::kYoukuPath, m_fetcher, host);
+            reelgather::collectYouku(m_fetcher, base + reeltest::kYoukuPath, host);
             QCOMPARE(host.episodes, reeltest::withBase(expected, base));
         } else if (site == QLatin1String("site56")) {
             m_server.serveBytes("/w48/album-p-1_aid-3319826.html", gbk(text));
-            reelgather::collect56(base + reeltest::k56Path, base, m_fetcher, host);
+            reelgather::collect56(m_fetcher, base + reeltest::k56Path, base, host);
             QCOMPARE(host.episodes, expected);
         } else {
             m_server.serveBytes(reeltest::kTudouFeed, text.toUtf8());
-            QCOMPARE(reelgather::collectTudou(base + reeltest::kTudouPath, m_fetcher).itemLines, expected);
+            QCOMPARE(reelgather::collectTudou(m_fetcher, base + reeltest::kTudouPath).itemLines, expected);
         }
     }
 
@@ -316,9 +316,9 @@ private slots:
         RecordingHost host;
         host.onYield = [](RecordingHost &h) { h.stop = true; };
         if (site == QLatin1String("youku"))
-            reelgather::collectYouku(m_server.base() + reeltest::kYoukuPath, m_fetcher, host);
+            reelgather::collectYouku(m_fetcher, m_server.base() + reeltest::kYoukuPath, host);
         else
-            reelgather::collect56(m_server.base() + reeltest::k56Path, m_server.base(), m_fetcher, host);
+            reelgather::collect56(m_fetcher, m_server.base() + reeltest::k56Path, m_server.base(), host);
         QCOMPARE(host.yields, 1);
         QCOMPARE(host.episodes, reeltest::withBase(episodes, m_server.base()));
         QCOMPARE(host.real, QString());
@@ -398,13 +398,13 @@ private slots:
             reelgather::RunReport report;
             if (site == QLatin1String("tudou")) {
                 const reelgather::TudouResult r
-                    = reelgather::collectTudou(noAddress ? QString() : base + reeltest::kTudouPath, fetcher);
+                    = reelgather::collectTudou(fetcher, noAddress ? QString() : base + reeltest::kTudouPath);
                 report = r;
                 boxes[emptyInstead] = r.itemLines;
             } else {
-                const reelgather::TwoPassResult r = site == QLatin1String("youku")
-                    ? reelgather::collectYouku(base + reeltest::kYoukuPath, fetcher, host)
-                    : reelgather::collect56(base + reeltest::k56Path, base, fetcher, host);
+                const reelgather::Collected r = site == QLatin1String("youku")
+                    ? reelgather::collectYouku(fetcher, base + reeltest::kYoukuPath, host)
+                    : reelgather::collect56(fetcher, base + reeltest::k56Path, base, host);
                 QCOMPARE(r.episodeLines, host.episodes);
                 QCOMPARE(r.realAddresses, host.real);
                 report = r;
@@ -464,9 +464,9 @@ private slots:
             }
         };
         if (site == QLatin1String("youku"))
-            reelgather::collectYouku(base + reeltest::kYoukuPath, fetcher, host);
+            reelgather::collectYouku(fetcher, base + reeltest::kYoukuPath, host);
         else
-            reelgather::collect56(base + reeltest::k56Path, base, fetcher, host);
+            reelgather::collect56(fetcher, base + reeltest::k56Path, base, host);
 
         QStringList listing;
         for (const QByteArray &target : site == QLatin1String("youku") ? reeltest::kYoukuListing : reeltest::k56Listing)

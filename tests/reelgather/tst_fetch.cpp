@@ -1,4 +1,4 @@
-// getHTTPPage through the window's fetcher and BytesToBstr, against a real loopback
+// fetchPage through the window's fetcher and decodeBody, against a real loopback
 // server.
 
 #include "reelgather/fetch.h"
@@ -31,7 +31,7 @@ private slots:
         m_server.hang("/hang");
     }
 
-    void getHTTPPage_data()
+    void fetchPage_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("lng");
@@ -66,13 +66,13 @@ private slots:
                                       << "utf-8"
                                       << "" << false;
     }
-    void getHTTPPage()
+    void fetchPage()
     {
         QFETCH(QString, url);
         QFETCH(QString, lng);
         QFETCH(QString, expected);
         QFETCH(bool, ok);
-        const reelgather::PageText page = reelgather::getHTTPPage(m_fetcher, url, lng);
+        const reelgather::PageText page = reelgather::fetchPage(m_fetcher, url, lng);
         QCOMPARE(page.text, expected);
         QCOMPARE(page.ok, ok);
         QCOMPARE(page.reason.isEmpty(), ok);
@@ -81,7 +81,7 @@ private slots:
     // The same GB2312 bytes read in the wrong character set lose their Chinese text.
     void gb2312ReadAsUtf8IsNotIntact()
     {
-        const QString asUtf8 = reelgather::getHTTPPage(m_fetcher, m_server.url("gb"), QStringLiteral("utf-8")).text;
+        const QString asUtf8 = reelgather::fetchPage(m_fetcher, m_server.url("gb"), QStringLiteral("utf-8")).text;
         QVERIFY(!asUtf8.isEmpty());
         QVERIFY(!asUtf8.contains(QStringLiteral("中文页面")));
         QVERIFY(asUtf8.contains(QChar::ReplacementCharacter));
@@ -92,13 +92,13 @@ private slots:
     {
         m_server.clearRequests();
         const QString ftp = QStringLiteral("ftp://127.0.0.1:%1/utf8").arg(m_server.port());
-        QCOMPARE(reelgather::getHTTPPage(m_fetcher, ftp, QStringLiteral("utf-8")).text, QString());
-        QCOMPARE(reelgather::getHTTPPage(m_fetcher, m_server.url("utf8"), QStringLiteral("utf-8")).text,
+        QCOMPARE(reelgather::fetchPage(m_fetcher, ftp, QStringLiteral("utf-8")).text, QString());
+        QCOMPARE(reelgather::fetchPage(m_fetcher, m_server.url("utf8"), QStringLiteral("utf-8")).text,
                  QStringLiteral("<p>电影</p>\r\n"));
         QCOMPARE(m_server.targets(), QList<QByteArray>{"/utf8"});
     }
 
-    void BytesToBstr_data()
+    void decodeBody_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("cset");
@@ -114,12 +114,12 @@ private slots:
         QTest::newRow("unknown character set") << text.toUtf8() << "x-none"
                                                << "";
     }
-    void BytesToBstr()
+    void decodeBody()
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, cset);
         QFETCH(QString, expected);
-        QCOMPARE(reelgather::BytesToBstr(body, cset).value_or(QString()), expected);
+        QCOMPARE(reelgather::decodeBody(body, cset).value_or(QString()), expected);
     }
 
 private:

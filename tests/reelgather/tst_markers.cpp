@@ -5,8 +5,9 @@
 #include "fixturesite.h"
 #include "stderrcapture.h"
 
-#include "reelgather/collectors.h"
 #include "reelgather/markertables.h"
+#include "reelgather/settings.h"
+#include "reelgather/sites.h"
 #include "webreq/engine.h"
 
 #include <QSettings>
@@ -22,7 +23,7 @@ Q_DECLARE_METATYPE(Overrides)
 
 namespace {
 
-struct Host final : reelgather::CollectorHost {
+struct Host final : reelgather::Host {
     QString episodes;
     QString real;
     void appendEpisodeLine(const QString &line) override { episodes += line; }
@@ -94,21 +95,26 @@ class TestMarkers : public QObject {
         ini.sync();
     }
 
-    // The collector's boxes: episode lines and real addresses, or Tudou's item lines.
+    // The collector's boxes, run through its row of the table of sites: episode lines
+    // and real addresses, or Tudou's item lines.
     QStringList collect(const QString &site)
     {
         webreq::Engine engine = webreq::Engine::tabbed();
         const QString base = m_server.base();
-        Host host;
-        if (site == QLatin1String("youku")) {
-            reelgather::collectYouku(base + reeltest::kYoukuPath, engine, host);
-            return {host.episodes, host.real};
+        const std::map<QString, QString> paths
+            = {{"youku", reeltest::kYoukuPath}, {"site56", reeltest::k56Path}, {"tudou", reeltest::kTudouPath}};
+        for (const reelgather::Site &row : reelgather::sites()) {
+            if (site != QLatin1String(row.sampleSite))
+                continue;
+            reelgather::Settings settings = reelgather::Settings::defaults();
+            settings.bases[row.key] = base;
+            Host host;
+            const reelgather::Collected run = row.collect(engine, base + paths.at(site), settings, host);
+            if (row.linesAsTheyCome)
+                return {host.episodes, host.real};
+            return {run.episodeLines};
         }
-        if (site == QLatin1String("site56")) {
-            reelgather::collect56(base + reeltest::k56Path, base, engine, host);
-            return {host.episodes, host.real};
-        }
-        return {reelgather::collectTudou(base + reeltest::kTudouPath, engine).itemLines};
+        return {};
     }
 
     QStringList fixtureBoxes(const QString &site) const

@@ -4,6 +4,7 @@
 // the window paints while requests travel rather than at its yields.
 
 #include "reelgather/form1.h"
+#include "reelgather/sites.h"
 #include "samplesites.h"
 #include "startlog.h"
 #include "uikit/control.h"
@@ -40,11 +41,15 @@ struct Tab {
 
 Tab tabOf(const QString &site)
 {
-    if (site == QLatin1String("youku"))
-        return {"Command1", {"Text2", "Text3"}};
-    if (site == QLatin1String("site56"))
-        return {"Command2", {"Text5", "Text6"}};
-    return {"Command3", {"Text8"}};
+    for (const reelgather::Site &row : reelgather::sites()) {
+        if (site != QLatin1String(row.sampleSite))
+            continue;
+        Tab tab{row.controls.collectButton, {QLatin1String(row.controls.episodeLinesBox)}};
+        if (row.controls.realAddressesBox)
+            tab.boxes << QLatin1String(row.controls.realAddressesBox);
+        return tab;
+    }
+    return {};
 }
 
 // One sample site of reelgather on a paced server of its own, the settings pointing at

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QtTest>
 
+using reelgather::SiteKey;
+
 class TestSettings : public QObject {
     Q_OBJECT
 
@@ -98,8 +100,11 @@ private slots:
         // The window loads them again; the problems are not told again.
         const reelgather::Settings again = reelgather::Settings::load();
         const QList<QByteArray> lines = capture.linesStartingWith("reelgather:");
-        QCOMPARE((QStringList{s.youku, s.site56, s.tudou, s.home}), expected);
-        QCOMPARE((QStringList{again.youku, again.site56, again.tudou, again.home}), expected);
+        QCOMPARE((QStringList{s.base(SiteKey::Youku), s.base(SiteKey::Site56), s.base(SiteKey::Tudou), s.home}),
+                 expected);
+        QCOMPARE((QStringList{again.base(SiteKey::Youku), again.base(SiteKey::Site56), again.base(SiteKey::Tudou),
+                              again.home}),
+                 expected);
         QStringList toldLines;
         for (const QByteArray &line : lines)
             toldLines.append(QString::fromLocal8Bit(line));
@@ -123,9 +128,9 @@ private slots:
             f.write(bytes);
         };
         write("[sites]\ntudou=http://t.test/\n[about\n");
-        QCOMPARE(reelgather::Settings::load().tudou, QStringLiteral("http://www.tudou.com/"));
+        QCOMPARE(reelgather::Settings::load().base(SiteKey::Tudou), QStringLiteral("http://www.tudou.com/"));
         write("[sites]\ntudou=http://mended.test/\n");
-        QCOMPARE(reelgather::Settings::load().tudou, QStringLiteral("http://mended.test/"));
+        QCOMPARE(reelgather::Settings::load().base(SiteKey::Tudou), QStringLiteral("http://mended.test/"));
         QFile::remove(path);
     }
 
@@ -147,22 +152,22 @@ private slots:
         settingsfile::setValueOverride(QStringLiteral("reelgather"), QStringLiteral("sites/youku"),
                                        QStringLiteral("http://override.test"));
         reelgather::Settings s = reelgather::Settings::load();
-        QCOMPARE(s.youku, QStringLiteral("http://override.test/"));
-        QCOMPARE(s.tudou, QStringLiteral("http://t.test/"));
+        QCOMPARE(s.base(SiteKey::Youku), QStringLiteral("http://override.test/"));
+        QCOMPARE(s.base(SiteKey::Tudou), QStringLiteral("http://t.test/"));
 
         write(path, "[sites]\ntudou=http://t.test/\n[about\n");
         s = reelgather::Settings::load();
-        QCOMPARE(s.youku, QStringLiteral("http://override.test/"));
-        QCOMPARE(s.tudou, QStringLiteral("http://www.tudou.com/"));
+        QCOMPARE(s.base(SiteKey::Youku), QStringLiteral("http://override.test/"));
+        QCOMPARE(s.base(SiteKey::Tudou), QStringLiteral("http://www.tudou.com/"));
 
         const QString other = dir + QStringLiteral("/other.ini");
         write(other, "[about]\nhome=http://other.test\n");
         settingsfile::setFileOverride(QStringLiteral("reelgather"), other);
         s = reelgather::Settings::load();
         QCOMPARE(s.home, QStringLiteral("http://other.test"));
-        QCOMPARE(s.youku, QStringLiteral("http://override.test/"));
+        QCOMPARE(s.base(SiteKey::Youku), QStringLiteral("http://override.test/"));
         settingsfile::clearOverrides();
-        QCOMPARE(reelgather::Settings::load().youku, QStringLiteral("http://www.youku.com/"));
+        QCOMPARE(reelgather::Settings::load().base(SiteKey::Youku), QStringLiteral("http://www.youku.com/"));
         QFile::remove(path);
         QFile::remove(other);
     }

@@ -11,12 +11,12 @@ namespace {
 // Pages 1, 2, 3... fetched in turn and joined, for as long as all text fetched so far
 // names the next page. The whole text is searched, not the last page: a page that
 // failed to load does not end the pass when an earlier page names the one after it.
-QString collectPages(const TwoPassSite &site, webreq::Fetcher &fetcher, const CollectorHost &host, RunReport &report,
+QString collectPages(webreq::Fetcher &fetcher, const TwoPassSite &site, const Host &host, RunReport &report,
                      bool &firstPageFailed)
 {
     QString collected;
     for (qint64 n = 1; !host.stopRequested(); ++n) {
-        const PageText page = getHTTPPage(fetcher, site.pageAddress(n), site.charset);
+        const PageText page = fetchPage(fetcher, site.pageAddress(n), site.charset);
         if (!page.ok) {
             report.failedFetches.append(page.reason);
             firstPageFailed = firstPageFailed || n == 1;
@@ -30,14 +30,14 @@ QString collectPages(const TwoPassSite &site, webreq::Fetcher &fetcher, const Co
 
 }  // namespace
 
-TwoPassResult collectTwoPass(const TwoPassSite &site, webreq::Fetcher &fetcher, CollectorHost &host)
+Collected collectTwoPass(webreq::Fetcher &fetcher, const TwoPassSite &site, Host &host)
 {
-    TwoPassResult result;
+    Collected result;
     bool firstPageFailed = false;
-    const QString collected = collectPages(site, fetcher, host, result, firstPageFailed);
+    const QString collected = collectPages(fetcher, site, host, result, firstPageFailed);
 
     QList<ListedEpisode> episodes;
-    const QStringList lines = splitLines(collected);
+    const QStringList lines = splitAtCrLf(collected);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (std::optional<ListedEpisode> e = site.episode(lines.at(i)))
             episodes.append(std::move(*e));
@@ -62,12 +62,12 @@ TwoPassResult collectTwoPass(const TwoPassSite &site, webreq::Fetcher &fetcher, 
         if (!std::exchange(announced, true))
             fetcher.expect(pageAddresses);
 
-        const PageText page = getHTTPPage(fetcher, e.pageAddress, site.charset);
+        const PageText page = fetchPage(fetcher, e.pageAddress, site.charset);
         if (!page.ok)
             result.failedFetches.append(page.reason);
         if (host.stopRequested())
             break;
-        const QStringList pageLines = splitLines(page.text);
+        const QStringList pageLines = splitAtCrLf(page.text);
         for (qsizetype j = 1; j < pageLines.size(); ++j) {
             if (const std::optional<QString> real = site.realAddress(pageLines.at(j))) {
                 const QString text = e.title + QStringLiteral("$") + *real;
