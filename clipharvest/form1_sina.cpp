@@ -8,16 +8,16 @@ namespace clipharvest {
 void Form1::collectSina(bool reverse)
 {
     CommandFetcher fetcher(m_closeAsked);
-    const sina::Result r = sina::collect(fetcher, Text8->text(), reverse, m_settings.sina);
-    placePaired(r, reverse, Text9, Text10);
+    const sina::Result r = sina::collect(fetcher, sinaAddressBox->text(), reverse, m_settings.sina);
+    placePaired(r, reverse, sinaLinesBox, sinaIdsBox);
 }
 
-void Form1::Command6Click()
+void Form1::collectSinaForward()
 {
     collectSina(false);
 }
 
-void Form1::Command7Click()
+void Form1::collectSinaReverse()
 {
     collectSina(true);
 }

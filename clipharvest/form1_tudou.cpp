@@ -7,14 +7,14 @@
 
 namespace clipharvest {
 
-void Form1::Command5Click()
+void Form1::collectTudou()
 {
-    const tudou::Order order = Option1->isChecked() ? tudou::Order::Forward
-        : Option2->isChecked()                      ? tudou::Order::Reverse
-                                                    : tudou::Order::None;
+    const tudou::Order order = tudouForwardOption->isChecked() ? tudou::Order::Forward
+        : tudouReverseOption->isChecked()                      ? tudou::Order::Reverse
+                                                               : tudou::Order::None;
     CommandFetcher fetcher(m_closeAsked);
-    const tudou::Result r = tudou::collect(fetcher, Text5->text(), order, m_settings.tudou);
-    placePaired(r, order == tudou::Order::Reverse, Text6, Text7);
+    const tudou::Result r = tudou::collect(fetcher, tudouAddressBox->text(), order, m_settings.tudou);
+    placePaired(r, order == tudou::Order::Reverse, tudouLinesBox, tudouIdsBox);
 }
 
 }  // namespace clipharvest

@@ -4,6 +4,7 @@
 // hand-off box) is done here the way the window does it.
 
 #include "clipharvest/cutting.h"
+#include "clipharvest/host.h"
 #include "clipharvest/joiner.h"
 #include "clipharvest/settings.h"
 #include "clipharvest/sina.h"
@@ -72,12 +73,12 @@ Result collect56(const Arguments &args, Context &ctx)
 // A 生成-style step: one line per entry of its standard input, the written box kept
 // up to date for a stop. Lines made after a stop came are dropped, since their pages
 // were abandoned, not missing; the core then runs out quickly, every fetch failing.
-class Generated {
+class Generated final : public clipharvest::Host {
 public:
     Generated(const Arguments &args, Context &ctx) : m_args(args), m_ctx(ctx) {}
 
-    void started(int total) { m_ctx.progress.setTotal(total); }
-    void lineDone(int done, const QString &line)
+    void started(int total) override { m_ctx.progress.setTotal(total); }
+    void lineDone(int done, const QString &line) override
     {
         if (m_stopped || m_ctx.stopped()) {
             m_stopped = true;
@@ -91,7 +92,7 @@ public:
         if (m_args.box == QStringLiteral("count"))
             m_ctx.gathered.set(text());
         else if (m_args.box == QStringLiteral("handoff"))
-            m_ctx.gathered.setView(line, [](const QString &lines) { return cut4(lines, 1); });
+            m_ctx.gathered.setView(line, [](const QString &lines) { return dropLast(lines, 1); });
         else
             m_ctx.gathered.append(line);
     }
@@ -99,7 +100,7 @@ public:
     QString text() const
     {
         if (m_args.box == QStringLiteral("handoff"))
-            return cut4(m_lines, 1);
+            return dropLast(m_lines, 1);
         if (m_args.box == QStringLiteral("count"))
             return m_done > 0 ? youku::countCaption(m_done) : QString();
         return m_lines;
@@ -122,14 +123,11 @@ private:
     bool m_stopped = false;
 };
 
-// The window's 生成 (Command2Click): one flash-key line per part of Text3.
+// The window's 生成 (generateFlashKeys): one flash-key line per part of Text3.
 Result keys56(const Arguments &args, Context &ctx)
 {
     Generated out(args, ctx);
-    site56::Progress progress;
-    progress.started = [&out](int total) { out.started(total); };
-    progress.lineDone = [&out](int done, const QString &line) { out.lineDone(done, line); };
-    const site56::KeysResult x = site56::collectFlashKeys(ctx.fetcher, args.input, loadSettings().site56, progress);
+    const site56::KeysResult x = site56::collectFlashKeys(ctx.fetcher, args.input, loadSettings().site56, out);
     return out.result(x.outcome);
 }
 
@@ -143,7 +141,8 @@ Result paired(const Arguments &args, const PairedLines &x, bool badInput)
     r.outcome = x.outcome;
     if (x.outcome != collect::Outcome::NotStarted) {
         r.text = pick(
-            args, {{QStringLiteral("ids"), x.identifierLines}, {QStringLiteral("handoff"), cut4(x.identifierLines, 1)}},
+            args,
+            {{QStringLiteral("ids"), x.identifierLines}, {QStringLiteral("handoff"), dropLast(x.identifierLines, 1)}},
             x.episodeLines);
         r.lines = x.episodeLines;
     }
@@ -200,11 +199,8 @@ Result collectYoukuFeed(const Arguments &args, Context &ctx)
 Result generateYouku(const Arguments &args, Context &ctx, bool quick)
 {
     Generated out(args, ctx);
-    youku::Progress progress;
-    progress.started = [&out](int total) { out.started(total); };
-    progress.lineDone = [&out](int done, const QString &line) { out.lineDone(done, line); };
     const youku::GenerateResult x
-        = quick ? youku::quickGenerate(args.input, progress) : youku::generate(ctx.fetcher, args.input, progress);
+        = quick ? youku::quickGenerate(args.input, out) : youku::generate(ctx.fetcher, args.input, out);
     return out.result(x.outcome);
 }
 
