@@ -4,7 +4,7 @@
 #include "clipharvest/joiner.h"
 #include "clipharvest/markertables.h"
 #include "clipharvest/scratchfile.h"
-#include "clipharvest/site56.h"
+#include "clipharvest/sites.h"
 #include "clipharvest/trimmer.h"
 #include "settingsfile/markers.h"
 #include "uikit/inputhold.h"
@@ -173,10 +173,16 @@ void Form1::buildWindow()
     tabs->setAutoFillBackground(true);
     tabs->setUsesScrollButtons(false);
     tabs->setElideMode(Qt::ElideNone);
-    const QStringList captions
-        = {QStringLiteral("５６专辑"), QStringLiteral("豆单助手"), QStringLiteral("新浪博客"), QStringLiteral("偶偶"),
-           QStringLiteral("优酷"),     QStringLiteral("６房间"),   QStringLiteral("赳客"),     QStringLiteral("ＵＵ"),
-           QStringLiteral("去首末"),   QStringLiteral("分集工具")};
+    const QStringList captions = {site(SiteKey::Album56).tabCaption(),
+                                  site(SiteKey::Tudou).tabCaption(),
+                                  site(SiteKey::Sina).tabCaption(),
+                                  QStringLiteral("偶偶"),
+                                  site(SiteKey::YoukuList).tabCaption(),
+                                  QStringLiteral("６房间"),
+                                  QStringLiteral("赳客"),
+                                  QStringLiteral("ＵＵ"),
+                                  QStringLiteral("去首末"),
+                                  QStringLiteral("分集工具")};
     for (const QString &caption : captions) {
         // The pages stay empty: the controls sit on the tab control itself.
         auto *page = new QWidget;
@@ -227,13 +233,14 @@ void Form1::build56Tab()
     album56CountBox->setReadOnly(true);
     album56CountBox->setColors(kRed, kAppWorkspace);
     album56ForwardButton
-        = place(Tab56, button(QStringLiteral("Command1"), QStringLiteral("正序")), 6840, 1620, 1575, 375);
+        = place(Tab56, button(QStringLiteral("Command1"), site(SiteKey::Album56).button(0)), 6840, 1620, 1575, 375);
     album56ReverseButton
-        = place(Tab56, button(QStringLiteral("Command4"), QStringLiteral("反序")), 8880, 1620, 1335, 375);
+        = place(Tab56, button(QStringLiteral("Command4"), site(SiteKey::Album56).button(1)), 8880, 1620, 1335, 375);
     album56LinesBox = place(Tab56, box(QStringLiteral("Text3"), TextBox::MultiLine), 120, 2100, 10455, 2655);
     secondExtractionLabel
         = place(Tab56, label(QStringLiteral("LabelSecondExtraction"), QStringLiteral("第二次提取")), 240, 4980);
-    flashKeysButton = place(Tab56, button(QStringLiteral("Command2"), QStringLiteral("生成")), 8520, 4860, 1695, 375);
+    flashKeysButton
+        = place(Tab56, button(QStringLiteral("Command2"), site(SiteKey::FlashKeys56).button(0)), 8520, 4860, 1695, 375);
     flashKeysBox = place(Tab56, box(QStringLiteral("Text4"), TextBox::MultiLine), 120, 5340, 10455, 2895);
     album56ClearButton = place(Tab56, button(QStringLiteral("Command3"), QStringLiteral("清空")), 360, 8340, 1335, 375);
 }
@@ -247,7 +254,7 @@ void Form1::buildTudouTab()
         box(QStringLiteral("Text5"), TextBox::OneLine, m_settings.tudou + QStringLiteral("playlist/id/1608305/")), 1680,
         1020, 6735, 375);
     tudouCollectButton
-        = place(TabTudou, button(QStringLiteral("Command5"), QStringLiteral("提交分析")), 8640, 1020, 1935, 375);
+        = place(TabTudou, button(QStringLiteral("Command5"), site(SiteKey::Tudou).button(0)), 8640, 1020, 1935, 375);
     tudouForwardOption
         = place(TabTudou, option(QStringLiteral("Option1"), QStringLiteral("正序")), 1680, 1620, 735, 375);
     tudouReverseOption
@@ -266,9 +273,9 @@ void Form1::buildSinaTab()
         TabSina, box(QStringLiteral("Text8"), TextBox::OneLine, m_settings.sina + QStringLiteral("a/1215459.html")),
         2040, 1140, 6135, 375);
     sinaForwardButton
-        = place(TabSina, button(QStringLiteral("Command6"), QStringLiteral("正序")), 2040, 1740, 1215, 375);
+        = place(TabSina, button(QStringLiteral("Command6"), site(SiteKey::Sina).button(0)), 2040, 1740, 1215, 375);
     sinaReverseButton
-        = place(TabSina, button(QStringLiteral("Command7"), QStringLiteral("反序")), 4080, 1740, 1335, 375);
+        = place(TabSina, button(QStringLiteral("Command7"), site(SiteKey::Sina).button(1)), 4080, 1740, 1335, 375);
     sinaClearButton
         = place(TabSina, button(QStringLiteral("Command17"), QStringLiteral("清空")), 6120, 1740, 1335, 375);
     sinaLinesBox = place(TabSina, box(QStringLiteral("Text9"), TextBox::MultiLine), 360, 2580, 5295, 4815);
@@ -287,23 +294,23 @@ void Form1::buildYoukuTab()
         = place(TabYouku, option(QStringLiteral("Option3"), QStringLiteral("正")), 6840, 1080, 495, 255);
     youkuFeedReverseOption
         = place(TabYouku, option(QStringLiteral("Option4"), QStringLiteral("反")), 7680, 1080, 735, 255);
-    youkuFeedButton
-        = place(TabYouku, button(QStringLiteral("Command27"), QStringLiteral("快速")), 8520, 960, 1455, 375);
+    youkuFeedButton = place(TabYouku, button(QStringLiteral("Command27"), site(SiteKey::YoukuFeed).button(0)), 8520,
+                            960, 1455, 375);
     youkuLinesLabel
         = place(TabYouku, label(QStringLiteral("Label16"), QStringLiteral("单集地址:")), 240, 1800, 810, 180);
     youkuCountBox = place(TabYouku, box(QStringLiteral("Text23"), TextBox::OneLine), 1800, 1680, 3255, 375);
     youkuCountBox->setReadOnly(true);
     youkuCountBox->setColors(kRed, kGrey);
-    youkuForwardButton
-        = place(TabYouku, button(QStringLiteral("Command20"), QStringLiteral("正序")), 6840, 1680, 1455, 375);
-    youkuReverseButton
-        = place(TabYouku, button(QStringLiteral("Command23"), QStringLiteral("反序")), 8520, 1680, 1455, 375);
+    youkuForwardButton = place(TabYouku, button(QStringLiteral("Command20"), site(SiteKey::YoukuList).button(0)), 6840,
+                               1680, 1455, 375);
+    youkuReverseButton = place(TabYouku, button(QStringLiteral("Command23"), site(SiteKey::YoukuList).button(1)), 8520,
+                               1680, 1455, 375);
     youkuLinesBox = place(TabYouku, box(QStringLiteral("Text22"), TextBox::MultiLine), 600, 2160, 9375, 2775);
-    youkuGenerateButton
-        = place(TabYouku, button(QStringLiteral("Command24"), QStringLiteral("生成")), 5280, 5040, 1575, 375);
+    youkuGenerateButton = place(TabYouku, button(QStringLiteral("Command24"), site(SiteKey::YoukuGenerate).button(0)),
+                                5280, 5040, 1575, 375);
     youkuGenerateButton->setEnabled(false);
-    youkuQuickGenerateButton
-        = place(TabYouku, button(QStringLiteral("Command28"), QStringLiteral("快速生成")), 6960, 5040, 1575, 375);
+    youkuQuickGenerateButton = place(TabYouku, button(QStringLiteral("Command28"), site(SiteKey::YoukuQuick).button(0)),
+                                     6960, 5040, 1575, 375);
     youkuQuickGenerateButton->setEnabled(false);
     youkuClearButton
         = place(TabYouku, button(QStringLiteral("Command25"), QStringLiteral("清空")), 8640, 5040, 1335, 375);
@@ -563,6 +570,20 @@ void Form1::handOff(const QString &text)
     handOffBox->setText(text);
 }
 
+SiteRun Form1::runSite(SiteKey key, webreq::Fetcher &fetcher, const QString &input, Order order, Host &host)
+{
+    SiteOptions options;
+    options.order = order;
+    options.settings = &m_settings;
+    return site(key).collect(fetcher, input, options, host);
+}
+
+SiteRun Form1::runSite(SiteKey key, webreq::Fetcher &fetcher, const QString &input, Order order)
+{
+    Host quiet;
+    return runSite(key, fetcher, input, order, quiet);
+}
+
 // "５６专辑"
 
 void Form1::collect56Forward()
@@ -578,12 +599,13 @@ void Form1::collect56Reverse()
 void Form1::collect56Album(bool reverse)
 {
     CommandFetcher fetcher(m_closeAsked);
-    const site56::AlbumResult r = site56::collectAlbum(fetcher, album56AddressBox->text(), reverse);
+    const SiteRun r
+        = runSite(SiteKey::Album56, fetcher, album56AddressBox->text(), reverse ? Order::Reverse : Order::Forward);
     if (m_closeAsked)
         return;
     if (r.outcome != collect::Outcome::NotStarted) {
         album56CountBox->setText(r.countCaption);
-        album56LinesBox->setText(r.episodeLines);
+        album56LinesBox->setText(r.lines);
     }
     showMessages(r.messages.texts);
 }
@@ -607,13 +629,13 @@ void Form1::generateFlashKeys()
         Form1 &m_form;
     } host(*this);
     CommandFetcher fetcher(m_closeAsked);
-    site56::collectFlashKeys(fetcher, album56LinesBox->text(), m_settings.site56, host);
+    runSite(SiteKey::FlashKeys56, fetcher, album56LinesBox->text(), Order::Forward, host);
     if (m_closeAsked)
         return;
     handOff(dropLast(flashKeysBox->text(), 1));
 }
 
-void Form1::placePaired(const PairedLines &run, bool inFront, TextBox *episodes, TextBox *identifiers)
+void Form1::placePaired(const SiteRun &run, bool inFront, TextBox *episodes, TextBox *identifiers)
 {
     if (m_closeAsked)
         return;
@@ -622,10 +644,10 @@ void Form1::placePaired(const PairedLines &run, bool inFront, TextBox *episodes,
         // otherwise; the hand-off takes the whole identifier list.
         if (inFront) {
             identifiers->prependText(run.identifierLines);
-            episodes->prependText(run.episodeLines);
+            episodes->prependText(run.lines);
         } else {
             identifiers->appendText(run.identifierLines);
-            episodes->appendText(run.episodeLines);
+            episodes->appendText(run.lines);
         }
         handOff(dropLast(identifiers->text(), 1));
     }

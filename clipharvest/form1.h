@@ -11,6 +11,7 @@
 // document.
 
 #include "clipharvest/collected.h"
+#include "clipharvest/sites.h"
 #include "clipharvest/settings.h"
 #include "uikit/textbox.h"
 #include "webreq/engine.h"
@@ -134,12 +135,15 @@ private:
     void buildSegmentsTab();
     void connectHandlers();
     void showTab(int index);
+    // A collector of the table of sites, with this window's settings.
+    SiteRun runSite(SiteKey key, webreq::Fetcher &fetcher, const QString &input, Order order, Host &host);
+    SiteRun runSite(SiteKey key, webreq::Fetcher &fetcher, const QString &input, Order order);
     void collect56Album(bool reverse);
     void collectSina(bool reverse);
     void collectYoukuList(bool reverse);
     void runYoukuGenerator(bool quick);
     // The lines of a Sina or Tudou run into their two boxes, and the hand-off.
-    void placePaired(const PairedLines &run, bool inFront, uikit::TextBox *episodes, uikit::TextBox *identifiers);
+    void placePaired(const SiteRun &run, bool inFront, uikit::TextBox *episodes, uikit::TextBox *identifiers);
     void showMessages(const QStringList &texts);
     // Runs a command. While it waits for the network the window paints and takes its
     // close box (no other input); a close gives up every fetch in flight.

@@ -1,14 +1,13 @@
 // "新浪博客": the Sina album collector's two commands.
 #include "clipharvest/form1.h"
 
-#include "clipharvest/sina.h"
-
 namespace clipharvest {
 
 void Form1::collectSina(bool reverse)
 {
     CommandFetcher fetcher(m_closeAsked);
-    const sina::Result r = sina::collect(fetcher, sinaAddressBox->text(), reverse, m_settings.sina);
+    const SiteRun r
+        = runSite(SiteKey::Sina, fetcher, sinaAddressBox->text(), reverse ? Order::Reverse : Order::Forward);
     placePaired(r, reverse, sinaLinesBox, sinaIdsBox);
 }
 

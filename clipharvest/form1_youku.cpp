@@ -3,13 +3,25 @@
 
 #include "clipharvest/cutting.h"
 #include "clipharvest/youku.h"
-#include "clipharvest/youkufeed.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
 namespace clipharvest {
+
+namespace {
+
+// "快速生成" reads no page: it needs no engine, and its fetcher is never asked.
+class NoPages final : public webreq::Fetcher {
+public:
+    webreq::Reply get(const QString &address) override
+    {
+        return webreq::Reply::failed(webreq::Failure::Abandoned, QStringLiteral("request abandoned: ") + address);
+    }
+};
+
+}  // namespace
 
 void Form1::collectYoukuList(bool reverse)
 {
@@ -18,12 +30,13 @@ void Form1::collectYoukuList(bool reverse)
     youkuGenerateButton->setEnabled(true);
 
     CommandFetcher fetcher(m_closeAsked);
-    const youku::ListResult r = youku::collectList(fetcher, youkuAddressBox->text(), reverse, m_settings.youku);
+    const SiteRun r
+        = runSite(SiteKey::YoukuList, fetcher, youkuAddressBox->text(), reverse ? Order::Reverse : Order::Forward);
     if (m_closeAsked)
         return;
     if (r.outcome != collect::Outcome::NotStarted) {
         youkuCountBox->setText(r.countCaption);
-        youkuLinesBox->setText(r.episodeLines);
+        youkuLinesBox->setText(r.lines);
     }
     showMessages(r.messages.texts);
 }
@@ -49,10 +62,11 @@ void Form1::runYoukuGenerator(bool quick)
     } host(*this);
     const QString episodeLines = youkuLinesBox->text();
     if (quick) {
-        youku::quickGenerate(episodeLines, host);
+        NoPages none;
+        runSite(SiteKey::YoukuQuick, none, episodeLines, Order::Forward, host);
     } else {
         CommandFetcher fetcher(m_closeAsked);
-        youku::generate(fetcher, episodeLines, host);
+        runSite(SiteKey::YoukuGenerate, fetcher, episodeLines, Order::Forward, host);
     }
     if (m_closeAsked)
         return;
@@ -74,19 +88,19 @@ void Form1::collectYoukuFeed()
     youkuGenerateButton->setEnabled(false);
     youkuQuickGenerateButton->setEnabled(true);
 
-    const youkufeed::Order order = youkuFeedForwardOption->isChecked() ? youkufeed::Order::Forward
-        : youkuFeedReverseOption->isChecked()                          ? youkufeed::Order::Reverse
-                                                                       : youkufeed::Order::None;
+    const Order order = youkuFeedForwardOption->isChecked() ? Order::Forward
+        : youkuFeedReverseOption->isChecked()               ? Order::Reverse
+                                                            : Order::None;
     CommandFetcher fetcher(m_closeAsked);
-    const youkufeed::Result r = youkufeed::collect(fetcher, youkuAddressBox->text(), order, m_settings.youku);
+    const SiteRun r = runSite(SiteKey::YoukuFeed, fetcher, youkuAddressBox->text(), order);
     if (m_closeAsked)
         return;
     if (r.outcome != collect::Outcome::NotStarted) {
         // Reverse puts the feed's lines in front of what the box holds.
-        if (order == youkufeed::Order::Reverse)
-            youkuLinesBox->prependText(r.episodeLines);
+        if (order == Order::Reverse)
+            youkuLinesBox->prependText(r.lines);
         else
-            youkuLinesBox->appendText(r.episodeLines);
+            youkuLinesBox->appendText(r.lines);
         youkuCountBox->setText(r.countCaption);
     }
     showMessages(r.messages.texts);

@@ -6,13 +6,9 @@
 #include "clipharvest/cutting.h"
 #include "clipharvest/host.h"
 #include "clipharvest/joiner.h"
-#include "clipharvest/settings.h"
-#include "clipharvest/sina.h"
-#include "clipharvest/site56.h"
+#include "clipharvest/sites.h"
 #include "clipharvest/trimmer.h"
-#include "clipharvest/tudou.h"
 #include "clipharvest/youku.h"
-#include "clipharvest/youkufeed.h"
 #include "episodelines/command.h"
 #include "episodelines/fetching.h"
 #include "episodelines/progress.h"
@@ -54,20 +50,6 @@ QString pick(const Arguments &args, const QHash<QString, QString> &byRole, const
 {
     const auto it = byRole.constFind(args.box);
     return it == byRole.constEnd() ? fallback : *it;
-}
-
-Result collect56(const Arguments &args, Context &ctx)
-{
-    Result r;
-    r.badInput = !site56::parseAlbumAddress(args.address);
-    const site56::AlbumResult x = site56::collectAlbum(ctx.fetcher, args.address, args.reverse);
-    r.messages = x.messages;
-    r.outcome = x.outcome;
-    if (x.outcome != collect::Outcome::NotStarted) {
-        r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
-        r.lines = x.episodeLines;
-    }
-    return r;
 }
 
 // A 生成-style step: one line per entry of its standard input, the written box kept
@@ -123,85 +105,50 @@ private:
     bool m_stopped = false;
 };
 
-// The window's 生成 (generateFlashKeys): one flash-key line per part of Text3.
-Result keys56(const Arguments &args, Context &ctx)
+// A row of the table of sites. A generator (生成) writes its lines as they come, the
+// others write the box asked for at the end; both boxes of Sina and Tudou start empty,
+// so lines put in front or after give the same text, and the hand-off box takes the
+// identifier list.
+Result runSite(const Site &row, const Arguments &args, Context &ctx)
 {
-    Generated out(args, ctx);
-    const site56::KeysResult x = site56::collectFlashKeys(ctx.fetcher, args.input, loadSettings().site56, out);
-    return out.result(x.outcome);
-}
-
-// The collectors that give two lists. Both boxes start empty, so lines put in front
-// or after give the same text, and the hand-off box takes the identifier list.
-Result paired(const Arguments &args, const PairedLines &x, bool badInput)
-{
+    SiteOptions options;
+    options.order = args.reverse ? Order::Reverse : Order::Forward;
+    if (row.isGenerator()) {
+        Generated out(args, ctx);
+        const SiteRun x = row.collect(ctx.fetcher, args.input, options, out);
+        return out.result(x.outcome);
+    }
+    clipharvest::Host quiet;
+    const SiteRun x = row.collect(ctx.fetcher, args.address, options, quiet);
     Result r;
-    r.badInput = badInput;
+    r.badInput = x.badInput;
     r.messages = x.messages;
     r.outcome = x.outcome;
     if (x.outcome != collect::Outcome::NotStarted) {
-        r.text = pick(
-            args,
-            {{QStringLiteral("ids"), x.identifierLines}, {QStringLiteral("handoff"), dropLast(x.identifierLines, 1)}},
-            x.episodeLines);
-        r.lines = x.episodeLines;
+        r.text = pick(args,
+                      {{QStringLiteral("count"), x.countCaption},
+                       {QStringLiteral("ids"), x.identifierLines},
+                       {QStringLiteral("handoff"), dropLast(x.identifierLines, 1)}},
+                      x.lines);
+        r.lines = x.lines;
     }
     return r;
 }
 
-Result collectTudou(const Arguments &args, Context &ctx)
+Command siteCommand(const Site &row)
 {
-    const tudou::Order order = args.reverse ? tudou::Order::Reverse : tudou::Order::Forward;
-    const tudou::Result x = tudou::collect(ctx.fetcher, args.address, order, loadSettings().tudou);
-    return paired(args, x, tudou::playlistId(args.address).isEmpty());
-}
-
-Result collectSina(const Arguments &args, Context &ctx)
-{
-    const sina::Result x = sina::collect(ctx.fetcher, args.address, args.reverse, loadSettings().sina);
-    return paired(args, x, sina::albumId(args.address).isEmpty());
-}
-
-Result collectYoukuList(const Arguments &args, Context &ctx)
-{
-    const QString base = loadSettings().youku;
-    const youku::ListResult x = youku::collectList(ctx.fetcher, args.address, args.reverse, base);
-    Result r;
-    r.badInput = !youku::hasListPrefix(args.address, base);
-    r.messages = x.messages;
-    r.outcome = x.outcome;
-    if (x.outcome != collect::Outcome::NotStarted) {
-        r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
-        r.lines = x.episodeLines;
-    }
-    return r;
-}
-
-Result collectYoukuFeed(const Arguments &args, Context &ctx)
-{
-    const QString base = loadSettings().youku;
-    // The window starts with neither "正" nor "反" chosen, which collects nothing;
-    // here the order is always chosen.
-    const youkufeed::Order order = args.reverse ? youkufeed::Order::Reverse : youkufeed::Order::Forward;
-    const youkufeed::Result x = youkufeed::collect(ctx.fetcher, args.address, order, base);
-    Result r;
-    r.badInput = !youku::hasListPrefix(args.address, base);
-    r.messages = x.messages;
-    r.outcome = x.outcome;
-    if (x.outcome != collect::Outcome::NotStarted) {
-        r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
-        r.lines = x.episodeLines;
-    }
-    return r;
-}
-
-// The window's generators: Text24 gains one line per entry of Text22.
-Result generateYouku(const Arguments &args, Context &ctx, bool quick)
-{
-    Generated out(args, ctx);
-    const youku::GenerateResult x
-        = quick ? youku::quickGenerate(args.input, out) : youku::generate(ctx.fetcher, args.input, out);
-    return out.result(x.outcome);
+    QList<Box> boxes;
+    for (const SiteBox &b : row.boxes)
+        boxes.append({QLatin1String(b.role), QLatin1String(b.control)});
+    const QStringList box{QStringLiteral("box")};
+    const QStringList reverseAndBox{QStringLiteral("reverse"), QStringLiteral("box")};
+    Command c
+        = command(row.command, nullptr, row.tab, row.buttons, row.isGenerator() ? Input::StandardInput : Input::Address,
+                  boxes, row.isGenerator() ? box : reverseAndBox,
+                  [&row](const Arguments &a, Context &ctx) { return runSite(row, a, ctx); });
+    c.markerTables = {kProgram + u'.' + row.markers().collector()};
+    c.fetches = row.charset != Charset::NoPage;
+    return c;
 }
 
 // The joiner and the trimming commands pass the box's text through the scratch file
@@ -264,44 +211,17 @@ Result trim(const Arguments &args, bool front, bool back)
 
 QList<Command> clipharvestCommands()
 {
-    const Box handoff{QStringLiteral("handoff"), QStringLiteral("Text12")};
-    const QStringList rev{QStringLiteral("reverse")};
-    const QStringList box{QStringLiteral("box")};
-    QList<Command> all = {
-        command(
-            "56", "site56", u"５６专辑", u"正序/反序", Input::Address,
-            {{QStringLiteral("lines"), QStringLiteral("Text3")}, {QStringLiteral("count"), QStringLiteral("Text2")}},
-            rev + box, collect56),
-        command("56-keys", "site56keys", u"５６专辑", u"生成", Input::StandardInput,
-                {{QStringLiteral("keys"), QStringLiteral("Text4")}, handoff}, box, keys56),
-        command("tudou", "tudou", u"豆单助手", u"提交分析", Input::Address,
-                {{QStringLiteral("lines"), QStringLiteral("Text6")},
-                 {QStringLiteral("ids"), QStringLiteral("Text7")},
-                 handoff},
-                rev + box, collectTudou),
-        command("sina", "sina", u"新浪博客", u"正序/反序", Input::Address,
-                {{QStringLiteral("lines"), QStringLiteral("Text9")},
-                 {QStringLiteral("ids"), QStringLiteral("Text10")},
-                 handoff},
-                rev + box, collectSina),
-        command(
-            "youku", "youku", u"优酷", u"正序/反序", Input::Address,
-            {{QStringLiteral("lines"), QStringLiteral("Text22")}, {QStringLiteral("count"), QStringLiteral("Text23")}},
-            rev + box, collectYoukuList),
-        command("youku-keys", "youkugenerate", u"优酷", u"生成", Input::StandardInput,
-                {{QStringLiteral("ids"), QStringLiteral("Text24")},
-                 handoff,
-                 {QStringLiteral("count"), QStringLiteral("Label18")}},
-                box, [](const Arguments &a, Context &c) { return generateYouku(a, c, false); }),
-        command(
-            "youku-quick", "youkufeed", u"优酷", u"快速", Input::Address,
-            {{QStringLiteral("lines"), QStringLiteral("Text22")}, {QStringLiteral("count"), QStringLiteral("Text23")}},
-            rev + box, collectYoukuFeed),
-        command("youku-quick-keys", "youkuquick", u"优酷", u"快速生成", Input::StandardInput,
-                {{QStringLiteral("ids"), QStringLiteral("Text24")},
-                 handoff,
-                 {QStringLiteral("count"), QStringLiteral("Label18")}},
-                box, [](const Arguments &a, Context &c) { return generateYouku(a, c, true); }),
+    // Each collector, and right after it the generators that read its lines.
+    QList<Command> all;
+    for (const Site &lead : sites()) {
+        if (lead.isGenerator())
+            continue;
+        all << siteCommand(lead);
+        for (const Site &row : sites())
+            if (row.isGenerator() && row.follows == lead.key)
+                all << siteCommand(row);
+    }
+    all << QList<Command>{
         command(
             "join", nullptr, u"分集工具", u"一集分两段…一集分六段", Input::StandardInput,
             {{QStringLiteral("lines"), QStringLiteral("Text13")}, {QStringLiteral("status"), QStringLiteral("Text11")}},
