@@ -1,5 +1,5 @@
-// Every call of episodelines into clipharvest's core: the collectors of the tabs
-// "５６专辑", "豆单助手", "新浪博客" and "优酷", the joiner and the trimming commands.
+// Every call of episodelines into clipharvest's core: one command per row of the table
+// of sites (clipharvest/sites.h), the joiner and the trimming commands.
 // What the window does between the core's calls (placing lines in front, the
 // hand-off box) is done here the way the window does it.
 
@@ -40,8 +40,7 @@ Command command(const char *name, const char *table, const char16_t *tab, const 
     if (table)
         c.markerTables = {kProgram + u'.' + QLatin1String(table)};
     c.failureMarks = {kOpenByHand};
-    c.fetches = input == Input::Address || c.name.endsWith(QStringLiteral("56-keys"))
-        || c.name.endsWith(QStringLiteral("youku-keys"));
+    c.fetches = input == Input::Address;  // a row of the table of sites says for itself
     c.run = std::move(run);
     return c;
 }
