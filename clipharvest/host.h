@@ -2,7 +2,9 @@
 // What the per-line generators (５６专辑 "生成", 优酷 "生成" and "快速生成") tell whoever
 // runs them as they go: the window moves its bar and appends each line to its box,
 // episodelines counts and writes the line. The list collectors give their lines all
-// at once and take no host.
+// at once: the table of sites hands them a host too, which they tell nothing. No
+// collector asks stopRequested(): a window that closes makes its fetcher give up
+// instead, so that the run still ends the way its outcome says.
 
 #include "collect/host.h"
 
