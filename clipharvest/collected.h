@@ -9,6 +9,9 @@
 
 namespace clipharvest {
 
+// "正序"/"正" and "反序"/"反"; None when neither option of a tab is chosen.
+enum class Order { Forward, Reverse, None };
+
 struct PairedLines {
     collect::Outcome outcome = collect::Outcome::NotStarted;  // NotStarted: touch no box
     collect::Messages messages;

@@ -28,27 +28,30 @@ QString extract(const QString &text, qsizetype a, int s, qsizetype b, int e)
 
 }  // namespace
 
-QString cut(const QString &text, const QString &startMark, int startOffset, const QString &endMark, int endOffset)
+QString extract(const QString &text, const QString &startMark, int startOffset, const QString &endMark, int endOffset)
 {
     return extract(text, firstPos(text, startMark), startOffset, firstPos(text, endMark), endOffset);
 }
 
-QString cut1(const QString &text, const QString &startMark, int startOffset, const QString &endMark, int endOffset)
+QString extractToLast(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
+                      int endOffset)
 {
     return extract(text, firstPos(text, startMark), startOffset, lastPos(text, endMark), endOffset);
 }
 
-QString cut2(const QString &text, const QString &startMark, int startOffset, const QString &endMark, int endOffset)
+QString extractFromLast(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
+                        int endOffset)
 {
     return extract(text, lastPos(text, startMark), startOffset, firstPos(text, endMark), endOffset);
 }
 
-QString cut3(const QString &text, const QString &startMark, int startOffset, const QString &endMark, int endOffset)
+QString extractLastToLast(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
+                          int endOffset)
 {
     return extract(text, lastPos(text, startMark), startOffset, lastPos(text, endMark), endOffset);
 }
 
-QString cut4(const QString &text, int count)
+QString dropLast(const QString &text, int count)
 {
     if (count <= 0)
         return text;
@@ -57,14 +60,14 @@ QString cut4(const QString &text, int count)
     return text.left(text.size() - count);
 }
 
-std::optional<QString> cutChecked(const QString &text, const QString &startMark, int startOffset,
-                                  const QString &endMark)
+std::optional<QString> extractChecked(const QString &text, const QString &startMark, int startOffset,
+                                      const QString &endMark)
 {
     const qsizetype a = text.indexOf(startMark);
     const qsizetype b = text.indexOf(endMark);
     if (a < 0 || b < 0 || b < a + startOffset)
         return std::nullopt;
-    return cut(text, startMark, startOffset, endMark, 0);
+    return extract(text, startMark, startOffset, endMark, 0);
 }
 
 QString trimSpaces(const QString &s)

@@ -11,23 +11,23 @@
 
 namespace clipharvest {
 
-QString cut(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
-            int endOffset);  // first, first
-QString cut1(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
-             int endOffset);  // first, last
-QString cut2(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
-             int endOffset);  // last, first
-QString cut3(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
-             int endOffset);  // last, last
-// The text without its last count characters.
-QString cut4(const QString &text, int count);
+QString extract(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
+                int endOffset);  // first, first (cut)
+QString extractToLast(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
+                      int endOffset);  // first, last (cut1)
+QString extractFromLast(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
+                        int endOffset);  // last, first (cut2)
+QString extractLastToLast(const QString &text, const QString &startMark, int startOffset, const QString &endMark,
+                          int endOffset);  // last, last (cut3)
+// The text without its last count characters. (cut4)
+QString dropLast(const QString &text, int count);
 
 // The marker guard: the text between the first startMark (plus startOffset) and the
 // first endMark, or nullopt when either marker is missing or the end marker comes
-// before that start. cut() of such markers has no real extract, and a collector must
+// before that start. extract() of such markers has no real extract, and a collector must
 // tell "missing" from "empty".
-std::optional<QString> cutChecked(const QString &text, const QString &startMark, int startOffset,
-                                  const QString &endMark);
+std::optional<QString> extractChecked(const QString &text, const QString &startMark, int startOffset,
+                                      const QString &endMark);
 
 // The text without the spaces (U+0020 only) at both ends.
 QString trimSpaces(const QString &s);

@@ -8,7 +8,7 @@
 
 namespace clipharvest {
 
-QByteArray Getbody(webreq::Fetcher &fetcher, const QString &address)
+QByteArray fetchBody(webreq::Fetcher &fetcher, const QString &address)
 {
     webreq::Reply reply = fetcher.get(address);
     return reply.ok ? std::move(reply.body) : QByteArray();
@@ -16,7 +16,7 @@ QByteArray Getbody(webreq::Fetcher &fetcher, const QString &address)
 
 namespace {
 
-// Every pair from a lead byte 0x80..0xFF, decoded once: bytes2BSTR always takes two
+// Every pair from a lead byte 0x80..0xFF, decoded once: decodeCodePage936 always takes two
 // bytes after a high byte, which no stock decoder does, so each pair is looked up
 // on its own. A pair that is no code page 936 character is U+FFFD.
 const std::array<char16_t, 128 * 256> &pairTable()
@@ -41,7 +41,7 @@ const std::array<char16_t, 128 * 256> &pairTable()
 
 }  // namespace
 
-QString bytes2BSTR(const QByteArray &body)
+QString decodeCodePage936(const QByteArray &body)
 {
     const auto &table = pairTable();
     QString text;
@@ -65,25 +65,25 @@ QString bytes2BSTR(const QByteArray &body)
     return text;
 }
 
-QString Geturl(webreq::Fetcher &fetcher, const QString &address)
+QString fetchCodePage936(webreq::Fetcher &fetcher, const QString &address)
 {
-    return bytes2BSTR(Getbody(fetcher, address));
+    return decodeCodePage936(fetchBody(fetcher, address));
 }
 
-std::optional<QString> BytesToBstr1(const QByteArray &body, const QString &charset)
+std::optional<QString> decodeCharset(const QByteArray &body, const QString &charset)
 {
     return webreq::decode(body, charset);
 }
 
-QString Geturl1(webreq::Fetcher &fetcher, const QString &address)
+QString fetchUtf8(webreq::Fetcher &fetcher, const QString &address)
 {
     const webreq::Reply reply = fetcher.get(address);
     if (!reply.ok)
         return QString();
-    return BytesToBstr1(reply.body, QStringLiteral("UTF-8")).value_or(QString());
+    return decodeCharset(reply.body, QStringLiteral("UTF-8")).value_or(QString());
 }
 
-QString inetOpenUrl(webreq::Fetcher &fetcher, const QString &address)
+QString fetchAsDocument(webreq::Fetcher &fetcher, const QString &address)
 {
     const webreq::Reply reply = fetcher.get(address);
     return reply.ok ? webreq::decodeCp936(reply.body) : QString();

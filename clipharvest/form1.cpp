@@ -4,7 +4,7 @@
 #include "clipharvest/joiner.h"
 #include "clipharvest/markertables.h"
 #include "clipharvest/scratchfile.h"
-#include "clipharvest/site56.h"
+#include "clipharvest/sites.h"
 #include "clipharvest/trimmer.h"
 #include "settingsfile/markers.h"
 #include "uikit/inputhold.h"
@@ -123,12 +123,12 @@ QGroupBox *frame(const QString &name, const QString &caption)
 template<class W>
 W *Form1::place(int tab, W *w, int left, int top, int width, int height)
 {
-    w->setParent(SSTab1);
+    w->setParent(tabs);
     // The controls are placed from the tab control's corner, tab row included. Our
     // row of tabs can be taller than the one the places were drawn against, and a
     // control placed up in it would be hidden under the tabs: such a control moves
     // down to just below the row (only the example label on "去首末" sits that high).
-    const int y = std::max(px(top), tabRowHeight(SSTab1));
+    const int y = std::max(px(top), tabRowHeight(tabs));
     if (width < 0) {
         w->adjustSize();
         w->move(px(left), y);
@@ -166,32 +166,38 @@ void Form1::buildWindow()
     setAutoFillBackground(true);
     setFixedSize(px(11070), px(10215));
 
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->setGeometry(px(120), px(600), px(10815), px(8775));
-    SSTab1->setPalette(pal);
-    SSTab1->setAutoFillBackground(true);
-    SSTab1->setUsesScrollButtons(false);
-    SSTab1->setElideMode(Qt::ElideNone);
-    const QStringList captions
-        = {QStringLiteral("５６专辑"), QStringLiteral("豆单助手"), QStringLiteral("新浪博客"), QStringLiteral("偶偶"),
-           QStringLiteral("优酷"),     QStringLiteral("６房间"),   QStringLiteral("赳客"),     QStringLiteral("ＵＵ"),
-           QStringLiteral("去首末"),   QStringLiteral("分集工具")};
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("SSTab1"));
+    tabs->setGeometry(px(120), px(600), px(10815), px(8775));
+    tabs->setPalette(pal);
+    tabs->setAutoFillBackground(true);
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
+    const QStringList captions = {site(SiteKey::Album56).tabCaption(),
+                                  site(SiteKey::Tudou).tabCaption(),
+                                  site(SiteKey::Sina).tabCaption(),
+                                  QStringLiteral("偶偶"),
+                                  site(SiteKey::YoukuList).tabCaption(),
+                                  QStringLiteral("６房间"),
+                                  QStringLiteral("赳客"),
+                                  QStringLiteral("ＵＵ"),
+                                  QStringLiteral("去首末"),
+                                  QStringLiteral("分集工具")};
     for (const QString &caption : captions) {
         // The pages stay empty: the controls sit on the tab control itself.
         auto *page = new QWidget;
         page->setPalette(pal);
         page->setAutoFillBackground(true);
-        SSTab1->addTab(page, caption);
+        tabs->addTab(page, caption);
     }
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(px(120), px(9360), px(10815), px(200));
-    ProgressBar1->setMinimum(0);
-    ProgressBar1->setMaximum(100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar->setGeometry(px(120), px(9360), px(10815), px(200));
+    progressBar->setMinimum(0);
+    progressBar->setMaximum(100);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
 
     build56Tab();
     buildTudouTab();
@@ -200,192 +206,216 @@ void Form1::buildWindow()
     buildTrimTab();
     buildSegmentsTab();
 
-    OptionGroup = new QButtonGroup(this);
-    OptionGroup->setExclusive(true);
-    OptionGroup->addButton(Option1, 1);
-    OptionGroup->addButton(Option2, 2);
-    OptionGroup->addButton(Option3, 3);
-    OptionGroup->addButton(Option4, 4);
-    Option1->setChecked(true);
+    orderOptions = new QButtonGroup(this);
+    orderOptions->setExclusive(true);
+    orderOptions->addButton(tudouForwardOption, 1);
+    orderOptions->addButton(tudouReverseOption, 2);
+    orderOptions->addButton(youkuFeedForwardOption, 3);
+    orderOptions->addButton(youkuFeedReverseOption, 4);
+    tudouForwardOption->setChecked(true);
 
     for (auto &controls : m_tabControls)
         for (QWidget *w : controls)
             w->raise();
-    SSTab1->setCurrentIndex(Tab56);
+    tabs->setCurrentIndex(Tab56);
     showTab(Tab56);
-    connect(SSTab1, &QTabWidget::currentChanged, this, &Form1::showTab);
+    connect(tabs, &QTabWidget::currentChanged, this, &Form1::showTab);
 }
 
 void Form1::build56Tab()
 {
     const QString sample = m_settings.site56 + QStringLiteral("w29/album-aid-3756871.html");
-    Label56Address = place(Tab56, label(QStringLiteral("Label56Address"), QStringLiteral("５６专辑：")), 720, 1140);
-    Text1 = place(Tab56, box(QStringLiteral("Text1"), TextBox::OneLine, sample), 1680, 1020, 7815, 375);
-    LabelFirstExtraction
+    album56Label = place(Tab56, label(QStringLiteral("Label56Address"), QStringLiteral("５６专辑：")), 720, 1140);
+    album56AddressBox = place(Tab56, box(QStringLiteral("Text1"), TextBox::OneLine, sample), 1680, 1020, 7815, 375);
+    firstExtractionLabel
         = place(Tab56, label(QStringLiteral("LabelFirstExtraction"), QStringLiteral("第一次提取")), 360, 1740);
-    Text2 = place(Tab56, box(QStringLiteral("Text2"), TextBox::OneLine), 1680, 1620, 4335, 375);
-    Text2->setReadOnly(true);
-    Text2->setColors(kRed, kAppWorkspace);
-    Command1 = place(Tab56, button(QStringLiteral("Command1"), QStringLiteral("正序")), 6840, 1620, 1575, 375);
-    Command4 = place(Tab56, button(QStringLiteral("Command4"), QStringLiteral("反序")), 8880, 1620, 1335, 375);
-    Text3 = place(Tab56, box(QStringLiteral("Text3"), TextBox::MultiLine), 120, 2100, 10455, 2655);
-    LabelSecondExtraction
+    album56CountBox = place(Tab56, box(QStringLiteral("Text2"), TextBox::OneLine), 1680, 1620, 4335, 375);
+    album56CountBox->setReadOnly(true);
+    album56CountBox->setColors(kRed, kAppWorkspace);
+    album56ForwardButton
+        = place(Tab56, button(QStringLiteral("Command1"), site(SiteKey::Album56).button(0)), 6840, 1620, 1575, 375);
+    album56ReverseButton
+        = place(Tab56, button(QStringLiteral("Command4"), site(SiteKey::Album56).button(1)), 8880, 1620, 1335, 375);
+    album56LinesBox = place(Tab56, box(QStringLiteral("Text3"), TextBox::MultiLine), 120, 2100, 10455, 2655);
+    secondExtractionLabel
         = place(Tab56, label(QStringLiteral("LabelSecondExtraction"), QStringLiteral("第二次提取")), 240, 4980);
-    Command2 = place(Tab56, button(QStringLiteral("Command2"), QStringLiteral("生成")), 8520, 4860, 1695, 375);
-    Text4 = place(Tab56, box(QStringLiteral("Text4"), TextBox::MultiLine), 120, 5340, 10455, 2895);
-    Command3 = place(Tab56, button(QStringLiteral("Command3"), QStringLiteral("清空")), 360, 8340, 1335, 375);
+    flashKeysButton
+        = place(Tab56, button(QStringLiteral("Command2"), site(SiteKey::FlashKeys56).button(0)), 8520, 4860, 1695, 375);
+    flashKeysBox = place(Tab56, box(QStringLiteral("Text4"), TextBox::MultiLine), 120, 5340, 10455, 2895);
+    album56ClearButton = place(Tab56, button(QStringLiteral("Command3"), QStringLiteral("清空")), 360, 8340, 1335, 375);
 }
 
 void Form1::buildTudouTab()
 {
-    Label5 = place(TabTudou, label(QStringLiteral("Label5"), QStringLiteral("豆单地址：")), 600, 1140, 975, 255);
-    Text5 = place(
+    tudouAddressLabel
+        = place(TabTudou, label(QStringLiteral("Label5"), QStringLiteral("豆单地址：")), 600, 1140, 975, 255);
+    tudouAddressBox = place(
         TabTudou,
         box(QStringLiteral("Text5"), TextBox::OneLine, m_settings.tudou + QStringLiteral("playlist/id/1608305/")), 1680,
         1020, 6735, 375);
-    Command5 = place(TabTudou, button(QStringLiteral("Command5"), QStringLiteral("提交分析")), 8640, 1020, 1935, 375);
-    Option1 = place(TabTudou, option(QStringLiteral("Option1"), QStringLiteral("正序")), 1680, 1620, 735, 375);
-    Option2 = place(TabTudou, option(QStringLiteral("Option2"), QStringLiteral("反序")), 2760, 1620, 735, 375);
-    Command16 = place(TabTudou, button(QStringLiteral("Command16"), QStringLiteral("清空")), 8640, 1680, 1935, 375);
-    Text6 = place(TabTudou, box(QStringLiteral("Text6"), TextBox::MultiLine), 240, 2220, 5775, 2895);
-    Text7 = place(TabTudou, box(QStringLiteral("Text7"), TextBox::MultiLine), 6600, 2220, 3975, 2895);
+    tudouCollectButton
+        = place(TabTudou, button(QStringLiteral("Command5"), site(SiteKey::Tudou).button(0)), 8640, 1020, 1935, 375);
+    tudouForwardOption
+        = place(TabTudou, option(QStringLiteral("Option1"), QStringLiteral("正序")), 1680, 1620, 735, 375);
+    tudouReverseOption
+        = place(TabTudou, option(QStringLiteral("Option2"), QStringLiteral("反序")), 2760, 1620, 735, 375);
+    tudouClearButton
+        = place(TabTudou, button(QStringLiteral("Command16"), QStringLiteral("清空")), 8640, 1680, 1935, 375);
+    tudouLinesBox = place(TabTudou, box(QStringLiteral("Text6"), TextBox::MultiLine), 240, 2220, 5775, 2895);
+    tudouIdsBox = place(TabTudou, box(QStringLiteral("Text7"), TextBox::MultiLine), 6600, 2220, 3975, 2895);
 }
 
 void Form1::buildSinaTab()
 {
-    Label6 = place(TabSina, label(QStringLiteral("Label6"), QStringLiteral("新浪博客地址：")), 720, 1260, 1335, 255);
-    Text8 = place(TabSina,
-                  box(QStringLiteral("Text8"), TextBox::OneLine, m_settings.sina + QStringLiteral("a/1215459.html")),
-                  2040, 1140, 6135, 375);
-    Command6 = place(TabSina, button(QStringLiteral("Command6"), QStringLiteral("正序")), 2040, 1740, 1215, 375);
-    Command7 = place(TabSina, button(QStringLiteral("Command7"), QStringLiteral("反序")), 4080, 1740, 1335, 375);
-    Command17 = place(TabSina, button(QStringLiteral("Command17"), QStringLiteral("清空")), 6120, 1740, 1335, 375);
-    Text9 = place(TabSina, box(QStringLiteral("Text9"), TextBox::MultiLine), 360, 2580, 5295, 4815);
-    Text10 = place(TabSina, box(QStringLiteral("Text10"), TextBox::MultiLine), 6000, 2580, 4455, 4815);
+    sinaAddressLabel
+        = place(TabSina, label(QStringLiteral("Label6"), QStringLiteral("新浪博客地址：")), 720, 1260, 1335, 255);
+    sinaAddressBox = place(
+        TabSina, box(QStringLiteral("Text8"), TextBox::OneLine, m_settings.sina + QStringLiteral("a/1215459.html")),
+        2040, 1140, 6135, 375);
+    sinaForwardButton
+        = place(TabSina, button(QStringLiteral("Command6"), site(SiteKey::Sina).button(0)), 2040, 1740, 1215, 375);
+    sinaReverseButton
+        = place(TabSina, button(QStringLiteral("Command7"), site(SiteKey::Sina).button(1)), 4080, 1740, 1335, 375);
+    sinaClearButton
+        = place(TabSina, button(QStringLiteral("Command17"), QStringLiteral("清空")), 6120, 1740, 1335, 375);
+    sinaLinesBox = place(TabSina, box(QStringLiteral("Text9"), TextBox::MultiLine), 360, 2580, 5295, 4815);
+    sinaIdsBox = place(TabSina, box(QStringLiteral("Text10"), TextBox::MultiLine), 6000, 2580, 4455, 4815);
 }
 
 void Form1::buildYoukuTab()
 {
-    Label15 = place(TabYouku, label(QStringLiteral("Label15"), QStringLiteral("地址：")), 240, 1200, 540, 180);
-    Text21 = place(TabYouku,
-                   box(QStringLiteral("Text21"), TextBox::OneLine,
-                       m_settings.youku + QStringLiteral("playlist_show/id_903339.html")),
-                   720, 1080, 6015, 375);
-    Option3 = place(TabYouku, option(QStringLiteral("Option3"), QStringLiteral("正")), 6840, 1080, 495, 255);
-    Option4 = place(TabYouku, option(QStringLiteral("Option4"), QStringLiteral("反")), 7680, 1080, 735, 255);
-    Command27 = place(TabYouku, button(QStringLiteral("Command27"), QStringLiteral("快速")), 8520, 960, 1455, 375);
-    Label16 = place(TabYouku, label(QStringLiteral("Label16"), QStringLiteral("单集地址:")), 240, 1800, 810, 180);
-    Text23 = place(TabYouku, box(QStringLiteral("Text23"), TextBox::OneLine), 1800, 1680, 3255, 375);
-    Text23->setReadOnly(true);
-    Text23->setColors(kRed, kGrey);
-    Command20 = place(TabYouku, button(QStringLiteral("Command20"), QStringLiteral("正序")), 6840, 1680, 1455, 375);
-    Command23 = place(TabYouku, button(QStringLiteral("Command23"), QStringLiteral("反序")), 8520, 1680, 1455, 375);
-    Text22 = place(TabYouku, box(QStringLiteral("Text22"), TextBox::MultiLine), 600, 2160, 9375, 2775);
-    Command24 = place(TabYouku, button(QStringLiteral("Command24"), QStringLiteral("生成")), 5280, 5040, 1575, 375);
-    Command24->setEnabled(false);
-    Command28 = place(TabYouku, button(QStringLiteral("Command28"), QStringLiteral("快速生成")), 6960, 5040, 1575, 375);
-    Command28->setEnabled(false);
-    Command25 = place(TabYouku, button(QStringLiteral("Command25"), QStringLiteral("清空")), 8640, 5040, 1335, 375);
-    Label17 = place(TabYouku, label(QStringLiteral("Label17"), QStringLiteral("真实ID:")), 240, 5160, 630, 180);
-    Label18 = place(TabYouku, label(QStringLiteral("Label18"), QString()), 960, 5160, 120, 240);
+    youkuAddressLabel
+        = place(TabYouku, label(QStringLiteral("Label15"), QStringLiteral("地址：")), 240, 1200, 540, 180);
+    youkuAddressBox = place(TabYouku,
+                            box(QStringLiteral("Text21"), TextBox::OneLine,
+                                m_settings.youku + QStringLiteral("playlist_show/id_903339.html")),
+                            720, 1080, 6015, 375);
+    youkuFeedForwardOption
+        = place(TabYouku, option(QStringLiteral("Option3"), QStringLiteral("正")), 6840, 1080, 495, 255);
+    youkuFeedReverseOption
+        = place(TabYouku, option(QStringLiteral("Option4"), QStringLiteral("反")), 7680, 1080, 735, 255);
+    youkuFeedButton = place(TabYouku, button(QStringLiteral("Command27"), site(SiteKey::YoukuFeed).button(0)), 8520,
+                            960, 1455, 375);
+    youkuLinesLabel
+        = place(TabYouku, label(QStringLiteral("Label16"), QStringLiteral("单集地址:")), 240, 1800, 810, 180);
+    youkuCountBox = place(TabYouku, box(QStringLiteral("Text23"), TextBox::OneLine), 1800, 1680, 3255, 375);
+    youkuCountBox->setReadOnly(true);
+    youkuCountBox->setColors(kRed, kGrey);
+    youkuForwardButton = place(TabYouku, button(QStringLiteral("Command20"), site(SiteKey::YoukuList).button(0)), 6840,
+                               1680, 1455, 375);
+    youkuReverseButton = place(TabYouku, button(QStringLiteral("Command23"), site(SiteKey::YoukuList).button(1)), 8520,
+                               1680, 1455, 375);
+    youkuLinesBox = place(TabYouku, box(QStringLiteral("Text22"), TextBox::MultiLine), 600, 2160, 9375, 2775);
+    youkuGenerateButton = place(TabYouku, button(QStringLiteral("Command24"), site(SiteKey::YoukuGenerate).button(0)),
+                                5280, 5040, 1575, 375);
+    youkuGenerateButton->setEnabled(false);
+    youkuQuickGenerateButton = place(TabYouku, button(QStringLiteral("Command28"), site(SiteKey::YoukuQuick).button(0)),
+                                     6960, 5040, 1575, 375);
+    youkuQuickGenerateButton->setEnabled(false);
+    youkuClearButton
+        = place(TabYouku, button(QStringLiteral("Command25"), QStringLiteral("清空")), 8640, 5040, 1335, 375);
+    youkuIdsLabel = place(TabYouku, label(QStringLiteral("Label17"), QStringLiteral("真实ID:")), 240, 5160, 630, 180);
+    generatorCounterLabel = place(TabYouku, label(QStringLiteral("Label18"), QString()), 960, 5160, 120, 240);
     QFont counterFont(QStringLiteral("SimSun"));
     counterFont.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei")});
     counterFont.setPointSize(12);
-    Label18->setFont(counterFont);
-    QPalette red = Label18->palette();
+    generatorCounterLabel->setFont(counterFont);
+    QPalette red = generatorCounterLabel->palette();
     red.setColor(QPalette::WindowText, kRed);
-    Label18->setPalette(red);
-    Text24 = place(TabYouku, box(QStringLiteral("Text24"), TextBox::MultiLine), 600, 5640, 4335, 2535);
+    generatorCounterLabel->setPalette(red);
+    youkuIdsBox = place(TabYouku, box(QStringLiteral("Text24"), TextBox::MultiLine), 600, 5640, 4335, 2535);
 }
 
 void Form1::buildTrimTab()
 {
     const QString &base = m_settings.site56;
-    LabelTrimExample = place(TabTrim,
+    trimExampleLabel = place(TabTrim,
                              label(QStringLiteral("LabelTrimExample"),
                                    QStringLiteral("如：") + base + kFlashKeyExample + QStringLiteral(".swf")
                                        + QStringLiteral("去掉") + base + QStringLiteral("和.swf")),
                              360, 360, 8415, 855);
-    LabelTrimExample->setWordWrap(true);
-    LabelTrimExample->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    FramePaste
+    trimExampleLabel->setWordWrap(true);
+    trimExampleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    trimPasteFrame
         = place(TabTrim, frame(QStringLiteral("FramePaste"), QStringLiteral("贴入数据：")), 360, 1320, 4575, 7215);
-    Text16 = place(TabTrim, box(QStringLiteral("Text16"), TextBox::MultiLine), 480, 1560, 4335, 6855);
-    Command18
+    trimBox = place(TabTrim, box(QStringLiteral("Text16"), TextBox::MultiLine), 480, 1560, 4335, 6855);
+    trimFrontButton
         = place(TabTrim, button(QStringLiteral("Command18"), QStringLiteral("去掉数据前")), 5160, 1440, 1095, 375);
-    LabelFrontHint = place(TabTrim,
-                           label(QStringLiteral("LabelFrontHint"),
-                                 QStringLiteral("如上面的例子去掉") + base + QStringLiteral("在下面的框加入") + base
-                                     + QStringLiteral("。适合任何数据")),
-                           6360, 1440, 4095, 375);
-    LabelFrontHint->setWordWrap(true);
-    Text19 = place(TabTrim, box(QStringLiteral("Text19"), TextBox::OneLine), 5160, 2040, 4815, 375);
-    Command19
+    trimFrontHint = place(TabTrim,
+                          label(QStringLiteral("LabelFrontHint"),
+                                QStringLiteral("如上面的例子去掉") + base + QStringLiteral("在下面的框加入") + base
+                                    + QStringLiteral("。适合任何数据")),
+                          6360, 1440, 4095, 375);
+    trimFrontHint->setWordWrap(true);
+    frontMarkerBox = place(TabTrim, box(QStringLiteral("Text19"), TextBox::OneLine), 5160, 2040, 4815, 375);
+    trimBackButton
         = place(TabTrim, button(QStringLiteral("Command19"), QStringLiteral("去掉数据后")), 5160, 2760, 1215, 375);
-    LabelBackHint = place(
+    trimBackHint = place(
         TabTrim,
         label(QStringLiteral("LabelBackHint"), QStringLiteral("如上面的例子去掉.swf在下面的框加入.swf。适合任何数据")),
         6480, 2760, 3855, 375);
-    LabelBackHint->setWordWrap(true);
-    Text20 = place(TabTrim, box(QStringLiteral("Text20"), TextBox::OneLine), 5160, 3360, 4935, 375);
-    Command15
+    trimBackHint->setWordWrap(true);
+    removalBox = place(TabTrim, box(QStringLiteral("Text20"), TextBox::OneLine), 5160, 3360, 4935, 375);
+    trimBothButton
         = place(TabTrim, button(QStringLiteral("Command15"), QStringLiteral("同时去首末")), 5160, 4080, 1215, 375);
-    LabelBothHint = place(
+    trimBothHint = place(
         TabTrim, label(QStringLiteral("LabelBothHint"), QStringLiteral("填好上面两框后点这里会同时去掉")), 6480, 4080);
-    LabelInfoSites = place(
+    infoSitesLabel = place(
         TabTrim, label(QStringLiteral("LabelInfoSites"), QStringLiteral("几个电影资料比较全的地址：")), 5280, 7200);
-    Text18 = place(TabTrim,
-                   box(QStringLiteral("Text18"), TextBox::OneLine,
-                       m_settings.info1 + QStringLiteral("　　") + m_settings.info2 + QStringLiteral("\r\n")),
-                   5280, 7560, 4695, 375);
-    Text18->setReadOnly(true);
-    Text17 = place(
+    infoSitesBox = place(TabTrim,
+                         box(QStringLiteral("Text18"), TextBox::OneLine,
+                             m_settings.info1 + QStringLiteral("　　") + m_settings.info2 + QStringLiteral("\r\n")),
+                         5280, 7560, 4695, 375);
+    infoSitesBox->setReadOnly(true);
+    companionNoteBox = place(
         TabTrim, box(QStringLiteral("Text17"), TextBox::OneLine, QStringLiteral("请结合Nubra出品的ＦＬＶ工具使用\r\n")),
         5280, 8160, 3255, 375);
-    Text17->setReadOnly(true);
-    Text17->setColors(kRed, kScrollBar);
+    companionNoteBox->setReadOnly(true);
+    companionNoteBox->setColors(kRed, kScrollBar);
 }
 
 void Form1::buildSegmentsTab()
 {
-    Command8
+    joinTwoButton
         = place(TabSegments, button(QStringLiteral("Command8"), QStringLiteral("一集分两段")), 480, 960, 1335, 375);
-    Command9
+    joinThreeButton
         = place(TabSegments, button(QStringLiteral("Command9"), QStringLiteral("一集分三段")), 2040, 960, 1215, 375);
-    Command10
+    joinFourButton
         = place(TabSegments, button(QStringLiteral("Command10"), QStringLiteral("一集分四段")), 3480, 960, 1215, 375);
-    Command11
+    joinFiveButton
         = place(TabSegments, button(QStringLiteral("Command11"), QStringLiteral("一集分五段")), 4920, 960, 1215, 375);
-    Command12
+    joinSixButton
         = place(TabSegments, button(QStringLiteral("Command12"), QStringLiteral("一集分六段")), 6360, 960, 1335, 375);
-    Command26 = place(TabSegments, button(QStringLiteral("Command26"), QStringLiteral("处理后数据倒序")), 8640, 720,
-                      1575, 735);
+    reverseJoinedButton = place(TabSegments, button(QStringLiteral("Command26"), QStringLiteral("处理后数据倒序")),
+                                8640, 720, 1575, 735);
     auto *line = new QFrame;
     line->setObjectName(QStringLiteral("Line1"));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setLineWidth(1);
-    Line1 = place(TabSegments, line, 480, 1680, 10320 - 480, 15);
-    Text11 = place(TabSegments, box(QStringLiteral("Text11"), TextBox::OneLine), 480, 1800, 7575, 375);
-    Text11->setReadOnly(true);
-    Text11->setColors(kRed, kActiveBorder);
+    joinRule = place(TabSegments, line, 480, 1680, 10320 - 480, 15);
+    joinStatusBox = place(TabSegments, box(QStringLiteral("Text11"), TextBox::OneLine), 480, 1800, 7575, 375);
+    joinStatusBox->setReadOnly(true);
+    joinStatusBox->setColors(kRed, kActiveBorder);
     // Not placed by the layout it was drawn from; it sits beside the status box,
     // under the reversal, both acting on the processed data.
-    Command13 = place(TabSegments, button(QStringLiteral("Command13"), QStringLiteral("清空处理后数据")), 8640, 1800,
-                      1575, 375);
+    clearJoinedButton = place(TabSegments, button(QStringLiteral("Command13"), QStringLiteral("清空处理后数据")), 8640,
+                              1800, 1575, 375);
 
-    Frame1 = place(TabSegments, frame(QStringLiteral("Frame1"), QStringLiteral("处理前数据")), 480, 2400, 4575, 5775);
-    Text12 = box(QStringLiteral("Text12"), TextBox::MultiLine);
-    Text12->setParent(Frame1);
-    Text12->setGeometry(px(0), px(240), px(4575), px(5415));
-    Frame2 = place(TabSegments, frame(QStringLiteral("Frame2"), QStringLiteral("处理后数据")), 5520, 2400, 4815, 5775);
-    Text13 = box(QStringLiteral("Text13"), TextBox::MultiLine);
-    Text13->setParent(Frame2);
-    Text13->setGeometry(px(0), px(240), px(4815), px(5415));
-    Command21 = place(TabSegments, button(QStringLiteral("Command21"), QStringLiteral("复制到粘贴板")), 1320, 8280,
-                      1935, 375);
-    Command22 = place(TabSegments, button(QStringLiteral("Command22"), QStringLiteral("复制到粘贴板")), 6960, 8280,
-                      1935, 375);
+    handOffFrame
+        = place(TabSegments, frame(QStringLiteral("Frame1"), QStringLiteral("处理前数据")), 480, 2400, 4575, 5775);
+    handOffBox = box(QStringLiteral("Text12"), TextBox::MultiLine);
+    handOffBox->setParent(handOffFrame);
+    handOffBox->setGeometry(px(0), px(240), px(4575), px(5415));
+    joinedFrame
+        = place(TabSegments, frame(QStringLiteral("Frame2"), QStringLiteral("处理后数据")), 5520, 2400, 4815, 5775);
+    joinedBox = box(QStringLiteral("Text13"), TextBox::MultiLine);
+    joinedBox->setParent(joinedFrame);
+    joinedBox->setGeometry(px(0), px(240), px(4815), px(5415));
+    copyHandOffButton = place(TabSegments, button(QStringLiteral("Command21"), QStringLiteral("复制到粘贴板")), 1320,
+                              8280, 1935, 375);
+    copyJoinedButton = place(TabSegments, button(QStringLiteral("Command22"), QStringLiteral("复制到粘贴板")), 6960,
+                             8280, 1935, 375);
 }
 
 void Form1::connectHandlers()
@@ -393,33 +423,33 @@ void Form1::connectHandlers()
     const auto on = [this](QPushButton *b, void (Form1::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { runCommand(handler); });
     };
-    on(Command1, &Form1::Command1Click);
-    on(Command4, &Form1::Command4Click);
-    on(Command2, &Form1::Command2Click);
-    on(Command3, &Form1::Command3Click);
-    on(Command5, &Form1::Command5Click);
-    on(Command16, &Form1::Command16Click);
-    on(Command6, &Form1::Command6Click);
-    on(Command7, &Form1::Command7Click);
-    on(Command17, &Form1::Command17Click);
-    on(Command20, &Form1::Command20Click);
-    on(Command23, &Form1::Command23Click);
-    on(Command27, &Form1::Command27Click);
-    on(Command24, &Form1::Command24Click);
-    on(Command28, &Form1::Command28Click);
-    on(Command25, &Form1::Command25Click);
-    on(Command18, &Form1::Command18Click);
-    on(Command19, &Form1::Command19Click);
-    on(Command15, &Form1::Command15Click);
-    on(Command8, &Form1::Command8Click);
-    on(Command9, &Form1::Command9Click);
-    on(Command10, &Form1::Command10Click);
-    on(Command11, &Form1::Command11Click);
-    on(Command12, &Form1::Command12Click);
-    on(Command26, &Form1::Command26Click);
-    on(Command13, &Form1::Command13Click);
-    on(Command21, &Form1::Command21Click);
-    on(Command22, &Form1::Command22Click);
+    on(album56ForwardButton, &Form1::collect56Forward);
+    on(album56ReverseButton, &Form1::collect56Reverse);
+    on(flashKeysButton, &Form1::generateFlashKeys);
+    on(album56ClearButton, &Form1::clear56);
+    on(tudouCollectButton, &Form1::collectTudou);
+    on(tudouClearButton, &Form1::clearTudou);
+    on(sinaForwardButton, &Form1::collectSinaForward);
+    on(sinaReverseButton, &Form1::collectSinaReverse);
+    on(sinaClearButton, &Form1::clearSina);
+    on(youkuForwardButton, &Form1::collectYoukuForward);
+    on(youkuReverseButton, &Form1::collectYoukuReverse);
+    on(youkuFeedButton, &Form1::collectYoukuFeed);
+    on(youkuGenerateButton, &Form1::generateYoukuIds);
+    on(youkuQuickGenerateButton, &Form1::quickGenerateYoukuIds);
+    on(youkuClearButton, &Form1::clearYouku);
+    on(trimFrontButton, &Form1::trimFront);
+    on(trimBackButton, &Form1::trimBack);
+    on(trimBothButton, &Form1::trimBoth);
+    on(joinTwoButton, &Form1::joinTwo);
+    on(joinThreeButton, &Form1::joinThree);
+    on(joinFourButton, &Form1::joinFour);
+    on(joinFiveButton, &Form1::joinFive);
+    on(joinSixButton, &Form1::joinSix);
+    on(reverseJoinedButton, &Form1::reverseJoined);
+    on(clearJoinedButton, &Form1::clearJoined);
+    on(copyHandOffButton, &Form1::copyHandOff);
+    on(copyJoinedButton, &Form1::copyJoined);
 }
 
 CommandFetcher::CommandFetcher(const bool &closing)
@@ -459,8 +489,8 @@ void Form1::runCommand(void (Form1::*handler)())
             showProgress();
             return !m_closeAsked;
         });
-        m_progressMaximum = ProgressBar1->maximum();
-        m_progressValue = ProgressBar1->value();
+        m_progressMaximum = progressBar->maximum();
+        m_progressValue = progressBar->value();
         (this->*handler)();
     }
     --m_commandsRunning;
@@ -515,12 +545,12 @@ void Form1::setProgressValue(int value)
 void Form1::showProgress()
 {
     // The range first: QProgressBar ignores a value outside its range.
-    if (m_progressMaximum != ProgressBar1->maximum())
-        ProgressBar1->setMaximum(m_progressMaximum);
-    if (m_progressValue != ProgressBar1->value())
-        ProgressBar1->setValue(m_progressValue);
-    if (!Label18->text().isEmpty())
-        Label18->adjustSize();
+    if (m_progressMaximum != progressBar->maximum())
+        progressBar->setMaximum(m_progressMaximum);
+    if (m_progressValue != progressBar->value())
+        progressBar->setValue(m_progressValue);
+    if (!generatorCounterLabel->text().isEmpty())
+        generatorCounterLabel->adjustSize();
 }
 
 void Form1::lineDone(int done)
@@ -528,26 +558,40 @@ void Form1::lineDone(int done)
     setProgressValue(done);
 }
 
-void Form1::setLabel18(const QString &caption)
+void Form1::setCounterCaption(const QString &caption)
 {
-    Label18->setText(caption);
-    Label18->adjustSize();
+    generatorCounterLabel->setText(caption);
+    generatorCounterLabel->adjustSize();
 }
 
 void Form1::handOff(const QString &text)
 {
-    Text12->setText(QString());
-    Text12->setText(text);
+    handOffBox->setText(QString());
+    handOffBox->setText(text);
+}
+
+SiteRun Form1::runSite(SiteKey key, webreq::Fetcher &fetcher, const QString &input, Order order, Host &host)
+{
+    SiteOptions options;
+    options.order = order;
+    options.settings = &m_settings;
+    return site(key).collect(fetcher, input, options, host);
+}
+
+SiteRun Form1::runSite(SiteKey key, webreq::Fetcher &fetcher, const QString &input, Order order)
+{
+    Host quiet;
+    return runSite(key, fetcher, input, order, quiet);
 }
 
 // "５６专辑"
 
-void Form1::Command1Click()
+void Form1::collect56Forward()
 {
     collect56Album(false);
 }
 
-void Form1::Command4Click()
+void Form1::collect56Reverse()
 {
     collect56Album(true);
 }
@@ -555,34 +599,43 @@ void Form1::Command4Click()
 void Form1::collect56Album(bool reverse)
 {
     CommandFetcher fetcher(m_closeAsked);
-    const site56::AlbumResult r = site56::collectAlbum(fetcher, Text1->text(), reverse);
+    const SiteRun r
+        = runSite(SiteKey::Album56, fetcher, album56AddressBox->text(), reverse ? Order::Reverse : Order::Forward);
     if (m_closeAsked)
         return;
     if (r.outcome != collect::Outcome::NotStarted) {
-        Text2->setText(r.countCaption);
-        Text3->setText(r.episodeLines);
+        album56CountBox->setText(r.countCaption);
+        album56LinesBox->setText(r.lines);
     }
     showMessages(r.messages.texts);
 }
 
-void Form1::Command2Click()
+void Form1::generateFlashKeys()
 {
-    site56::Progress progress;
-    progress.started = [this](int total) { setProgressMaximum(total); };
-    progress.lineDone = [this](int done, const QString &line) {
-        if (m_closeAsked)
-            return;
-        Text4->appendText(line);
-        lineDone(done);
-    };
+    // Each flash-key line into its box as it is made.
+    class KeysHost final : public Host {
+    public:
+        explicit KeysHost(Form1 &form) : m_form(form) {}
+        void started(int total) override { m_form.setProgressMaximum(total); }
+        void lineDone(int done, const QString &line) override
+        {
+            if (m_form.m_closeAsked)
+                return;
+            m_form.flashKeysBox->appendText(line);
+            m_form.lineDone(done);
+        }
+
+    private:
+        Form1 &m_form;
+    } host(*this);
     CommandFetcher fetcher(m_closeAsked);
-    site56::collectFlashKeys(fetcher, Text3->text(), m_settings.site56, progress);
+    runSite(SiteKey::FlashKeys56, fetcher, album56LinesBox->text(), Order::Forward, host);
     if (m_closeAsked)
         return;
-    handOff(cut4(Text4->text(), 1));
+    handOff(dropLast(flashKeysBox->text(), 1));
 }
 
-void Form1::placePaired(const PairedLines &run, bool inFront, TextBox *episodes, TextBox *identifiers)
+void Form1::placePaired(const SiteRun &run, bool inFront, TextBox *episodes, TextBox *identifiers)
 {
     if (m_closeAsked)
         return;
@@ -591,12 +644,12 @@ void Form1::placePaired(const PairedLines &run, bool inFront, TextBox *episodes,
         // otherwise; the hand-off takes the whole identifier list.
         if (inFront) {
             identifiers->prependText(run.identifierLines);
-            episodes->prependText(run.episodeLines);
+            episodes->prependText(run.lines);
         } else {
             identifiers->appendText(run.identifierLines);
-            episodes->appendText(run.episodeLines);
+            episodes->appendText(run.lines);
         }
-        handOff(cut4(identifiers->text(), 1));
+        handOff(dropLast(identifiers->text(), 1));
     }
     showMessages(run.messages.texts);
 }
@@ -610,61 +663,61 @@ void Form1::showMessages(const QStringList &texts)
     }
 }
 
-void Form1::Command3Click()
+void Form1::clear56()
 {
-    Text1->setText(QString());
-    Text3->setText(QString());
-    Text4->setText(QString());
+    album56AddressBox->setText(QString());
+    album56LinesBox->setText(QString());
+    flashKeysBox->setText(QString());
 }
 
 // Clear commands of the collector tabs.
 
-void Form1::Command16Click()
+void Form1::clearTudou()
 {
-    Text7->setText(QString());
-    Text6->setText(QString());
+    tudouIdsBox->setText(QString());
+    tudouLinesBox->setText(QString());
 }
 
-void Form1::Command17Click()
+void Form1::clearSina()
 {
-    Text10->setText(QString());
-    Text9->setText(QString());
+    sinaIdsBox->setText(QString());
+    sinaLinesBox->setText(QString());
 }
 
-void Form1::Command25Click()
+void Form1::clearYouku()
 {
-    Text21->setText(QString());
-    Text22->setText(QString());
-    Text23->setText(QString());
-    Text24->setText(QString());
+    youkuAddressBox->setText(QString());
+    youkuLinesBox->setText(QString());
+    youkuCountBox->setText(QString());
+    youkuIdsBox->setText(QString());
 }
 
 // "去首末"
 
 void Form1::trim(bool front, bool back)
 {
-    const ScratchRelay relay = relayThroughScratch(m_settings.scratch, Text16->text());
+    const ScratchRelay relay = relayThroughScratch(m_settings.scratch, trimBox->text());
     TrimOptions options;
     options.front = front;
     options.back = back;
     if (front)
-        options.frontMarker = Text19->text();
+        options.frontMarker = frontMarkerBox->text();
     if (back)
-        options.removal = Text20->text();
+        options.removal = removalBox->text();
     if (const auto trimmed = trimLines(relay.content, options))
-        Text16->setText(*trimmed);
-    handOff(Text16->text());
+        trimBox->setText(*trimmed);
+    handOff(trimBox->text());
 }
 
-void Form1::Command18Click()
+void Form1::trimFront()
 {
     trim(true, false);
 }
-void Form1::Command19Click()
+void Form1::trimBack()
 {
     trim(false, true);
 }
-void Form1::Command15Click()
+void Form1::trimBoth()
 {
     trim(true, true);
 }
@@ -673,53 +726,53 @@ void Form1::Command15Click()
 
 void Form1::join(int n)
 {
-    const ScratchRelay relay = relayThroughScratch(m_settings.scratch, Text12->text());
+    const ScratchRelay relay = relayThroughScratch(m_settings.scratch, handOffBox->text());
     const JoinResult result = joinSegments(relay.content, n);
-    Text11->setText(result.status);
-    Text13->appendText(result.appended);
+    joinStatusBox->setText(result.status);
+    joinedBox->appendText(result.appended);
 }
 
-void Form1::Command8Click()
+void Form1::joinTwo()
 {
     join(2);
 }
-void Form1::Command9Click()
+void Form1::joinThree()
 {
     join(3);
 }
-void Form1::Command10Click()
+void Form1::joinFour()
 {
     join(4);
 }
-void Form1::Command11Click()
+void Form1::joinFive()
 {
     join(5);
 }
-void Form1::Command12Click()
+void Form1::joinSix()
 {
     join(6);
 }
 
-void Form1::Command26Click()
+void Form1::reverseJoined()
 {
-    const QString text = Text13->text();
-    Text13->setText(QString());
-    Text13->setText(reverseLines(text));
+    const QString text = joinedBox->text();
+    joinedBox->setText(QString());
+    joinedBox->setText(reverseLines(text));
 }
 
-void Form1::Command13Click()
+void Form1::clearJoined()
 {
-    Text13->setText(QString());
+    joinedBox->setText(QString());
 }
 
-void Form1::Command21Click()
+void Form1::copyHandOff()
 {
-    uikit::setClipboardText(Text12->text());
+    uikit::setClipboardText(handOffBox->text());
 }
 
-void Form1::Command22Click()
+void Form1::copyJoined()
 {
-    uikit::setClipboardText(Text13->text());
+    uikit::setClipboardText(joinedBox->text());
 }
 
 }  // namespace clipharvest

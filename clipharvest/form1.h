@@ -1,16 +1,17 @@
 #pragma once
-// The window of the collection assistant. The controls are private members named as
-// the designer named them, and carry those names as objectName: tests, the tour and
-// the benchmarks reach them with uikit::control(). Each command maps its boxes to a
+// The window of the collection assistant. The controls are private members named for
+// their role, and carry their designer names as objectName (the table above the
+// members): tests, the tour and the benchmarks reach them with uikit::control(). Each command maps its boxes to a
 // collector's roles in one place: read the boxes, call the collector, write the boxes.
 //
 // The controls of every tab are children of the tab control itself, placed from its
 // top-left corner (tab row included), and are shown only while their tab is in front.
 // The window's Internet transfer control (Inet1) has no visible part: each command
-// that fetches makes one for its run (CommandFetcher), read as inetOpenUrl() reads a
+// that fetches makes one for its run (CommandFetcher), read as fetchAsDocument() reads a
 // document.
 
 #include "clipharvest/collected.h"
+#include "clipharvest/sites.h"
 #include "clipharvest/settings.h"
 #include "uikit/textbox.h"
 #include "webreq/engine.h"
@@ -47,7 +48,7 @@ private:
 class Form1 : public QWidget {
     Q_OBJECT
 public:
-    // Tab indexes of SSTab1, in order.
+    // Tab indexes of tabs, in order.
     enum Tab {
         Tab56 = 0,
         TabTudou,
@@ -85,41 +86,41 @@ public:
     // Empties the hand-off box ("处理前数据") and sets it to the text.
     void handOff(const QString &text);
     // Sets the counter label's caption, sized to its text.
-    void setLabel18(const QString &caption);
+    void setCounterCaption(const QString &caption);
 
     // "５６专辑"
-    void Command1Click();  // 正序
-    void Command4Click();  // 反序
-    void Command2Click();  // 生成
-    void Command3Click();  // 清空
+    void collect56Forward();   // 正序
+    void collect56Reverse();   // 反序
+    void generateFlashKeys();  // 生成
+    void clear56();            // 清空
     // "豆单助手" (defined with the Tudou collector)
-    void Command5Click();   // 提交分析
-    void Command16Click();  // 清空
+    void collectTudou();  // 提交分析
+    void clearTudou();    // 清空
     // "新浪博客" (defined with the Sina collector)
-    void Command6Click();   // 正序
-    void Command7Click();   // 反序
-    void Command17Click();  // 清空
+    void collectSinaForward();  // 正序
+    void collectSinaReverse();  // 反序
+    void clearSina();           // 清空
     // "优酷" (defined with the Youku collectors)
-    void Command20Click();  // 正序
-    void Command23Click();  // 反序
-    void Command27Click();  // 快速
-    void Command24Click();  // 生成
-    void Command28Click();  // 快速生成
-    void Command25Click();  // 清空
+    void collectYoukuForward();    // 正序
+    void collectYoukuReverse();    // 反序
+    void collectYoukuFeed();       // 快速
+    void generateYoukuIds();       // 生成
+    void quickGenerateYoukuIds();  // 快速生成
+    void clearYouku();             // 清空
     // "去首末"
-    void Command18Click();  // 去掉数据前
-    void Command19Click();  // 去掉数据后
-    void Command15Click();  // 同时去首末
+    void trimFront();  // 去掉数据前
+    void trimBack();   // 去掉数据后
+    void trimBoth();   // 同时去首末
     // "分集工具"
-    void Command8Click();   // 一集分两段
-    void Command9Click();   // 一集分三段
-    void Command10Click();  // 一集分四段
-    void Command11Click();  // 一集分五段
-    void Command12Click();  // 一集分六段
-    void Command26Click();  // 处理后数据倒序
-    void Command13Click();  // 清空处理后数据
-    void Command21Click();  // 复制到粘贴板 (处理前数据)
-    void Command22Click();  // 复制到粘贴板 (处理后数据)
+    void joinTwo();        // 一集分两段
+    void joinThree();      // 一集分三段
+    void joinFour();       // 一集分四段
+    void joinFive();       // 一集分五段
+    void joinSix();        // 一集分六段
+    void reverseJoined();  // 处理后数据倒序
+    void clearJoined();    // 清空处理后数据
+    void copyHandOff();    // 复制到粘贴板 (处理前数据)
+    void copyJoined();     // 复制到粘贴板 (处理后数据)
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -134,12 +135,15 @@ private:
     void buildSegmentsTab();
     void connectHandlers();
     void showTab(int index);
+    // A collector of the table of sites, with this window's settings.
+    SiteRun runSite(SiteKey key, webreq::Fetcher &fetcher, const QString &input, Order order, Host &host);
+    SiteRun runSite(SiteKey key, webreq::Fetcher &fetcher, const QString &input, Order order);
     void collect56Album(bool reverse);
     void collectSina(bool reverse);
     void collectYoukuList(bool reverse);
     void runYoukuGenerator(bool quick);
     // The lines of a Sina or Tudou run into their two boxes, and the hand-off.
-    void placePaired(const PairedLines &run, bool inFront, uikit::TextBox *episodes, uikit::TextBox *identifiers);
+    void placePaired(const SiteRun &run, bool inFront, uikit::TextBox *episodes, uikit::TextBox *identifiers);
     void showMessages(const QStringList &texts);
     // Runs a command. While it waits for the network the window paints and takes its
     // close box (no other input); a close gives up every fetch in flight.
@@ -151,95 +155,183 @@ private:
 
     Settings m_settings;
 
-    // Outside the tabs.
-    QTabWidget *SSTab1;          // the tab control
-    QProgressBar *ProgressBar1;  // progress of the per-line generators
+    // The controls. Each carries its designer name as objectName, which the tests, the
+    // tour and the benchmarks find it by (uikit::control(window, "Text13")); the designer
+    // names appear in the code only as those objectName strings and in this table.
+    //
+    //   designer name            member                    caption or what it holds
+    //   (outside the tabs)
+    //     SSTab1                 tabs                      the tab control
+    //     ProgressBar1           progressBar               progress of the per-line generators
+    //   "５６专辑"
+    //     Label56Address         album56Label              ５６专辑：
+    //     Text1                  album56AddressBox         album address
+    //     LabelFirstExtraction   firstExtractionLabel      第一次提取
+    //     Text2                  album56CountBox           count caption (共抓取到…个视频)
+    //     Command1               album56ForwardButton      正序
+    //     Command4               album56ReverseButton      反序
+    //     Text3                  album56LinesBox           episode lines
+    //     LabelSecondExtraction  secondExtractionLabel     第二次提取
+    //     Command2               flashKeysButton           生成
+    //     Text4                  flashKeysBox              flash-key lines
+    //     Command3               album56ClearButton        清空
+    //   "豆单助手"
+    //     Label5                 tudouAddressLabel         豆单地址：
+    //     Text5                  tudouAddressBox           play-list address
+    //     Command5               tudouCollectButton        提交分析
+    //     Option1                tudouForwardOption        正序
+    //     Option2                tudouReverseOption        反序
+    //     Command16              tudouClearButton          清空
+    //     Text6                  tudouLinesBox             episode lines
+    //     Text7                  tudouIdsBox               identifier lines
+    //   "新浪博客"
+    //     Label6                 sinaAddressLabel          新浪博客地址：
+    //     Text8                  sinaAddressBox            album address
+    //     Command6               sinaForwardButton         正序
+    //     Command7               sinaReverseButton         反序
+    //     Command17              sinaClearButton           清空
+    //     Text9                  sinaLinesBox              episode lines
+    //     Text10                 sinaIdsBox                identifier lines
+    //   "优酷"
+    //     Label15                youkuAddressLabel         地址：
+    //     Text21                 youkuAddressBox           play-list address
+    //     Option3                youkuFeedForwardOption    正
+    //     Option4                youkuFeedReverseOption    反
+    //     Command27              youkuFeedButton           快速
+    //     Label16                youkuLinesLabel           单集地址:
+    //     Text23                 youkuCountBox             count caption
+    //     Command20              youkuForwardButton        正序
+    //     Command23              youkuReverseButton        反序
+    //     Text22                 youkuLinesBox             episode lines
+    //     Command24              youkuGenerateButton       生成
+    //     Command28              youkuQuickGenerateButton  快速生成
+    //     Command25              youkuClearButton          清空
+    //     Label17                youkuIdsLabel             真实ID:
+    //     Label18                generatorCounterLabel     the generators' counter (3个!)
+    //     Text24                 youkuIdsBox               identifier lines
+    //   "去首末"
+    //     LabelTrimExample       trimExampleLabel          如： and a full 56 flash address
+    //     FramePaste             trimPasteFrame            贴入数据：
+    //     Text16                 trimBox                   the data to trim
+    //     Command18              trimFrontButton           去掉数据前
+    //     LabelFrontHint         trimFrontHint             如上面的例子去掉…
+    //     Text19                 frontMarkerBox            front marker
+    //     Command19              trimBackButton            去掉数据后
+    //     LabelBackHint          trimBackHint              如上面的例子去掉.swf…
+    //     Text20                 removalBox                text to remove
+    //     Command15              trimBothButton            同时去首末
+    //     LabelBothHint          trimBothHint              填好上面两框后点这里会同时去掉
+    //     Text17                 companionNoteBox          the companion-tool note
+    //     Text18                 infoSitesBox              two movie-information sites
+    //     LabelInfoSites         infoSitesLabel            几个电影资料比较全的地址：
+    //   "分集工具"
+    //     Command8               joinTwoButton             一集分两段
+    //     Command9               joinThreeButton           一集分三段
+    //     Command10              joinFourButton            一集分四段
+    //     Command11              joinFiveButton            一集分五段
+    //     Command12              joinSixButton             一集分六段
+    //     Command26              reverseJoinedButton       处理后数据倒序
+    //     Line1                  joinRule                  the rule under the join buttons
+    //     Text11                 joinStatusBox             the joiner's status
+    //     Frame1                 handOffFrame              处理前数据
+    //     Text12                 handOffBox                the hand-off box
+    //     Frame2                 joinedFrame               处理后数据
+    //     Text13                 joinedBox                 the joined lines
+    //     Command13              clearJoinedButton         清空处理后数据
+    //     Command21              copyHandOffButton         复制到粘贴板 (处理前数据)
+    //     Command22              copyJoinedButton          复制到粘贴板 (处理后数据)
+    //   (no tab)
+    //     OptionGroup            orderOptions              Option1..Option4 as one exclusive group
+
+    // Outside the tabs
+    QTabWidget *tabs = nullptr;
+    QProgressBar *progressBar = nullptr;
 
     // "５６专辑"
-    QLabel *Label56Address;         // "５６专辑："
-    uikit::TextBox *Text1;          // album address
-    QLabel *LabelFirstExtraction;   // "第一次提取"
-    uikit::TextBox *Text2;          // count caption ("共抓取到…个视频")
-    QPushButton *Command1;          // "正序"
-    QPushButton *Command4;          // "反序"
-    uikit::TextBox *Text3;          // episode lines
-    QLabel *LabelSecondExtraction;  // "第二次提取"
-    QPushButton *Command2;          // "生成"
-    uikit::TextBox *Text4;          // flash-key lines
-    QPushButton *Command3;          // "清空"
+    QLabel *album56Label = nullptr;
+    uikit::TextBox *album56AddressBox = nullptr;
+    QLabel *firstExtractionLabel = nullptr;
+    uikit::TextBox *album56CountBox = nullptr;
+    QPushButton *album56ForwardButton = nullptr;
+    QPushButton *album56ReverseButton = nullptr;
+    uikit::TextBox *album56LinesBox = nullptr;
+    QLabel *secondExtractionLabel = nullptr;
+    QPushButton *flashKeysButton = nullptr;
+    uikit::TextBox *flashKeysBox = nullptr;
+    QPushButton *album56ClearButton = nullptr;
 
     // "豆单助手"
-    QLabel *Label5;          // "豆单地址："
-    uikit::TextBox *Text5;   // play-list address
-    QPushButton *Command5;   // "提交分析"
-    QRadioButton *Option1;   // "正序"
-    QRadioButton *Option2;   // "反序"
-    QPushButton *Command16;  // "清空"
-    uikit::TextBox *Text6;   // episode lines
-    uikit::TextBox *Text7;   // identifier lines
+    QLabel *tudouAddressLabel = nullptr;
+    uikit::TextBox *tudouAddressBox = nullptr;
+    QPushButton *tudouCollectButton = nullptr;
+    QRadioButton *tudouForwardOption = nullptr;
+    QRadioButton *tudouReverseOption = nullptr;
+    QPushButton *tudouClearButton = nullptr;
+    uikit::TextBox *tudouLinesBox = nullptr;
+    uikit::TextBox *tudouIdsBox = nullptr;
 
     // "新浪博客"
-    QLabel *Label6;          // "新浪博客地址："
-    uikit::TextBox *Text8;   // album address
-    QPushButton *Command6;   // "正序"
-    QPushButton *Command7;   // "反序"
-    QPushButton *Command17;  // "清空"
-    uikit::TextBox *Text9;   // episode lines
-    uikit::TextBox *Text10;  // identifier lines
+    QLabel *sinaAddressLabel = nullptr;
+    uikit::TextBox *sinaAddressBox = nullptr;
+    QPushButton *sinaForwardButton = nullptr;
+    QPushButton *sinaReverseButton = nullptr;
+    QPushButton *sinaClearButton = nullptr;
+    uikit::TextBox *sinaLinesBox = nullptr;
+    uikit::TextBox *sinaIdsBox = nullptr;
 
     // "优酷"
-    QLabel *Label15;         // "地址："
-    uikit::TextBox *Text21;  // play-list address
-    QRadioButton *Option3;   // "正"
-    QRadioButton *Option4;   // "反"
-    QPushButton *Command27;  // "快速"
-    QLabel *Label16;         // "单集地址:"
-    uikit::TextBox *Text23;  // count caption
-    QPushButton *Command20;  // "正序"
-    QPushButton *Command23;  // "反序"
-    uikit::TextBox *Text22;  // episode lines
-    QPushButton *Command24;  // "生成"
-    QPushButton *Command28;  // "快速生成"
-    QPushButton *Command25;  // "清空"
-    QLabel *Label17;         // "真实ID:"
-    QLabel *Label18;         // the generators' counter ("3个!")
-    uikit::TextBox *Text24;  // identifier lines
+    QLabel *youkuAddressLabel = nullptr;
+    uikit::TextBox *youkuAddressBox = nullptr;
+    QRadioButton *youkuFeedForwardOption = nullptr;
+    QRadioButton *youkuFeedReverseOption = nullptr;
+    QPushButton *youkuFeedButton = nullptr;
+    QLabel *youkuLinesLabel = nullptr;
+    uikit::TextBox *youkuCountBox = nullptr;
+    QPushButton *youkuForwardButton = nullptr;
+    QPushButton *youkuReverseButton = nullptr;
+    uikit::TextBox *youkuLinesBox = nullptr;
+    QPushButton *youkuGenerateButton = nullptr;
+    QPushButton *youkuQuickGenerateButton = nullptr;
+    QPushButton *youkuClearButton = nullptr;
+    QLabel *youkuIdsLabel = nullptr;
+    QLabel *generatorCounterLabel = nullptr;
+    uikit::TextBox *youkuIdsBox = nullptr;
 
     // "去首末"
-    QLabel *LabelTrimExample;  // "如：" and a full 56 flash address
-    QGroupBox *FramePaste;     // "贴入数据："
-    uikit::TextBox *Text16;    // the data to trim
-    QPushButton *Command18;    // "去掉数据前"
-    QLabel *LabelFrontHint;    // "如上面的例子去掉…"
-    uikit::TextBox *Text19;    // front marker
-    QPushButton *Command19;    // "去掉数据后"
-    QLabel *LabelBackHint;     // "如上面的例子去掉.swf…"
-    uikit::TextBox *Text20;    // text to remove
-    QPushButton *Command15;    // "同时去首末"
-    QLabel *LabelBothHint;     // "填好上面两框后点这里会同时去掉"
-    uikit::TextBox *Text17;    // the companion-tool note
-    uikit::TextBox *Text18;    // two movie-information sites
-    QLabel *LabelInfoSites;    // "几个电影资料比较全的地址："
+    QLabel *trimExampleLabel = nullptr;
+    QGroupBox *trimPasteFrame = nullptr;
+    uikit::TextBox *trimBox = nullptr;
+    QPushButton *trimFrontButton = nullptr;
+    QLabel *trimFrontHint = nullptr;
+    uikit::TextBox *frontMarkerBox = nullptr;
+    QPushButton *trimBackButton = nullptr;
+    QLabel *trimBackHint = nullptr;
+    uikit::TextBox *removalBox = nullptr;
+    QPushButton *trimBothButton = nullptr;
+    QLabel *trimBothHint = nullptr;
+    uikit::TextBox *companionNoteBox = nullptr;
+    uikit::TextBox *infoSitesBox = nullptr;
+    QLabel *infoSitesLabel = nullptr;
 
     // "分集工具"
-    QPushButton *Command8;   // "一集分两段"
-    QPushButton *Command9;   // "一集分三段"
-    QPushButton *Command10;  // "一集分四段"
-    QPushButton *Command11;  // "一集分五段"
-    QPushButton *Command12;  // "一集分六段"
-    QPushButton *Command26;  // "处理后数据倒序"
-    QFrame *Line1;           // the rule under the join buttons
-    uikit::TextBox *Text11;  // the joiner's status
-    QGroupBox *Frame1;       // "处理前数据"
-    uikit::TextBox *Text12;  // the hand-off box
-    QGroupBox *Frame2;       // "处理后数据"
-    uikit::TextBox *Text13;  // the joined lines
-    QPushButton *Command13;  // "清空处理后数据"
-    QPushButton *Command21;  // "复制到粘贴板" under 处理前数据
-    QPushButton *Command22;  // "复制到粘贴板" under 处理后数据
+    QPushButton *joinTwoButton = nullptr;
+    QPushButton *joinThreeButton = nullptr;
+    QPushButton *joinFourButton = nullptr;
+    QPushButton *joinFiveButton = nullptr;
+    QPushButton *joinSixButton = nullptr;
+    QPushButton *reverseJoinedButton = nullptr;
+    QFrame *joinRule = nullptr;
+    uikit::TextBox *joinStatusBox = nullptr;
+    QGroupBox *handOffFrame = nullptr;
+    uikit::TextBox *handOffBox = nullptr;
+    QGroupBox *joinedFrame = nullptr;
+    uikit::TextBox *joinedBox = nullptr;
+    QPushButton *clearJoinedButton = nullptr;
+    QPushButton *copyHandOffButton = nullptr;
+    QPushButton *copyJoinedButton = nullptr;
 
-    // Option1..Option4 as one exclusive group across the two tabs.
-    QButtonGroup *OptionGroup;
+    // The order options of 豆单助手 and 优酷 as one exclusive group
+    QButtonGroup *orderOptions = nullptr;
 
     int m_commandsRunning = 0;  // commands clicked and not yet returned
     // The window was closed while a command ran: the command's fetches give up, it

@@ -3,7 +3,6 @@
 
 #include "clipharvest/cutting.h"
 #include "clipharvest/youku.h"
-#include "clipharvest/youkufeed.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,85 +10,108 @@
 
 namespace clipharvest {
 
+namespace {
+
+// "快速生成" reads no page: it needs no engine, and its fetcher is never asked.
+class NoPages final : public webreq::Fetcher {
+public:
+    webreq::Reply get(const QString &address) override
+    {
+        return webreq::Reply::failed(webreq::Failure::Abandoned, QStringLiteral("request abandoned: ") + address);
+    }
+};
+
+}  // namespace
+
 void Form1::collectYoukuList(bool reverse)
 {
     // The generator that fits these lines is enabled before anything is fetched.
-    Command28->setEnabled(false);
-    Command24->setEnabled(true);
+    youkuQuickGenerateButton->setEnabled(false);
+    youkuGenerateButton->setEnabled(true);
 
     CommandFetcher fetcher(m_closeAsked);
-    const youku::ListResult r = youku::collectList(fetcher, Text21->text(), reverse, m_settings.youku);
+    const SiteRun r
+        = runSite(SiteKey::YoukuList, fetcher, youkuAddressBox->text(), reverse ? Order::Reverse : Order::Forward);
     if (m_closeAsked)
         return;
     if (r.outcome != collect::Outcome::NotStarted) {
-        Text23->setText(r.countCaption);
-        Text22->setText(r.episodeLines);
+        youkuCountBox->setText(r.countCaption);
+        youkuLinesBox->setText(r.lines);
     }
     showMessages(r.messages.texts);
 }
 
 void Form1::runYoukuGenerator(bool quick)
 {
-    youku::Progress progress;
-    progress.started = [this](int total) { setProgressMaximum(total); };
-    progress.lineDone = [this](int done, const QString &line) {
-        if (m_closeAsked)
-            return;
-        Text24->appendText(line);
-        Label18->setText(youku::countCaption(done));
-        lineDone(done);
-    };
-    const QString episodeLines = Text22->text();
+    // Each identifier line into its box as it is made, and the counter with it.
+    class GeneratorHost final : public Host {
+    public:
+        explicit GeneratorHost(Form1 &form) : m_form(form) {}
+        void started(int total) override { m_form.setProgressMaximum(total); }
+        void lineDone(int done, const QString &line) override
+        {
+            if (m_form.m_closeAsked)
+                return;
+            m_form.youkuIdsBox->appendText(line);
+            m_form.generatorCounterLabel->setText(youku::countCaption(done));
+            m_form.lineDone(done);
+        }
+
+    private:
+        Form1 &m_form;
+    } host(*this);
+    const QString episodeLines = youkuLinesBox->text();
     if (quick) {
-        youku::quickGenerate(episodeLines, progress);
+        NoPages none;
+        runSite(SiteKey::YoukuQuick, none, episodeLines, Order::Forward, host);
     } else {
         CommandFetcher fetcher(m_closeAsked);
-        youku::generate(fetcher, episodeLines, progress);
+        runSite(SiteKey::YoukuGenerate, fetcher, episodeLines, Order::Forward, host);
     }
     if (m_closeAsked)
         return;
-    handOff(cut4(Text24->text(), 1));
+    handOff(dropLast(youkuIdsBox->text(), 1));
 }
 
-void Form1::Command20Click()
+void Form1::collectYoukuForward()
 {
     collectYoukuList(false);
 }
 
-void Form1::Command23Click()
+void Form1::collectYoukuReverse()
 {
     collectYoukuList(true);
 }
 
-void Form1::Command27Click()
+void Form1::collectYoukuFeed()
 {
-    Command24->setEnabled(false);
-    Command28->setEnabled(true);
+    youkuGenerateButton->setEnabled(false);
+    youkuQuickGenerateButton->setEnabled(true);
 
-    const youkufeed::Order order = Option3->isChecked() ? youkufeed::Order::Forward
-        : Option4->isChecked()                          ? youkufeed::Order::Reverse
-                                                        : youkufeed::Order::None;
+    const Order order = youkuFeedForwardOption->isChecked() ? Order::Forward
+        : youkuFeedReverseOption->isChecked()               ? Order::Reverse
+                                                            : Order::None;
     CommandFetcher fetcher(m_closeAsked);
-    const youkufeed::Result r = youkufeed::collect(fetcher, Text21->text(), order, m_settings.youku);
+    const SiteRun r = runSite(SiteKey::YoukuFeed, fetcher, youkuAddressBox->text(), order);
     if (m_closeAsked)
         return;
     if (r.outcome != collect::Outcome::NotStarted) {
         // Reverse puts the feed's lines in front of what the box holds.
-        if (order == youkufeed::Order::Reverse)
-            Text22->prependText(r.episodeLines);
+        if (order == Order::Reverse)
+            youkuLinesBox->prependText(r.lines);
         else
-            Text22->appendText(r.episodeLines);
-        Text23->setText(r.countCaption);
+            youkuLinesBox->appendText(r.lines);
+        youkuCountBox->setText(r.countCaption);
     }
     showMessages(r.messages.texts);
 }
 
-void Form1::Command24Click()
+void Form1::generateYoukuIds()
 {
     runYoukuGenerator(false);
 }
 
-void Form1::Command28Click()
+void Form1::quickGenerateYoukuIds()
 {
     runYoukuGenerator(true);
 }

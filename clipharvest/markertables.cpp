@@ -1,17 +1,15 @@
 #include "clipharvest/markertables.h"
 
-#include "clipharvest/sina.h"
-#include "clipharvest/site56.h"
-#include "clipharvest/tudou.h"
-#include "clipharvest/youku.h"
-#include "clipharvest/youkufeed.h"
+#include "clipharvest/sites.h"
 
 namespace clipharvest {
 
 QList<const settingsfile::MarkerSet *> markerSets()
 {
-    return {&site56::albumMarkers(), &site56::keyMarkers(), &tudou::markers(),         &sina::markers(),
-            &youku::listMarkers(),   &youkufeed::markers(), &youku::generateMarkers(), &youku::quickMarkers()};
+    QList<const settingsfile::MarkerSet *> all;
+    for (const Site &s : sites())
+        all.append(&s.markers());
+    return all;
 }
 
 }  // namespace clipharvest

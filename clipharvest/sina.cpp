@@ -81,7 +81,7 @@ QString listingAddress(const Marks &m, const QString &base, const QString &id, q
 Entry readEntry(const Marks &m, const QString &entry)
 {
     Entry e;
-    e.id = cut(entry, m.idStart, int(m.idStart.size()), m.idEnd, 0);
+    e.id = extract(entry, m.idStart, int(m.idStart.size()), m.idEnd, 0);
     e.id.replace(m.ownerJoin, m.ownerJoinWith);
     // The title runs from after the last title marker to the end of the entry less
     // the afterTitle characters before the entry's end marker (with the marker
@@ -127,12 +127,12 @@ Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool rever
         return out;
     }
     const QString id = idAfter(albumAddress, m.albumMark, m.htmlSuffix);
-    const QString album = Geturl(fetcher, albumAddress);
+    const QString album = fetchCodePage936(fetcher, albumAddress);
     if (album.isEmpty()) {
         out.messages.add(QStringLiteral("无法打开专辑页面：") + albumAddress);
         return out;
     }
-    const auto countCut = cutChecked(album, m.countStart, int(m.countStart.size()), m.countEnd);
+    const auto countCut = extractChecked(album, m.countStart, int(m.countStart.size()), m.countEnd);
     if (!countCut) {
         out.messages.add(QStringLiteral("专辑页面中找不到视频数（“%1”……“%2”）。").arg(m.countStart, m.countEnd));
         return out;
@@ -154,7 +154,7 @@ Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool rever
     QStringList episodes;
     QStringList identifiers;
     for (const QString &address : addresses) {
-        const QStringList parts = inetOpenUrl(pages, address).split(m.entryEnd);
+        const QStringList parts = fetchAsDocument(pages, address).split(m.entryEnd);
         for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
             const Entry e = readEntry(m, parts.at(i));
             identifiers.append(e.id + crlf);

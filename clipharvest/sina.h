@@ -29,7 +29,7 @@ struct Entry {
 Entry readEntry(const QString &entry);
 
 using Result = PairedLines;
-// base is the Sina base address, ending in "/". The album page is read with Geturl,
+// base is the Sina base address, ending in "/". The album page is read with fetchCodePage936,
 // the listing pages as the transfer control reads them.
 Result collect(webreq::Fetcher &fetcher, const QString &albumAddress, bool reverse, const QString &base);
 

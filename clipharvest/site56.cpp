@@ -102,9 +102,9 @@ QString flashKeyLine(webreq::Fetcher &fetcher, const QString &part, const QStrin
         const QString line = part.startsWith(u'\n') ? part.sliced(1) : part;
         return kFailure + line + kCrLf;
     }
-    const QString page = inetOpenUrl(fetcher, *address);
+    const QString page = fetchAsDocument(fetcher, *address);
     if (page.contains(keyEnd)) {
-        if (const auto key = cutChecked(page, base56 + keyStart, int(base56.size()), keyEnd))
+        if (const auto key = extractChecked(page, base56 + keyStart, int(base56.size()), keyEnd))
             return *key + kCrLf;
     }
     return kFailure + *address + kCrLf;
@@ -137,12 +137,12 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
         return result;
     }
     const QString page1Address = listPageAddress(m, *album, 1);
-    const QString page1 = Geturl(fetcher, page1Address);
+    const QString page1 = fetchCodePage936(fetcher, page1Address);
     if (page1.isEmpty()) {
         result.messages.add(QStringLiteral("打不开专辑的第一页：") + page1Address);
         return result;
     }
-    const auto totalText = cutChecked(page1, m.totalStart, int(m.totalStart.size()), m.totalEnd);
+    const auto totalText = extractChecked(page1, m.totalStart, int(m.totalStart.size()), m.totalEnd);
     const QString total = totalText ? trimSpaces(*totalText) : QString();
     const Count count = readCount(total, kMostVideos);
     if (count.kind == Count::NotANumber) {
@@ -166,15 +166,15 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
     QStringList reversedLines;
     QString forward;
     for (const QString &address : addresses) {
-        const QString page = Geturl(pages, address);
+        const QString page = fetchCodePage936(pages, address);
         qsizetype at = page.indexOf(m.entryStart);
         while (at >= 0) {
             const qsizetype from = at + m.entryStart.size();
             const qsizetype next = page.indexOf(m.entryStart, from);
             const QString entry = next < 0 ? page.sliced(from) : page.sliced(from, next - from);
             at = next;
-            const auto link = cutChecked(entry, m.linkStart, int(m.linkStart.size()), m.linkEnd);
-            const auto title = cutChecked(entry, m.titleStart, int(m.titleStart.size()), m.titleEnd);
+            const auto link = extractChecked(entry, m.linkStart, int(m.linkStart.size()), m.linkEnd);
+            const auto title = extractChecked(entry, m.titleStart, int(m.titleStart.size()), m.titleEnd);
             if (!link || !title)
                 continue;
             const QString line = *title + u'$' + album->base + *link + kCrLf;
@@ -204,8 +204,7 @@ QString flashKeyLine(webreq::Fetcher &fetcher, const QString &part, const QStrin
     return flashKeyLine(fetcher, part, base56, m.text(u"keyStart"), m.text(u"keyEnd"));
 }
 
-KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLines, const QString &base56,
-                            const Progress &progress)
+KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLines, const QString &base56, Host &host)
 {
     KeysResult result;
     const settingsfile::Markers m = keyMarkers().load();
@@ -219,15 +218,13 @@ KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLine
         if (const auto address = entryAddress(part))
             addresses.append(*address);
     fetcher.expect(addresses);
-    if (progress.started)
-        progress.started(int(parts.size()));
+    host.started(int(parts.size()));
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString line = flashKeyLine(fetcher, parts[i], base56, keyStart, keyEnd);
         if (line.startsWith(kFailure))
             result.outcome = collect::Outcome::DoneWithFailures;
         result.keyLines += line;
-        if (progress.lineDone)
-            progress.lineDone(int(i + 1), line);
+        host.lineDone(int(i + 1), line);
     }
     return result;
 }

@@ -2,14 +2,14 @@
 // The 56 album collector of the tab "５６专辑": the first extraction (album list pages
 // to episode lines) and the second extraction (episode pages to flash keys).
 
+#include "clipharvest/host.h"
+#include "collect/outcome.h"
 #include "settingsfile/markers.h"
 #include "webreq/fetcher.h"
-#include "collect/outcome.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace clipharvest::site56 {
@@ -34,7 +34,7 @@ struct AlbumResult {
     QString countCaption;  // "共抓取到…个视频"
     QString episodeLines;  // title "$" episode page address, CR LF each, in the order asked for
 };
-// The first extraction: pages are read with Geturl (code page 936 pairs).
+// The first extraction: pages are read with fetchCodePage936 (code page 936 pairs).
 AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, bool reverse);
 
 // The second extraction works through lineEntries() of the episode lines.
@@ -42,17 +42,12 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
 // control reads them. base56 is the 56 base address that starts every flash address.
 QString flashKeyLine(webreq::Fetcher &fetcher, const QString &part, const QString &base56);
 
-// The second extraction over all parts. started(total) comes first when there is at
-// least one part; lineDone(done, line) after each part with the count done.
-struct Progress {
-    std::function<void(int total)> started;
-    std::function<void(int done, const QString &line)> lineDone;
-};
+// The second extraction over all parts. host.started(total) comes first when there is
+// at least one part; host.lineDone(done, line) after each part with the count done.
 struct KeysResult {
     collect::Outcome outcome = collect::Outcome::Done;  // DoneWithFailures: some failure lines
     QString keyLines;  // every line made, in order (also handed to lineDone one by one)
 };
-KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLines, const QString &base56,
-                            const Progress &progress);
+KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLines, const QString &base56, Host &host);
 
 }  // namespace clipharvest::site56

@@ -35,7 +35,7 @@ std::optional<QString> trimLines(const QString &scratchContent, const TrimOption
         result.append(*line);
         result.append(QStringLiteral("\r\n"));
     }
-    return cut4(result, 1);
+    return dropLast(result, 1);
 }
 
 }  // namespace clipharvest

@@ -14,7 +14,7 @@ namespace clipharvest::tudou {
 // helpers below read it as they are called.
 const settingsfile::MarkerSet &markers();
 
-enum class Order { Forward, Reverse, None };  // "正序", "反序", neither selected
+using Order = clipharvest::Order;  // "正序", "反序", neither selected
 
 // The play-list identifier of a typed address; empty when it holds no "/id/".
 QString playlistId(const QString &address);

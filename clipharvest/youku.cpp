@@ -179,8 +179,8 @@ QStringList itemLines(const ListMarks &m, const QString &page)
     const QStringList parts = page.split(m.listItem);
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QString &item = parts.at(i);
-        const auto address = cutChecked(item, m.addressStart, int(m.addressStart.size()), m.addressEnd);
-        const auto title = cutChecked(item, m.titleStart, int(m.titleStart.size()), m.titleEnd);
+        const auto address = extractChecked(item, m.addressStart, int(m.addressStart.size()), m.addressEnd);
+        const auto title = extractChecked(item, m.titleStart, int(m.titleStart.size()), m.titleEnd);
         if (!address || !title)
             continue;
         lines.append(*title + u'$' + *address + crlf);
@@ -205,8 +205,8 @@ ListResult collectList(webreq::Fetcher &fetcher, const QString &address, bool re
     }
     const QString id = idAfter(address, m.prefix(base), m.htmlSuffix);
 
-    const QString first = Geturl1(fetcher, m.pageAddress(base, id, 1));
-    const auto countCut = cutChecked(first, m.countStart, m.countOffset, m.countEnd);
+    const QString first = fetchUtf8(fetcher, m.pageAddress(base, id, 1));
+    const auto countCut = extractChecked(first, m.countStart, m.countOffset, m.countEnd);
     if (!countCut) {
         out.messages.add(QStringLiteral("第1页中找不到视频数，无法得到页数：") + m.pageAddress(base, id, 1));
         return out;
@@ -229,7 +229,7 @@ ListResult collectList(webreq::Fetcher &fetcher, const QString &address, bool re
     pages.expect(addresses);
     QStringList lines;
     for (const QString &page : addresses)
-        lines += itemLines(m, Geturl1(pages, page));
+        lines += itemLines(m, fetchUtf8(pages, page));
     if (reverse)
         std::reverse(lines.begin(), lines.end());
 
@@ -246,10 +246,10 @@ QString generateLine(const GenerateMarks &m, webreq::Fetcher &fetcher, const QSt
     const auto address = entryAddress(entry);
     if (!address)
         return failureLine + entryText(entry) + crlf;
-    const QString page = inetOpenUrl(fetcher, *address);
+    const QString page = fetchAsDocument(fetcher, *address);
     // Whichever step fails (no page, no "isAutoPlay", no identifier markers), the
     // line names the page to open by hand, and nothing else.
-    const auto ids = page.contains(m.autoPlay) ? cutChecked(page, m.idsStart, m.idsOffset, m.idsEnd) : std::nullopt;
+    const auto ids = page.contains(m.autoPlay) ? extractChecked(page, m.idsStart, m.idsOffset, m.idsEnd) : std::nullopt;
     if (!ids)
         return failureLine + *address + crlf;
     QString id = *ids;
@@ -292,29 +292,26 @@ QString quickGenerateLine(const QString &entry)
 
 namespace {
 
-GenerateResult run(const QString &episodeLines, const std::function<QString(const QString &)> &perEntry,
-                   const Progress &progress)
+GenerateResult run(const QString &episodeLines, const std::function<QString(const QString &)> &perEntry, Host &host)
 {
     GenerateResult result;
     const QStringList entries = lineEntries(episodeLines);
     if (entries.isEmpty())
         return result;  // the bar keeps its state: its maximum must stay above 0
-    if (progress.started)
-        progress.started(int(entries.size()));
+    host.started(int(entries.size()));
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QString line = perEntry(entries.at(i));
         if (line.startsWith(failureLine))
             result.outcome = collect::Outcome::DoneWithFailures;
         result.identifierLines += line;
-        if (progress.lineDone)
-            progress.lineDone(int(i + 1), line);
+        host.lineDone(int(i + 1), line);
     }
     return result;
 }
 
 }  // namespace
 
-GenerateResult generate(webreq::Fetcher &fetcher, const QString &episodeLines, const Progress &progress)
+GenerateResult generate(webreq::Fetcher &fetcher, const QString &episodeLines, Host &host)
 {
     QStringList addresses;
     for (const QString &entry : lineEntries(episodeLines))
@@ -323,16 +320,16 @@ GenerateResult generate(webreq::Fetcher &fetcher, const QString &episodeLines, c
     const GenerateMarks m = GenerateMarks::load();
     fetcher.expect(addresses);
     return run(
-        episodeLines, [&](const QString &entry) { return generateLine(m, fetcher, entry); }, progress);
+        episodeLines, [&](const QString &entry) { return generateLine(m, fetcher, entry); }, host);
 }
 
-GenerateResult quickGenerate(const QString &episodeLines, const Progress &progress)
+GenerateResult quickGenerate(const QString &episodeLines, Host &host)
 {
     const settingsfile::Markers m = quickMarkers().load();
     const QString sidStart = m.text(u"sidStart");
     const QString sidEnd = m.text(u"sidEnd");
     return run(
-        episodeLines, [&](const QString &entry) { return quickGenerateLine(sidStart, sidEnd, entry); }, progress);
+        episodeLines, [&](const QString &entry) { return quickGenerateLine(sidStart, sidEnd, entry); }, host);
 }
 
 QString countCaption(int done)

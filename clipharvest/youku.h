@@ -3,14 +3,13 @@
 // generators that turn episode lines into video identifiers ("生成", "快速生成"). The
 // feed collector is in youkufeed.h.
 
+#include "clipharvest/host.h"
+#include "collect/outcome.h"
 #include "settingsfile/markers.h"
 #include "webreq/fetcher.h"
-#include "collect/outcome.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 namespace clipharvest::youku {
 
@@ -55,18 +54,14 @@ QString generateLine(webreq::Fetcher &fetcher, const QString &entry);
 // "快速生成" for one entry: the identifier cut from the player address, CR LF included.
 QString quickGenerateLine(const QString &entry);
 
-// A generator's run over the entries. started(total) comes first when there is at
-// least one entry; lineDone(done, line) after each entry with the count done.
-struct Progress {
-    std::function<void(int total)> started;
-    std::function<void(int done, const QString &line)> lineDone;
-};
+// A generator's run over the entries. host.started(total) comes first when there is at
+// least one entry; host.lineDone(done, line) after each entry with the count done.
 struct GenerateResult {
     collect::Outcome outcome = collect::Outcome::Done;  // DoneWithFailures: some failure lines
     QString identifierLines;                            // every line made, in order
 };
-GenerateResult generate(webreq::Fetcher &fetcher, const QString &episodeLines, const Progress &progress);
-GenerateResult quickGenerate(const QString &episodeLines, const Progress &progress);
+GenerateResult generate(webreq::Fetcher &fetcher, const QString &episodeLines, Host &host);
+GenerateResult quickGenerate(const QString &episodeLines, Host &host);
 
 // The counter's caption after n entries ("3个!").
 QString countCaption(int done);

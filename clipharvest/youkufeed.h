@@ -2,6 +2,7 @@
 // Youku feed quick collector ("优酷", "快速"): the play list's XML feed gives one
 // episode line per item, title "$" player address.
 
+#include "clipharvest/collected.h"
 #include "settingsfile/markers.h"
 #include "webreq/fetcher.h"
 #include "collect/outcome.h"
@@ -13,7 +14,7 @@ namespace clipharvest::youkufeed {
 // The collector's table ([markers.youkufeed]), read once at the start of each run.
 const settingsfile::MarkerSet &markers();
 
-enum class Order { Forward, Reverse, None };  // "正", "反", neither selected
+using Order = clipharvest::Order;  // "正", "反", neither selected
 
 // The lines of a run, in the order asked for: with Reverse the last item comes first,
 // and the lines belong in front of what the box holds. With None no line is made,

@@ -1,17 +1,14 @@
-// Every call of episodelines into clipharvest's core: the collectors of the tabs
-// "５６专辑", "豆单助手", "新浪博客" and "优酷", the joiner and the trimming commands.
+// Every call of episodelines into clipharvest's core: one command per row of the table
+// of sites (clipharvest/sites.h), the joiner and the trimming commands.
 // What the window does between the core's calls (placing lines in front, the
 // hand-off box) is done here the way the window does it.
 
 #include "clipharvest/cutting.h"
+#include "clipharvest/host.h"
 #include "clipharvest/joiner.h"
-#include "clipharvest/settings.h"
-#include "clipharvest/sina.h"
-#include "clipharvest/site56.h"
+#include "clipharvest/sites.h"
 #include "clipharvest/trimmer.h"
-#include "clipharvest/tudou.h"
 #include "clipharvest/youku.h"
-#include "clipharvest/youkufeed.h"
 #include "episodelines/command.h"
 #include "episodelines/fetching.h"
 #include "episodelines/progress.h"
@@ -43,8 +40,7 @@ Command command(const char *name, const char *table, const char16_t *tab, const 
     if (table)
         c.markerTables = {kProgram + u'.' + QLatin1String(table)};
     c.failureMarks = {kOpenByHand};
-    c.fetches = input == Input::Address || c.name.endsWith(QStringLiteral("56-keys"))
-        || c.name.endsWith(QStringLiteral("youku-keys"));
+    c.fetches = input == Input::Address;  // a row of the table of sites says for itself
     c.run = std::move(run);
     return c;
 }
@@ -55,29 +51,15 @@ QString pick(const Arguments &args, const QHash<QString, QString> &byRole, const
     return it == byRole.constEnd() ? fallback : *it;
 }
 
-Result collect56(const Arguments &args, Context &ctx)
-{
-    Result r;
-    r.badInput = !site56::parseAlbumAddress(args.address);
-    const site56::AlbumResult x = site56::collectAlbum(ctx.fetcher, args.address, args.reverse);
-    r.messages = x.messages;
-    r.outcome = x.outcome;
-    if (x.outcome != collect::Outcome::NotStarted) {
-        r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
-        r.lines = x.episodeLines;
-    }
-    return r;
-}
-
 // A 生成-style step: one line per entry of its standard input, the written box kept
 // up to date for a stop. Lines made after a stop came are dropped, since their pages
 // were abandoned, not missing; the core then runs out quickly, every fetch failing.
-class Generated {
+class Generated final : public clipharvest::Host {
 public:
     Generated(const Arguments &args, Context &ctx) : m_args(args), m_ctx(ctx) {}
 
-    void started(int total) { m_ctx.progress.setTotal(total); }
-    void lineDone(int done, const QString &line)
+    void started(int total) override { m_ctx.progress.setTotal(total); }
+    void lineDone(int done, const QString &line) override
     {
         if (m_stopped || m_ctx.stopped()) {
             m_stopped = true;
@@ -91,7 +73,7 @@ public:
         if (m_args.box == QStringLiteral("count"))
             m_ctx.gathered.set(text());
         else if (m_args.box == QStringLiteral("handoff"))
-            m_ctx.gathered.setView(line, [](const QString &lines) { return cut4(lines, 1); });
+            m_ctx.gathered.setView(line, [](const QString &lines) { return dropLast(lines, 1); });
         else
             m_ctx.gathered.append(line);
     }
@@ -99,7 +81,7 @@ public:
     QString text() const
     {
         if (m_args.box == QStringLiteral("handoff"))
-            return cut4(m_lines, 1);
+            return dropLast(m_lines, 1);
         if (m_args.box == QStringLiteral("count"))
             return m_done > 0 ? youku::countCaption(m_done) : QString();
         return m_lines;
@@ -122,90 +104,50 @@ private:
     bool m_stopped = false;
 };
 
-// The window's 生成 (Command2Click): one flash-key line per part of Text3.
-Result keys56(const Arguments &args, Context &ctx)
+// A row of the table of sites. A generator (生成) writes its lines as they come, the
+// others write the box asked for at the end; both boxes of Sina and Tudou start empty,
+// so lines put in front or after give the same text, and the hand-off box takes the
+// identifier list.
+Result runSite(const Site &row, const Arguments &args, Context &ctx)
 {
-    Generated out(args, ctx);
-    site56::Progress progress;
-    progress.started = [&out](int total) { out.started(total); };
-    progress.lineDone = [&out](int done, const QString &line) { out.lineDone(done, line); };
-    const site56::KeysResult x = site56::collectFlashKeys(ctx.fetcher, args.input, loadSettings().site56, progress);
-    return out.result(x.outcome);
-}
-
-// The collectors that give two lists. Both boxes start empty, so lines put in front
-// or after give the same text, and the hand-off box takes the identifier list.
-Result paired(const Arguments &args, const PairedLines &x, bool badInput)
-{
+    SiteOptions options;
+    options.order = args.reverse ? Order::Reverse : Order::Forward;
+    if (row.isGenerator()) {
+        Generated out(args, ctx);
+        const SiteRun x = row.collect(ctx.fetcher, args.input, options, out);
+        return out.result(x.outcome);
+    }
+    clipharvest::Host quiet;
+    const SiteRun x = row.collect(ctx.fetcher, args.address, options, quiet);
     Result r;
-    r.badInput = badInput;
+    r.badInput = x.badInput;
     r.messages = x.messages;
     r.outcome = x.outcome;
     if (x.outcome != collect::Outcome::NotStarted) {
-        r.text = pick(
-            args, {{QStringLiteral("ids"), x.identifierLines}, {QStringLiteral("handoff"), cut4(x.identifierLines, 1)}},
-            x.episodeLines);
-        r.lines = x.episodeLines;
+        r.text = pick(args,
+                      {{QStringLiteral("count"), x.countCaption},
+                       {QStringLiteral("ids"), x.identifierLines},
+                       {QStringLiteral("handoff"), dropLast(x.identifierLines, 1)}},
+                      x.lines);
+        r.lines = x.lines;
     }
     return r;
 }
 
-Result collectTudou(const Arguments &args, Context &ctx)
+Command siteCommand(const Site &row)
 {
-    const tudou::Order order = args.reverse ? tudou::Order::Reverse : tudou::Order::Forward;
-    const tudou::Result x = tudou::collect(ctx.fetcher, args.address, order, loadSettings().tudou);
-    return paired(args, x, tudou::playlistId(args.address).isEmpty());
-}
-
-Result collectSina(const Arguments &args, Context &ctx)
-{
-    const sina::Result x = sina::collect(ctx.fetcher, args.address, args.reverse, loadSettings().sina);
-    return paired(args, x, sina::albumId(args.address).isEmpty());
-}
-
-Result collectYoukuList(const Arguments &args, Context &ctx)
-{
-    const QString base = loadSettings().youku;
-    const youku::ListResult x = youku::collectList(ctx.fetcher, args.address, args.reverse, base);
-    Result r;
-    r.badInput = !youku::hasListPrefix(args.address, base);
-    r.messages = x.messages;
-    r.outcome = x.outcome;
-    if (x.outcome != collect::Outcome::NotStarted) {
-        r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
-        r.lines = x.episodeLines;
-    }
-    return r;
-}
-
-Result collectYoukuFeed(const Arguments &args, Context &ctx)
-{
-    const QString base = loadSettings().youku;
-    // The window starts with neither "正" nor "反" chosen, which collects nothing;
-    // here the order is always chosen.
-    const youkufeed::Order order = args.reverse ? youkufeed::Order::Reverse : youkufeed::Order::Forward;
-    const youkufeed::Result x = youkufeed::collect(ctx.fetcher, args.address, order, base);
-    Result r;
-    r.badInput = !youku::hasListPrefix(args.address, base);
-    r.messages = x.messages;
-    r.outcome = x.outcome;
-    if (x.outcome != collect::Outcome::NotStarted) {
-        r.text = args.box == QStringLiteral("count") ? x.countCaption : x.episodeLines;
-        r.lines = x.episodeLines;
-    }
-    return r;
-}
-
-// The window's generators: Text24 gains one line per entry of Text22.
-Result generateYouku(const Arguments &args, Context &ctx, bool quick)
-{
-    Generated out(args, ctx);
-    youku::Progress progress;
-    progress.started = [&out](int total) { out.started(total); };
-    progress.lineDone = [&out](int done, const QString &line) { out.lineDone(done, line); };
-    const youku::GenerateResult x
-        = quick ? youku::quickGenerate(args.input, progress) : youku::generate(ctx.fetcher, args.input, progress);
-    return out.result(x.outcome);
+    QList<Box> boxes;
+    for (const SiteBox &b : row.boxes)
+        boxes.append({QLatin1String(b.role), QLatin1String(b.control)});
+    const QList<Option> box{Option::Box};
+    const QList<Option> reverseAndBox{Option::Reverse, Option::Box};
+    Command c
+        = command(row.command, nullptr, row.tab, row.buttons, row.isGenerator() ? Input::StandardInput : Input::Address,
+                  boxes, row.isGenerator() ? box : reverseAndBox,
+                  [&row](const Arguments &a, Context &ctx) { return runSite(row, a, ctx); });
+    c.markerTables = {kProgram + u'.' + row.markers().collector()};
+    c.fetches = row.charset != Charset::NoPage;
+    return c;
 }
 
 // The joiner and the trimming commands pass the box's text through the scratch file
@@ -268,44 +210,17 @@ Result trim(const Arguments &args, bool front, bool back)
 
 QList<Command> clipharvestCommands()
 {
-    const Box handoff{QStringLiteral("handoff"), QStringLiteral("Text12")};
-    const QList<Option> rev{Option::Reverse};
-    const QList<Option> box{Option::Box};
-    QList<Command> all = {
-        command(
-            "56", "site56", u"５６专辑", u"正序/反序", Input::Address,
-            {{QStringLiteral("lines"), QStringLiteral("Text3")}, {QStringLiteral("count"), QStringLiteral("Text2")}},
-            rev + box, collect56),
-        command("56-keys", "site56keys", u"５６专辑", u"生成", Input::StandardInput,
-                {{QStringLiteral("keys"), QStringLiteral("Text4")}, handoff}, box, keys56),
-        command("tudou", "tudou", u"豆单助手", u"提交分析", Input::Address,
-                {{QStringLiteral("lines"), QStringLiteral("Text6")},
-                 {QStringLiteral("ids"), QStringLiteral("Text7")},
-                 handoff},
-                rev + box, collectTudou),
-        command("sina", "sina", u"新浪博客", u"正序/反序", Input::Address,
-                {{QStringLiteral("lines"), QStringLiteral("Text9")},
-                 {QStringLiteral("ids"), QStringLiteral("Text10")},
-                 handoff},
-                rev + box, collectSina),
-        command(
-            "youku", "youku", u"优酷", u"正序/反序", Input::Address,
-            {{QStringLiteral("lines"), QStringLiteral("Text22")}, {QStringLiteral("count"), QStringLiteral("Text23")}},
-            rev + box, collectYoukuList),
-        command("youku-keys", "youkugenerate", u"优酷", u"生成", Input::StandardInput,
-                {{QStringLiteral("ids"), QStringLiteral("Text24")},
-                 handoff,
-                 {QStringLiteral("count"), QStringLiteral("Label18")}},
-                box, [](const Arguments &a, Context &c) { return generateYouku(a, c, false); }),
-        command(
-            "youku-quick", "youkufeed", u"优酷", u"快速", Input::Address,
-            {{QStringLiteral("lines"), QStringLiteral("Text22")}, {QStringLiteral("count"), QStringLiteral("Text23")}},
-            rev + box, collectYoukuFeed),
-        command("youku-quick-keys", "youkuquick", u"优酷", u"快速生成", Input::StandardInput,
-                {{QStringLiteral("ids"), QStringLiteral("Text24")},
-                 handoff,
-                 {QStringLiteral("count"), QStringLiteral("Label18")}},
-                box, [](const Arguments &a, Context &c) { return generateYouku(a, c, true); }),
+    // Each collector, and right after it the generators that read its lines.
+    QList<Command> all;
+    for (const Site &lead : sites()) {
+        if (lead.isGenerator())
+            continue;
+        all << siteCommand(lead);
+        for (const Site &row : sites())
+            if (row.isGenerator() && row.follows == lead.key)
+                all << siteCommand(row);
+    }
+    all << QList<Command>{
         command(
             "join", nullptr, u"分集工具", u"一集分两段…一集分六段", Input::StandardInput,
             {{QStringLiteral("lines"), QStringLiteral("Text13")}, {QStringLiteral("status"), QStringLiteral("Text11")}},

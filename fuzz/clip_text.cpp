@@ -1,6 +1,6 @@
-// clipharvest's page decoder bytes2BSTR and its cutting family cut..cut4.
-// Layout: mode (1 byte: 0 decodes the text with bytes2BSTR, 1 reads it as UTF-8, 2 as
-// raw UTF-16), start offset (4), end offset (4), cut4 count (4), start mark, end mark,
+// clipharvest's page decoder decodeCodePage936 and its cutting family (extract and its variants, dropLast).
+// Layout: mode (1 byte: 0 decodes the text with decodeCodePage936, 1 reads it as UTF-8, 2 as
+// raw UTF-16), start offset (4), end offset (4), dropLast count (4), start mark, end mark,
 // then the text.
 
 #include "clipharvest/cutting.h"
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QString text;
     if (mode == 0) {
-        text = bytes2BSTR(body);
+        text = decodeCodePage936(body);
         FUZZ_CHECK(text.size() <= body.size());
         bool ascii = true;
         for (const char c : body)
@@ -32,14 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         text = fuzzin::toText(body, mode == 2);
     }
-    const QString startMark = mode == 0 ? bytes2BSTR(startBytes) : fuzzin::toText(startBytes, mode == 2);
-    const QString endMark = mode == 0 ? bytes2BSTR(endBytes) : fuzzin::toText(endBytes, mode == 2);
+    const QString startMark = mode == 0 ? decodeCodePage936(startBytes) : fuzzin::toText(startBytes, mode == 2);
+    const QString endMark = mode == 0 ? decodeCodePage936(endBytes) : fuzzin::toText(endBytes, mode == 2);
 
-    for (auto f : {cut, cut1, cut2, cut3}) {
+    for (auto f : {extract, extractToLast, extractFromLast, extractLastToLast}) {
         const QString piece = f(text, startMark, startOffset, endMark, endOffset);
         FUZZ_CHECK(piece.size() <= text.size());
     }
-    const QString shorter = cut4(text, count);
+    const QString shorter = dropLast(text, count);
     FUZZ_CHECK(count <= 0 ? shorter == text : text.startsWith(shorter));
     return 0;
 }

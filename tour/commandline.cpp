@@ -2,6 +2,7 @@
 // output must be the text the window command leaves in its box.
 #include "tour.h"
 
+#include "clipharvest/sites.h"
 #include "episodelines/command.h"
 #include "reelgather/sites.h"
 
@@ -38,7 +39,31 @@ QString commandSite(Program program, const QString &site)
     return site;
 }
 
-// The --box role that writes a window box; nullopt for a box no command writes.
+// The clipharvest collector a run clicks: the row of its sample site whose buttons
+// include the run's command.
+const clipharvest::Site *clipharvestRow(const ExpectedRun &run)
+{
+    for (const clipharvest::Site &row : clipharvest::sites())
+        if (run.key.site == QLatin1String(row.sample) && row.buttonCaptions().split(u'/').contains(run.command))
+            return &row;
+    return nullptr;
+}
+
+QString clipharvestCommand(const clipharvest::Site &row)
+{
+    return QStringLiteral("clipharvest.") + QLatin1String(row.command);
+}
+
+// The --box role that writes a window box (empty: the command's first box, written
+// without --box); nullopt for a box no command writes.
+std::optional<QString> roleOf(const clipharvest::Site &row, const QString &box)
+{
+    for (qsizetype i = 0; i < qsizetype(row.boxes.size()); ++i)
+        if (box == QLatin1String(row.boxes[size_t(i)].control))
+            return i == 0 ? QString() : QString::fromLatin1(row.boxes[size_t(i)].role);
+    return std::nullopt;
+}
+
 std::optional<QString> roleOf(Program program, const QString &box)
 {
     return episodelines::roleOfBox(samplesites::programName(program), box);
@@ -78,19 +103,17 @@ QList<CommandRun> commandRuns(const SampleSet &set)
         QString name = base;
         QStringList extra;
         QStringList before;
+        const clipharvest::Site *row = nullptr;
         if (run.key.program == Program::Flvpicker) {
             if (!run.pageCount.isEmpty())
                 extra << QStringLiteral("--pages") << run.pageCount;
         } else if (run.key.program == Program::Clipharvest) {
-            // A 生成-style step reads the lines of the step it follows on standard input.
-            if (run.command == QStringLiteral("生成")) {
-                name = base + QStringLiteral("-keys");
-                before << base << sample->sampleAddress;
-            } else if (run.command == QStringLiteral("快速")) {
-                name = base + QStringLiteral("-quick");
-            } else if (run.command == QStringLiteral("快速生成")) {
-                name = base + QStringLiteral("-quick-keys");
-                before << base + QStringLiteral("-quick") << sample->sampleAddress;
+            row = clipharvestRow(run);
+            if (row) {
+                name = clipharvestCommand(*row);
+                // A 生成-style step reads the lines of the step it follows on standard input.
+                if (row->isGenerator())
+                    before << clipharvestCommand(clipharvest::site(row->follows)) << sample->sampleAddress;
             }
         }
         if (run.option == QStringLiteral("反序") || run.option == QStringLiteral("反")
@@ -105,7 +128,7 @@ QList<CommandRun> commandRuns(const SampleSet &set)
             c.box = box.name;
             c.before = before;
             c.args << name << extra;
-            const std::optional<QString> role = roleOf(run.key.program, box.name);
+            const std::optional<QString> role = row ? roleOf(*row, box.name) : roleOf(run.key.program, box.name);
             if (!role) {
                 c.problem = QStringLiteral("no episodelines command writes %1").arg(box.name);
             } else if (*role == QStringLiteral("titles")) {

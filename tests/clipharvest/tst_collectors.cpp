@@ -1,6 +1,7 @@
 // The collectors called as functions, against a fake fetcher that serves pages from
 // memory and records what was fetched and what was announced: counts, the order of
 // fetches, the fetch-ahead hints and the outcomes.
+#include "clipharvest/host.h"
 #include "clipharvest/sina.h"
 #include "clipharvest/site56.h"
 #include "clipharvest/tudou.h"
@@ -40,6 +41,21 @@ public:
         return webreq::Reply::failed(webreq::Failure::Refused, address + QStringLiteral(": refused"));
     }
     void expect(const QStringList &addresses) override { announced += addresses; }
+};
+
+// What a generator told its host, one "done:line" entry per line.
+class RecordingHost final : public clipharvest::Host {
+public:
+    QStringList done;
+    int total = 0;
+    bool startedCalled = false;
+
+    void started(int t) override
+    {
+        startedCalled = true;
+        total = t;
+    }
+    void lineDone(int n, const QString &line) override { done.append(QString::number(n) + u':' + line); }
 };
 
 QStringList numbered(const QString &pattern, int from, int to)
@@ -194,11 +210,9 @@ void TestCollectors::generatorsAnnounceTheirPages()
     const QString lines
         = QStringLiteral("甲$http://v.test/1\r\n无地址\r\n乙$http://v.test/2$尾\r\n丙$http://v.test/3\r\n");
     site.pages.insert(QStringLiteral("http://v.test/1"), QByteArray("VideoIDS\",\"AA\");fo.addVariable(\"isAutoPlay"));
-    youku::Progress progress;
-    QStringList done;
-    int total = 0;
-    progress.started = [&total](int t) { total = t; };
-    progress.lineDone = [&done](int n, const QString &line) { done.append(QString::number(n) + u':' + line); };
+    RecordingHost progress;
+    QStringList &done = progress.done;
+    int &total = progress.total;
     const youku::GenerateResult r = youku::generate(site, lines, progress);
     const QStringList pages
         = {QStringLiteral("http://v.test/1"), QStringLiteral("http://v.test/2"), QStringLiteral("http://v.test/3")};
@@ -213,7 +227,8 @@ void TestCollectors::generatorsAnnounceTheirPages()
 
     FakeSite keys;
     keys.pages.insert(QStringLiteral("http://v.test/1"), QByteArray("<embed src=\"http://56.test/n_k1.swf\">"));
-    const site56::KeysResult k = site56::collectFlashKeys(keys, lines, QStringLiteral("http://56.test/"), {});
+    clipharvest::Host quiet;
+    const site56::KeysResult k = site56::collectFlashKeys(keys, lines, QStringLiteral("http://56.test/"), quiet);
     QCOMPARE(keys.announced, pages);
     QCOMPARE(keys.fetched, pages);
     QCOMPARE(k.outcome, Outcome::DoneWithFailures);
@@ -278,9 +293,8 @@ void TestCollectors::outcomes()
     QCOMPARE(none.episodeLines, QString());
 
     // Generators with nothing to do are done without touching the progress.
-    bool started = false;
-    youku::Progress progress;
-    progress.started = [&started](int) { started = true; };
+    RecordingHost progress;
+    const bool &started = progress.startedCalled;
     QCOMPARE(youku::quickGenerate(QStringLiteral("no line break"), progress).outcome, Outcome::Done);
     QVERIFY(!started);
 }

@@ -18,7 +18,7 @@ private slots:
     void init() { webreq::setLimits(webreq::Limits{}); }
     void cleanup() { webreq::setLimits(webreq::Limits{}); }
 
-    void bytes2BSTR_data()
+    void decodeCodePage936_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
@@ -34,21 +34,21 @@ private slots:
         QTest::newRow("lone lead byte at the end") << QByteArray("ab\xD6") << QStringLiteral("ab\uFFFD");
         QTest::newRow("0x80 is a lead byte") << QByteArray("\x80\x41z") << QStringLiteral("\uFFFDz");
     }
-    void bytes2BSTR()
+    void decodeCodePage936()
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
-        QCOMPARE(::bytes2BSTR(body), text);
+        QCOMPARE(::decodeCodePage936(body), text);
     }
 
     void allHighBytesHalveTheLength()
     {
         const QByteArray body = QStringEncoder("GBK").encode(QStringLiteral("专辑视频采集"));
         QCOMPARE(body.size(), 12);
-        QCOMPARE(::bytes2BSTR(body), QStringLiteral("专辑视频采集"));
+        QCOMPARE(::decodeCodePage936(body), QStringLiteral("专辑视频采集"));
     }
 
-    void BytesToBstr1_data()
+    void decodeCharset_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("charset");
@@ -61,17 +61,17 @@ private slots:
         QTest::newRow("GB2312 is code page 936") << gbk << QStringLiteral("GB2312") << chinese;
         QTest::newRow("empty") << QByteArray() << QStringLiteral("UTF-8") << QString();
     }
-    void BytesToBstr1()
+    void decodeCharset()
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, charset);
         QFETCH(QString, text);
-        const auto decoded = ::BytesToBstr1(body, charset);
+        const auto decoded = ::decodeCharset(body, charset);
         QVERIFY(decoded);
         QCOMPARE(*decoded, text);
     }
 
-    void BytesToBstr1UnknownCharset() { QVERIFY(!::BytesToBstr1("abc", QStringLiteral("x-no-such-charset"))); }
+    void decodeCharsetUnknownCharset() { QVERIFY(!::decodeCharset("abc", QStringLiteral("x-no-such-charset"))); }
 
     void cuttingFamily_data()
     {
@@ -107,11 +107,11 @@ private slots:
         QFETCH(int, endOffset);
         QFETCH(QString, extract);
         using Cut = QString (*)(const QString &, const QString &, int, const QString &, int);
-        const Cut cuts[] = {cut, cut1, cut2, cut3};
+        const Cut cuts[] = {clipharvest::extract, extractToLast, extractFromLast, extractLastToLast};
         QCOMPARE(cuts[variant](text, startMark, startOffset, endMark, endOffset), extract);
     }
 
-    void cut4_data()
+    void dropLast_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("count");
@@ -122,12 +122,12 @@ private slots:
         QTest::newRow("count above the length") << QStringLiteral("ab") << 3 << QString();
         QTest::newRow("empty text") << QString() << 1 << QString();
     }
-    void cut4()
+    void dropLast()
     {
         QFETCH(QString, text);
         QFETCH(int, count);
         QFETCH(QString, result);
-        QCOMPARE(clipharvest::cut4(text, count), result);
+        QCOMPARE(clipharvest::dropLast(text, count), result);
     }
 
     void errorPageBodyIsTheResult()
@@ -135,21 +135,21 @@ private slots:
         LoopbackServer server;
         const QByteArray page("<h1>\xD5\xD2\xB2\xBB\xB5\xBD</h1>");  // 找不到
         server.serveBytes("/missing", page, "text/html", 404);
-        QCOMPARE(Getbody(net, server.url("missing")), page);
-        QCOMPARE(Geturl(net, server.url("missing")), QStringLiteral("<h1>找不到</h1>"));
-        QCOMPARE(inetOpenUrl(net, server.url("missing")), QStringLiteral("<h1>找不到</h1>"));
+        QCOMPARE(fetchBody(net, server.url("missing")), page);
+        QCOMPARE(fetchCodePage936(net, server.url("missing")), QStringLiteral("<h1>找不到</h1>"));
+        QCOMPARE(fetchAsDocument(net, server.url("missing")), QStringLiteral("<h1>找不到</h1>"));
         server.serveBytes("/utf8", QStringLiteral("<p>优酷</p>").toUtf8(), "text/html", 500);
-        QCOMPARE(Geturl1(net, server.url("utf8")), QStringLiteral("<p>优酷</p>"));
+        QCOMPARE(fetchUtf8(net, server.url("utf8")), QStringLiteral("<p>优酷</p>"));
     }
 
     void emptyBody()
     {
         LoopbackServer server;
         server.serveBytes("/empty", QByteArray());
-        QCOMPARE(Getbody(net, server.url("empty")), QByteArray());
-        QCOMPARE(Geturl(net, server.url("empty")), QString());
-        QCOMPARE(Geturl1(net, server.url("empty")), QString());
-        QCOMPARE(inetOpenUrl(net, server.url("empty")), QString());
+        QCOMPARE(fetchBody(net, server.url("empty")), QByteArray());
+        QCOMPARE(fetchCodePage936(net, server.url("empty")), QString());
+        QCOMPARE(fetchUtf8(net, server.url("empty")), QString());
+        QCOMPARE(fetchAsDocument(net, server.url("empty")), QString());
         QCOMPARE(server.requests().size(), 4);
     }
 
@@ -164,10 +164,10 @@ private slots:
     void failedRequestsGiveTheEmptyText()
     {
         QFETCH(QString, address);
-        QCOMPARE(Getbody(net, address), QByteArray());
-        QCOMPARE(Geturl(net, address), QString());
-        QCOMPARE(Geturl1(net, address), QString());
-        QCOMPARE(inetOpenUrl(net, address), QString());
+        QCOMPARE(fetchBody(net, address), QByteArray());
+        QCOMPARE(fetchCodePage936(net, address), QString());
+        QCOMPARE(fetchUtf8(net, address), QString());
+        QCOMPARE(fetchAsDocument(net, address), QString());
     }
 
     void hangTimesOut()
@@ -177,9 +177,9 @@ private slots:
         webreq::setLimits(limits);
         LoopbackServer server;
         server.hang("/never");
-        QCOMPARE(Geturl(net, server.url("never")), QString());
-        QCOMPARE(inetOpenUrl(net, server.url("never")), QString());
-        QCOMPARE(Geturl1(net, server.url("never")), QString());
+        QCOMPARE(fetchCodePage936(net, server.url("never")), QString());
+        QCOMPARE(fetchAsDocument(net, server.url("never")), QString());
+        QCOMPARE(fetchUtf8(net, server.url("never")), QString());
     }
 
     void oneConnectionForARunOfFetches()
@@ -187,9 +187,9 @@ private slots:
         LoopbackServer server;
         server.serveBytes("/a", "a");
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(Geturl(net, server.url("a")), QStringLiteral("a"));
-            QCOMPARE(inetOpenUrl(net, server.url("a")), QStringLiteral("a"));
-            QCOMPARE(Geturl1(net, server.url("a")), QStringLiteral("a"));
+            QCOMPARE(fetchCodePage936(net, server.url("a")), QStringLiteral("a"));
+            QCOMPARE(fetchAsDocument(net, server.url("a")), QStringLiteral("a"));
+            QCOMPARE(fetchUtf8(net, server.url("a")), QStringLiteral("a"));
         }
         QCOMPARE(server.requests().size(), 15);
         QCOMPARE(server.connectionCount(), 1);

@@ -179,8 +179,8 @@ void TestSina::collects()
 void TestSina::twoForwardRunsAppend()
 {
     auto w = window();
-    w->Command6Click();
-    w->Command6Click();
+    w->collectSinaForward();
+    w->collectSinaForward();
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text9")->text(), lines9 + lines9);
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text10")->text(), lines10 + lines10);
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), (lines10 + lines10).chopped(1));
@@ -204,7 +204,7 @@ void TestSina::pageCount()
     QFETCH(int, pages);
     m_server.serveBytes("/a/1215459.html", gbk(QStringLiteral("<div>专辑 [共%1个视频]</div>").arg(count)));
     auto w = window();
-    w->Command6Click();
+    w->collectSinaForward();
     QCOMPARE(m_messages, QStringList());
     QList<QByteArray> expected{"/a/1215459.html"};
     for (int p = 1; p <= pages; ++p)
@@ -246,7 +246,7 @@ void TestSina::failuresChangeNothing()
     uikit::control<uikit::TextBox>(w.get(), "Text9")->setText(QStringLiteral("旧$0\r\n"));
     uikit::control<uikit::TextBox>(w.get(), "Text10")->setText(QStringLiteral("0\r\n"));
     uikit::control<uikit::TextBox>(w.get(), "Text12")->setText(QStringLiteral("hand-off"));
-    w->Command7Click();
+    w->collectSinaReverse();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.front().startsWith(messageStart), qPrintable(m_messages.front()));
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text9")->text(), QStringLiteral("旧$0\r\n"));

@@ -138,7 +138,7 @@ private slots:
         QFETCH(int, pages);
         server->serveBytes("/w29/album-p-1_aid-77.html", countPage(total));
         uikit::control<uikit::TextBox>(form.get(), "Text1")->setText(album());
-        form->Command1Click();
+        form->collect56Forward();
         QVERIFY(messages.isEmpty());
         QList<QByteArray> expected{"/w29/album-p-1_aid-77.html"};
         for (int n = 1; n <= pages; ++n)
@@ -159,11 +159,11 @@ private slots:
         const QString c = line(QStringLiteral("越狱 第3集＃终"), QStringLiteral("v_OTk0MTc.html"));
         uikit::control<uikit::TextBox>(form.get(), "Text1")->setText(album());
         uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("old\r\n"));
-        form->Command1Click();
+        form->collect56Forward();
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text3")->text(), a + b + c);
         // The album's own figure, not the number of lines (the broken entry is skipped).
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->text(), QStringLiteral("共抓取到27个视频"));
-        form->Command4Click();
+        form->collect56Reverse();
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text3")->text(), c + b + a);
         QVERIFY(messages.isEmpty());
     }
@@ -201,7 +201,7 @@ private slots:
             ->setText(address.startsWith(QStringLiteral("http")) ? address : server->url(address));
         uikit::control<uikit::TextBox>(form.get(), "Text2")->setText(QStringLiteral("共抓取到3个视频"));
         uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QStringLiteral("kept\r\n"));
-        form->Command4Click();
+        form->collect56Reverse();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].startsWith(message), qPrintable(messages[0]));
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text2")->text(), QStringLiteral("共抓取到3个视频"));
@@ -245,7 +245,7 @@ private slots:
             ->setText(QStringLiteral("第1集$") + ep1 + QStringLiteral("\r\n第2集$") + ep2 + QStringLiteral("\r\n第3集$")
                       + ep3);
         uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("earlier"));
-        form->Command2Click();
+        form->generateFlashKeys();
         const QString once = kKey + QStringLiteral("\r\n") + kFailure + ep2 + QStringLiteral("\r\n");
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text4")->text(), once);
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->maximum(), 2);
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), once.chopped(1));
         QCOMPARE(server->targets(), (QList<QByteArray>{"/v_1.html", "/v_2.html"}));
 
-        form->Command2Click();
+        form->generateFlashKeys();
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text4")->text(), once + once);
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), (once + once).chopped(1));
     }
@@ -264,7 +264,7 @@ private slots:
         const QString ep1 = server->url("v_1.html");
         uikit::control<uikit::TextBox>(form.get(), "Text3")
             ->setText(QStringLiteral("前半#后半$") + ep1 + QStringLiteral("\r\n"));
-        form->Command2Click();
+        form->generateFlashKeys();
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text4")->text(),
                  kFailure + QStringLiteral("前半\r\n") + kKey + QStringLiteral("\r\n"));
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->maximum(), 2);
@@ -277,7 +277,7 @@ private slots:
         uikit::control<uikit::TextBox>(form.get(), "Text4")->setText(QStringLiteral("k\r\n"));
         uikit::control<uikit::TextBox>(form.get(), "Text3")
             ->setText(QStringLiteral("第1集$") + server->url("v_1.html"));
-        form->Command2Click();
+        form->generateFlashKeys();
         QVERIFY(server->requests().isEmpty());
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->maximum(), 7);
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->value(), 3);
@@ -286,7 +286,7 @@ private slots:
 
         uikit::control<uikit::TextBox>(form.get(), "Text4")->setText(QString());
         uikit::control<uikit::TextBox>(form.get(), "Text3")->setText(QString());
-        form->Command2Click();
+        form->generateFlashKeys();
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), QString());
     }
 };

@@ -79,19 +79,19 @@ class TestClipTools : public QObject {
     {
         switch (n) {
         case 2:
-            form->Command8Click();
+            form->joinTwo();
             break;
         case 3:
-            form->Command9Click();
+            form->joinThree();
             break;
         case 4:
-            form->Command10Click();
+            form->joinFour();
             break;
         case 5:
-            form->Command11Click();
+            form->joinFive();
             break;
         case 6:
-            form->Command12Click();
+            form->joinSix();
             break;
         default:
             QFAIL("no such join command");
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(defaultScratchPath().startsWith(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))));
         const QString input = QStringLiteral("한국\r\n🎬\rC");
         uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(input);
-        form->Command8Click();
+        form->joinTwo();
         QFile file(form->settings().scratch);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), input + QStringLiteral("\r\n"));
@@ -167,7 +167,7 @@ private slots:
 
         // Each run replaces the content.
         uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(QStringLiteral("x"));
-        form->Command19Click();
+        form->trimBack();
         file.close();
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("x\r\n"));
@@ -184,12 +184,12 @@ private slots:
                                        dir.filePath(QStringLiteral("file/testfile.txt")));
         form = std::make_unique<Form1>();
         uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("A\r\nB\r\nC\r"));
-        form->Command8Click();
+        form->joinTwo();
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text13")->text(), QStringLiteral("A|B\r\nC|\r\n\r\n"));
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text11")->text(), status(3, 2));
         uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(QStringLiteral("a.swf\r\nb.swf"));
         uikit::control<uikit::TextBox>(form.get(), "Text20")->setText(QStringLiteral(".swf"));
-        form->Command19Click();
+        form->trimBack();
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text16")->text(), QStringLiteral("a\r\nb\r"));
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), QStringLiteral("a\r\nb\r"));
     }
@@ -261,7 +261,7 @@ private slots:
         ScratchRelay relay;
         {
             const Watchdog watchdog;
-            form->Command8Click();
+            form->joinTwo();
             relay = relayThroughScratch(path, QStringLiteral("x"));
         }
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text11")->text(), status(3, 2));
@@ -325,7 +325,7 @@ private slots:
         QCOMPARE(reverseLines(before), after);
         uikit::control<uikit::TextBox>(form.get(), "Text13")->setText(before);
         uikit::control<uikit::TextBox>(form.get(), "Text11")->setText(QStringLiteral("status"));
-        form->Command26Click();
+        form->reverseJoined();
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text13")->text(), after);
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text11")->text(), QStringLiteral("status"));
     }
@@ -401,11 +401,11 @@ private slots:
         uikit::control<uikit::TextBox>(form.get(), "Text20")->setText(removal);
         uikit::control<uikit::TextBox>(form.get(), "Text12")->setText(QStringLiteral("earlier"));
         if (command == 18)
-            form->Command18Click();
+            form->trimFront();
         else if (command == 19)
-            form->Command19Click();
+            form->trimBack();
         else
-            form->Command15Click();
+            form->trimBoth();
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text16")->text(), result);
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text12")->text(), result);
         // The boxes that a command does not name are not read.
@@ -422,10 +422,10 @@ private slots:
         uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(QStringLiteral("a.swf=b"));
         uikit::control<uikit::TextBox>(form.get(), "Text19")->setText(QStringLiteral("="));
         uikit::control<uikit::TextBox>(form.get(), "Text20")->setText(QStringLiteral(".swf"));
-        form->Command18Click();
+        form->trimFront();
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text16")->text(), QStringLiteral("b\r"));
         uikit::control<uikit::TextBox>(form.get(), "Text16")->setText(QStringLiteral("a.swf=b"));
-        form->Command19Click();
+        form->trimBack();
         QCOMPARE(uikit::control<uikit::TextBox>(form.get(), "Text16")->text(), QStringLiteral("a=b\r"));
     }
 };

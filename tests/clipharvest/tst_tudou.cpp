@@ -151,8 +151,8 @@ void TestTudou::twoForwardRunsAppend()
 {
     auto w = window();
     QVERIFY(uikit::control<QRadioButton>(w.get(), "Option1")->isChecked());
-    w->Command5Click();
-    w->Command5Click();
+    w->collectTudou();
+    w->collectTudou();
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), feedLines6 + feedLines6);
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), feedLines7 + feedLines7);
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), (feedLines7 + feedLines7).chopped(1));
@@ -166,7 +166,7 @@ void TestTudou::otherGroupSelectedAddsNoLineButRefillsText12()
     uikit::control<QRadioButton>(w.get(), "Option3")->click();  // "正" on the tab "优酷" clears Option1 and Option2
     QVERIFY(!uikit::control<QRadioButton>(w.get(), "Option1")->isChecked()
             && !uikit::control<QRadioButton>(w.get(), "Option2")->isChecked());
-    w->Command5Click();
+    w->collectTudou();
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), QString());
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), QStringLiteral("old\r\n"));
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("old\r"));
@@ -177,7 +177,7 @@ void TestTudou::shortChannelGivesNoLines()
     auto w = window();
     uikit::control<uikit::TextBox>(w.get(), "Text5")->setText(m_server.base() + QStringLiteral("playlist/id/2/"));
     uikit::control<uikit::TextBox>(w.get(), "Text12")->setText(QStringLiteral("x"));
-    w->Command5Click();
+    w->collectTudou();
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), QString());
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), QString());
@@ -189,7 +189,7 @@ void TestTudou::fewerInfoElementsStopTheList()
     // Six child nodes promise three items; the feed has two.
     auto w = window();
     uikit::control<uikit::TextBox>(w.get(), "Text5")->setText(m_server.base() + QStringLiteral("playlist/id/3/"));
-    w->Command5Click();
+    w->collectTudou();
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), QStringLiteral("甲$k1\r\n乙$k2\r\n"));
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text7")->text(), QStringLiteral("k1\r\nk2\r\n"));
 }
@@ -219,7 +219,7 @@ void TestTudou::failuresChangeNothing()
     uikit::control<uikit::TextBox>(w.get(), "Text6")->setText(QStringLiteral("旧$old\r\n"));
     uikit::control<uikit::TextBox>(w.get(), "Text7")->setText(QStringLiteral("old\r\n"));
     uikit::control<uikit::TextBox>(w.get(), "Text12")->setText(QStringLiteral("hand-off"));
-    w->Command5Click();
+    w->collectTudou();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.front().startsWith(messageStart), qPrintable(m_messages.front()));
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text6")->text(), QStringLiteral("旧$old\r\n"));

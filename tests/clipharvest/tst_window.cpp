@@ -424,7 +424,7 @@ private slots:
         form->setProgressValue(3);
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->maximum(), 4);
         QCOMPARE(uikit::control<QProgressBar>(form.get(), "ProgressBar1")->value(), 3);
-        form->setLabel18(QStringLiteral("12个!"));
+        form->setCounterCaption(QStringLiteral("12个!"));
         QCOMPARE(uikit::control<QLabel>(form.get(), "Label18")->text(), QStringLiteral("12个!"));
         QVERIFY(uikit::control<QLabel>(form.get(), "Label18")->width()
                 >= uikit::control<QLabel>(form.get(), "Label18")->sizeHint().width());

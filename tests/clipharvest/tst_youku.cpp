@@ -187,7 +187,7 @@ void TestYouku::pageCount()
     QFETCH(QString, message);
     m_server.serveBytes(page1, countPage(count, closeLi));
     auto w = window();
-    w->Command20Click();
+    w->collectYoukuForward();
     QCOMPARE(m_messages, QStringList());
     QList<QByteArray> expected{page1};
     for (int n = 1; n <= pages; ++n)
@@ -231,7 +231,7 @@ void TestYouku::listFailures()
     uikit::control<uikit::TextBox>(w.get(), "Text21")->setText(address.arg(m_server.base()));
     uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("old\r\n"));
     uikit::control<uikit::TextBox>(w.get(), "Text23")->setText(QStringLiteral("共抓取到2个视频"));
-    w->Command23Click();
+    w->collectYoukuReverse();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.front().startsWith(messageStart), qPrintable(m_messages.front()));
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), QStringLiteral("old\r\n"));
@@ -247,10 +247,10 @@ void TestYouku::generatorsStartDisabled()
     auto w = window();
     QVERIFY(!uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
     QVERIFY(!uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
-    w->Command25Click();  // the clear command leaves them alone
+    w->clearYouku();  // the clear command leaves them alone
     QVERIFY(!uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
-    w->Command20Click();
-    w->Command25Click();
+    w->collectYoukuForward();
+    w->clearYouku();
     QVERIFY(uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
     QVERIFY(!uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
 }
@@ -278,8 +278,8 @@ void TestYouku::generateTwiceAppends()
     auto w = window();
     uikit::control<uikit::TextBox>(w.get(), "Text22")
         ->setText(QStringLiteral("第1集$%1v_show/id_a.html\r\n").arg(m_server.base()));
-    w->Command24Click();
-    w->Command24Click();
+    w->generateYoukuIds();
+    w->generateYoukuIds();
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(),
              QStringLiteral("\"XMTIzNDU2\"\r\n\"XMTIzNDU2\"\r\n"));
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(),
@@ -315,7 +315,7 @@ void TestYouku::generateEdgeEntries()
     QFETCH(QString, text24);
     auto w = window();
     uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(text22.arg(m_server.base()));
-    w->Command24Click();
+    w->generateYoukuIds();
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), text24.arg(m_server.base()));
 }
 
@@ -339,7 +339,7 @@ void TestYouku::quickGenerate()
     auto w = window();
     uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(text22);
     uikit::control<uikit::TextBox>(w.get(), "Text24")->setText(QStringLiteral("前\r\n"));
-    w->Command28Click();
+    w->quickGenerateYoukuIds();
     QVERIFY(m_server.targets().isEmpty());  // nothing fetched
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("前\r\n") + text24);
     const int lines = int(text22.count(u'\r'));
@@ -353,11 +353,11 @@ void TestYouku::noEntryLeavesTheBar()
 {
     auto w = window();
     uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("a$sid/X/v.swf\r\n"));
-    w->Command28Click();
+    w->quickGenerateYoukuIds();
     uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(QStringLiteral("no line break"));
     uikit::control<uikit::TextBox>(w.get(), "Text24")->setText(QStringLiteral("kept\r\n"));
-    w->Command28Click();
-    w->Command24Click();
+    w->quickGenerateYoukuIds();
+    w->generateYoukuIds();
     QVERIFY(m_server.targets().isEmpty());
     QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->maximum(), 1);
     QCOMPARE(uikit::control<QProgressBar>(w.get(), "ProgressBar1")->value(), 1);

@@ -117,12 +117,12 @@ void TestYoukuFeed::collects()
 void TestYoukuFeed::enablesQuickGenerate()
 {
     auto w = window();
-    w->Command20Click();  // the list collector enables "生成"
+    w->collectYoukuForward();  // the list collector enables "生成"
     QVERIFY(uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
-    w->Command27Click();
+    w->collectYoukuFeed();
     QVERIFY(!uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
     QVERIFY(uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
-    w->Command20Click();
+    w->collectYoukuForward();
     QVERIFY(uikit::control<QPushButton>(w.get(), "Command24")->isEnabled());
     QVERIFY(!uikit::control<QPushButton>(w.get(), "Command28")->isEnabled());
 }
@@ -134,7 +134,7 @@ void TestYoukuFeed::shortFeedStopsAtTheShorterList()
     uikit::control<QRadioButton>(w.get(), "Option3")->click();
     uikit::control<uikit::TextBox>(w.get(), "Text21")
         ->setText(m_server.base() + QStringLiteral("playlist_show/id_5.html"));
-    w->Command27Click();
+    w->collectYoukuFeed();
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(),
              QStringLiteral("第1集 x$http://p/sid/XA/v.swf\r\n"));
@@ -169,7 +169,7 @@ void TestYoukuFeed::failuresChangeNothing()
     uikit::control<uikit::TextBox>(w.get(), "Text21")->setText(address.arg(refused ? w->settings().youku : base));
     uikit::control<uikit::TextBox>(w.get(), "Text22")->setText(earlier);
     uikit::control<uikit::TextBox>(w.get(), "Text23")->setText(QStringLiteral("共抓取到9个视频"));
-    w->Command27Click();
+    w->collectYoukuFeed();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.front().startsWith(messageStart), qPrintable(m_messages.front()));
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text22")->text(), earlier);
@@ -182,7 +182,7 @@ void TestYoukuFeed::collectThenQuickGenerate()
 {
     auto w = window();
     uikit::control<QRadioButton>(w.get(), "Option3")->click();
-    w->Command27Click();
+    w->collectYoukuFeed();
     uikit::control<QPushButton>(w.get(), "Command28")->click();
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text24")->text(), QStringLiteral("XMTEx\r\nXMjIy\r\nXMzMz\r\n"));
     QCOMPARE(uikit::control<uikit::TextBox>(w.get(), "Text12")->text(), QStringLiteral("XMTEx\r\nXMjIy\r\nXMzMz\r"));

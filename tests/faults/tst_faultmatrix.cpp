@@ -348,7 +348,7 @@ QList<Path> allPaths()
                 "Memo2=超级女声 海选$?>\\n<!DOCTYPE lolz [\\n<!ENTITY lol \"lol\">\\n<!ENTITY lol1 \"&l\\r\\n"
                 "超级女声 复赛$\\r\\n此片已经删除!\\r\\n ready=1"}}});
 
-    // clipharvest, Getbody (Geturl): the Sina album page the user typed.
+    // clipharvest, fetchBody (fetchCodePage936): the Sina album page the user typed.
     {
         const QString failed = "messages=[无法打开专辑页面：{B}a/1215459.html] Text9= Text10=";
         const QString noCount = "messages=[专辑页面中找不到视频数（“[共”……“个视频]”）。] Text9= Text10=";
@@ -382,7 +382,7 @@ QList<Path> allPaths()
                   "Text10=1001&uid=77\\r\\n1002&uid=77\\r\\n1003\\r\\n"});
     }
 
-    // clipharvest, Geturl1: page 1 of a Youku play list.
+    // clipharvest, fetchUtf8: page 1 of a Youku play list.
     {
         const QString noCount
             = "messages=[第1页中找不到视频数，无法得到页数：{B}" + listPage1().mid(1) + "] Text22= Text23=";
