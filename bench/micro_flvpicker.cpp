@@ -12,6 +12,7 @@
 #include "flvpicker/analyzers.h"
 #include "flvpicker/ansi.h"
 #include "flvpicker/listtools.h"
+#include "flvpicker/sites.h"
 #include "flvpicker/textops.h"
 
 #include <QHash>
@@ -86,25 +87,25 @@ int scaleOf(const std::string &name)
     return it == scales.end() ? 1 : it->second;
 }
 
-int siteNumber(FlvSite s)
+SiteId siteKey(FlvSite s)
 {
     switch (s) {
     case FlvSite::Youku:
-        return SiteYouku;
+        return SiteId::Youku;
     case FlvSite::SixRoom:
-        return SiteSixRoom;
+        return SiteId::SixRoom;
     case FlvSite::ShuangTV:
-        return SiteShuangTV;
+        return SiteId::ShuangTV;
     case FlvSite::Tudou:
-        return SiteTudou;
+        return SiteId::Tudou;
     case FlvSite::Site56:
-        return Site56;
+        return SiteId::Site56;
     case FlvSite::Sina:
-        return SiteSina;
+        return SiteId::Sina;
     case FlvSite::Oouu:
-        return SiteOouu;
+        return SiteId::Oouu;
     }
-    return NoSite;
+    return SiteId::Youku;
 }
 
 // Keeps every result alive, so that the compiler cannot drop a call.
@@ -121,7 +122,7 @@ benchtiming::TimedCall analyzerCall(FlvSite site, int entries)
         FakeHost host;
         host.edit1 = pages->typedAddress;
         SamePage list(pages->listPage), episode(pages->episodePage);
-        const double cpu = benchtiming::cpuOf([&] { RunAnalyzer(siteNumber(site), host, list, episode, *settings); });
+        const double cpu = benchtiming::cpuOf([&] { RunAnalyzer(siteKey(site), host, list, episode, *settings); });
         g_sink = g_sink + host.memo2.size();
         return cpu;
     };

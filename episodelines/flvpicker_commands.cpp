@@ -1,5 +1,5 @@
-// Every call of episodelines into flvpicker's core: the seven analyzers and the list
-// tools. The analyzers work on a Host, so a host here keeps the boxes as the window's
+// Every call of episodelines into flvpicker's core: a command for each row of the site
+// table and the list tools. The analyzers work on a Host, so a host here keeps the boxes as the window's
 // memos would; the run's outcome and messages come from the analyzer itself.
 
 #include "episodelines/command.h"
@@ -9,6 +9,7 @@
 #include "flvpicker/ansi.h"
 #include "flvpicker/listtools.h"
 #include "flvpicker/settings.h"
+#include "flvpicker/sites.h"
 
 namespace episodelines {
 
@@ -74,7 +75,7 @@ private:
     Context &m_ctx;
 };
 
-Result analyze(int site, const Arguments &args, Context &ctx, bool titles)
+Result analyze(flvpicker::SiteId site, const Arguments &args, Context &ctx, bool titles)
 {
     LineHost host(flvpicker::ToAnsi(args.address), flvpicker::ToAnsi(args.pages), titles, ctx);
     // The window's two clients, IdHTTP1 for list pages and IdHTTP2 for episode pages,
@@ -98,22 +99,22 @@ Result analyze(int site, const Arguments &args, Context &ctx, bool titles)
     return r;
 }
 
-Command analyzer(const char *name, int site, const char16_t *radio, bool readsPages, const char *table)
+Command analyzer(const flvpicker::Site &site)
 {
     Command c;
-    c.name = kProgram + u'.' + QLatin1String(name);
+    c.name = kProgram + u'.' + QLatin1String(site.commandName);
     c.program = kProgram;
-    c.tab = QString::fromUtf16(radio);
+    c.tab = QString::fromUtf16(site.caption);
     c.caption = kAnalyze;
     c.input = Input::Address;
     c.boxes = {{QStringLiteral("lines"), QStringLiteral("Memo2")}, {QStringLiteral("titles"), QStringLiteral("Memo1")}};
-    if (readsPages)
+    if (site.readsPageCount)
         c.options << QStringLiteral("pages");
     c.options << QStringLiteral("titles") << QStringLiteral("box");
     c.failureMarks = kFailureLines;
-    c.markerTables = {kProgram + u'.' + QLatin1String(table)};
-    c.run = [site](const Arguments &args, Context &ctx) {
-        return analyze(site, args, ctx, args.box == QStringLiteral("titles"));
+    c.markerTables = {kProgram + u'.' + site.markers().collector()};
+    c.run = [key = site.key](const Arguments &args, Context &ctx) {
+        return analyze(key, args, ctx, args.box == QStringLiteral("titles"));
     };
     return c;
 }
@@ -144,23 +145,20 @@ Command listTool(const char *name, const char16_t *caption, QStringList options,
 
 QList<Command> flvpickerCommands()
 {
-    return {
-        analyzer("youku", flvpicker::SiteYouku, u"优酷网", true, "youku"),
-        analyzer("6room", flvpicker::SiteSixRoom, u"六间房", true, "sixroom"),
-        analyzer("shuangtv", flvpicker::SiteShuangTV, u"爽TV站", false, "shuangtv"),
-        analyzer("tudou", flvpicker::SiteTudou, u"土豆网", false, "tudou"),
-        analyzer("56", flvpicker::Site56, u"56网", true, "site56"),
-        analyzer("sina", flvpicker::SiteSina, u"新浪网", true, "sina"),
-        analyzer("oouu", flvpicker::SiteOouu, u"偶偶网", true, "oouu"),
-        listTool("delete", u"删  除", {QStringLiteral("delete")},
-                 [](const Arguments &a) { return flvpicker::DeleteInLines(a.input, a.remove); }),
-        listTool("remove-spaces", u"清除所有空格", {},
-                 [](const Arguments &a) { return flvpicker::RemoveAllSpaces(a.input); }),
-        listTool("trim", u"只清除两边空格", {}, [](const Arguments &a) { return flvpicker::TrimLines(a.input); }),
-        listTool("replace", u"开始替换", {QStringLiteral("find"), QStringLiteral("replace-with")},
-                 [](const Arguments &a) { return flvpicker::ReplaceInLines(a.input, a.find, a.replaceWith); }),
-        listTool("reverse", u"倒序排列", {}, [](const Arguments &a) { return flvpicker::ReversedLines(a.input); }),
-    };
+    QList<Command> all;
+    for (const flvpicker::Site &site : flvpicker::sites())
+        all.append(analyzer(site));
+    return all
+        + QList<Command>{
+            listTool("delete", u"删  除", {QStringLiteral("delete")},
+                     [](const Arguments &a) { return flvpicker::DeleteInLines(a.input, a.remove); }),
+            listTool("remove-spaces", u"清除所有空格", {},
+                     [](const Arguments &a) { return flvpicker::RemoveAllSpaces(a.input); }),
+            listTool("trim", u"只清除两边空格", {}, [](const Arguments &a) { return flvpicker::TrimLines(a.input); }),
+            listTool("replace", u"开始替换", {QStringLiteral("find"), QStringLiteral("replace-with")},
+                     [](const Arguments &a) { return flvpicker::ReplaceInLines(a.input, a.find, a.replaceWith); }),
+            listTool("reverse", u"倒序排列", {}, [](const Arguments &a) { return flvpicker::ReversedLines(a.input); }),
+        };
 }
 
 }  // namespace episodelines

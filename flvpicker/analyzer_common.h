@@ -5,6 +5,7 @@
 
 #include "flvpicker/analyzers.h"
 #include "flvpicker/ansi.h"
+#include "flvpicker/sites.h"
 #include "flvpicker/textops.h"
 #include "settingsfile/markers.h"
 
@@ -53,9 +54,8 @@ std::optional<int> ReadPageCount(Run &run);
 enum class ClearLists { BeforeSettling, AfterSettling };
 std::optional<int> BeginPagedRun(Run &run, ClearLists when);
 
-// The charset a site's pages come in. Non-ASCII characters of an address taken from
-// such a page are percent-encoded in that charset, as a browser does for a link on it.
-enum class Charset { Utf8, Gbk };
+// An address in the charset of the page it was taken from (see Charset).
+using flvpicker::Charset;
 QString PageAddress(const QByteArray &address, Charset charset);
 
 // When a paging site writes a page's address into the address box.
@@ -123,15 +123,6 @@ settingsfile::MarkerDef NumberMarker(const char16_t *name, int value);
 // The units between the end of the marker before it and what is cut (see
 // settingsfile::MarkerKind::Beyond).
 settingsfile::MarkerDef BeyondMarker(const char16_t *name, int value);
-
-// Each collector's table, defined in its site file.
-const settingsfile::MarkerSet &YoukuMarkers();
-const settingsfile::MarkerSet &SixRoomMarkers();
-const settingsfile::MarkerSet &ShuangTVMarkers();
-const settingsfile::MarkerSet &TudouMarkers();
-const settingsfile::MarkerSet &Site56Markers();
-const settingsfile::MarkerSet &SinaMarkers();
-const settingsfile::MarkerSet &OouuMarkers();
 
 inline bool Occurs(QByteArrayView marker, QByteArrayView text)
 {

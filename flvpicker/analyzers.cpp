@@ -1,6 +1,7 @@
 #include "flvpicker/analyzer_common.h"
 
 #include "flvpicker/address.h"
+#include "flvpicker/sites.h"
 
 namespace flvpicker {
 
@@ -234,15 +235,12 @@ std::optional<QByteArray> FetchEpisodePage(webreq::Fetcher &client, const QByteA
 
 }  // namespace detail
 
-RunResult RunAnalyzer(int site, Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+RunResult RunAnalyzer(SiteId site, Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
                       const SiteSettings &settings)
 {
-    static constexpr Analyzer analyzers[]
-        = {nullptr, AnalyzeYouku, AnalyzeSixRoom, AnalyzeShuangTV, AnalyzeTudou, Analyze56, AnalyzeSina, AnalyzeOouu};
+    const Analyzer analyzer = siteOf(site).analyzer;
     RunResult result;
     result.outcome = collect::Outcome::NotStarted;
-    if (site < 1 || site > 7)
-        return result;
     // What the run appended before it stopped early, seen through the host.
     struct Counting final : Host {
         Host &inner;
@@ -276,7 +274,7 @@ RunResult RunAnalyzer(int site, Host &host, webreq::Fetcher &listClient, webreq:
         return result;
     };
     try {
-        return analyzers[site](counting, listClient, episodeClient, settings);
+        return analyzer(counting, listClient, episodeClient, settings);
     } catch (const WindowGone &) {
         return stoppedEarly();
     } catch (...) {

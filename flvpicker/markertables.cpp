@@ -1,13 +1,16 @@
 #include "flvpicker/markertables.h"
 
 #include "flvpicker/analyzer_common.h"
+#include "flvpicker/sites.h"
 
 namespace flvpicker {
 
 QList<const settingsfile::MarkerSet *> markerSets()
 {
-    return {&detail::YoukuMarkers(),  &detail::SixRoomMarkers(), &detail::ShuangTVMarkers(), &detail::TudouMarkers(),
-            &detail::Site56Markers(), &detail::SinaMarkers(),    &detail::OouuMarkers()};
+    QList<const settingsfile::MarkerSet *> all;
+    for (const Site &site : sites())
+        all.append(&site.markers());
+    return all;
 }
 
 namespace detail {

@@ -28,7 +28,7 @@ const settingsfile::MarkerSet &OouuMarkers()
 
 namespace {
 const char16_t kFailureLine[] = u"此片已经删除!";
-constexpr detail::Charset kCharset = detail::Charset::Utf8;
+const Charset kCharset = siteOf(SiteId::Oouu).charset;
 }  // namespace
 
 RunResult AnalyzeOouu(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &)

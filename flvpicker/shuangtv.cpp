@@ -32,7 +32,7 @@ const settingsfile::MarkerSet &ShuangTVMarkers()
 namespace {
 const char16_t kFailureLine[] = u"此片已经删除或采集出错!请手动检查!";
 const char16_t kPageFailedText[] = u"出错,请重新复制网址!";
-constexpr detail::Charset kCharset = detail::Charset::Gbk;
+const Charset kCharset = siteOf(SiteId::ShuangTV).charset;
 }  // namespace
 
 RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,

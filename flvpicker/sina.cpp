@@ -26,7 +26,7 @@ const settingsfile::MarkerSet &SinaMarkers()
 }  // namespace detail
 
 namespace {
-constexpr detail::Charset kCharset = detail::Charset::Gbk;
+const Charset kCharset = siteOf(SiteId::Sina).charset;
 }  // namespace
 
 RunResult AnalyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &, const SiteSettings &)

@@ -30,7 +30,7 @@ const settingsfile::MarkerSet &Site56Markers()
 
 namespace {
 const char16_t kFailureLine[] = u"此片已经删除!";
-constexpr detail::Charset kCharset = detail::Charset::Gbk;
+const Charset kCharset = siteOf(SiteId::Site56).charset;
 }  // namespace
 
 RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,

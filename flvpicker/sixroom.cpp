@@ -30,7 +30,7 @@ const settingsfile::MarkerSet &SixRoomMarkers()
 
 namespace {
 const char16_t kFailureLine[] = u"此片已经删除!";
-constexpr detail::Charset kCharset = detail::Charset::Utf8;
+const Charset kCharset = siteOf(SiteId::SixRoom).charset;
 
 struct Markers {
     explicit Markers(const detail::SiteMarkers &m)

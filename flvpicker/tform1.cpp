@@ -5,6 +5,7 @@
 #include "flvpicker/listtools.h"
 #include "flvpicker/markertables.h"
 #include "flvpicker/settings.h"
+#include "flvpicker/sites.h"
 #include "flvpicker/windowhost.h"
 #include "settingsfile/markers.h"
 #include "webreq/webreq.h"
@@ -70,6 +71,16 @@ QString firstLine(const QString &text)
     const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
     return end < 0 ? text : text.left(end);
 }
+
+// The designer's radio row, RadioButton1 to RadioButton7, taken by the site table's
+// rows in order; a row beyond them gets a button of the usual size after the last.
+struct SiteButtonPlace {
+    int x, width;
+    int fontPixels;  // 0: the window's font
+};
+constexpr SiteButtonPlace kSiteButtonPlaces[]
+    = {{16, 81, 0}, {120, 81, 0}, {208, 76, 12}, {296, 73, 0}, {376, 65, 0}, {448, 81, 0}, {528, 81, 0}};
+constexpr int kSiteButtonY = 8, kSiteButtonHeight = 17, kSiteButtonGap = 8;
 
 }  // namespace
 
@@ -164,8 +175,20 @@ TForm1::TForm1(QWidget *parent)
     Edit1->setFont(songti(13));
     settleClients(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
     Label1 = label("Label1", 16, 43, 73, 13, u"专辑地址:", 13);
-    RadioButton1 = radio("RadioButton1", 16, 8, 81, 17, u"优酷网");
-    RadioButton2 = radio("RadioButton2", 120, 8, 81, 17, u"六间房");
+    {
+        int x = kSiteButtonPlaces[0].x;
+        const std::span<const Site> all = sites();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const SiteButtonPlace place
+                = i < std::size(kSiteButtonPlaces) ? kSiteButtonPlaces[i] : SiteButtonPlace{x, 81, 0};
+            QRadioButton *r = radio(QStringLiteral("RadioButton%1").arg(i + 1).toLatin1().constData(), place.x,
+                                    kSiteButtonY, place.width, kSiteButtonHeight, all[i].caption);
+            if (place.fontPixels)
+                r->setFont(songti(place.fontPixels));
+            siteButtons.append(r);
+            x = place.x + place.width + kSiteButtonGap;
+        }
+    }
     Edit2 = edit("Edit2", 667, 123, 110, 19);
     Label2 = label("Label2", 673, 108, 88, 13, u"需要删除的字符:", 12);
     Edit3 = edit("Edit3", 115, 72, 78, 19);
@@ -181,42 +204,35 @@ TForm1::TForm1(QWidget *parent)
     Button6 = button("Button6", 702, 440, 75, 25, u"倒序排列");
     Memo3 = memo("Memo3", 24, 488, 185, 89);
     Memo3->hide();
-    RadioButton3 = radio("RadioButton3", 208, 8, 76, 17, u"爽TV站");
-    RadioButton3->setFont(songti(12));
     Button7 = button("Button7", 704, 488, 75, 25, u"复   制");
-    RadioButton4 = radio("RadioButton4", 296, 8, 73, 17, u"土豆网");
     Memo4 = memo("Memo4", 656, 4, 127, 89);
     Memo4->setReadOnly(true);
     Memo4->plainTextEdit()->setFocusPolicy(Qt::StrongFocus);
     Memo4->setFocusPolicy(Qt::StrongFocus);
     Memo4->setText(QStringLiteral("欢迎使用Zelki牌电影采\r\n集器.\r\n哇哈哈哈.哇哈哈哈...\r\n"));
-    RadioButton5 = radio("RadioButton5", 376, 8, 65, 17, u"56网");
     Button8 = button("Button8", 696, 544, 89, 41, u"退      出");
-    RadioButton6 = radio("RadioButton6", 448, 8, 81, 17, u"新浪网");
-    RadioButton7 = radio("RadioButton7", 528, 8, 81, 17, u"偶偶网");
 
-    // Tab order 0 to 23.
-    const QList<QWidget *> tabOrder
-        = {Memo1,        Memo2,   Button1,      Edit1, RadioButton1, RadioButton2, Edit2,        Edit3,
-           Button2,      Button3, Button4,      Edit4, Edit5,        Button5,      Button6,      Memo3,
-           RadioButton3, Button7, RadioButton4, Memo4, RadioButton5, Button8,      RadioButton6, RadioButton7};
+    // Tab order 0 to 23, the site buttons at their designer places; a site button
+    // beyond the designer's seven comes last.
+    const auto siteButton = [this](qsizetype i) { return i < siteButtons.size() ? siteButtons[i] : nullptr; };
+    QList<QWidget *> tabOrder
+        = {Memo1,         Memo2,   Button1,       Edit1, siteButton(0), siteButton(1), Edit2,         Edit3,
+           Button2,       Button3, Button4,       Edit4, Edit5,         Button5,       Button6,       Memo3,
+           siteButton(2), Button7, siteButton(3), Memo4, siteButton(4), Button8,       siteButton(5), siteButton(6)};
+    for (qsizetype i = std::size(kSiteButtonPlaces); i < siteButtons.size(); ++i)
+        tabOrder.append(siteButtons[i]);
+    tabOrder.removeAll(nullptr);
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     Memo1->setFocus();
 
-    auto onSelected = [](QRadioButton *r, TForm1 *form, void (TForm1::*handler)()) {
-        connect(r, &QRadioButton::toggled, form, [form, handler](bool checked) {
+    for (qsizetype i = 0; i < siteButtons.size(); ++i) {
+        const SiteId key = sites()[std::size_t(i)].key;
+        connect(siteButtons[i], &QRadioButton::toggled, this, [this, key](bool checked) {
             if (checked)
-                (form->*handler)();
+                selectSite(key);
         });
-    };
-    onSelected(RadioButton1, this, &TForm1::RadioButton1Click);
-    onSelected(RadioButton2, this, &TForm1::RadioButton2Click);
-    onSelected(RadioButton3, this, &TForm1::RadioButton3Click);
-    onSelected(RadioButton4, this, &TForm1::RadioButton4Click);
-    onSelected(RadioButton5, this, &TForm1::RadioButton5Click);
-    onSelected(RadioButton6, this, &TForm1::RadioButton6Click);
-    onSelected(RadioButton7, this, &TForm1::RadioButton7Click);
+    }
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
@@ -249,7 +265,7 @@ void TForm1::settleClients(const webreq::NetworkSettings &network)
         IdHTTP2 = std::make_shared<HttpClient>(network);
 }
 
-void TForm1::selectSite(int site)
+void TForm1::selectSite(SiteId site)
 {
     Edit1->clear();
     m_site = site;
@@ -259,45 +275,16 @@ void TForm1::selectSite(int site)
     Edit2->setFocus();
 }
 
-void TForm1::RadioButton1Click()
-{
-    selectSite(1);
-}
-void TForm1::RadioButton2Click()
-{
-    selectSite(2);
-}
-void TForm1::RadioButton3Click()
-{
-    selectSite(3);
-}
-void TForm1::RadioButton4Click()
-{
-    selectSite(4);
-}
-void TForm1::RadioButton5Click()
-{
-    selectSite(5);
-}
-void TForm1::RadioButton6Click()
-{
-    selectSite(6);
-}
-void TForm1::RadioButton7Click()
-{
-    selectSite(7);
-}
-
 void TForm1::Button1Click()
 {
-    if (m_site == 0)
+    if (!m_site)
         return;
     Button1->setText(QString::fromUtf16(kRunningCaption));
     Button1->setEnabled(false);
-    startRun(m_site);
+    startRun(*m_site);
 }
 
-void TForm1::startRun(int site)
+void TForm1::startRun(SiteId site)
 {
     // A mistake in the marker tables of the settings file is told here, once, before
     // the worker reads them: a program started from the desktop shows no standard error.

@@ -3,6 +3,7 @@
 // one site analyzer on a worker thread, the two lists and the list tools.
 
 #include "flvpicker/httpclient.h"
+#include "flvpicker/sites.h"
 #include "uikit/textbox.h"
 
 #include <QLabel>
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class TForm1;
 
@@ -38,8 +40,8 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // 0 until a site is chosen, then 1 to 7.
-    int siteNumber() const { return m_site; }
+    // None until a site is chosen.
+    std::optional<flvpicker::SiteId> site() const { return m_site; }
     // The Analyze button is Running from its click until the run's worker ends.
     bool isRunning() const;
 
@@ -55,21 +57,14 @@ signals:
     void analyzeReady();
 
 public slots:
-    void RadioButton1Click();
-    void RadioButton2Click();
     void Button1Click();
     void Button2Click();
     void Button3Click();
     void Button4Click();
     void Button5Click();
     void Button6Click();
-    void RadioButton3Click();
     void Button7Click();
-    void RadioButton4Click();
-    void RadioButton5Click();
     void Button8Click();
-    void RadioButton6Click();
-    void RadioButton7Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -77,8 +72,8 @@ protected:
 private:
     friend class flvpicker::WindowHost;
 
-    void selectSite(int site);
-    void startRun(int site);
+    void selectSite(flvpicker::SiteId site);
+    void startRun(flvpicker::SiteId site);
     // The two clients for a run with these network settings: the window's own, so
     // that their cookies last as long as the window, unless the settings changed.
     void settleClients(const webreq::NetworkSettings &network);
@@ -94,31 +89,26 @@ private:
     std::shared_ptr<flvpicker::HttpClient> IdHTTP1;  // fetches list pages and feeds
     std::shared_ptr<flvpicker::HttpClient> IdHTTP2;  // fetches episode pages
     QLabel *Label1;                                  // "专辑地址:"
-    QRadioButton *RadioButton1;                      // "优酷网"
-    QRadioButton *RadioButton2;                      // "六间房"
-    QLineEdit *Edit2;                                // text to delete
-    QLabel *Label2;                                  // "需要删除的字符:"
-    QLineEdit *Edit3;                                // page-count box
-    QLabel *Label3;                                  // "需要采集多少页?:"
-    QPushButton *Button2;                            // "删  除"
-    QPushButton *Button3;                            // "清除所有空格"
-    QPushButton *Button4;                            // "只清除两边空格"
-    QLabel *Label4;                                  // "文字替换"
-    QLineEdit *Edit4;                                // text to find
-    QLineEdit *Edit5;                                // replacement text
-    QLabel *Label5;                                  // "替换成?"
-    QPushButton *Button5;                            // "开始替换"
-    QPushButton *Button6;                            // "倒序排列"
-    uikit::TextBox *Memo3;                           // hidden work buffer of the reversal
-    QRadioButton *RadioButton3;                      // "爽TV站"
-    QPushButton *Button7;                            // "复   制"
-    QRadioButton *RadioButton4;                      // "土豆网"
-    uikit::TextBox *Memo4;                           // greeting
-    QRadioButton *RadioButton5;                      // "56网"
-    QPushButton *Button8;                            // "退      出"
-    QRadioButton *RadioButton6;                      // "新浪网"
-    QRadioButton *RadioButton7;                      // "偶偶网"
+    // RadioButton1 to RadioButton7, captioned from the site table, in its order.
+    QList<QRadioButton *> siteButtons;
+    QLineEdit *Edit2;       // text to delete
+    QLabel *Label2;         // "需要删除的字符:"
+    QLineEdit *Edit3;       // page-count box
+    QLabel *Label3;         // "需要采集多少页?:"
+    QPushButton *Button2;   // "删  除"
+    QPushButton *Button3;   // "清除所有空格"
+    QPushButton *Button4;   // "只清除两边空格"
+    QLabel *Label4;         // "文字替换"
+    QLineEdit *Edit4;       // text to find
+    QLineEdit *Edit5;       // replacement text
+    QLabel *Label5;         // "替换成?"
+    QPushButton *Button5;   // "开始替换"
+    QPushButton *Button6;   // "倒序排列"
+    uikit::TextBox *Memo3;  // hidden work buffer of the reversal
+    QPushButton *Button7;   // "复   制"
+    uikit::TextBox *Memo4;  // greeting
+    QPushButton *Button8;   // "退      出"
 
-    int m_site = 0;
+    std::optional<flvpicker::SiteId> m_site;
     std::shared_ptr<flvpicker::RunLink> m_link;
 };

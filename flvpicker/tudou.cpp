@@ -37,7 +37,7 @@ RunResult AnalyzeTudou(Host &host, webreq::Fetcher &listClient, webreq::Fetcher 
     const QByteArray typed = host.readAddress();
     const QByteArray listId = TextUpTo(TextFrom(typed, listIdStart, listIdStart.size()), listIdEnd);
     const std::optional<QByteArray> fetched
-        = FetchListPage(run, listClient, settings.tudou + m.bytes(u"feedPath") + listId, Charset::Utf8);
+        = FetchListPage(run, listClient, settings.tudou + m.bytes(u"feedPath") + listId, siteOf(SiteId::Tudou).charset);
     if (!fetched)
         return run.stopped();
     // Walked as a view, so that no step copies the rest of the text.

@@ -30,7 +30,7 @@ const settingsfile::MarkerSet &YoukuMarkers()
 
 namespace {
 const char16_t kFailureLine[] = u"此片已经删除或采集出错!请手动检查!";
-constexpr detail::Charset kCharset = detail::Charset::Utf8;
+const Charset kCharset = siteOf(SiteId::Youku).charset;
 
 struct Markers {
     explicit Markers(const detail::SiteMarkers &m)

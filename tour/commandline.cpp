@@ -2,6 +2,8 @@
 // output must be the text the window command leaves in its box.
 #include "tour.h"
 
+#include "flvpicker/sites.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
@@ -24,10 +26,11 @@ constexpr int kCommandGuardMs = 60'000;
 
 QString commandSite(Program program, const QString &site)
 {
+    if (program == Program::Flvpicker)
+        if (const flvpicker::Site *row = flvpicker::siteBySample(site))
+            return QLatin1String(row->commandName);
     if (site == QStringLiteral("site56"))
         return QStringLiteral("56");
-    if (program == Program::Flvpicker && site == QStringLiteral("sixroom"))
-        return QStringLiteral("6room");
     return site;
 }
 

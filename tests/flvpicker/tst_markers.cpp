@@ -8,6 +8,7 @@
 #include "flvpicker/httpclient.h"
 #include "flvpicker/markertables.h"
 #include "flvpicker/settings.h"
+#include "flvpicker/sites.h"
 #include "pacedserver.h"
 #include "samplesites.h"
 #include "settingsfile/settingsfile.h"
@@ -48,9 +49,14 @@ QStringList unicodeLines(const QList<QByteArray> &lines)
     return out;
 }
 
-const QStringList kSites
-    = {QStringLiteral("youku"),  QStringLiteral("sixroom"), QStringLiteral("shuangtv"), QStringLiteral("tudou"),
-       QStringLiteral("site56"), QStringLiteral("sina"),    QStringLiteral("oouu")};
+// Each site's sample key, in the site table's order: its marker table is named so.
+QStringList siteSampleKeys()
+{
+    QStringList keys;
+    for (const Site &s : sites())
+        keys.append(QLatin1String(s.sampleSite));
+    return keys;
+}
 
 }  // namespace
 
@@ -102,8 +108,7 @@ class TstMarkers : public QObject {
         host.edit1 = ToAnsi(sample->sampleAddress);
         host.edit3 = set.run(key, QString::fromUtf16(u"开   始   分   析"))->pageCount.toLatin1();
         HttpClient list, episode;
-        const int siteNumber = int(kSites.indexOf(site)) + 1;
-        RunAnalyzer(siteNumber, host, list, episode, SiteSettings::load());
+        RunAnalyzer(siteBySample(site)->key, host, list, episode, SiteSettings::load());
         return {unicodeLines(host.memo1), unicodeLines(host.memo2), host.messages, expectedLines(set, site, "Memo1"),
                 expectedLines(set, site, "Memo2")};
     }
@@ -128,7 +133,7 @@ private slots:
             QCOMPARE(set->program(), QStringLiteral("flvpicker"));
             names.append(set->collector());
         }
-        QCOMPARE(names, kSites);
+        QCOMPARE(names, siteSampleKeys());
     }
 
     void renamedMarker_data()

@@ -182,7 +182,7 @@ void TstWindow::windowItself()
     QVERIFY(f & Qt::WindowSystemMenuHint);
     QVERIFY(!(f & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(w.siteNumber(), 0);
+    QCOMPARE(w.site(), std::optional<flvpicker::SiteId>());
     for (QRadioButton *r : w.findChildren<QRadioButton *>())
         QVERIFY(!r->isChecked());
     // The "宋体" boxes draw with an installed CJK font.
@@ -243,7 +243,7 @@ void TstWindow::siteSelection()
 
     QGuiApplication::clipboard()->setText(QStringLiteral("http://v.youku.com/playlist_show_id_1.html"));
     uikit::control<QRadioButton>(&w, "RadioButton1")->click();
-    QCOMPARE(w.siteNumber(), 1);
+    QCOMPARE(w.site(), std::optional(flvpicker::SiteId::Youku));
     QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(),
              QStringLiteral("http://v.youku.com/playlist_show_id_1.html"));
     QTRY_COMPARE(QApplication::focusWidget(), uikit::control<QLineEdit>(&w, "Edit2"));
@@ -258,14 +258,14 @@ void TstWindow::siteSelection()
     QGuiApplication::clipboard()->setText(QStringLiteral("http://www.56.com/w/album-aid-1.html\r\nsecond line"));
     uikit::control<QLineEdit>(&w, "Edit3")->setFocus();
     uikit::control<QRadioButton>(&w, "RadioButton5")->click();
-    QCOMPARE(w.siteNumber(), 5);
+    QCOMPARE(w.site(), std::optional(flvpicker::SiteId::Site56));
     QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), QStringLiteral("http://www.56.com/w/album-aid-1.html"));
     QTRY_COMPARE(QApplication::focusWidget(), uikit::control<QLineEdit>(&w, "Edit2"));
 
     // Nothing on the clipboard: the box stays empty.
     QGuiApplication::clipboard()->clear();
     uikit::control<QRadioButton>(&w, "RadioButton7")->click();
-    QCOMPARE(w.siteNumber(), 7);
+    QCOMPARE(w.site(), std::optional(flvpicker::SiteId::Oouu));
     QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), QString());
 }
 
