@@ -122,7 +122,7 @@ benchtiming::TimedCall analyzerCall(FlvSite site, int entries)
         FakeHost host;
         host.edit1 = pages->typedAddress;
         SamePage list(pages->listPage), episode(pages->episodePage);
-        const double cpu = benchtiming::cpuOf([&] { RunAnalyzer(siteKey(site), host, list, episode, *settings); });
+        const double cpu = benchtiming::cpuOf([&] { runAnalyzer(siteKey(site), host, list, episode, *settings); });
         g_sink = g_sink + host.memo2.size();
         return cpu;
     };
@@ -166,17 +166,17 @@ benchtiming::TimedCall toolCall(int tool, int lines)
     case 0:
         return callOn(std::move(text), [](const QString &t) { return SplitLines(t).lines; });
     case 1:
-        return callOn(std::move(text), [](const QString &t) { return DeleteInLines(t, QStringLiteral("xmta")); });
+        return callOn(std::move(text), [](const QString &t) { return deleteInLines(t, QStringLiteral("xmta")); });
     case 2:
-        return callOn(std::move(text), [](const QString &t) { return RemoveAllSpaces(t); });
+        return callOn(std::move(text), [](const QString &t) { return removeAllSpaces(t); });
     case 3:
-        return callOn(std::move(text), [](const QString &t) { return TrimLines(t); });
+        return callOn(std::move(text), [](const QString &t) { return trimLines(t); });
     case 4:
         return callOn(std::move(text), [](const QString &t) {
-            return ReplaceInLines(t, QStringLiteral("xmta"), QStringLiteral("YMTA"));
+            return replaceInLines(t, QStringLiteral("xmta"), QStringLiteral("YMTA"));
         });
     default:
-        return callOn(std::move(text), [](const QString &t) { return ReversedLines(t); });
+        return callOn(std::move(text), [](const QString &t) { return reversedLines(t); });
     }
 }
 
@@ -231,15 +231,15 @@ int main(int argc, char **argv)
             [site](int n) { return analyzerCall(site, n); }, 0);
     growth(
         page(QStringLiteral("UTF-8 decoding")), "BM_Utf8ToAnsi", fullEntries(),
-        [](int n) { return callOn(utf8Page(n), [](const QByteArray &p) { return Utf8ToAnsi(p); }); }, 0);
+        [](int n) { return callOn(utf8Page(n), [](const QByteArray &p) { return utf8ToGbk(p); }); }, 0);
     growth(
         page(QStringLiteral("GBK decoding")), "BM_FromAnsi", fullEntries(),
-        [](int n) { return callOn(Utf8ToAnsi(utf8Page(n)), [](const QByteArray &p) { return FromAnsi(p); }); }, 0);
+        [](int n) { return callOn(utf8ToGbk(utf8Page(n)), [](const QByteArray &p) { return fromGbk(p); }); }, 0);
     growth(
         page(QStringLiteral("ReplaceEvery")), "BM_ReplaceEvery", fullEntries(),
         [](int n) {
-            return callOn(Utf8ToAnsi(utf8Page(n)),
-                          [](const QByteArray &p) { return ReplaceEvery(p, "V_TITLE", "v-title"); });
+            return callOn(utf8ToGbk(utf8Page(n)),
+                          [](const QByteArray &p) { return replaceEvery(p, "V_TITLE", "v-title"); });
         },
         0);
     for (int tool = 0; tool < 6; ++tool) {

@@ -63,7 +63,7 @@ private:
         QString piece;
         if (!memo.isEmpty() && !memo.endsWith(u'\n') && !memo.endsWith(u'\r'))
             piece = QStringLiteral("\r\n");
-        piece += flvpicker::FromAnsi(line) + QStringLiteral("\r\n");
+        piece += flvpicker::fromGbk(line) + QStringLiteral("\r\n");
         memo += piece;
         if (written)
             m_ctx.gathered.append(piece);
@@ -77,13 +77,13 @@ private:
 
 Result analyze(flvpicker::SiteId site, const Arguments &args, Context &ctx, bool titles)
 {
-    LineHost host(flvpicker::ToAnsi(args.address), flvpicker::ToAnsi(args.pages), titles, ctx);
+    LineHost host(flvpicker::toGbk(args.address), flvpicker::toGbk(args.pages), titles, ctx);
     // The window's two clients, IdHTTP1 for list pages and IdHTTP2 for episode pages,
     // each with its own cookies and connections.
     RunFetcher &list = ctx.fetcher;
     RunFetcher episodes(flvpickerEpisodeClient(), ctx.progress, ctx.log);
     const flvpicker::RunResult run
-        = flvpicker::RunAnalyzer(site, host, list, episodes, flvpicker::SiteSettings::load());
+        = flvpicker::runAnalyzer(site, host, list, episodes, flvpicker::SiteSettings::load());
 
     Result r;
     r.text = titles ? host.titles : host.episodeLines;
@@ -151,13 +151,13 @@ QList<Command> flvpickerCommands()
     return all
         + QList<Command>{
             listTool("delete", u"删  除", {QStringLiteral("delete")},
-                     [](const Arguments &a) { return flvpicker::DeleteInLines(a.input, a.remove); }),
+                     [](const Arguments &a) { return flvpicker::deleteInLines(a.input, a.remove); }),
             listTool("remove-spaces", u"清除所有空格", {},
-                     [](const Arguments &a) { return flvpicker::RemoveAllSpaces(a.input); }),
-            listTool("trim", u"只清除两边空格", {}, [](const Arguments &a) { return flvpicker::TrimLines(a.input); }),
+                     [](const Arguments &a) { return flvpicker::removeAllSpaces(a.input); }),
+            listTool("trim", u"只清除两边空格", {}, [](const Arguments &a) { return flvpicker::trimLines(a.input); }),
             listTool("replace", u"开始替换", {QStringLiteral("find"), QStringLiteral("replace-with")},
-                     [](const Arguments &a) { return flvpicker::ReplaceInLines(a.input, a.find, a.replaceWith); }),
-            listTool("reverse", u"倒序排列", {}, [](const Arguments &a) { return flvpicker::ReversedLines(a.input); }),
+                     [](const Arguments &a) { return flvpicker::replaceInLines(a.input, a.find, a.replaceWith); }),
+            listTool("reverse", u"倒序排列", {}, [](const Arguments &a) { return flvpicker::reversedLines(a.input); }),
         };
 }
 

@@ -33,7 +33,7 @@ using Analyzer = RunResult (*)(Host &host, webreq::Fetcher &listClient, webreq::
 // One run: the analyzer of the site from its first step to its last. A fault inside
 // the run is told to the user and ends it; a run whose window went away (WindowGone)
 // just stops. Giving the Analyze button back is the caller's part, once this returns.
-RunResult RunAnalyzer(SiteId site, Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+RunResult runAnalyzer(SiteId site, Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
                       const SiteSettings &settings);
 
 // Texts of the boxes the run may show, all with the caption kMessageCaption.

@@ -70,7 +70,7 @@ qsizetype occursAt(QStringView text, qsizetype at, QStringView oldText)
     return i - at;
 }
 
-// ReplaceEveryText of text, appended to out: the stretches between occurrences are
+// replaceEveryInText of text, appended to out: the stretches between occurrences are
 // copied whole.
 void appendReplaced(QString &out, QStringView text, QStringView oldText, QStringView newText)
 {
@@ -120,7 +120,7 @@ QString mapLinesInto(const QString &text, Change change)
 
 }  // namespace
 
-QString ReplaceEveryText(const QString &text, const QString &oldText, const QString &newText)
+QString replaceEveryInText(const QString &text, const QString &oldText, const QString &newText)
 {
     if (oldText.isEmpty())
         return text;
@@ -130,22 +130,22 @@ QString ReplaceEveryText(const QString &text, const QString &oldText, const QStr
     return out;
 }
 
-QString MapLines(const QString &text, const std::function<QString(const QString &)> &change)
+QString mapLines(const QString &text, const std::function<QString(const QString &)> &change)
 {
     return mapLinesInto(text, [&](QString &out, QStringView line) { out += change(line.toString()); });
 }
 
-QString DeleteInLines(const QString &text, const QString &what)
+QString deleteInLines(const QString &text, const QString &what)
 {
     return mapLinesInto(text, [&](QString &out, QStringView line) { appendReplaced(out, line, what, QString()); });
 }
 
-QString RemoveAllSpaces(const QString &text)
+QString removeAllSpaces(const QString &text)
 {
     return mapLinesInto(text, [](QString &out, QStringView line) { appendReplaced(out, line, u" ", QString()); });
 }
 
-QString TrimLines(const QString &text)
+QString trimLines(const QString &text)
 {
     return mapLinesInto(text, [](QString &out, QStringView line) {
         qsizetype first = 0, last = line.size();
@@ -157,12 +157,12 @@ QString TrimLines(const QString &text)
     });
 }
 
-QString ReplaceInLines(const QString &text, const QString &find, const QString &replace)
+QString replaceInLines(const QString &text, const QString &find, const QString &replace)
 {
     return mapLinesInto(text, [&](QString &out, QStringView line) { appendReplaced(out, line, find, replace); });
 }
 
-QString ReversedLines(const QString &text)
+QString reversedLines(const QString &text)
 {
     // Where each line starts and ends, then the lines copied from the last one on.
     std::vector<std::pair<qsizetype, qsizetype>> lines;

@@ -20,17 +20,17 @@ struct TextLines {
 TextLines SplitLines(const QString &text);
 QString JoinLines(const TextLines &lines);
 
-// ReplaceEvery on whole characters: letter case ignored, left to right, no
+// replaceEvery on whole characters: letter case ignored, left to right, no
 // overlap, inserted text not searched again, never starting inside a surrogate pair.
-QString ReplaceEveryText(const QString &text, const QString &oldText, const QString &newText);
+QString replaceEveryInText(const QString &text, const QString &oldText, const QString &newText);
 
-QString MapLines(const QString &text, const std::function<QString(const QString &)> &change);
+QString mapLines(const QString &text, const std::function<QString(const QString &)> &change);
 
-QString DeleteInLines(const QString &text, const QString &what);                           // "删  除"
-QString RemoveAllSpaces(const QString &text);                                              // "清除所有空格"
-QString TrimLines(const QString &text);                                                    // "只清除两边空格"
-QString ReplaceInLines(const QString &text, const QString &find, const QString &replace);  // "开始替换"
+QString deleteInLines(const QString &text, const QString &what);                           // "删  除"
+QString removeAllSpaces(const QString &text);                                              // "清除所有空格"
+QString trimLines(const QString &text);                                                    // "只清除两边空格"
+QString replaceInLines(const QString &text, const QString &find, const QString &replace);  // "开始替换"
 // "倒序排列": the lines from the last to the first, each followed by CR LF.
-QString ReversedLines(const QString &text);
+QString reversedLines(const QString &text);
 
 }  // namespace flvpicker

@@ -5,35 +5,35 @@
 namespace flvpicker {
 
 // Each site's analyzer and marker table, defined in its own source file.
-RunResult AnalyzeYouku(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
-RunResult AnalyzeSixRoom(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
-RunResult AnalyzeShuangTV(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
-RunResult AnalyzeTudou(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
-RunResult Analyze56(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
-RunResult AnalyzeSina(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
-RunResult AnalyzeOouu(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
+RunResult analyzeYouku(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
+RunResult analyzeSixRoom(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
+RunResult analyzeShuangTV(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
+RunResult analyzeTudou(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
+RunResult analyze56(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
+RunResult analyzeSina(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
+RunResult analyzeOouu(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
 namespace detail {
-const settingsfile::MarkerSet &YoukuMarkers();
-const settingsfile::MarkerSet &SixRoomMarkers();
-const settingsfile::MarkerSet &ShuangTVMarkers();
-const settingsfile::MarkerSet &TudouMarkers();
-const settingsfile::MarkerSet &Site56Markers();
-const settingsfile::MarkerSet &SinaMarkers();
-const settingsfile::MarkerSet &OouuMarkers();
+const settingsfile::MarkerSet &youkuMarkers();
+const settingsfile::MarkerSet &sixRoomMarkers();
+const settingsfile::MarkerSet &shuangTVMarkers();
+const settingsfile::MarkerSet &tudouMarkers();
+const settingsfile::MarkerSet &site56Markers();
+const settingsfile::MarkerSet &sinaMarkers();
+const settingsfile::MarkerSet &oouuMarkers();
 }  // namespace detail
 
 namespace {
 
 // Constant-initialized, so that a site file may read its row while the program starts.
 constexpr Site kSites[] = {
-    {SiteId::Youku, u"优酷网", Charset::Utf8, AnalyzeYouku, detail::YoukuMarkers, true, "youku", "youku"},
-    {SiteId::SixRoom, u"六间房", Charset::Utf8, AnalyzeSixRoom, detail::SixRoomMarkers, true, "6room", "sixroom"},
-    {SiteId::ShuangTV, u"爽TV站", Charset::Gbk, AnalyzeShuangTV, detail::ShuangTVMarkers, false, "shuangtv",
+    {SiteId::Youku, u"优酷网", Charset::Utf8, analyzeYouku, detail::youkuMarkers, true, "youku", "youku"},
+    {SiteId::SixRoom, u"六间房", Charset::Utf8, analyzeSixRoom, detail::sixRoomMarkers, true, "6room", "sixroom"},
+    {SiteId::ShuangTV, u"爽TV站", Charset::Gbk, analyzeShuangTV, detail::shuangTVMarkers, false, "shuangtv",
      "shuangtv"},
-    {SiteId::Tudou, u"土豆网", Charset::Utf8, AnalyzeTudou, detail::TudouMarkers, false, "tudou", "tudou"},
-    {SiteId::Site56, u"56网", Charset::Gbk, Analyze56, detail::Site56Markers, true, "56", "site56"},
-    {SiteId::Sina, u"新浪网", Charset::Gbk, AnalyzeSina, detail::SinaMarkers, true, "sina", "sina"},
-    {SiteId::Oouu, u"偶偶网", Charset::Utf8, AnalyzeOouu, detail::OouuMarkers, true, "oouu", "oouu"},
+    {SiteId::Tudou, u"土豆网", Charset::Utf8, analyzeTudou, detail::tudouMarkers, false, "tudou", "tudou"},
+    {SiteId::Site56, u"56网", Charset::Gbk, analyze56, detail::site56Markers, true, "56", "site56"},
+    {SiteId::Sina, u"新浪网", Charset::Gbk, analyzeSina, detail::sinaMarkers, true, "sina", "sina"},
+    {SiteId::Oouu, u"偶偶网", Charset::Utf8, analyzeOouu, detail::oouuMarkers, true, "oouu", "oouu"},
 };
 
 }  // namespace

@@ -36,7 +36,7 @@ struct Site {
     Charset charset;
     Analyzer analyzer;
     const settingsfile::MarkerSet &(*markers)();  // its [markers.<collector>] table
-    bool readsPageCount;                          // the page-count box (Edit3) matters to it
+    bool readsPageCount;                          // the page-count box matters to it
     const char *commandName;                      // episodelines' flvpicker.<name>: "youku", "6room"
     const char *sampleSite;                       // its album on the sample server (samplesites key)
 };

@@ -72,8 +72,8 @@ QString firstLine(const QString &text)
     return end < 0 ? text : text.left(end);
 }
 
-// The designer's radio row, RadioButton1 to RadioButton7, taken by the site table's
-// rows in order; a row beyond them gets a button of the usual size after the last.
+// The designer's radio row, taken by the site table's rows in order; a row beyond it
+// gets a button of the usual size after the last.
 struct SiteButtonPlace {
     int x, width;
     int fontPixels;  // 0: the window's font
@@ -84,7 +84,7 @@ constexpr int kSiteButtonY = 8, kSiteButtonHeight = 17, kSiteButtonGap = 8;
 
 }  // namespace
 
-int ActiveRuns()
+int activeRuns()
 {
     return g_activeRuns.load();
 }
@@ -147,8 +147,8 @@ TForm1::TForm1(QWidget *parent)
         l->setObjectName(QLatin1String(name));
         l->setGeometry(x, y, w, h);
         l->setFont(songti(pixels));
-        // The old labels were painted on the form, under every box: Label3 reaches
-        // over the left end of Edit3, and a click there belongs to the box.
+        // The old labels were painted on the form, under every box: the page-count
+        // label reaches over the left end of its box, and a click there belongs to the box.
         l->lower();
         return l;
     };
@@ -159,22 +159,22 @@ TForm1::TForm1(QWidget *parent)
         return r;
     };
 
-    Memo1 = memo("Memo1", 4, 104, 269, 481);
-    Memo1->setFont(songti(13));
-    Memo1->setScrollBarPolicies(Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
+    titlesBox = memo("Memo1", 4, 104, 269, 481);
+    titlesBox->setFont(songti(13));
+    titlesBox->setScrollBarPolicies(Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
     {
-        QPalette p = Memo1->palette();
+        QPalette p = titlesBox->palette();
         p.setColor(QPalette::Base, Qt::white);
-        Memo1->setPalette(p);
+        titlesBox->setPalette(p);
     }
-    Memo2 = memo("Memo2", 280, 104, 377, 481);
-    Memo2->setFont(songti(13));
-    Memo2->setScrollBarPolicies(Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
-    Button1 = button("Button1", 205, 68, 220, 25, kReadyCaption);
-    Edit1 = edit("Edit1", 90, 40, 551, 19);
-    Edit1->setFont(songti(13));
+    episodeLinesBox = memo("Memo2", 280, 104, 377, 481);
+    episodeLinesBox->setFont(songti(13));
+    episodeLinesBox->setScrollBarPolicies(Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
+    analyzeButton = button("Button1", 205, 68, 220, 25, kReadyCaption);
+    addressEdit = edit("Edit1", 90, 40, 551, 19);
+    addressEdit->setFont(songti(13));
     settleClients(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
-    Label1 = label("Label1", 16, 43, 73, 13, u"专辑地址:", 13);
+    addressLabel = label("Label1", 16, 43, 73, 13, u"专辑地址:", 13);
     {
         int x = kSiteButtonPlaces[0].x;
         const std::span<const Site> all = sites();
@@ -189,42 +189,43 @@ TForm1::TForm1(QWidget *parent)
             x = place.x + place.width + kSiteButtonGap;
         }
     }
-    Edit2 = edit("Edit2", 667, 123, 110, 19);
-    Label2 = label("Label2", 673, 108, 88, 13, u"需要删除的字符:", 12);
-    Edit3 = edit("Edit3", 115, 72, 78, 19);
-    Label3 = label("Label3", 17, 76, 136, 13, u"需要采集多少页?:", 12);
-    Button2 = button("Button2", 704, 152, 75, 25, u"删  除");
-    Button3 = button("Button3", 664, 187, 116, 25, u"清除所有空格");
-    Button4 = button("Button4", 664, 224, 115, 25, u"只清除两边空格");
-    Label4 = label("Label4", 672, 280, 73, 13, u"文字替换", 12);
-    Edit4 = edit("Edit4", 667, 299, 110, 19);
-    Edit5 = edit("Edit5", 667, 339, 110, 19);
-    Label5 = label("Label5", 669, 323, 73, 13, u"替换成?", 12);
-    Button5 = button("Button5", 699, 364, 75, 25, u"开始替换");
-    Button6 = button("Button6", 702, 440, 75, 25, u"倒序排列");
-    Memo3 = memo("Memo3", 24, 488, 185, 89);
-    Memo3->hide();
-    Button7 = button("Button7", 704, 488, 75, 25, u"复   制");
-    Memo4 = memo("Memo4", 656, 4, 127, 89);
-    Memo4->setReadOnly(true);
-    Memo4->plainTextEdit()->setFocusPolicy(Qt::StrongFocus);
-    Memo4->setFocusPolicy(Qt::StrongFocus);
-    Memo4->setText(QStringLiteral("欢迎使用Zelki牌电影采\r\n集器.\r\n哇哈哈哈.哇哈哈哈...\r\n"));
-    Button8 = button("Button8", 696, 544, 89, 41, u"退      出");
+    deleteEdit = edit("Edit2", 667, 123, 110, 19);
+    deleteLabel = label("Label2", 673, 108, 88, 13, u"需要删除的字符:", 12);
+    pageCountEdit = edit("Edit3", 115, 72, 78, 19);
+    pageCountLabel = label("Label3", 17, 76, 136, 13, u"需要采集多少页?:", 12);
+    deleteButton = button("Button2", 704, 152, 75, 25, u"删  除");
+    removeSpacesButton = button("Button3", 664, 187, 116, 25, u"清除所有空格");
+    trimButton = button("Button4", 664, 224, 115, 25, u"只清除两边空格");
+    findLabel = label("Label4", 672, 280, 73, 13, u"文字替换", 12);
+    findEdit = edit("Edit4", 667, 299, 110, 19);
+    replaceWithEdit = edit("Edit5", 667, 339, 110, 19);
+    replaceWithLabel = label("Label5", 669, 323, 73, 13, u"替换成?", 12);
+    replaceButton = button("Button5", 699, 364, 75, 25, u"开始替换");
+    reverseButton = button("Button6", 702, 440, 75, 25, u"倒序排列");
+    reverseBuffer = memo("Memo3", 24, 488, 185, 89);
+    reverseBuffer->hide();
+    copyButton = button("Button7", 704, 488, 75, 25, u"复   制");
+    greetingBox = memo("Memo4", 656, 4, 127, 89);
+    greetingBox->setReadOnly(true);
+    greetingBox->plainTextEdit()->setFocusPolicy(Qt::StrongFocus);
+    greetingBox->setFocusPolicy(Qt::StrongFocus);
+    greetingBox->setText(QStringLiteral("欢迎使用Zelki牌电影采\r\n集器.\r\n哇哈哈哈.哇哈哈哈...\r\n"));
+    exitButton = button("Button8", 696, 544, 89, 41, u"退      出");
 
     // Tab order 0 to 23, the site buttons at their designer places; a site button
     // beyond the designer's seven comes last.
     const auto siteButton = [this](qsizetype i) { return i < siteButtons.size() ? siteButtons[i] : nullptr; };
     QList<QWidget *> tabOrder
-        = {Memo1,         Memo2,   Button1,       Edit1, siteButton(0), siteButton(1), Edit2,         Edit3,
-           Button2,       Button3, Button4,       Edit4, Edit5,         Button5,       Button6,       Memo3,
-           siteButton(2), Button7, siteButton(3), Memo4, siteButton(4), Button8,       siteButton(5), siteButton(6)};
+        = {titlesBox,       episodeLinesBox, analyzeButton, addressEdit,        siteButton(0), siteButton(1),
+           deleteEdit,      pageCountEdit,   deleteButton,  removeSpacesButton, trimButton,    findEdit,
+           replaceWithEdit, replaceButton,   reverseButton, reverseBuffer,      siteButton(2), copyButton,
+           siteButton(3),   greetingBox,     siteButton(4), exitButton,         siteButton(5), siteButton(6)};
     for (qsizetype i = std::size(kSiteButtonPlaces); i < siteButtons.size(); ++i)
         tabOrder.append(siteButtons[i]);
     tabOrder.removeAll(nullptr);
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    Memo1->setFocus();
+    titlesBox->setFocus();
 
     for (qsizetype i = 0; i < siteButtons.size(); ++i) {
         const SiteId key = sites()[std::size_t(i)].key;
@@ -233,14 +234,14 @@ TForm1::TForm1(QWidget *parent)
                 selectSite(key);
         });
     }
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connect(analyzeButton, &QPushButton::clicked, this, &TForm1::analyzeClicked);
+    connect(deleteButton, &QPushButton::clicked, this, &TForm1::deleteClicked);
+    connect(removeSpacesButton, &QPushButton::clicked, this, &TForm1::removeSpacesClicked);
+    connect(trimButton, &QPushButton::clicked, this, &TForm1::trimClicked);
+    connect(replaceButton, &QPushButton::clicked, this, &TForm1::replaceClicked);
+    connect(reverseButton, &QPushButton::clicked, this, &TForm1::reverseClicked);
+    connect(copyButton, &QPushButton::clicked, this, &TForm1::copyClicked);
+    connect(exitButton, &QPushButton::clicked, this, &TForm1::exitClicked);
 }
 
 TForm1::~TForm1()
@@ -259,28 +260,28 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::settleClients(const webreq::NetworkSettings &network)
 {
     // A run in flight still holds its clients; a new pair leaves them to it.
-    if (!IdHTTP1 || IdHTTP1->network() != network)
-        IdHTTP1 = std::make_shared<HttpClient>(network, HttpClient::Ahead::WithSeveralConnections);
-    if (!IdHTTP2 || IdHTTP2->network() != network)
-        IdHTTP2 = std::make_shared<HttpClient>(network);
+    if (!listClient || listClient->network() != network)
+        listClient = std::make_shared<HttpClient>(network, HttpClient::Ahead::WithSeveralConnections);
+    if (!episodeClient || episodeClient->network() != network)
+        episodeClient = std::make_shared<HttpClient>(network);
 }
 
 void TForm1::selectSite(SiteId site)
 {
-    Edit1->clear();
+    addressEdit->clear();
     m_site = site;
     const QString clip = QGuiApplication::clipboard()->text();
     if (!clip.isEmpty())
-        Edit1->setText(firstLine(clip));
-    Edit2->setFocus();
+        addressEdit->setText(firstLine(clip));
+    deleteEdit->setFocus();
 }
 
-void TForm1::Button1Click()
+void TForm1::analyzeClicked()
 {
     if (!m_site)
         return;
-    Button1->setText(QString::fromUtf16(kRunningCaption));
-    Button1->setEnabled(false);
+    analyzeButton->setText(QString::fromUtf16(kRunningCaption));
+    analyzeButton->setEnabled(false);
     startRun(*m_site);
 }
 
@@ -295,8 +296,8 @@ void TForm1::startRun(SiteId site)
     // Read at each run, so that a changed [network] section takes effect at the next.
     settleClients(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
     std::shared_ptr<RunLink> link = m_link;
-    std::shared_ptr<HttpClient> list = IdHTTP1;
-    std::shared_ptr<HttpClient> episode = IdHTTP2;
+    std::shared_ptr<HttpClient> list = listClient;
+    std::shared_ptr<HttpClient> episode = episodeClient;
     const SiteSettings settings = SiteSettings::load();
     g_activeRuns.fetch_add(1);
     // Nobody waits for the worker: it owns its share of the clients and of the link,
@@ -307,7 +308,7 @@ void TForm1::startRun(SiteId site)
                 // Closing the window abandons whatever the clients have in flight.
                 const webreq::ScopedWaitHook hook([link] { return !link->closed.load(); });
                 WindowHost host(link);
-                RunAnalyzer(site, host, *list, *episode, settings);
+                runAnalyzer(site, host, *list, *episode, settings);
                 try {
                     host.giveBackAnalyze();
                 } catch (...) {
@@ -329,50 +330,50 @@ void TForm1::startRun(SiteId site)
 
 bool TForm1::isRunning() const
 {
-    return !Button1->isEnabled();
+    return !analyzeButton->isEnabled();
 }
 
 void TForm1::giveBackAnalyze()
 {
-    Button1->setText(QString::fromUtf16(kReadyCaption));
-    Button1->setEnabled(true);
+    analyzeButton->setText(QString::fromUtf16(kReadyCaption));
+    analyzeButton->setEnabled(true);
     emit analyzeReady();
 }
 
-void TForm1::Button2Click()
+void TForm1::deleteClicked()
 {
-    Memo2->setText(DeleteInLines(Memo2->text(), Edit2->text()));
+    episodeLinesBox->setText(deleteInLines(episodeLinesBox->text(), deleteEdit->text()));
 }
 
-void TForm1::Button3Click()
+void TForm1::removeSpacesClicked()
 {
-    Memo2->setText(RemoveAllSpaces(Memo2->text()));
+    episodeLinesBox->setText(removeAllSpaces(episodeLinesBox->text()));
 }
 
-void TForm1::Button4Click()
+void TForm1::trimClicked()
 {
-    Memo2->setText(TrimLines(Memo2->text()));
+    episodeLinesBox->setText(trimLines(episodeLinesBox->text()));
 }
 
-void TForm1::Button5Click()
+void TForm1::replaceClicked()
 {
-    Memo2->setText(ReplaceInLines(Memo2->text(), Edit4->text(), Edit5->text()));
+    episodeLinesBox->setText(replaceInLines(episodeLinesBox->text(), findEdit->text(), replaceWithEdit->text()));
 }
 
-void TForm1::Button6Click()
+void TForm1::reverseClicked()
 {
-    Memo3->setText(ReversedLines(Memo2->text()));
-    Memo2->clearText();
-    Memo2->setText(Memo3->text());
+    reverseBuffer->setText(reversedLines(episodeLinesBox->text()));
+    episodeLinesBox->clearText();
+    episodeLinesBox->setText(reverseBuffer->text());
 }
 
-void TForm1::Button7Click()
+void TForm1::copyClicked()
 {
-    Memo2->selectAll();
-    uikit::setClipboardText(Memo2->text());
+    episodeLinesBox->selectAll();
+    uikit::setClipboardText(episodeLinesBox->text());
 }
 
-void TForm1::Button8Click()
+void TForm1::exitClicked()
 {
     close();
 }

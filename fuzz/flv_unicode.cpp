@@ -11,7 +11,7 @@ namespace {
 
 void decoders(const QByteArray &body)
 {
-    const QByteArray ansi = flvpicker::Utf8ToAnsi(body);
+    const QByteArray ansi = flvpicker::utf8ToGbk(body);
     bool ascii = true;
     for (const char c : body)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -24,11 +24,11 @@ void decoders(const QByteArray &body)
     for (const QChar c : stock)
         bmp = bmp && !c.isSurrogate();
     if (bmp && !body.isEmpty() && stock.toUtf8() == body && !body.startsWith("\xEF\xBB\xBF"))
-        FUZZ_CHECK(ansi == flvpicker::ToAnsi(stock));
-    const QString text = flvpicker::FromAnsi(body);
+        FUZZ_CHECK(ansi == flvpicker::toGbk(stock));
+    const QString text = flvpicker::fromGbk(body);
     FUZZ_CHECK(text.size() <= body.size());
-    flvpicker::ToAnsi(text);
-    flvpicker::FromAnsi(ansi);
+    flvpicker::toGbk(text);
+    flvpicker::fromGbk(ansi);
 }
 
 void listTools(fuzzin::Input &in, bool rawUnits)
@@ -41,7 +41,7 @@ void listTools(fuzzin::Input &in, bool rawUnits)
     FUZZ_CHECK(lines.lines.size() == lines.breaks.size());
     FUZZ_CHECK(flvpicker::JoinLines(lines) == text);
 
-    const QString replaced = flvpicker::ReplaceEveryText(text, find, replacement);
+    const QString replaced = flvpicker::replaceEveryInText(text, find, replacement);
     // Without surrogates every character is one unit, and the result must be QString's
     // own case-blind replacement.
     const auto hasSurrogate = [](const QString &s) {
@@ -52,11 +52,11 @@ void listTools(fuzzin::Input &in, bool rawUnits)
     };
     if (!find.isEmpty() && !hasSurrogate(text) && !hasSurrogate(find))
         FUZZ_CHECK(replaced == QString(text).replace(find, replacement, Qt::CaseInsensitive));
-    flvpicker::DeleteInLines(text, find);
-    FUZZ_CHECK(!flvpicker::RemoveAllSpaces(text).contains(u' '));
-    flvpicker::TrimLines(text);
-    flvpicker::ReplaceInLines(text, find, replacement);
-    FUZZ_CHECK(flvpicker::ReversedLines(text).count(QStringLiteral("\r\n")) == lines.lines.size());
+    flvpicker::deleteInLines(text, find);
+    FUZZ_CHECK(!flvpicker::removeAllSpaces(text).contains(u' '));
+    flvpicker::trimLines(text);
+    flvpicker::replaceInLines(text, find, replacement);
+    FUZZ_CHECK(flvpicker::reversedLines(text).count(QStringLiteral("\r\n")) == lines.lines.size());
 }
 
 }  // namespace

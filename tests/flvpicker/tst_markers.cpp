@@ -45,7 +45,7 @@ QStringList unicodeLines(const QList<QByteArray> &lines)
 {
     QStringList out;
     for (const QByteArray &l : lines)
-        out.append(FromAnsi(l));
+        out.append(fromGbk(l));
     return out;
 }
 
@@ -105,10 +105,10 @@ class TstMarkers : public QObject {
                                            sample->settingsGroup + u'/' + sample->settingsKey, sample->baseAddress);
 
         FakeHost host;
-        host.edit1 = ToAnsi(sample->sampleAddress);
+        host.edit1 = toGbk(sample->sampleAddress);
         host.edit3 = set.run(key, QString::fromUtf16(u"开   始   分   析"))->pageCount.toLatin1();
         HttpClient list, episode;
-        RunAnalyzer(siteBySample(site)->key, host, list, episode, SiteSettings::load());
+        runAnalyzer(siteBySample(site)->key, host, list, episode, SiteSettings::load());
         return {unicodeLines(host.memo1), unicodeLines(host.memo2), host.messages, expectedLines(set, site, "Memo1"),
                 expectedLines(set, site, "Memo2")};
     }

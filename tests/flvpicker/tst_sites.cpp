@@ -79,7 +79,7 @@ QStringList decoded(const QList<QByteArray> &lines)
 {
     QStringList out;
     for (const QByteArray &l : lines)
-        out.append(FromAnsi(l));
+        out.append(fromGbk(l));
     return out;
 }
 
@@ -422,18 +422,18 @@ void TstSites::analyzers()
     serve(routes);
 
     FakeHost host;
-    host.edit1 = ToAnsi(sub(edit1));
-    host.edit3 = ToAnsi(edit3);
-    host.memo1 = {Ansi(u"旧标题")};
-    host.memo2 = {Ansi(u"旧$行")};
+    host.edit1 = toGbk(sub(edit1));
+    host.edit3 = toGbk(edit3);
+    host.memo1 = {gbk(u"旧标题")};
+    host.memo2 = {gbk(u"旧$行")};
     HttpClient idHTTP1, idHTTP2;
     HintChecked listClient(idHTTP1), episodeClient(idHTTP2);
-    const RunResult result = RunAnalyzer(site, host, listClient, episodeClient, SiteSettings::load());
+    const RunResult result = runAnalyzer(site, host, listClient, episodeClient, SiteSettings::load());
 
     QCOMPARE(decoded(host.memo1), memo1);
     QCOMPARE(decoded(host.memo2), memo2);
-    QCOMPARE(FromAnsi(host.edit1), sub(edit1After));
-    QCOMPARE(FromAnsi(host.edit3), edit3After);
+    QCOMPARE(fromGbk(host.edit1), sub(edit1After));
+    QCOMPARE(fromGbk(host.edit3), edit3After);
     QCOMPARE(host.messages, sub(messages));
     QStringList seen;
     for (const QByteArray &t : server.targets())
@@ -516,7 +516,7 @@ void TstSites::youkuPageCountReadAfterFirstFetch()
             host.edit3 = afterFirstFetch.toLatin1();  // the user types while the first page loads
         return reply;
     });
-    const RunResult result = RunAnalyzer(SiteId::Youku, host, listClient, served, SiteSettings::defaults());
+    const RunResult result = runAnalyzer(SiteId::Youku, host, listClient, served, SiteSettings::defaults());
 
     QStringList expected{typed};
     QStringList lines;
@@ -586,14 +586,14 @@ void TstSites::addressesInThePagesCharset()
     for (const QString &route : routes) {
         const qsizetype at = route.indexOf(QStringLiteral(" = "));
         const QString body = sub(route.mid(at + 3));
-        server.serveBytes(route.left(at).toLatin1(), utf8 ? body.toUtf8() : ToAnsi(body));
+        server.serveBytes(route.left(at).toLatin1(), utf8 ? body.toUtf8() : toGbk(body));
     }
     FakeHost host;
-    host.edit1 = ToAnsi(sub(typed));
+    host.edit1 = toGbk(sub(typed));
     host.edit3 = "1";
     HttpClient idHTTP1, idHTTP2;
     SiteSettings settings = SiteSettings::defaults();
-    RunAnalyzer(site, host, idHTTP1, idHTTP2, settings);
+    runAnalyzer(site, host, idHTTP1, idHTTP2, settings);
     QList<QByteArray> want;
     for (const QString &t : targets)
         want.append(t.toLatin1());
@@ -627,7 +627,7 @@ void TstSites::listPagesAnnouncedAhead()
                    "<p class=\"videoImg\"><a href=\"v_1.html\">title=\"A\">"
                    "<p class=\"videoImg\"><a href=\"v_2.html\">title=\"B\">");
     Recording episode(episodeGets, episodeHints, "value=\"http://www.56.com/n_X.swf");
-    const RunResult result = RunAnalyzer(SiteId::Site56, host, list, episode, SiteSettings::defaults());
+    const RunResult result = runAnalyzer(SiteId::Site56, host, list, episode, SiteSettings::defaults());
 
     QCOMPARE(int(result.outcome), int(collect::Outcome::Done));
     QCOMPARE(listGets.size(), 130);
@@ -664,7 +664,7 @@ void TstSites::faultInsideRun()
             throw std::bad_alloc();
         return webreq::Reply::success("name=\"ckvalue\" value=\"1-2\">target=\"_blank\" title=\"T\">");
     });
-    const RunResult result = RunAnalyzer(SiteId::Sina, host, client, client, SiteSettings::defaults());
+    const RunResult result = runAnalyzer(SiteId::Sina, host, client, client, SiteSettings::defaults());
     QCOMPARE(int(result.outcome), int(collect::Outcome::BrokeOff));
     QCOMPARE(decoded(host.memo2), QStringList{QStringLiteral("T$1&uid=2")});
     QCOMPARE(decoded(result.episodeLines), QStringList{QStringLiteral("T$1&uid=2")});

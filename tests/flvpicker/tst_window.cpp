@@ -84,7 +84,7 @@ void TstWindow::cleanup()
 
 void TstWindow::cleanupTestCase()
 {
-    QTRY_COMPARE(flvpicker::ActiveRuns(), 0);
+    QTRY_COMPARE(flvpicker::activeRuns(), 0);
     uikit::setMessageHook({});
 }
 
@@ -279,7 +279,7 @@ void TstWindow::analyzeWithoutSite()
     QCOMPARE(uikit::control<QPushButton>(&w, "Button1")->text(), QStringLiteral("开   始   分   析"));
     QVERIFY(uikit::control<QPushButton>(&w, "Button1")->isEnabled());
     QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(), QStringLiteral("kept\r\n"));
-    QCOMPARE(flvpicker::ActiveRuns(), 0);
+    QCOMPARE(flvpicker::activeRuns(), 0);
     QVERIFY(server.requests().isEmpty());
 }
 
@@ -510,12 +510,12 @@ void TstWindow::windowGoneDuringRun()
         uikit::control<QRadioButton>(&w, "RadioButton1")->click();
         uikit::control<QPushButton>(&w, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!hung->requests().isEmpty(), 30000);
-        QCOMPARE(flvpicker::ActiveRuns(), 1);
+        QCOMPARE(flvpicker::activeRuns(), 1);
     }
     // The window is gone while its run still waits; now the fetch fails, and the run
     // must end without showing its message on the destroyed window.
     hung.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(flvpicker::ActiveRuns(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(flvpicker::activeRuns(), 0, 30000);
     QVERIFY(messages.isEmpty());
 }
 
