@@ -11,6 +11,7 @@
 #include "flvpages.h"
 #include "flvpicker/analyzers.h"
 #include "flvpicker/ansi.h"
+#include "collect/lines.h"
 #include "flvpicker/listtools.h"
 #include "flvpicker/sites.h"
 #include "flvpicker/textops.h"
@@ -164,7 +165,7 @@ benchtiming::TimedCall toolCall(int tool, int lines)
     QString text = memoText(lines);
     switch (tool) {
     case 0:
-        return callOn(std::move(text), [](const QString &t) { return SplitLines(t).lines; });
+        return callOn(std::move(text), [](const QString &t) { return collect::splitLines(t).lines; });
     case 1:
         return callOn(std::move(text), [](const QString &t) { return deleteInLines(t, QStringLiteral("xmta")); });
     case 2:

@@ -5,36 +5,6 @@
 
 namespace flvpicker {
 
-TextLines SplitLines(const QString &text)
-{
-    TextLines out;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        const qsizetype breakLength = (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
-        out.lines.append(text.mid(start, i - start));
-        out.breaks.append(text.mid(i, breakLength));
-        i += breakLength - 1;
-        start = i + 1;
-    }
-    if (start < n) {
-        out.lines.append(text.mid(start));
-        out.breaks.append(QString());
-    }
-    return out;
-}
-
-QString JoinLines(const TextLines &lines)
-{
-    QString out;
-    for (qsizetype i = 0; i < lines.lines.size(); ++i)
-        out += lines.lines[i] + lines.breaks.value(i);
-    return out;
-}
-
 namespace {
 
 // The code point at i (a surrogate pair read as one) and the number of units it takes.
@@ -92,7 +62,7 @@ void appendReplaced(QString &out, QStringView text, QStringView oldText, QString
     out += text.sliced(copied);
 }
 
-// The lines of text as SplitLines finds them, each written to out by change(out, line)
+// The lines of text as collect::splitLines finds them, each written to out by change(out, line)
 // and followed by its own break. One pass into one string: a list of every line and
 // every break, and a string for each, cost more than the change of a long list.
 template<typename Change>

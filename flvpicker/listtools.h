@@ -1,9 +1,9 @@
 #pragma once
 // The list tools that edit the episode-line list. They work on the text exactly as
 // the box holds it, in whole characters, so that a character outside code page 936
-// that the user pasted is kept. A line is the text up to a line break (CR LF, a lone
-// CR or a lone LF); a break at the very end does not start another, empty, line.
-// The tools keep every line's own break when they write it back.
+// that the user pasted is kept. A line is what collect::splitLines (collect/lines.h)
+// makes of the text: up to a line break (CR LF, a lone CR or a lone LF), a break at the
+// very end starting no further, empty, line. The tools keep every line's own break when they write it back.
 
 #include <QString>
 #include <QStringList>
@@ -11,14 +11,6 @@
 #include <functional>
 
 namespace flvpicker {
-
-struct TextLines {
-    QStringList lines;
-    QStringList breaks;  // breaks[i] follows lines[i]; the last one may be empty
-};
-
-TextLines SplitLines(const QString &text);
-QString JoinLines(const TextLines &lines);
 
 // replaceEvery on whole characters: letter case ignored, left to right, no
 // overlap, inserted text not searched again, never starting inside a surrogate pair.

@@ -5,6 +5,7 @@
 
 #include "flvpicker/ansi.h"
 #include "fuzzinput.h"
+#include "collect/lines.h"
 #include "flvpicker/listtools.h"
 
 namespace {
@@ -37,9 +38,9 @@ void listTools(fuzzin::Input &in, bool rawUnits)
     const QString replacement = fuzzin::toText(in.part(), rawUnits);
     const QString text = fuzzin::toText(in.rest(), rawUnits);
 
-    const flvpicker::TextLines lines = flvpicker::SplitLines(text);
+    const collect::TextLines lines = collect::splitLines(text);
     FUZZ_CHECK(lines.lines.size() == lines.breaks.size());
-    FUZZ_CHECK(flvpicker::JoinLines(lines) == text);
+    FUZZ_CHECK(collect::joinLines(lines) == text);
 
     const QString replaced = flvpicker::replaceEveryInText(text, find, replacement);
     // Without surrogates every character is one unit, and the result must be QString's

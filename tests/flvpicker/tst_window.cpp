@@ -1,6 +1,7 @@
 // The window with real widgets: its controls, the site selector, the Analyze button
 // with a real run against a loopback server, the message boxes and the list tools.
 
+#include "collect/lines.h"
 #include "flvpicker/listtools.h"
 #include "flvpicker/settings.h"
 #include "flvpicker/tform1.h"
@@ -438,7 +439,7 @@ void TstWindow::listTools()
         QVERIFY(!uikit::control<uikit::TextBox>(&w, "Memo3")->isVisible());
         // Twice gives back the first order of the lines.
         uikit::control<QPushButton>(&w, "Button6")->click();
-        QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->lines(), flvpicker::SplitLines(memo2).lines);
+        QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->lines(), collect::splitLines(memo2).lines);
     }
 }
 
