@@ -123,7 +123,7 @@ benchtiming::TimedCall analyzerCall(FlvSite site, int entries)
         FakeHost host;
         host.edit1 = pages->typedAddress;
         SamePage list(pages->listPage), episode(pages->episodePage);
-        const double cpu = benchtiming::cpuOf([&] { runAnalyzer(siteKey(site), host, list, episode, *settings); });
+        const double cpu = benchtiming::cpuOf([&] { runAnalyzer(siteKey(site), list, episode, *settings, host); });
         g_sink = g_sink + host.memo2.size();
         return cpu;
     };

@@ -83,7 +83,7 @@ Result analyze(flvpicker::SiteId site, const Arguments &args, Context &ctx, bool
     RunFetcher &list = ctx.fetcher;
     RunFetcher episodes(flvpickerEpisodeClient(), ctx.progress, ctx.log);
     const flvpicker::RunResult run
-        = flvpicker::runAnalyzer(site, host, list, episodes, flvpicker::SiteSettings::load());
+        = flvpicker::runAnalyzer(site, list, episodes, flvpicker::SiteSettings::load(), host);
 
     Result r;
     r.text = titles ? host.titles : host.episodeLines;

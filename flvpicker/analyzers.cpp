@@ -235,8 +235,8 @@ std::optional<QByteArray> fetchEpisodePage(webreq::Fetcher &client, const QByteA
 
 }  // namespace detail
 
-RunResult runAnalyzer(SiteId site, Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                      const SiteSettings &settings)
+RunResult runAnalyzer(SiteId site, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                      const SiteSettings &settings, Host &host)
 {
     const Analyzer analyzer = siteOf(site).analyzer;
     RunResult result;
@@ -246,6 +246,8 @@ RunResult runAnalyzer(SiteId site, Host &host, webreq::Fetcher &listClient, webr
         Host &inner;
         RunResult &seen;
         Counting(Host &h, RunResult &r) : inner(h), seen(r) {}
+        bool stopRequested() const override { return inner.stopRequested(); }
+        void yield() override { inner.yield(); }
         QByteArray readAddress() override { return inner.readAddress(); }
         QByteArray readPageCount() override { return inner.readPageCount(); }
         void writeAddress(const QByteArray &t) override { inner.writeAddress(t); }
@@ -274,7 +276,7 @@ RunResult runAnalyzer(SiteId site, Host &host, webreq::Fetcher &listClient, webr
         return result;
     };
     try {
-        return analyzer(counting, listClient, episodeClient, settings);
+        return analyzer(listClient, episodeClient, settings, counting);
     } catch (const WindowGone &) {
         return stoppedEarly();
     } catch (...) {

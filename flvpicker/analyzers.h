@@ -27,14 +27,14 @@ struct RunResult {
     QList<QByteArray> episodeLines;  // failure lines included
 };
 
-using Analyzer = RunResult (*)(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                               const SiteSettings &settings);
+using Analyzer = RunResult (*)(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                               const SiteSettings &settings, Host &host);
 
 // One run: the analyzer of the site from its first step to its last. A fault inside
 // the run is told to the user and ends it; a run whose window went away (WindowGone)
 // just stops. Giving the Analyze button back is the caller's part, once this returns.
-RunResult runAnalyzer(SiteId site, Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                      const SiteSettings &settings);
+RunResult runAnalyzer(SiteId site, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                      const SiteSettings &settings, Host &host);
 
 // Texts of the boxes the run may show, all with the caption kMessageCaption.
 extern const char16_t kMessageCaption[];       // "提示"

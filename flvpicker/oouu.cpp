@@ -31,7 +31,7 @@ const char16_t kFailureLine[] = u"此片已经删除!";
 const Charset kCharset = siteOf(SiteId::Oouu).charset;
 }  // namespace
 
-RunResult analyzeOouu(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &)
+RunResult analyzeOouu(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &, Host &host)
 {
     using namespace detail;
     const SiteMarkers m(oouuMarkers());

@@ -35,8 +35,8 @@ const char16_t kPageFailedText[] = u"出错,请重新复制网址!";
 const Charset kCharset = siteOf(SiteId::ShuangTV).charset;
 }  // namespace
 
-RunResult analyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                          const SiteSettings &settings)
+RunResult analyzeShuangTV(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings,
+                          Host &host)
 {
     using namespace detail;
     const SiteMarkers m(shuangTVMarkers());

@@ -29,7 +29,7 @@ namespace {
 const Charset kCharset = siteOf(SiteId::Sina).charset;
 }  // namespace
 
-RunResult analyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &, const SiteSettings &)
+RunResult analyzeSina(webreq::Fetcher &listClient, webreq::Fetcher &, const SiteSettings &, Host &host)
 {
     using namespace detail;
     const SiteMarkers m(sinaMarkers());

@@ -33,8 +33,8 @@ const char16_t kFailureLine[] = u"此片已经删除!";
 const Charset kCharset = siteOf(SiteId::Site56).charset;
 }  // namespace
 
-RunResult analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                    const SiteSettings &settings)
+RunResult analyze56(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings,
+                    Host &host)
 {
     using namespace detail;
     const SiteMarkers m(site56Markers());

@@ -5,13 +5,13 @@
 namespace flvpicker {
 
 // Each site's analyzer and marker table, defined in its own source file.
-RunResult analyzeYouku(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
-RunResult analyzeSixRoom(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
-RunResult analyzeShuangTV(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
-RunResult analyzeTudou(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
-RunResult analyze56(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
-RunResult analyzeSina(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
-RunResult analyzeOouu(Host &, webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &);
+RunResult analyzeYouku(webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &, Host &);
+RunResult analyzeSixRoom(webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &, Host &);
+RunResult analyzeShuangTV(webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &, Host &);
+RunResult analyzeTudou(webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &, Host &);
+RunResult analyze56(webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &, Host &);
+RunResult analyzeSina(webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &, Host &);
+RunResult analyzeOouu(webreq::Fetcher &, webreq::Fetcher &, const SiteSettings &, Host &);
 namespace detail {
 const settingsfile::MarkerSet &youkuMarkers();
 const settingsfile::MarkerSet &sixRoomMarkers();

@@ -66,8 +66,8 @@ QList<detail::Episode> episodesOf(const QByteArray &pageText, const QByteArray &
 }
 }  // namespace
 
-RunResult analyzeSixRoom(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                         const SiteSettings &settings)
+RunResult analyzeSixRoom(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings,
+                         Host &host)
 {
     using namespace detail;
     const Markers k{SiteMarkers(sixRoomMarkers())};

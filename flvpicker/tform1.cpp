@@ -308,7 +308,7 @@ void TForm1::startRun(SiteId site)
                 // Closing the window abandons whatever the clients have in flight.
                 const webreq::ScopedWaitHook hook([link] { return !link->closed.load(); });
                 WindowHost host(link);
-                runAnalyzer(site, host, *list, *episode, settings);
+                runAnalyzer(site, *list, *episode, settings, host);
                 try {
                     host.giveBackAnalyze();
                 } catch (...) {

@@ -24,7 +24,7 @@ const settingsfile::MarkerSet &tudouMarkers()
 }
 }  // namespace detail
 
-RunResult analyzeTudou(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &, const SiteSettings &settings)
+RunResult analyzeTudou(webreq::Fetcher &listClient, webreq::Fetcher &, const SiteSettings &settings, Host &host)
 {
     using namespace detail;
     const SiteMarkers m(tudouMarkers());

@@ -62,7 +62,7 @@ QList<detail::Episode> episodesOf(const QByteArray &pageText, const Markers &k)
 }
 }  // namespace
 
-RunResult analyzeYouku(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &)
+RunResult analyzeYouku(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &, Host &host)
 {
     using namespace detail;
     const Markers k{SiteMarkers(youkuMarkers())};

@@ -29,8 +29,8 @@ void TstLines::splitAndJoin_data()
         << QStringLiteral("a\r\nb\rc\nd") << QStringList{"a", "b", "c", "d"} << QStringList{"\r\n", "\r", "\n", ""};
     QTest::newRow("LF CR is two breaks") << QStringLiteral("a\n\rb") << QStringList{"a", "", "b"}
                                          << QStringList{"\n", "\r", ""};
-    QTest::newRow("trailing break starts no line") << QStringLiteral("a\r\n") << QStringList{"a"}
-                                                   << QStringList{"\r\n"};
+    QTest::newRow("trailing break starts no line")
+        << QStringLiteral("a\r\n") << QStringList{"a"} << QStringList{"\r\n"};
     QTest::newRow("empty lines") << QStringLiteral("\r\n\r\n\n") << QStringList{"", "", ""}
                                  << QStringList{"\r\n", "\r\n", "\n"};
     QTest::newRow("break alone") << QStringLiteral("\r") << QStringList{""} << QStringList{"\r"};

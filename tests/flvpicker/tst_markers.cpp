@@ -108,7 +108,7 @@ class TstMarkers : public QObject {
         host.edit1 = toGbk(sample->sampleAddress);
         host.edit3 = set.run(key, QString::fromUtf16(u"开   始   分   析"))->pageCount.toLatin1();
         HttpClient list, episode;
-        runAnalyzer(siteBySample(site)->key, host, list, episode, SiteSettings::load());
+        runAnalyzer(siteBySample(site)->key, list, episode, SiteSettings::load(), host);
         return {unicodeLines(host.memo1), unicodeLines(host.memo2), host.messages, expectedLines(set, site, "Memo1"),
                 expectedLines(set, site, "Memo2")};
     }

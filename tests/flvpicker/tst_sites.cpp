@@ -428,7 +428,7 @@ void TstSites::analyzers()
     host.memo2 = {gbk(u"旧$行")};
     HttpClient idHTTP1, idHTTP2;
     HintChecked listClient(idHTTP1), episodeClient(idHTTP2);
-    const RunResult result = runAnalyzer(site, host, listClient, episodeClient, SiteSettings::load());
+    const RunResult result = runAnalyzer(site, listClient, episodeClient, SiteSettings::load(), host);
 
     QCOMPARE(decoded(host.memo1), memo1);
     QCOMPARE(decoded(host.memo2), memo2);
@@ -516,7 +516,7 @@ void TstSites::youkuPageCountReadAfterFirstFetch()
             host.edit3 = afterFirstFetch.toLatin1();  // the user types while the first page loads
         return reply;
     });
-    const RunResult result = runAnalyzer(SiteId::Youku, host, listClient, served, SiteSettings::defaults());
+    const RunResult result = runAnalyzer(SiteId::Youku, listClient, served, SiteSettings::defaults(), host);
 
     QStringList expected{typed};
     QStringList lines;
@@ -593,7 +593,7 @@ void TstSites::addressesInThePagesCharset()
     host.edit3 = "1";
     HttpClient idHTTP1, idHTTP2;
     SiteSettings settings = SiteSettings::defaults();
-    runAnalyzer(site, host, idHTTP1, idHTTP2, settings);
+    runAnalyzer(site, idHTTP1, idHTTP2, settings, host);
     QList<QByteArray> want;
     for (const QString &t : targets)
         want.append(t.toLatin1());
@@ -627,7 +627,7 @@ void TstSites::listPagesAnnouncedAhead()
                    "<p class=\"videoImg\"><a href=\"v_1.html\">title=\"A\">"
                    "<p class=\"videoImg\"><a href=\"v_2.html\">title=\"B\">");
     Recording episode(episodeGets, episodeHints, "value=\"http://www.56.com/n_X.swf");
-    const RunResult result = runAnalyzer(SiteId::Site56, host, list, episode, SiteSettings::defaults());
+    const RunResult result = runAnalyzer(SiteId::Site56, list, episode, SiteSettings::defaults(), host);
 
     QCOMPARE(int(result.outcome), int(collect::Outcome::Done));
     QCOMPARE(listGets.size(), 130);
@@ -664,7 +664,7 @@ void TstSites::faultInsideRun()
             throw std::bad_alloc();
         return webreq::Reply::success("name=\"ckvalue\" value=\"1-2\">target=\"_blank\" title=\"T\">");
     });
-    const RunResult result = runAnalyzer(SiteId::Sina, host, client, client, SiteSettings::defaults());
+    const RunResult result = runAnalyzer(SiteId::Sina, client, client, SiteSettings::defaults(), host);
     QCOMPARE(int(result.outcome), int(collect::Outcome::BrokeOff));
     QCOMPARE(decoded(host.memo2), QStringList{QStringLiteral("T$1&uid=2")});
     QCOMPARE(decoded(result.episodeLines), QStringList{QStringLiteral("T$1&uid=2")});
