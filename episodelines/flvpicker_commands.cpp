@@ -17,8 +17,6 @@ namespace {
 
 const QString kProgram = QStringLiteral("flvpicker");
 const QString kAnalyze = QStringLiteral("开   始   分   析");
-const QStringList kFailureLines
-    = {QStringLiteral("此片已经删除或采集出错!请手动检查!"), QStringLiteral("此片已经删除!")};
 
 // The boxes of one run, kept as the memos keep their text: each line followed by CR LF.
 class LineHost final : public flvpicker::Host {
@@ -92,10 +90,7 @@ Result analyze(flvpicker::SiteId site, const Arguments &args, Context &ctx, bool
     r.outcome = run.outcome;
     // A page count that is no count, or too large, is bad input of the user's, not a
     // run that could not start.
-    for (const QString &m : run.messages.texts)
-        if (m == QString::fromUtf16(flvpicker::kNotWholeNumberText)
-            || m == QString::fromUtf16(flvpicker::kPageCountTooLargeText))
-            r.badInput = true;
+    r.badInput = run.badAddress;
     return r;
 }
 
@@ -111,7 +106,7 @@ Command analyzer(const flvpicker::Site &site)
     if (site.readsPageCount)
         c.options << QStringLiteral("pages");
     c.options << QStringLiteral("titles") << QStringLiteral("box");
-    c.failureMarks = kFailureLines;
+    c.failureMarks = flvpicker::failureLines();
     c.markerTables = {kProgram + u'.' + site.markers().collector()};
     c.run = [key = site.key](const Arguments &args, Context &ctx) {
         return analyze(key, args, ctx, args.box == QStringLiteral("titles"));
@@ -131,7 +126,7 @@ Command listTool(const char *name, const char16_t *caption, QStringList options,
     c.boxes = {{QStringLiteral("lines"), QStringLiteral("Memo2")}};
     c.options = std::move(options);
     c.options << QStringLiteral("box");
-    c.failureMarks = kFailureLines;
+    c.failureMarks = flvpicker::failureLines();
     c.fetches = false;
     c.run = [change](const Arguments &args, Context &) {
         Result r;

@@ -28,6 +28,8 @@ public:
     // A failure line in place of an episode line.
     void failureLine(const QByteArray &line);
     void tell(const QString &text);
+    // Tells the user that what they typed cannot be used; the run ends on bad input.
+    void refuse(const QString &text);
     bool anyLines() const { return !m_result.titles.isEmpty() || !m_result.episodeLines.isEmpty(); }
 
     // The run went to its end.

@@ -43,6 +43,12 @@ void Run::tell(const QString &text)
     host.message(text, QString::fromUtf16(kMessageCaption));
 }
 
+void Run::refuse(const QString &text)
+{
+    m_result.badAddress = true;
+    tell(text);
+}
+
 RunResult Run::finished()
 {
     m_result.outcome = m_failures ? collect::Outcome::DoneWithFailures : collect::Outcome::Done;
@@ -106,10 +112,10 @@ std::optional<int> countOrTell(Run &run, const QByteArray &text)
     case CountReading::Count:
         return count;
     case CountReading::NotWhole:
-        run.tell(QString::fromUtf16(kNotWholeNumberText));
+        run.refuse(QString::fromUtf16(kNotWholeNumberText));
         return std::nullopt;
     case CountReading::TooLarge:
-        run.tell(QString::fromUtf16(kPageCountTooLargeText));
+        run.refuse(QString::fromUtf16(kPageCountTooLargeText));
         return std::nullopt;
     }
     return std::nullopt;

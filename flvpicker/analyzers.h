@@ -25,6 +25,9 @@ struct RunResult {
     collect::Messages messages;
     QList<QByteArray> titles;        // code page 936, as appended to the title list
     QList<QByteArray> episodeLines;  // failure lines included
+    // The run ended on the user's own input (a page count that is no whole number or
+    // too large), not on a fetch that failed.
+    bool badAddress = false;
 };
 
 using Analyzer = RunResult (*)(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,

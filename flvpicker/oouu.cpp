@@ -27,7 +27,7 @@ const settingsfile::MarkerSet &oouuMarkers()
 }  // namespace detail
 
 namespace {
-const char16_t kFailureLine[] = u"此片已经删除!";
+const char16_t *const kFailureLine = siteOf(SiteId::Oouu).failureLine;
 const Charset kCharset = siteOf(SiteId::Oouu).charset;
 }  // namespace
 

@@ -30,7 +30,7 @@ const settingsfile::MarkerSet &shuangTVMarkers()
 }  // namespace detail
 
 namespace {
-const char16_t kFailureLine[] = u"此片已经删除或采集出错!请手动检查!";
+const char16_t *const kFailureLine = siteOf(SiteId::ShuangTV).failureLine;
 const char16_t kPageFailedText[] = u"出错,请重新复制网址!";
 const Charset kCharset = siteOf(SiteId::ShuangTV).charset;
 }  // namespace

@@ -29,7 +29,7 @@ const settingsfile::MarkerSet &site56Markers()
 }  // namespace detail
 
 namespace {
-const char16_t kFailureLine[] = u"此片已经删除!";
+const char16_t *const kFailureLine = siteOf(SiteId::Site56).failureLine;
 const Charset kCharset = siteOf(SiteId::Site56).charset;
 }  // namespace
 

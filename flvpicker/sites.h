@@ -9,6 +9,7 @@
 #include "settingsfile/markers.h"
 
 #include <QMetaType>
+#include <QStringList>
 #include <QStringView>
 
 #include <span>
@@ -39,11 +40,16 @@ struct Site {
     bool readsPageCount;                          // the page-count box matters to it
     const char *commandName;                      // episodelines' flvpicker.<name>: "youku", "6room"
     const char *sampleSite;                       // its album on the sample server (samplesites key)
+    // The episode line that stands in for an episode whose page could not be fetched;
+    // nullptr for a site that fetches no episode page.
+    const char16_t *failureLine;
 };
 
 // Every site, in the window's order.
 std::span<const Site> sites();
 const Site &siteOf(SiteId key);
+// Every site's failure line, each once, in the table's order.
+QStringList failureLines();
 // The site whose sample album is `sampleSite`; nullptr for none.
 const Site *siteBySample(QStringView sampleSite);
 

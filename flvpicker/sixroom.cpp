@@ -29,7 +29,7 @@ const settingsfile::MarkerSet &sixRoomMarkers()
 }  // namespace detail
 
 namespace {
-const char16_t kFailureLine[] = u"此片已经删除!";
+const char16_t *const kFailureLine = siteOf(SiteId::SixRoom).failureLine;
 const Charset kCharset = siteOf(SiteId::SixRoom).charset;
 
 struct Markers {

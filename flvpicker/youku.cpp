@@ -29,7 +29,7 @@ const settingsfile::MarkerSet &youkuMarkers()
 }  // namespace detail
 
 namespace {
-const char16_t kFailureLine[] = u"此片已经删除或采集出错!请手动检查!";
+const char16_t *const kFailureLine = siteOf(SiteId::Youku).failureLine;
 const Charset kCharset = siteOf(SiteId::Youku).charset;
 
 struct Markers {

@@ -126,6 +126,8 @@ private slots:
     void addressesInThePagesCharset_data();
     void addressesInThePagesCharset();
     void faultInsideRun();
+    void badAddress_data();
+    void badAddress();
     void listPagesAnnouncedAhead();
 };
 
@@ -670,6 +672,41 @@ void TstSites::faultInsideRun()
     QCOMPARE(decoded(result.episodeLines), QStringList{QStringLiteral("T$1&uid=2")});
     QCOMPARE(host.messages, QStringList{QStringLiteral("提示|采集时出错,本次采集已停止.")});
     QCOMPARE(result.messages.texts, QStringList{QStringLiteral("采集时出错,本次采集已停止.")});
+}
+
+void TstSites::badAddress_data()
+{
+    QTest::addColumn<SiteId>("site");
+    QTest::addColumn<QByteArray>("pageCount");
+    QTest::addColumn<bool>("firstFetchFails");
+    QTest::addColumn<bool>("badAddress");
+    QTest::newRow("no whole number") << SiteId::Sina << QByteArray("two") << false << true;
+    QTest::newRow("too large") << SiteId::Oouu << QByteArray("1000001") << false << true;
+    QTest::newRow("first fetch fails") << SiteId::Sina << QByteArray("1") << true << false;
+    QTest::newRow("feed fails") << SiteId::Tudou << QByteArray() << true << false;
+    QTest::newRow("a good run") << SiteId::Sina << QByteArray("1") << false << false;
+}
+
+// Bad input of the user's is told apart from a first fetch that failed, though both
+// collect nothing.
+void TstSites::badAddress()
+{
+    QFETCH(SiteId, site);
+    QFETCH(QByteArray, pageCount);
+    QFETCH(bool, firstFetchFails);
+    QFETCH(bool, badAddress);
+    FakeHost host;
+    host.edit1 = "http://site.test/a.html";
+    host.edit3 = pageCount;
+    webreq::FunctionFetcher client([&](const QString &address) -> webreq::Reply {
+        if (firstFetchFails)
+            return webreq::Reply::failed(webreq::Failure::Status, address, 404);
+        return webreq::Reply::success("name=\"ckvalue\" value=\"1-2\">target=\"_blank\" title=\"T\">");
+    });
+    const RunResult result = runAnalyzer(site, client, client, SiteSettings::defaults(), host);
+    QCOMPARE(result.badAddress, badAddress);
+    if (badAddress || firstFetchFails)
+        QCOMPARE(int(result.outcome), int(collect::Outcome::NotStarted));
 }
 
 QTEST_GUILESS_MAIN(TstSites)
