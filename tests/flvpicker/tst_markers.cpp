@@ -136,6 +136,31 @@ private slots:
         QCOMPARE(names, siteSampleKeys());
     }
 
+    // Every row of the site table has its album on the sample server, under the
+    // caption of its radio button, and collects it with the defaults.
+    void everySiteCollectsItsSample_data()
+    {
+        QTest::addColumn<QString>("site");
+        for (const Site &s : sites())
+            QTest::newRow(s.sampleSite) << QString::fromLatin1(s.sampleSite);
+    }
+    void everySiteCollectsItsSample()
+    {
+        QFETCH(QString, site);
+        testsupport::PacedServer server;
+        const SiteKey key{Program::Flvpicker, site};
+        const samplesites::SampleSet set = samplesites::buildSampleSet(server.url(QString()), {}, {key});
+        const samplesites::SiteSample *sample = set.sample(key);
+        QVERIFY(sample);
+        QCOMPARE(sample->label, QString::fromUtf16(siteBySample(site)->caption));
+
+        const Outcome got = runSample(site, {}, {}, {});
+        QCOMPARE(got.messages, QStringList());
+        QVERIFY(!got.expectedMemo2.isEmpty());
+        QCOMPARE(got.memo1, got.expectedMemo1);
+        QCOMPARE(got.memo2, got.expectedMemo2);
+    }
+
     void renamedMarker_data()
     {
         QTest::addColumn<QString>("site");

@@ -49,6 +49,7 @@ private slots:
     void controlsFitTheClientArea();
     void tabOrder();
     void siteSelection();
+    void siteButtonsFromTheTable();
     void analyzeWithoutSite();
     void runningAndReady();
     void messageBoxes_data();
@@ -268,6 +269,24 @@ void TstWindow::siteSelection()
     uikit::control<QRadioButton>(&w, "RadioButton7")->click();
     QCOMPARE(w.site(), std::optional(flvpicker::SiteId::Oouu));
     QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), QString());
+}
+
+// One radio button for each row of the site table, in its order, captioned from it.
+void TstWindow::siteButtonsFromTheTable()
+{
+    TForm1 w;
+    w.show();
+    QGuiApplication::clipboard()->clear();
+    const std::span<const flvpicker::Site> all = flvpicker::sites();
+    QCOMPARE(qsizetype(all.size()), w.findChildren<QRadioButton *>().size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const QByteArray name = "RadioButton" + QByteArray::number(qsizetype(i + 1));
+        QRadioButton *r = uikit::control<QRadioButton>(&w, name.constData());
+        QVERIFY2(r, name.constData());
+        QCOMPARE(r->text(), QString::fromUtf16(all[i].caption));
+        r->click();
+        QCOMPARE(w.site(), std::optional(all[i].key));
+    }
 }
 
 void TstWindow::analyzeWithoutSite()
