@@ -1,6 +1,7 @@
 // Every call of episodelines into flvpicker's core: a command for each row of the site
-// table and the list tools. The analyzers work on a Host, so a host here keeps the boxes as the window's
-// memos would; the run's outcome and messages come from the analyzer itself.
+// table, and the list tools. The analyzers work on a Host, so a host here keeps the
+// boxes as the window's memos would; the run's outcome and messages come from the
+// analyzer itself.
 
 #include "episodelines/command.h"
 #include "episodelines/fetching.h"

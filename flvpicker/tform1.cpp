@@ -80,7 +80,7 @@ struct SiteButtonPlace {
 };
 constexpr SiteButtonPlace kSiteButtonPlaces[]
     = {{16, 81, 0}, {120, 81, 0}, {208, 76, 12}, {296, 73, 0}, {376, 65, 0}, {448, 81, 0}, {528, 81, 0}};
-constexpr int kSiteButtonY = 8, kSiteButtonHeight = 17, kSiteButtonGap = 8;
+constexpr int kSiteButtonY = 8, kSiteButtonHeight = 17, kSiteButtonWidth = 81, kSiteButtonGap = 8;
 
 }  // namespace
 
@@ -180,7 +180,7 @@ TForm1::TForm1(QWidget *parent)
         const std::span<const Site> all = sites();
         for (std::size_t i = 0; i < all.size(); ++i) {
             const SiteButtonPlace place
-                = i < std::size(kSiteButtonPlaces) ? kSiteButtonPlaces[i] : SiteButtonPlace{x, 81, 0};
+                = i < std::size(kSiteButtonPlaces) ? kSiteButtonPlaces[i] : SiteButtonPlace{x, kSiteButtonWidth, 0};
             QRadioButton *r = radio(QStringLiteral("RadioButton%1").arg(i + 1).toLatin1().constData(), place.x,
                                     kSiteButtonY, place.width, kSiteButtonHeight, all[i].caption);
             if (place.fontPixels)
