@@ -11,7 +11,9 @@
 #include "flvpages.h"
 #include "flvpicker/analyzers.h"
 #include "flvpicker/ansi.h"
+#include "collect/lines.h"
 #include "flvpicker/listtools.h"
+#include "flvpicker/sites.h"
 #include "flvpicker/textops.h"
 
 #include <QHash>
@@ -86,25 +88,25 @@ int scaleOf(const std::string &name)
     return it == scales.end() ? 1 : it->second;
 }
 
-int siteNumber(FlvSite s)
+SiteId siteKey(FlvSite s)
 {
     switch (s) {
     case FlvSite::Youku:
-        return SiteYouku;
+        return SiteId::Youku;
     case FlvSite::SixRoom:
-        return SiteSixRoom;
+        return SiteId::SixRoom;
     case FlvSite::ShuangTV:
-        return SiteShuangTV;
+        return SiteId::ShuangTV;
     case FlvSite::Tudou:
-        return SiteTudou;
+        return SiteId::Tudou;
     case FlvSite::Site56:
-        return Site56;
+        return SiteId::Site56;
     case FlvSite::Sina:
-        return SiteSina;
+        return SiteId::Sina;
     case FlvSite::Oouu:
-        return SiteOouu;
+        return SiteId::Oouu;
     }
-    return NoSite;
+    return SiteId::Youku;
 }
 
 // Keeps every result alive, so that the compiler cannot drop a call.
@@ -121,7 +123,7 @@ benchtiming::TimedCall analyzerCall(FlvSite site, int entries)
         FakeHost host;
         host.edit1 = pages->typedAddress;
         SamePage list(pages->listPage), episode(pages->episodePage);
-        const double cpu = benchtiming::cpuOf([&] { RunAnalyzer(siteNumber(site), host, list, episode, *settings); });
+        const double cpu = benchtiming::cpuOf([&] { runAnalyzer(siteKey(site), list, episode, *settings, host); });
         g_sink = g_sink + host.memo2.size();
         return cpu;
     };
@@ -163,19 +165,19 @@ benchtiming::TimedCall toolCall(int tool, int lines)
     QString text = memoText(lines);
     switch (tool) {
     case 0:
-        return callOn(std::move(text), [](const QString &t) { return SplitLines(t).lines; });
+        return callOn(std::move(text), [](const QString &t) { return collect::splitLines(t).lines; });
     case 1:
-        return callOn(std::move(text), [](const QString &t) { return DeleteInLines(t, QStringLiteral("xmta")); });
+        return callOn(std::move(text), [](const QString &t) { return deleteInLines(t, QStringLiteral("xmta")); });
     case 2:
-        return callOn(std::move(text), [](const QString &t) { return RemoveAllSpaces(t); });
+        return callOn(std::move(text), [](const QString &t) { return removeAllSpaces(t); });
     case 3:
-        return callOn(std::move(text), [](const QString &t) { return TrimLines(t); });
+        return callOn(std::move(text), [](const QString &t) { return trimLines(t); });
     case 4:
         return callOn(std::move(text), [](const QString &t) {
-            return ReplaceInLines(t, QStringLiteral("xmta"), QStringLiteral("YMTA"));
+            return replaceInLines(t, QStringLiteral("xmta"), QStringLiteral("YMTA"));
         });
     default:
-        return callOn(std::move(text), [](const QString &t) { return ReversedLines(t); });
+        return callOn(std::move(text), [](const QString &t) { return reversedLines(t); });
     }
 }
 
@@ -230,15 +232,15 @@ int main(int argc, char **argv)
             [site](int n) { return analyzerCall(site, n); }, 0);
     growth(
         page(QStringLiteral("UTF-8 decoding")), "BM_Utf8ToAnsi", fullEntries(),
-        [](int n) { return callOn(utf8Page(n), [](const QByteArray &p) { return Utf8ToAnsi(p); }); }, 0);
+        [](int n) { return callOn(utf8Page(n), [](const QByteArray &p) { return utf8ToGbk(p); }); }, 0);
     growth(
         page(QStringLiteral("GBK decoding")), "BM_FromAnsi", fullEntries(),
-        [](int n) { return callOn(Utf8ToAnsi(utf8Page(n)), [](const QByteArray &p) { return FromAnsi(p); }); }, 0);
+        [](int n) { return callOn(utf8ToGbk(utf8Page(n)), [](const QByteArray &p) { return fromGbk(p); }); }, 0);
     growth(
         page(QStringLiteral("ReplaceEvery")), "BM_ReplaceEvery", fullEntries(),
         [](int n) {
-            return callOn(Utf8ToAnsi(utf8Page(n)),
-                          [](const QByteArray &p) { return ReplaceEvery(p, "V_TITLE", "v-title"); });
+            return callOn(utf8ToGbk(utf8Page(n)),
+                          [](const QByteArray &p) { return replaceEvery(p, "V_TITLE", "v-title"); });
         },
         0);
     for (int tool = 0; tool < 6; ++tool) {

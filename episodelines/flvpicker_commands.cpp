@@ -1,6 +1,7 @@
-// Every call of episodelines into flvpicker's core: the seven analyzers and the list
-// tools. The analyzers work on a Host, so a host here keeps the boxes as the window's
-// memos would; the run's outcome and messages come from the analyzer itself.
+// Every call of episodelines into flvpicker's core: a command for each row of the site
+// table, and the list tools. The analyzers work on a Host, so a host here keeps the
+// boxes as the window's memos would; the run's outcome and messages come from the
+// analyzer itself.
 
 #include "episodelines/command.h"
 #include "episodelines/fetching.h"
@@ -9,6 +10,7 @@
 #include "flvpicker/ansi.h"
 #include "flvpicker/listtools.h"
 #include "flvpicker/settings.h"
+#include "flvpicker/sites.h"
 
 namespace episodelines {
 
@@ -16,8 +18,6 @@ namespace {
 
 const QString kProgram = QStringLiteral("flvpicker");
 const QString kAnalyze = QStringLiteral("开   始   分   析");
-const QStringList kFailureLines
-    = {QStringLiteral("此片已经删除或采集出错!请手动检查!"), QStringLiteral("此片已经删除!")};
 
 // The boxes of one run, kept as the memos keep their text: each line followed by CR LF.
 class LineHost final : public flvpicker::Host {
@@ -62,7 +62,7 @@ private:
         QString piece;
         if (!memo.isEmpty() && !memo.endsWith(u'\n') && !memo.endsWith(u'\r'))
             piece = QStringLiteral("\r\n");
-        piece += flvpicker::FromAnsi(line) + QStringLiteral("\r\n");
+        piece += flvpicker::fromGbk(line) + QStringLiteral("\r\n");
         memo += piece;
         if (written)
             m_ctx.gathered.append(piece);
@@ -74,15 +74,15 @@ private:
     Context &m_ctx;
 };
 
-Result analyze(int site, const Arguments &args, Context &ctx, bool titles)
+Result analyze(flvpicker::SiteId site, const Arguments &args, Context &ctx, bool titles)
 {
-    LineHost host(flvpicker::ToAnsi(args.address), flvpicker::ToAnsi(args.pages), titles, ctx);
+    LineHost host(flvpicker::toGbk(args.address), flvpicker::toGbk(args.pages), titles, ctx);
     // The window's two clients, IdHTTP1 for list pages and IdHTTP2 for episode pages,
     // each with its own cookies and connections.
     RunFetcher &list = ctx.fetcher;
     RunFetcher episodes(flvpickerEpisodeClient(), ctx.progress, ctx.log);
     const flvpicker::RunResult run
-        = flvpicker::RunAnalyzer(site, host, list, episodes, flvpicker::SiteSettings::load());
+        = flvpicker::runAnalyzer(site, list, episodes, flvpicker::SiteSettings::load(), host);
 
     Result r;
     r.text = titles ? host.titles : host.episodeLines;
@@ -91,29 +91,26 @@ Result analyze(int site, const Arguments &args, Context &ctx, bool titles)
     r.outcome = run.outcome;
     // A page count that is no count, or too large, is bad input of the user's, not a
     // run that could not start.
-    for (const QString &m : run.messages.texts)
-        if (m == QString::fromUtf16(flvpicker::kNotWholeNumberText)
-            || m == QString::fromUtf16(flvpicker::kPageCountTooLargeText))
-            r.badInput = true;
+    r.badInput = run.badAddress;
     return r;
 }
 
-Command analyzer(const char *name, int site, const char16_t *radio, bool readsPages, const char *table)
+Command analyzer(const flvpicker::Site &site)
 {
     Command c;
-    c.name = kProgram + u'.' + QLatin1String(name);
+    c.name = kProgram + u'.' + QLatin1String(site.commandName);
     c.program = kProgram;
-    c.tab = QString::fromUtf16(radio);
+    c.tab = QString::fromUtf16(site.caption);
     c.caption = kAnalyze;
     c.input = Input::Address;
     c.boxes = {{QStringLiteral("lines"), QStringLiteral("Memo2")}, {QStringLiteral("titles"), QStringLiteral("Memo1")}};
-    if (readsPages)
+    if (site.readsPageCount)
         c.options << Option::Pages;
     c.options << Option::Titles << Option::Box;
-    c.failureMarks = kFailureLines;
-    c.markerTables = {kProgram + u'.' + QLatin1String(table)};
-    c.run = [site](const Arguments &args, Context &ctx) {
-        return analyze(site, args, ctx, args.box == QStringLiteral("titles"));
+    c.failureMarks = flvpicker::failureLines();
+    c.markerTables = {kProgram + u'.' + site.markers().collector()};
+    c.run = [key = site.key](const Arguments &args, Context &ctx) {
+        return analyze(key, args, ctx, args.box == QStringLiteral("titles"));
     };
     return c;
 }
@@ -130,7 +127,7 @@ Command listTool(const char *name, const char16_t *caption, QList<Option> option
     c.boxes = {{QStringLiteral("lines"), QStringLiteral("Memo2")}};
     c.options = std::move(options);
     c.options << Option::Box;
-    c.failureMarks = kFailureLines;
+    c.failureMarks = flvpicker::failureLines();
     c.fetches = false;
     c.run = [change](const Arguments &args, Context &) {
         Result r;
@@ -144,23 +141,20 @@ Command listTool(const char *name, const char16_t *caption, QList<Option> option
 
 QList<Command> flvpickerCommands()
 {
-    return {
-        analyzer("youku", flvpicker::SiteYouku, u"优酷网", true, "youku"),
-        analyzer("6room", flvpicker::SiteSixRoom, u"六间房", true, "sixroom"),
-        analyzer("shuangtv", flvpicker::SiteShuangTV, u"爽TV站", false, "shuangtv"),
-        analyzer("tudou", flvpicker::SiteTudou, u"土豆网", false, "tudou"),
-        analyzer("56", flvpicker::Site56, u"56网", true, "site56"),
-        analyzer("sina", flvpicker::SiteSina, u"新浪网", true, "sina"),
-        analyzer("oouu", flvpicker::SiteOouu, u"偶偶网", true, "oouu"),
-        listTool("delete", u"删  除", {Option::Delete},
-                 [](const Arguments &a) { return flvpicker::DeleteInLines(a.input, a.remove); }),
-        listTool("remove-spaces", u"清除所有空格", {},
-                 [](const Arguments &a) { return flvpicker::RemoveAllSpaces(a.input); }),
-        listTool("trim", u"只清除两边空格", {}, [](const Arguments &a) { return flvpicker::TrimLines(a.input); }),
-        listTool("replace", u"开始替换", {Option::Find, Option::ReplaceWith},
-                 [](const Arguments &a) { return flvpicker::ReplaceInLines(a.input, a.find, a.replaceWith); }),
-        listTool("reverse", u"倒序排列", {}, [](const Arguments &a) { return flvpicker::ReversedLines(a.input); }),
-    };
+    QList<Command> all;
+    for (const flvpicker::Site &site : flvpicker::sites())
+        all.append(analyzer(site));
+    return all
+        + QList<Command>{
+            listTool("delete", u"删  除", {Option::Delete},
+                     [](const Arguments &a) { return flvpicker::deleteInLines(a.input, a.remove); }),
+            listTool("remove-spaces", u"清除所有空格", {},
+                     [](const Arguments &a) { return flvpicker::removeAllSpaces(a.input); }),
+            listTool("trim", u"只清除两边空格", {}, [](const Arguments &a) { return flvpicker::trimLines(a.input); }),
+            listTool("replace", u"开始替换", {Option::Find, Option::ReplaceWith},
+                     [](const Arguments &a) { return flvpicker::replaceInLines(a.input, a.find, a.replaceWith); }),
+            listTool("reverse", u"倒序排列", {}, [](const Arguments &a) { return flvpicker::reversedLines(a.input); }),
+        };
 }
 
 }  // namespace episodelines

@@ -55,7 +55,7 @@ std::optional<MarkerMiss> firstMissingMarker(const QList<const settingsfile::Mar
                 continue;
             // Pages come in UTF-8 or in the GBK of the older sites.
             const QByteArray utf8 = value.toUtf8();
-            const QByteArray gbk = flvpicker::ToAnsi(value);
+            const QByteArray gbk = flvpicker::toGbk(value);
             const auto onPage = [&](const QByteArray &page) { return page.contains(utf8) || page.contains(gbk); };
             if (std::none_of(pages.cbegin(), pages.cend(), onPage))
                 return MarkerMiss{value, set->group() + u' ' + def.name};

@@ -4,14 +4,14 @@
 
 namespace flvpicker {
 
-QString PercentEncoded(const QByteArray &address)
+QString percentEncoded(const QByteArray &address)
 {
     return QString::fromLatin1(webreq::percentEncodedBytes(address));
 }
 
-QString Utf8Address(const QString &address)
+QString utf8Address(const QString &address)
 {
-    return PercentEncoded(address.toUtf8());
+    return percentEncoded(address.toUtf8());
 }
 
 }  // namespace flvpicker

@@ -10,8 +10,8 @@ namespace flvpicker {
 
 // The bytes with every byte below 0x21 or above 0x7E percent-encoded, everything
 // else, "%" included, as it is: for code page 936 bytes this is the GBK encoding.
-QString PercentEncoded(const QByteArray &address);
+QString percentEncoded(const QByteArray &address);
 // The address's non-ASCII characters percent-encoded as UTF-8.
-QString Utf8Address(const QString &address);
+QString utf8Address(const QString &address);
 
 }  // namespace flvpicker

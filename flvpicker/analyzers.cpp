@@ -1,6 +1,7 @@
 #include "flvpicker/analyzer_common.h"
 
 #include "flvpicker/address.h"
+#include "flvpicker/sites.h"
 
 namespace flvpicker {
 
@@ -42,6 +43,12 @@ void Run::tell(const QString &text)
     host.message(text, QString::fromUtf16(kMessageCaption));
 }
 
+void Run::refuse(const QString &text)
+{
+    m_result.badAddress = true;
+    tell(text);
+}
+
 RunResult Run::finished()
 {
     m_result.outcome = m_failures ? collect::Outcome::DoneWithFailures : collect::Outcome::Done;
@@ -60,7 +67,7 @@ enum class CountReading { Count, NotWhole, TooLarge };
 
 // Reads text as the page-count box's whole number. Digits past what any count needs
 // still make a number: it is a count too large, not text that is no number.
-CountReading ReadCount(const QByteArray &text, int &count)
+CountReading readCount(const QByteArray &text, int &count)
 {
     if (text.isEmpty() || text == "0") {
         count = 1;
@@ -92,23 +99,23 @@ CountReading ReadCount(const QByteArray &text, int &count)
 }
 
 // Writes "1" into the page-count box when its text was empty or "0".
-void SettlePageCount(Host &host, const QByteArray &text)
+void settlePageCount(Host &host, const QByteArray &text)
 {
     if (text.isEmpty() || text == "0")
         host.writePageCount("1");
 }
 
-std::optional<int> CountOrTell(Run &run, const QByteArray &text)
+std::optional<int> countOrTell(Run &run, const QByteArray &text)
 {
     int count = 0;
-    switch (ReadCount(text, count)) {
+    switch (readCount(text, count)) {
     case CountReading::Count:
         return count;
     case CountReading::NotWhole:
-        run.tell(QString::fromUtf16(kNotWholeNumberText));
+        run.refuse(QString::fromUtf16(kNotWholeNumberText));
         return std::nullopt;
     case CountReading::TooLarge:
-        run.tell(QString::fromUtf16(kPageCountTooLargeText));
+        run.refuse(QString::fromUtf16(kPageCountTooLargeText));
         return std::nullopt;
     }
     return std::nullopt;
@@ -116,31 +123,31 @@ std::optional<int> CountOrTell(Run &run, const QByteArray &text)
 
 }  // namespace
 
-std::optional<int> ReadPageCount(Run &run)
+std::optional<int> pageCountOf(Run &run)
 {
-    return CountOrTell(run, run.host.readPageCount());
+    return countOrTell(run, run.host.readPageCount());
 }
 
-std::optional<int> BeginPagedRun(Run &run, ClearLists when)
+std::optional<int> beginPagedRun(Run &run, ClearLists when)
 {
     const QByteArray text = run.host.readPageCount();
-    const std::optional<int> pageCount = CountOrTell(run, text);
+    const std::optional<int> pageCount = countOrTell(run, text);
     if (!pageCount)
         return std::nullopt;
     if (when == ClearLists::BeforeSettling)
         run.clearLists();
-    SettlePageCount(run.host, text);
+    settlePageCount(run.host, text);
     if (when == ClearLists::AfterSettling)
         run.clearLists();
     return pageCount;
 }
 
-QString PageAddress(const QByteArray &address, Charset charset)
+QString addressInCharset(const QByteArray &address, Charset charset)
 {
-    return charset == Charset::Utf8 ? Utf8Address(FromAnsi(address)) : PercentEncoded(address);
+    return charset == Charset::Utf8 ? utf8Address(fromGbk(address)) : percentEncoded(address);
 }
 
-RunResult CollectPages(Run &run, webreq::Fetcher &listClient, const PagedSite &site, int pageCount,
+RunResult collectPages(Run &run, webreq::Fetcher &listClient, const PagedSite &site, int pageCount,
                        const PageAddressOf &addressOf, const CollectPage &collect)
 {
     constexpr int kBatch = 64;
@@ -150,14 +157,14 @@ RunResult CollectPages(Run &run, webreq::Fetcher &listClient, const PagedSite &s
             QStringList hint;
             for (int k = n; k <= pageCount && k < n + kBatch; ++k) {
                 batch.append(addressOf(k));
-                hint.append(PageAddress(batch.back(), site.charset));
+                hint.append(addressInCharset(batch.back(), site.charset));
             }
             listClient.expect(hint);
         }
         const QByteArray address = batch.takeFirst();
         if (site.shown == AddressShown::BeforeFetch)
             run.host.writeAddress(address);
-        const std::optional<QByteArray> page = FetchListPage(run, listClient, address, site.charset);
+        const std::optional<QByteArray> page = fetchListPage(run, listClient, address, site.charset);
         if (!page)
             return run.stopped();
         if (site.shown == AddressShown::AfterFetch)
@@ -167,66 +174,66 @@ RunResult CollectPages(Run &run, webreq::Fetcher &listClient, const PagedSite &s
     return run.finished();
 }
 
-RunResult RunPagedSite(Run &run, webreq::Fetcher &listClient, const PagedSite &site,
+RunResult runPagedSite(Run &run, webreq::Fetcher &listClient, const PagedSite &site,
                        const std::function<QByteArray(const QByteArray &typed, int page)> &addressOf,
                        const CollectPage &collect)
 {
-    const std::optional<int> pageCount = BeginPagedRun(run, site.clearLists);
+    const std::optional<int> pageCount = beginPagedRun(run, site.clearLists);
     if (!pageCount)
         return run.stopped();
     const QByteArray typed = run.host.readAddress();
-    return CollectPages(
+    return collectPages(
         run, listClient, site, *pageCount, [&](int n) { return addressOf(typed, n); }, collect);
 }
 
-QList<Episode> EpisodePasses(QByteArrayView page, QByteArrayView startMarker,
+QList<Episode> episodePasses(QByteArrayView page, QByteArrayView startMarker,
                              const std::function<Episode(QByteArrayView &rest)> &pass)
 {
     QList<Episode> episodes;
     do
         episodes.append(pass(page));
-    while (Occurs(startMarker, page));
+    while (occurs(startMarker, page));
     return episodes;
 }
 
-void ExpectEpisodes(webreq::Fetcher &client, const QList<Episode> &episodes, Charset charset)
+void expectEpisodes(webreq::Fetcher &client, const QList<Episode> &episodes, Charset charset)
 {
     QStringList addresses;
     addresses.reserve(episodes.size());
     for (const Episode &e : episodes)
-        addresses.append(PageAddress(e.address, charset));
+        addresses.append(addressInCharset(e.address, charset));
     client.expect(addresses);
 }
 
-void CollectEpisodes(Run &run, webreq::Fetcher &episodeClient, const QList<Episode> &episodes, Charset charset,
+void collectEpisodes(Run &run, webreq::Fetcher &episodeClient, const QList<Episode> &episodes, Charset charset,
                      const char16_t *failureLine,
                      const std::function<QByteArray(const Episode &episode, const QByteArray &body)> &lineOf)
 {
-    ExpectEpisodes(episodeClient, episodes, charset);
+    expectEpisodes(episodeClient, episodes, charset);
     for (const Episode &e : episodes) {
         run.title(e.title);
-        if (const std::optional<QByteArray> body = FetchEpisodePage(episodeClient, e.address, charset))
+        if (const std::optional<QByteArray> body = fetchEpisodePage(episodeClient, e.address, charset))
             run.episodeLine(lineOf(e, *body));
         else
-            run.failureLine(Ansi(failureLine));
+            run.failureLine(gbk(failureLine));
     }
 }
 
-std::optional<QByteArray> FetchListPage(Run &run, webreq::Fetcher &client, const QByteArray &address, Charset charset)
+std::optional<QByteArray> fetchListPage(Run &run, webreq::Fetcher &client, const QByteArray &address, Charset charset)
 {
-    webreq::Reply reply = client.get(PageAddress(address, charset));
+    webreq::Reply reply = client.get(addressInCharset(address, charset));
     if (!reply.ok) {
-        run.tell(QString::fromUtf16(kListFetchFailedText) + FromAnsi(address));
+        run.tell(QString::fromUtf16(kListFetchFailedText) + fromGbk(address));
         return std::nullopt;
     }
     if (charset == Charset::Utf8)
-        return Utf8ToAnsi(reply.body);
+        return utf8ToGbk(reply.body);
     return std::move(reply.body);
 }
 
-std::optional<QByteArray> FetchEpisodePage(webreq::Fetcher &client, const QByteArray &address, Charset charset)
+std::optional<QByteArray> fetchEpisodePage(webreq::Fetcher &client, const QByteArray &address, Charset charset)
 {
-    webreq::Reply reply = client.get(PageAddress(address, charset));
+    webreq::Reply reply = client.get(addressInCharset(address, charset));
     if (!reply.ok)
         return std::nullopt;
     return std::move(reply.body);
@@ -234,20 +241,19 @@ std::optional<QByteArray> FetchEpisodePage(webreq::Fetcher &client, const QByteA
 
 }  // namespace detail
 
-RunResult RunAnalyzer(int site, Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                      const SiteSettings &settings)
+RunResult runAnalyzer(SiteId site, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                      const SiteSettings &settings, Host &host)
 {
-    static constexpr Analyzer analyzers[]
-        = {nullptr, AnalyzeYouku, AnalyzeSixRoom, AnalyzeShuangTV, AnalyzeTudou, Analyze56, AnalyzeSina, AnalyzeOouu};
+    const Analyzer analyzer = siteOf(site).analyzer;
     RunResult result;
     result.outcome = collect::Outcome::NotStarted;
-    if (site < 1 || site > 7)
-        return result;
     // What the run appended before it stopped early, seen through the host.
     struct Counting final : Host {
         Host &inner;
         RunResult &seen;
         Counting(Host &h, RunResult &r) : inner(h), seen(r) {}
+        bool stopRequested() const override { return inner.stopRequested(); }
+        void yield() override { inner.yield(); }
         QByteArray readAddress() override { return inner.readAddress(); }
         QByteArray readPageCount() override { return inner.readPageCount(); }
         void writeAddress(const QByteArray &t) override { inner.writeAddress(t); }
@@ -276,7 +282,7 @@ RunResult RunAnalyzer(int site, Host &host, webreq::Fetcher &listClient, webreq:
         return result;
     };
     try {
-        return analyzers[site](counting, listClient, episodeClient, settings);
+        return analyzer(listClient, episodeClient, settings, counting);
     } catch (const WindowGone &) {
         return stoppedEarly();
     } catch (...) {

@@ -1,5 +1,5 @@
 #pragma once
-// The seven site analyzers and the driver that runs one of them as a whole run.
+// What a site analyzer gives back, and the driver that runs one of them as a whole run.
 // An analyzer reads and writes the window only through Host and fetches only
 // through the two fetchers: the list client for list pages and feeds (IdHTTP1 in
 // the window), the episode client for episode pages (IdHTTP2).
@@ -13,16 +13,7 @@
 
 namespace flvpicker {
 
-enum Site : int {
-    NoSite = 0,
-    SiteYouku = 1,
-    SiteSixRoom = 2,   // 六间房
-    SiteShuangTV = 3,  // 爽TV站
-    SiteTudou = 4,
-    Site56 = 5,
-    SiteSina = 6,
-    SiteOouu = 7,  // 偶偶网
-};
+enum class SiteId;
 
 // What a run came to, beside what it did through the host: the lines it appended,
 // the boxes it showed (all with the caption kMessageCaption), and the outcome:
@@ -34,32 +25,19 @@ struct RunResult {
     collect::Messages messages;
     QList<QByteArray> titles;        // code page 936, as appended to the title list
     QList<QByteArray> episodeLines;  // failure lines included
+    // The run ended on the user's own input (a page count that is no whole number or
+    // too large), not on a fetch that failed.
+    bool badAddress = false;
 };
 
-using Analyzer = RunResult (*)(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                               const SiteSettings &settings);
-
-RunResult AnalyzeYouku(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                       const SiteSettings &settings);
-RunResult AnalyzeSixRoom(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                         const SiteSettings &settings);
-RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                          const SiteSettings &settings);
-RunResult AnalyzeTudou(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                       const SiteSettings &settings);
-RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                    const SiteSettings &settings);
-RunResult AnalyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                      const SiteSettings &settings);
-RunResult AnalyzeOouu(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                      const SiteSettings &settings);
+using Analyzer = RunResult (*)(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                               const SiteSettings &settings, Host &host);
 
 // One run: the analyzer of the site from its first step to its last. A fault inside
 // the run is told to the user and ends it; a run whose window went away (WindowGone)
-// just stops. Site 0 or an unknown site does nothing and is NotStarted. Giving the
-// Analyze button back is the caller's part, once this returns.
-RunResult RunAnalyzer(int site, Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                      const SiteSettings &settings);
+// just stops. Giving the Analyze button back is the caller's part, once this returns.
+RunResult runAnalyzer(SiteId site, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
+                      const SiteSettings &settings, Host &host);
 
 // Texts of the boxes the run may show, all with the caption kMessageCaption.
 extern const char16_t kMessageCaption[];       // "提示"

@@ -5,13 +5,13 @@
 
 namespace flvpicker {
 
-QString FromAnsi(const QByteArray &bytes)
+QString fromGbk(const QByteArray &bytes)
 {
     QStringDecoder decoder("GBK");
     return decoder.decode(bytes);
 }
 
-QByteArray ToAnsi(const QString &text)
+QByteArray toGbk(const QString &text)
 {
     // The GBK encoder substitutes "?" for what the code page cannot hold, exactly as
     // the system conversion with its default character did.
@@ -19,7 +19,7 @@ QByteArray ToAnsi(const QString &text)
     return encoder.encode(text);
 }
 
-QByteArray Utf8ToAnsi(const QByteArray &body)
+QByteArray utf8ToGbk(const QByteArray &body)
 {
     QString wide;
     wide.reserve(body.size());
@@ -62,7 +62,7 @@ QByteArray Utf8ToAnsi(const QByteArray &body)
             wide.append(QChar(char16_t(((lead & 0x0F) << 12) | (t1 << 6) | t2)));
         }
     }
-    return ToAnsi(wide);
+    return toGbk(wide);
 }
 
 }  // namespace flvpicker

@@ -8,13 +8,13 @@
 namespace flvpicker {
 
 // Code page 936 bytes to text; bytes that form no character become U+FFFD.
-QString FromAnsi(const QByteArray &bytes);
+QString fromGbk(const QByteArray &bytes);
 // Text to code page 936; a character the code page cannot hold becomes "?".
-QByteArray ToAnsi(const QString &text);
+QByteArray toGbk(const QString &text);
 // A QString literal in code page 936, for the fixed messages and failure lines.
-inline QByteArray Ansi(const char16_t *text)
+inline QByteArray gbk(const char16_t *text)
 {
-    return ToAnsi(QString::fromUtf16(text));
+    return toGbk(QString::fromUtf16(text));
 }
 
 // Decodes a page body from UTF-8 the way the original decoder did and converts the
@@ -23,6 +23,6 @@ inline QByteArray Ansi(const char16_t *text)
 // one (a character beyond U+FFFF, which code page 936 holds as "?"); every following
 // byte must be 10xxxxxx. Any malformed or cut-off sequence, or a four-byte one past
 // U+10FFFF, makes the whole result empty.
-QByteArray Utf8ToAnsi(const QByteArray &body);
+QByteArray utf8ToGbk(const QByteArray &body);
 
 }  // namespace flvpicker

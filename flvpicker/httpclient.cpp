@@ -6,7 +6,7 @@ namespace {
 
 // The engine takes each character as one byte of the address. An address the analyzer
 // has encoded is ASCII already; whatever else is left goes out as its UTF-8 bytes.
-QString AsBytes(const QString &address)
+QString asBytes(const QString &address)
 {
     return QString::fromLatin1(address.toUtf8());
 }
@@ -20,7 +20,7 @@ HttpClient::HttpClient(const webreq::NetworkSettings &network, Ahead ahead)
 
 HttpClient::HttpClient(const webreq::EngineConfig &config, Ahead ahead) : m_engine(config), m_ahead(ahead) {}
 
-bool HttpClient::IsFetchableScheme(const QByteArray &address)
+bool HttpClient::isFetchableScheme(const QByteArray &address)
 {
     const QByteArray lower = address.left(8).toLower();
     return lower.startsWith("http://") || lower.startsWith("https://");
@@ -28,7 +28,7 @@ bool HttpClient::IsFetchableScheme(const QByteArray &address)
 
 webreq::Reply HttpClient::get(const QString &address)
 {
-    const QString bytes = AsBytes(address);
+    const QString bytes = asBytes(address);
     webreq::Reply reply = m_engine.get(bytes);
     // The reason names the address as the caller gave it, not its bytes.
     if (!reply.ok && bytes != address && reply.reason.startsWith(bytes))
@@ -43,7 +43,7 @@ void HttpClient::expect(const QStringList &addresses)
     QStringList bytes;
     bytes.reserve(addresses.size());
     for (const QString &a : addresses)
-        bytes.append(AsBytes(a));
+        bytes.append(asBytes(a));
     m_engine.expect(bytes);
 }
 

@@ -33,7 +33,7 @@ public:
 
     const webreq::NetworkSettings &network() const { return m_engine.config().network; }
 
-    static bool IsFetchableScheme(const QByteArray &address);
+    static bool isFetchableScheme(const QByteArray &address);
 
 private:
     webreq::Engine m_engine;

@@ -5,36 +5,6 @@
 
 namespace flvpicker {
 
-TextLines SplitLines(const QString &text)
-{
-    TextLines out;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        const qsizetype breakLength = (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
-        out.lines.append(text.mid(start, i - start));
-        out.breaks.append(text.mid(i, breakLength));
-        i += breakLength - 1;
-        start = i + 1;
-    }
-    if (start < n) {
-        out.lines.append(text.mid(start));
-        out.breaks.append(QString());
-    }
-    return out;
-}
-
-QString JoinLines(const TextLines &lines)
-{
-    QString out;
-    for (qsizetype i = 0; i < lines.lines.size(); ++i)
-        out += lines.lines[i] + lines.breaks.value(i);
-    return out;
-}
-
 namespace {
 
 // The code point at i (a surrogate pair read as one) and the number of units it takes.
@@ -70,7 +40,7 @@ qsizetype occursAt(QStringView text, qsizetype at, QStringView oldText)
     return i - at;
 }
 
-// ReplaceEveryText of text, appended to out: the stretches between occurrences are
+// replaceEveryInText of text, appended to out: the stretches between occurrences are
 // copied whole.
 void appendReplaced(QString &out, QStringView text, QStringView oldText, QStringView newText)
 {
@@ -92,7 +62,7 @@ void appendReplaced(QString &out, QStringView text, QStringView oldText, QString
     out += text.sliced(copied);
 }
 
-// The lines of text as SplitLines finds them, each written to out by change(out, line)
+// The lines of text as collect::splitLines finds them, each written to out by change(out, line)
 // and followed by its own break. One pass into one string: a list of every line and
 // every break, and a string for each, cost more than the change of a long list.
 template<typename Change>
@@ -120,7 +90,7 @@ QString mapLinesInto(const QString &text, Change change)
 
 }  // namespace
 
-QString ReplaceEveryText(const QString &text, const QString &oldText, const QString &newText)
+QString replaceEveryInText(const QString &text, const QString &oldText, const QString &newText)
 {
     if (oldText.isEmpty())
         return text;
@@ -130,22 +100,22 @@ QString ReplaceEveryText(const QString &text, const QString &oldText, const QStr
     return out;
 }
 
-QString MapLines(const QString &text, const std::function<QString(const QString &)> &change)
+QString mapLines(const QString &text, const std::function<QString(const QString &)> &change)
 {
     return mapLinesInto(text, [&](QString &out, QStringView line) { out += change(line.toString()); });
 }
 
-QString DeleteInLines(const QString &text, const QString &what)
+QString deleteInLines(const QString &text, const QString &what)
 {
     return mapLinesInto(text, [&](QString &out, QStringView line) { appendReplaced(out, line, what, QString()); });
 }
 
-QString RemoveAllSpaces(const QString &text)
+QString removeAllSpaces(const QString &text)
 {
     return mapLinesInto(text, [](QString &out, QStringView line) { appendReplaced(out, line, u" ", QString()); });
 }
 
-QString TrimLines(const QString &text)
+QString trimLines(const QString &text)
 {
     return mapLinesInto(text, [](QString &out, QStringView line) {
         qsizetype first = 0, last = line.size();
@@ -157,12 +127,12 @@ QString TrimLines(const QString &text)
     });
 }
 
-QString ReplaceInLines(const QString &text, const QString &find, const QString &replace)
+QString replaceInLines(const QString &text, const QString &find, const QString &replace)
 {
     return mapLinesInto(text, [&](QString &out, QStringView line) { appendReplaced(out, line, find, replace); });
 }
 
-QString ReversedLines(const QString &text)
+QString reversedLines(const QString &text)
 {
     // Where each line starts and ends, then the lines copied from the last one on.
     std::vector<std::pair<qsizetype, qsizetype>> lines;

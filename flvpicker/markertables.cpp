@@ -1,20 +1,23 @@
 #include "flvpicker/markertables.h"
 
 #include "flvpicker/analyzer_common.h"
+#include "flvpicker/sites.h"
 
 namespace flvpicker {
 
 QList<const settingsfile::MarkerSet *> markerSets()
 {
-    return {&detail::YoukuMarkers(),  &detail::SixRoomMarkers(), &detail::ShuangTVMarkers(), &detail::TudouMarkers(),
-            &detail::Site56Markers(), &detail::SinaMarkers(),    &detail::OouuMarkers()};
+    QList<const settingsfile::MarkerSet *> all;
+    for (const Site &site : sites())
+        all.append(&site.markers());
+    return all;
 }
 
 namespace detail {
 
 QByteArray SiteMarkers::bytes(QStringView name) const
 {
-    return ToAnsi(values.text(name));
+    return toGbk(values.text(name));
 }
 
 qsizetype SiteMarkers::number(QStringView name) const
@@ -22,17 +25,17 @@ qsizetype SiteMarkers::number(QStringView name) const
     return qsizetype(values.number(name));
 }
 
-settingsfile::MarkerDef TextMarker(const char16_t *name, const char *value)
+settingsfile::MarkerDef textMarker(const char16_t *name, const char *value)
 {
     return {QString::fromUtf16(name), QString::fromLatin1(value), settingsfile::MarkerKind::Text};
 }
 
-settingsfile::MarkerDef NumberMarker(const char16_t *name, int value)
+settingsfile::MarkerDef numberMarker(const char16_t *name, int value)
 {
     return {QString::fromUtf16(name), QString::number(value), settingsfile::MarkerKind::Number};
 }
 
-settingsfile::MarkerDef BeyondMarker(const char16_t *name, int value)
+settingsfile::MarkerDef beyondMarker(const char16_t *name, int value)
 {
     return {QString::fromUtf16(name), QString::number(value), settingsfile::MarkerKind::Beyond};
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Every collector's table of fixed texts (markers, fixed pieces of the addresses it
-// builds, offsets tied to a marker), in the order of the window's site buttons. A user
+// builds, offsets tied to a marker), in the order of the site table (sites.h). A user
 // whose site renamed a marker overrides it in a [markers.<collector>] group of
-// flvpicker.ini; the collectors are youku, sixroom, shuangtv, tudou, site56, sina, oouu.
+// flvpicker.ini; a table's collector name is its site's sample key.
 
 #include "settingsfile/markers.h"
 

@@ -5,60 +5,60 @@
 namespace flvpicker {
 
 namespace detail {
-const settingsfile::MarkerSet &OouuMarkers()
+const settingsfile::MarkerSet &oouuMarkers()
 {
     // In the order the steps use them.
     static const settingsfile::MarkerSet set(
         QStringLiteral("flvpicker"), QStringLiteral("oouu"),
         {
             // The typed address's part that becomes pageBefore, the page number, pageAfter.
-            TextMarker(u"pagePart", ".html"),
-            TextMarker(u"pageBefore", "/"),
-            TextMarker(u"pageAfter", ".html"),
-            TextMarker(u"episodeStart", "<li class=\"spename\"><a href=\""),
-            TextMarker(u"linkEnd", "\" target=\"_blank\">"),
-            TextMarker(u"titleStart", "<h1>"),
-            TextMarker(u"titleEnd", "</h1>"),
-            TextMarker(u"idStart", "\"flashvars\",\"id="),
-            TextMarker(u"idEnd", "\""),
+            textMarker(u"pagePart", ".html"),
+            textMarker(u"pageBefore", "/"),
+            textMarker(u"pageAfter", ".html"),
+            textMarker(u"episodeStart", "<li class=\"spename\"><a href=\""),
+            textMarker(u"linkEnd", "\" target=\"_blank\">"),
+            textMarker(u"titleStart", "<h1>"),
+            textMarker(u"titleEnd", "</h1>"),
+            textMarker(u"idStart", "\"flashvars\",\"id="),
+            textMarker(u"idEnd", "\""),
         });
     return set;
 }
 }  // namespace detail
 
 namespace {
-const char16_t kFailureLine[] = u"此片已经删除!";
-constexpr detail::Charset kCharset = detail::Charset::Utf8;
+const char16_t *const kFailureLine = siteOf(SiteId::Oouu).failureLine;
+const Charset kCharset = siteOf(SiteId::Oouu).charset;
 }  // namespace
 
-RunResult AnalyzeOouu(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &)
+RunResult analyzeOouu(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &, Host &host)
 {
     using namespace detail;
-    const SiteMarkers m(OouuMarkers());
+    const SiteMarkers m(oouuMarkers());
     const QByteArray pagePart = m.bytes(u"pagePart"), pageBefore = m.bytes(u"pageBefore"),
                      pageAfter = m.bytes(u"pageAfter"), episodeStart = m.bytes(u"episodeStart"),
                      linkEnd = m.bytes(u"linkEnd"), titleStart = m.bytes(u"titleStart"),
                      titleEnd = m.bytes(u"titleEnd"), idStart = m.bytes(u"idStart"), idEnd = m.bytes(u"idEnd");
     Run run(host);
     const auto pageAddress = [&](const QByteArray &typed, int n) {
-        return ReplaceEvery(typed, pagePart, pageBefore + QByteArray::number(n) + pageAfter);
+        return replaceEvery(typed, pagePart, pageBefore + QByteArray::number(n) + pageAfter);
     };
-    return RunPagedSite(
+    return runPagedSite(
         run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
         [&](const QByteArray &, const QByteArray &page) {
-            const QList<Episode> episodes = EpisodePasses(page, episodeStart, [&](QByteArrayView &rest) {
-                rest = TextFrom(rest, episodeStart, episodeStart.size());
-                return Episode{TextUpTo(rest, linkEnd).toByteArray(), {}};
+            const QList<Episode> episodes = episodePasses(page, episodeStart, [&](QByteArrayView &rest) {
+                rest = textFrom(rest, episodeStart, episodeStart.size());
+                return Episode{textUpTo(rest, linkEnd).toByteArray(), {}};
             });
-            ExpectEpisodes(episodeClient, episodes, kCharset);
+            expectEpisodes(episodeClient, episodes, kCharset);
             for (const Episode &e : episodes) {
-                if (const std::optional<QByteArray> episode = FetchEpisodePage(episodeClient, e.address, kCharset)) {
-                    const QByteArray text = Utf8ToAnsi(*episode);
-                    const QByteArray title = TextUpTo(TextFrom(text, titleStart, titleStart.size()), titleEnd);
+                if (const std::optional<QByteArray> episode = fetchEpisodePage(episodeClient, e.address, kCharset)) {
+                    const QByteArray text = utf8ToGbk(*episode);
+                    const QByteArray title = textUpTo(textFrom(text, titleStart, titleStart.size()), titleEnd);
                     run.title(title);
-                    run.episodeLine(title + '$' + TextUpTo(TextFrom(text, idStart, idStart.size()), idEnd));
+                    run.episodeLine(title + '$' + textUpTo(textFrom(text, idStart, idStart.size()), idEnd));
                 } else {
-                    run.failureLine(Ansi(kFailureLine));
+                    run.failureLine(gbk(kFailureLine));
                 }
             }
         });

@@ -15,7 +15,7 @@ namespace {
 // fetch of its site fail. The scheme is checked on the bytes the client is given.
 bool isSiteAddress(const QString &text, const QByteArray &ansi)
 {
-    if (!HttpClient::IsFetchableScheme(ansi))
+    if (!HttpClient::isFetchableScheme(ansi))
         return false;
     const QUrl url(text, QUrl::TolerantMode);
     return url.isValid() && !url.host().isEmpty();
@@ -41,7 +41,7 @@ SiteSettings SiteSettings::load()
         const QString v = ini.value(QStringLiteral("sites/") + QLatin1String(key));
         if (v.isEmpty())
             return;
-        const QByteArray ansi = ToAnsi(v);
+        const QByteArray ansi = toGbk(v);
         if (!isSiteAddress(v, ansi)) {
             settingsfile::warnOnce(
                 QStringLiteral("flvpicker: ignoring sites/%1 in %2: not an absolute http or https address")

@@ -5,41 +5,41 @@
 namespace flvpicker {
 
 namespace detail {
-const settingsfile::MarkerSet &ShuangTVMarkers()
+const settingsfile::MarkerSet &shuangTVMarkers()
 {
     // In the order the steps use them.
     static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("shuangtv"),
                                              {
-                                                 TextMarker(u"albumAddressStart", "url =\""),
+                                                 textMarker(u"albumAddressStart", "url =\""),
                                                  // The end marker must lie this close after the start marker.
-                                                 NumberMarker(u"albumAddressWindow", 200),
-                                                 TextMarker(u"albumAddressEnd", "\";"),
-                                                 TextMarker(u"albumTitleStart", "<span class=\"red strong\">"),
-                                                 TextMarker(u"blockEnd", "</div>"),
-                                                 TextMarker(u"albumTitleEnd", "</span>"),
-                                                 TextMarker(u"episodeStart", "<a href=\""),
-                                                 TextMarker(u"linkEnd", "\">"),
-                                                 TextMarker(u"titleEnd", "</a></li>"),
-                                                 NumberMarker(u"afterTitle", 10),
-                                                 TextMarker(u"playPage", "play.asp"),
-                                                 TextMarker(u"addressStart", "url =\""),
-                                                 TextMarker(u"addressEnd", "\";"),
+                                                 numberMarker(u"albumAddressWindow", 200),
+                                                 textMarker(u"albumAddressEnd", "\";"),
+                                                 textMarker(u"albumTitleStart", "<span class=\"red strong\">"),
+                                                 textMarker(u"blockEnd", "</div>"),
+                                                 textMarker(u"albumTitleEnd", "</span>"),
+                                                 textMarker(u"episodeStart", "<a href=\""),
+                                                 textMarker(u"linkEnd", "\">"),
+                                                 textMarker(u"titleEnd", "</a></li>"),
+                                                 numberMarker(u"afterTitle", 10),
+                                                 textMarker(u"playPage", "play.asp"),
+                                                 textMarker(u"addressStart", "url =\""),
+                                                 textMarker(u"addressEnd", "\";"),
                                              });
     return set;
 }
 }  // namespace detail
 
 namespace {
-const char16_t kFailureLine[] = u"此片已经删除或采集出错!请手动检查!";
+const char16_t *const kFailureLine = siteOf(SiteId::ShuangTV).failureLine;
 const char16_t kPageFailedText[] = u"出错,请重新复制网址!";
-constexpr detail::Charset kCharset = detail::Charset::Gbk;
+const Charset kCharset = siteOf(SiteId::ShuangTV).charset;
 }  // namespace
 
-RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                          const SiteSettings &settings)
+RunResult analyzeShuangTV(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings,
+                          Host &host)
 {
     using namespace detail;
-    const SiteMarkers m(ShuangTVMarkers());
+    const SiteMarkers m(shuangTVMarkers());
     const QByteArray albumAddressStart = m.bytes(u"albumAddressStart"), albumAddressEnd = m.bytes(u"albumAddressEnd"),
                      albumTitleStart = m.bytes(u"albumTitleStart"), blockEnd = m.bytes(u"blockEnd"),
                      albumTitleEnd = m.bytes(u"albumTitleEnd"), episodeStart = m.bytes(u"episodeStart"),
@@ -50,7 +50,7 @@ RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetch
     Run run(host);
     run.clearLists();
     const QByteArray typed = host.readAddress();
-    const webreq::Reply fetched = listClient.get(PageAddress(typed, kCharset));
+    const webreq::Reply fetched = listClient.get(addressInCharset(typed, kCharset));
     if (!fetched.ok) {
         run.tell(QString::fromUtf16(kPageFailedText));
         host.writeAddress({});
@@ -60,28 +60,28 @@ RunResult AnalyzeShuangTV(Host &host, webreq::Fetcher &listClient, webreq::Fetch
     QByteArrayView page = fetched.body;
 
     const QByteArrayView window
-        = CutText(page, MarkerPos(albumAddressStart, page) + albumAddressStart.size(), albumAddressWindow);
-    const QByteArray albumAddress = TextUpTo(window, albumAddressEnd).toByteArray();
-    page = TextFrom(page, albumTitleStart, albumTitleStart.size());
-    page = TextUpTo(page, blockEnd);
-    const QByteArray albumTitle = TextUpTo(page, albumTitleEnd).toByteArray();
+        = cutText(page, markerPos(albumAddressStart, page) + albumAddressStart.size(), albumAddressWindow);
+    const QByteArray albumAddress = textUpTo(window, albumAddressEnd).toByteArray();
+    page = textFrom(page, albumTitleStart, albumTitleStart.size());
+    page = textUpTo(page, blockEnd);
+    const QByteArray albumTitle = textUpTo(page, albumTitleEnd).toByteArray();
 
     const QByteArray playBase = settings.shuangtv + m.bytes(u"playPage");
-    const QList<Episode> episodes = EpisodePasses(page, episodeStart, [&](QByteArrayView &rest) {
-        rest = TextFrom(rest, episodeStart, episodeStart.size());
+    const QList<Episode> episodes = episodePasses(page, episodeStart, [&](QByteArrayView &rest) {
+        rest = textFrom(rest, episodeStart, episodeStart.size());
         Episode e;
-        e.address = playBase + TextUpTo(rest, linkEnd).toByteArray();
-        rest = TextFrom(rest, linkEnd, linkEnd.size());
-        e.title = TextUpTo(rest, titleEnd).toByteArray();
-        rest = CutText(rest, afterTitle, rest.size());
+        e.address = playBase + textUpTo(rest, linkEnd).toByteArray();
+        rest = textFrom(rest, linkEnd, linkEnd.size());
+        e.title = textUpTo(rest, titleEnd).toByteArray();
+        rest = cutText(rest, afterTitle, rest.size());
         return e;
     });
 
     run.title(albumTitle);
     run.episodeLine(albumTitle + '$' + albumAddress);
-    CollectEpisodes(run, episodeClient, episodes, kCharset, kFailureLine,
+    collectEpisodes(run, episodeClient, episodes, kCharset, kFailureLine,
                     [&](const Episode &e, const QByteArray &body) {
-                        return e.title + '$' + TextUpTo(TextFrom(body, addressStart, addressStart.size()), addressEnd);
+                        return e.title + '$' + textUpTo(textFrom(body, addressStart, addressStart.size()), addressEnd);
                     });
     return run.finished();
 }

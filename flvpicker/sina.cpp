@@ -4,35 +4,35 @@
 namespace flvpicker {
 
 namespace detail {
-const settingsfile::MarkerSet &SinaMarkers()
+const settingsfile::MarkerSet &sinaMarkers()
 {
     // In the order the steps use them.
     static const settingsfile::MarkerSet set(
         QStringLiteral("flvpicker"), QStringLiteral("sina"),
         {
             // The typed address's part that becomes pageBefore, the page number, pageAfter.
-            TextMarker(u"pagePart", ".html"),
-            TextMarker(u"pageBefore", "/"),
-            TextMarker(u"pageAfter", "/1.html"),
-            TextMarker(u"episodeStart", "name=\"ckvalue\" value=\""),
-            TextMarker(u"valueEnd", "\">"),
-            TextMarker(u"valueHyphen", "-"),
-            TextMarker(u"valueUid", "&uid="),
-            TextMarker(u"titleStart", "target=\"_blank\" title=\""),
-            TextMarker(u"titleEnd", "\">"),
+            textMarker(u"pagePart", ".html"),
+            textMarker(u"pageBefore", "/"),
+            textMarker(u"pageAfter", "/1.html"),
+            textMarker(u"episodeStart", "name=\"ckvalue\" value=\""),
+            textMarker(u"valueEnd", "\">"),
+            textMarker(u"valueHyphen", "-"),
+            textMarker(u"valueUid", "&uid="),
+            textMarker(u"titleStart", "target=\"_blank\" title=\""),
+            textMarker(u"titleEnd", "\">"),
         });
     return set;
 }
 }  // namespace detail
 
 namespace {
-constexpr detail::Charset kCharset = detail::Charset::Gbk;
+const Charset kCharset = siteOf(SiteId::Sina).charset;
 }  // namespace
 
-RunResult AnalyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &, const SiteSettings &)
+RunResult analyzeSina(webreq::Fetcher &listClient, webreq::Fetcher &, const SiteSettings &, Host &host)
 {
     using namespace detail;
-    const SiteMarkers m(SinaMarkers());
+    const SiteMarkers m(sinaMarkers());
     const QByteArray pagePart = m.bytes(u"pagePart"), pageBefore = m.bytes(u"pageBefore"),
                      pageAfter = m.bytes(u"pageAfter"), episodeStart = m.bytes(u"episodeStart"),
                      valueEnd = m.bytes(u"valueEnd"), valueHyphen = m.bytes(u"valueHyphen"),
@@ -40,21 +40,21 @@ RunResult AnalyzeSina(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &
                      titleEnd = m.bytes(u"titleEnd");
     Run run(host);
     const auto pageAddress = [&](const QByteArray &typed, int n) {
-        return ReplaceEvery(typed, pagePart, pageBefore + QByteArray::number(n) + pageAfter);
+        return replaceEvery(typed, pagePart, pageBefore + QByteArray::number(n) + pageAfter);
     };
-    return RunPagedSite(run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
+    return runPagedSite(run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
                         [&](const QByteArray &, const QByteArray &pageText) {
                             // Walked as a view, so that no step copies the rest of the text.
                             QByteArrayView page = pageText;
                             do {
-                                page = TextFrom(page, episodeStart, episodeStart.size());
+                                page = textFrom(page, episodeStart, episodeStart.size());
                                 const QByteArray value
-                                    = ReplaceEvery(TextUpTo(page, valueEnd).toByteArray(), valueHyphen, valueUid);
+                                    = replaceEvery(textUpTo(page, valueEnd).toByteArray(), valueHyphen, valueUid);
                                 const QByteArray title
-                                    = TextUpTo(TextFrom(page, titleStart, titleStart.size()), titleEnd).toByteArray();
+                                    = textUpTo(textFrom(page, titleStart, titleStart.size()), titleEnd).toByteArray();
                                 run.title(title);
                                 run.episodeLine(title + '$' + value);
-                            } while (Occurs(episodeStart, page));
+                            } while (occurs(episodeStart, page));
                         });
 }
 

@@ -4,40 +4,40 @@
 namespace flvpicker {
 
 namespace detail {
-const settingsfile::MarkerSet &Site56Markers()
+const settingsfile::MarkerSet &site56Markers()
 {
     // In the order the steps use them.
     static const settingsfile::MarkerSet set(
         QStringLiteral("flvpicker"), QStringLiteral("site56"),
         {
             // The typed address's part that becomes pageBefore, the page number, pageAfter.
-            TextMarker(u"pagePart", "album-aid"),
-            TextMarker(u"pageBefore", "album-p-"),
-            TextMarker(u"pageAfter", "_aid"),
-            TextMarker(u"linkPrefixEnd", "album"),
-            TextMarker(u"episodeStart", "<p class=\"videoImg\"><a href=\""),
-            TextMarker(u"linkEnd", "\">"),
-            TextMarker(u"titleStart", "title=\""),
-            TextMarker(u"titleEnd", "\">"),
+            textMarker(u"pagePart", "album-aid"),
+            textMarker(u"pageBefore", "album-p-"),
+            textMarker(u"pageAfter", "_aid"),
+            textMarker(u"linkPrefixEnd", "album"),
+            textMarker(u"episodeStart", "<p class=\"videoImg\"><a href=\""),
+            textMarker(u"linkEnd", "\">"),
+            textMarker(u"titleStart", "title=\""),
+            textMarker(u"titleEnd", "\">"),
             // The flash marker is flashStart, the 56 base address, then flashIdStart.
-            TextMarker(u"flashStart", "value=\""),
-            TextMarker(u"flashIdStart", "n_"),
-            TextMarker(u"flashIdEnd", ".swf"),
+            textMarker(u"flashStart", "value=\""),
+            textMarker(u"flashIdStart", "n_"),
+            textMarker(u"flashIdEnd", ".swf"),
         });
     return set;
 }
 }  // namespace detail
 
 namespace {
-const char16_t kFailureLine[] = u"此片已经删除!";
-constexpr detail::Charset kCharset = detail::Charset::Gbk;
+const char16_t *const kFailureLine = siteOf(SiteId::Site56).failureLine;
+const Charset kCharset = siteOf(SiteId::Site56).charset;
 }  // namespace
 
-RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                    const SiteSettings &settings)
+RunResult analyze56(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings,
+                    Host &host)
 {
     using namespace detail;
-    const SiteMarkers m(Site56Markers());
+    const SiteMarkers m(site56Markers());
     const QByteArray pagePart = m.bytes(u"pagePart"), pageBefore = m.bytes(u"pageBefore"),
                      pageAfter = m.bytes(u"pageAfter"), linkPrefixEnd = m.bytes(u"linkPrefixEnd"),
                      episodeStart = m.bytes(u"episodeStart"), linkEnd = m.bytes(u"linkEnd"),
@@ -47,21 +47,21 @@ RunResult Analyze56(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &ep
 
     Run run(host);
     const auto pageAddress = [&](const QByteArray &typed, int n) {
-        return ReplaceEvery(typed, pagePart, pageBefore + QByteArray::number(n) + pageAfter);
+        return replaceEvery(typed, pagePart, pageBefore + QByteArray::number(n) + pageAfter);
     };
     const auto episodesOf = [&](const QByteArray &pageText, const QByteArray &linkPrefix) {
-        return EpisodePasses(pageText, episodeStart, [&](QByteArrayView &page) {
-            page = TextFrom(page, episodeStart, episodeStart.size());
-            return Episode{linkPrefix + TextUpTo(page, linkEnd).toByteArray(),
-                           TextUpTo(TextFrom(page, titleStart, titleStart.size()), titleEnd).toByteArray()};
+        return episodePasses(pageText, episodeStart, [&](QByteArrayView &page) {
+            page = textFrom(page, episodeStart, episodeStart.size());
+            return Episode{linkPrefix + textUpTo(page, linkEnd).toByteArray(),
+                           textUpTo(textFrom(page, titleStart, titleStart.size()), titleEnd).toByteArray()};
         });
     };
-    return RunPagedSite(run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
+    return runPagedSite(run, listClient, {ClearLists::AfterSettling, kCharset, AddressShown::AfterFetch}, pageAddress,
                         [&](const QByteArray &address, const QByteArray &page) {
-                            CollectEpisodes(run, episodeClient, episodesOf(page, TextUpTo(address, linkPrefixEnd)),
+                            collectEpisodes(run, episodeClient, episodesOf(page, textUpTo(address, linkPrefixEnd)),
                                             kCharset, kFailureLine, [&](const Episode &e, const QByteArray &body) {
                                                 return e.title + "$n_"
-                                                    + TextUpTo(TextFrom(body, flashStart, flashStart.size()),
+                                                    + textUpTo(textFrom(body, flashStart, flashStart.size()),
                                                                flashIdEnd);
                                             });
                         });

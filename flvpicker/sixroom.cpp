@@ -4,33 +4,33 @@
 namespace flvpicker {
 
 namespace detail {
-const settingsfile::MarkerSet &SixRoomMarkers()
+const settingsfile::MarkerSet &sixRoomMarkers()
 {
     // In the order the steps use them.
     static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("sixroom"),
                                              {
-                                                 TextMarker(u"pagePart", "&page="),
-                                                 TextMarker(u"episodeStart", "<p class=\"videobar1\"><a href=\""),
+                                                 textMarker(u"pagePart", "&page="),
+                                                 textMarker(u"episodeStart", "<p class=\"videobar1\"><a href=\""),
                                                  // After the marker, the link's leading "/".
-                                                 BeyondMarker(u"episodeBeyond", 1),
-                                                 TextMarker(u"linkEnd", "\" rel=\""),
-                                                 TextMarker(u"titleStart", "title=\""),
-                                                 TextMarker(u"titleEnd", "\""),
-                                                 NumberMarker(u"afterTitle", 50),
-                                                 TextMarker(u"idStart", "pageMessage.evid ="),
+                                                 beyondMarker(u"episodeBeyond", 1),
+                                                 textMarker(u"linkEnd", "\" rel=\""),
+                                                 textMarker(u"titleStart", "title=\""),
+                                                 textMarker(u"titleEnd", "\""),
+                                                 numberMarker(u"afterTitle", 50),
+                                                 textMarker(u"idStart", "pageMessage.evid ="),
                                                  // After the marker, a space and the opening quote.
-                                                 BeyondMarker(u"idBeyond", 2),
-                                                 TextMarker(u"idEnd", ";"),
+                                                 beyondMarker(u"idBeyond", 2),
+                                                 textMarker(u"idEnd", ";"),
                                                  // The id ends two units before the end marker.
-                                                 NumberMarker(u"idEndDrop", 3),
+                                                 numberMarker(u"idEndDrop", 3),
                                              });
     return set;
 }
 }  // namespace detail
 
 namespace {
-const char16_t kFailureLine[] = u"此片已经删除!";
-constexpr detail::Charset kCharset = detail::Charset::Utf8;
+const char16_t *const kFailureLine = siteOf(SiteId::SixRoom).failureLine;
+const Charset kCharset = siteOf(SiteId::SixRoom).charset;
 
 struct Markers {
     explicit Markers(const detail::SiteMarkers &m)
@@ -51,37 +51,37 @@ struct Markers {
     qsizetype idEndDrop;
 };
 
-QList<detail::Episode> EpisodesOf(const QByteArray &pageText, const QByteArray &base, const Markers &k)
+QList<detail::Episode> episodesOf(const QByteArray &pageText, const QByteArray &base, const Markers &k)
 {
     using namespace detail;
-    return EpisodePasses(pageText, k.episodeStart, [&base, &k](QByteArrayView &page) {
-        page = TextFrom(page, k.episodeStart, k.episodeSkip);
+    return episodePasses(pageText, k.episodeStart, [&base, &k](QByteArrayView &page) {
+        page = textFrom(page, k.episodeStart, k.episodeSkip);
         Episode e;
-        e.address = base + TextUpTo(page, k.linkEnd).toByteArray();
-        page = TextFrom(page, k.titleStart, k.titleStart.size());
-        e.title = TextUpTo(page, k.titleEnd).toByteArray();
-        page = CutText(page, k.afterTitle, page.size());
+        e.address = base + textUpTo(page, k.linkEnd).toByteArray();
+        page = textFrom(page, k.titleStart, k.titleStart.size());
+        e.title = textUpTo(page, k.titleEnd).toByteArray();
+        page = cutText(page, k.afterTitle, page.size());
         return e;
     });
 }
 }  // namespace
 
-RunResult AnalyzeSixRoom(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
-                         const SiteSettings &settings)
+RunResult analyzeSixRoom(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &settings,
+                         Host &host)
 {
     using namespace detail;
-    const Markers k{SiteMarkers(SixRoomMarkers())};
+    const Markers k{SiteMarkers(sixRoomMarkers())};
     Run run(host);
     const auto pageAddress
         = [&k](const QByteArray &typed, int n) { return typed + k.pagePart + QByteArray::number(n); };
     // 六间房 leaves the address box as typed.
-    return RunPagedSite(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::Never}, pageAddress,
+    return runPagedSite(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::Never}, pageAddress,
                         [&](const QByteArray &, const QByteArray &page) {
-                            CollectEpisodes(run, episodeClient, EpisodesOf(page, settings.sixroom, k), kCharset,
+                            collectEpisodes(run, episodeClient, episodesOf(page, settings.sixroom, k), kCharset,
                                             kFailureLine, [&k](const Episode &e, const QByteArray &body) {
-                                                const QByteArray rest = TextFrom(Utf8ToAnsi(body), k.idStart, k.idSkip);
+                                                const QByteArray rest = textFrom(utf8ToGbk(body), k.idStart, k.idSkip);
                                                 return e.title + '$'
-                                                    + CutText(rest, 1, MarkerPos(k.idEnd, rest) - k.idEndDrop);
+                                                    + cutText(rest, 1, markerPos(k.idEnd, rest) - k.idEndDrop);
                                             });
                         });
 }

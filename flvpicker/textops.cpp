@@ -4,14 +4,14 @@
 
 namespace flvpicker {
 
-qsizetype MarkerPos(const QByteArray &marker, const QByteArray &text)
+qsizetype markerPos(const QByteArray &marker, const QByteArray &text)
 {
     if (marker.isEmpty() || text.isEmpty())
         return 0;
     return text.indexOf(marker) + 1;
 }
 
-QByteArray CutText(const QByteArray &text, qsizetype start, qsizetype count)
+QByteArray cutText(const QByteArray &text, qsizetype start, qsizetype count)
 {
     if (start < 1)
         start = 1;
@@ -20,24 +20,24 @@ QByteArray CutText(const QByteArray &text, qsizetype start, qsizetype count)
     return text.mid(start - 1, count);
 }
 
-QByteArray TextFrom(const QByteArray &text, const QByteArray &marker, qsizetype skip)
+QByteArray textFrom(const QByteArray &text, const QByteArray &marker, qsizetype skip)
 {
-    return CutText(text, MarkerPos(marker, text) + skip, text.size());
+    return cutText(text, markerPos(marker, text) + skip, text.size());
 }
 
-QByteArray TextUpTo(const QByteArray &text, const QByteArray &marker)
+QByteArray textUpTo(const QByteArray &text, const QByteArray &marker)
 {
-    return CutText(text, 1, MarkerPos(marker, text) - 1);
+    return cutText(text, 1, markerPos(marker, text) - 1);
 }
 
-qsizetype MarkerPos(QByteArrayView marker, QByteArrayView text)
+qsizetype markerPos(QByteArrayView marker, QByteArrayView text)
 {
     if (marker.isEmpty() || text.isEmpty())
         return 0;
     return text.indexOf(marker) + 1;
 }
 
-QByteArrayView CutText(QByteArrayView text, qsizetype start, qsizetype count)
+QByteArrayView cutText(QByteArrayView text, qsizetype start, qsizetype count)
 {
     if (start < 1)
         start = 1;
@@ -46,14 +46,14 @@ QByteArrayView CutText(QByteArrayView text, qsizetype start, qsizetype count)
     return text.sliced(start - 1, std::min(count, text.size() - (start - 1)));
 }
 
-QByteArrayView TextFrom(QByteArrayView text, QByteArrayView marker, qsizetype skip)
+QByteArrayView textFrom(QByteArrayView text, QByteArrayView marker, qsizetype skip)
 {
-    return CutText(text, MarkerPos(marker, text) + skip, text.size());
+    return cutText(text, markerPos(marker, text) + skip, text.size());
 }
 
-QByteArrayView TextUpTo(QByteArrayView text, QByteArrayView marker)
+QByteArrayView textUpTo(QByteArrayView text, QByteArrayView marker)
 {
-    return CutText(text, 1, MarkerPos(marker, text) - 1);
+    return cutText(text, 1, markerPos(marker, text) - 1);
 }
 
 namespace {
@@ -71,12 +71,12 @@ bool occursAt(const QByteArray &text, qsizetype at, const QByteArray &oldText)
     if (at + oldText.size() > text.size())
         return false;
     for (qsizetype j = 0; j < oldText.size();) {
-        if (IsLeadByte(oldText[j]) && j + 1 < oldText.size()) {
+        if (isLeadByte(oldText[j]) && j + 1 < oldText.size()) {
             if (text[at + j] != oldText[j] || text[at + j + 1] != oldText[j + 1])
                 return false;
             j += 2;
         } else {
-            if (IsLeadByte(text[at + j]) && at + j + 1 < text.size())
+            if (isLeadByte(text[at + j]) && at + j + 1 < text.size())
                 return false;  // a single byte cannot stand for the start of a double-byte character
             if (foldAscii(text[at + j]) != foldAscii(oldText[j]))
                 return false;
@@ -88,7 +88,7 @@ bool occursAt(const QByteArray &text, qsizetype at, const QByteArray &oldText)
 
 }  // namespace
 
-QByteArray ReplaceEvery(const QByteArray &text, const QByteArray &oldText, const QByteArray &newText)
+QByteArray replaceEvery(const QByteArray &text, const QByteArray &oldText, const QByteArray &newText)
 {
     if (oldText.isEmpty())
         return text;
@@ -101,7 +101,7 @@ QByteArray ReplaceEvery(const QByteArray &text, const QByteArray &oldText, const
             i += oldText.size();
             continue;
         }
-        const qsizetype step = (IsLeadByte(text[i]) && i + 1 < text.size()) ? 2 : 1;
+        const qsizetype step = (isLeadByte(text[i]) && i + 1 < text.size()) ? 2 : 1;
         out.append(text.constData() + i, step);
         i += step;
     }

@@ -10,28 +10,28 @@ namespace flvpicker {
 
 // 1-based position of the first occurrence of marker in text, bytes compared exactly;
 // 0 when it does not occur or either string is empty.
-qsizetype MarkerPos(const QByteArray &marker, const QByteArray &text);
+qsizetype markerPos(const QByteArray &marker, const QByteArray &text);
 // At most count units of text from unit start on (start below 1 counts as 1).
-QByteArray CutText(const QByteArray &text, qsizetype start, qsizetype count);
-// CutText(text, MarkerPos(marker, text) + skip, length of text).
-QByteArray TextFrom(const QByteArray &text, const QByteArray &marker, qsizetype skip);
+QByteArray cutText(const QByteArray &text, qsizetype start, qsizetype count);
+// cutText(text, markerPos(marker, text) + skip, length of text).
+QByteArray textFrom(const QByteArray &text, const QByteArray &marker, qsizetype skip);
 // The text before the first occurrence of marker; empty when it is missing.
-QByteArray TextUpTo(const QByteArray &text, const QByteArray &marker);
+QByteArray textUpTo(const QByteArray &text, const QByteArray &marker);
 // Replaces every occurrence of oldText, ASCII letter case ignored, left to right,
 // without overlap and without searching the inserted text again. An occurrence
 // never begins at the second byte of a double-byte character.
-QByteArray ReplaceEvery(const QByteArray &text, const QByteArray &oldText, const QByteArray &newText);
+QByteArray replaceEvery(const QByteArray &text, const QByteArray &oldText, const QByteArray &newText);
 
 // The same cuts on a view, giving a view into the same text: an analyzer walks its
 // page by moving a view, so that every step costs the cut and not a copy of all that
 // is left of the page. The text the view looks at must outlive it.
-qsizetype MarkerPos(QByteArrayView marker, QByteArrayView text);
-QByteArrayView CutText(QByteArrayView text, qsizetype start, qsizetype count);
-QByteArrayView TextFrom(QByteArrayView text, QByteArrayView marker, qsizetype skip);
-QByteArrayView TextUpTo(QByteArrayView text, QByteArrayView marker);
+qsizetype markerPos(QByteArrayView marker, QByteArrayView text);
+QByteArrayView cutText(QByteArrayView text, qsizetype start, qsizetype count);
+QByteArrayView textFrom(QByteArrayView text, QByteArrayView marker, qsizetype skip);
+QByteArrayView textUpTo(QByteArrayView text, QByteArrayView marker);
 
 // True for a byte that begins a double-byte character of code page 936.
-inline bool IsLeadByte(char c)
+inline bool isLeadByte(char c)
 {
     const auto b = static_cast<unsigned char>(c);
     return b >= 0x81 && b <= 0xFE;

@@ -5,6 +5,7 @@
 #include "flvpicker/listtools.h"
 #include "flvpicker/markertables.h"
 #include "flvpicker/settings.h"
+#include "flvpicker/sites.h"
 #include "flvpicker/windowhost.h"
 #include "settingsfile/markers.h"
 #include "webreq/webreq.h"
@@ -71,9 +72,19 @@ QString firstLine(const QString &text)
     return end < 0 ? text : text.left(end);
 }
 
+// The designer's radio row, taken by the site table's rows in order; a row beyond it
+// gets a button of the usual size after the last.
+struct SiteButtonPlace {
+    int x, width;
+    int fontPixels;  // 0: the window's font
+};
+constexpr SiteButtonPlace kSiteButtonPlaces[]
+    = {{16, 81, 0}, {120, 81, 0}, {208, 76, 12}, {296, 73, 0}, {376, 65, 0}, {448, 81, 0}, {528, 81, 0}};
+constexpr int kSiteButtonY = 8, kSiteButtonHeight = 17, kSiteButtonWidth = 81, kSiteButtonGap = 8;
+
 }  // namespace
 
-int ActiveRuns()
+int activeRuns()
 {
     return g_activeRuns.load();
 }
@@ -136,8 +147,8 @@ TForm1::TForm1(QWidget *parent)
         l->setObjectName(QLatin1String(name));
         l->setGeometry(x, y, w, h);
         l->setFont(songti(pixels));
-        // The old labels were painted on the form, under every box: Label3 reaches
-        // over the left end of Edit3, and a click there belongs to the box.
+        // The old labels were painted on the form, under every box: the page-count
+        // label reaches over the left end of its box, and a click there belongs to the box.
         l->lower();
         return l;
     };
@@ -148,83 +159,89 @@ TForm1::TForm1(QWidget *parent)
         return r;
     };
 
-    Memo1 = memo("Memo1", 4, 104, 269, 481);
-    Memo1->setFont(songti(13));
-    Memo1->setScrollBarPolicies(Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
+    titlesBox = memo("Memo1", 4, 104, 269, 481);
+    titlesBox->setFont(songti(13));
+    titlesBox->setScrollBarPolicies(Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
     {
-        QPalette p = Memo1->palette();
+        QPalette p = titlesBox->palette();
         p.setColor(QPalette::Base, Qt::white);
-        Memo1->setPalette(p);
+        titlesBox->setPalette(p);
     }
-    Memo2 = memo("Memo2", 280, 104, 377, 481);
-    Memo2->setFont(songti(13));
-    Memo2->setScrollBarPolicies(Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
-    Button1 = button("Button1", 205, 68, 220, 25, kReadyCaption);
-    Edit1 = edit("Edit1", 90, 40, 551, 19);
-    Edit1->setFont(songti(13));
+    episodeLinesBox = memo("Memo2", 280, 104, 377, 481);
+    episodeLinesBox->setFont(songti(13));
+    episodeLinesBox->setScrollBarPolicies(Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
+    analyzeButton = button("Button1", 205, 68, 220, 25, kReadyCaption);
+    addressEdit = edit("Edit1", 90, 40, 551, 19);
+    addressEdit->setFont(songti(13));
     settleClients(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
-    Label1 = label("Label1", 16, 43, 73, 13, u"专辑地址:", 13);
-    RadioButton1 = radio("RadioButton1", 16, 8, 81, 17, u"优酷网");
-    RadioButton2 = radio("RadioButton2", 120, 8, 81, 17, u"六间房");
-    Edit2 = edit("Edit2", 667, 123, 110, 19);
-    Label2 = label("Label2", 673, 108, 88, 13, u"需要删除的字符:", 12);
-    Edit3 = edit("Edit3", 115, 72, 78, 19);
-    Label3 = label("Label3", 17, 76, 136, 13, u"需要采集多少页?:", 12);
-    Button2 = button("Button2", 704, 152, 75, 25, u"删  除");
-    Button3 = button("Button3", 664, 187, 116, 25, u"清除所有空格");
-    Button4 = button("Button4", 664, 224, 115, 25, u"只清除两边空格");
-    Label4 = label("Label4", 672, 280, 73, 13, u"文字替换", 12);
-    Edit4 = edit("Edit4", 667, 299, 110, 19);
-    Edit5 = edit("Edit5", 667, 339, 110, 19);
-    Label5 = label("Label5", 669, 323, 73, 13, u"替换成?", 12);
-    Button5 = button("Button5", 699, 364, 75, 25, u"开始替换");
-    Button6 = button("Button6", 702, 440, 75, 25, u"倒序排列");
-    Memo3 = memo("Memo3", 24, 488, 185, 89);
-    Memo3->hide();
-    RadioButton3 = radio("RadioButton3", 208, 8, 76, 17, u"爽TV站");
-    RadioButton3->setFont(songti(12));
-    Button7 = button("Button7", 704, 488, 75, 25, u"复   制");
-    RadioButton4 = radio("RadioButton4", 296, 8, 73, 17, u"土豆网");
-    Memo4 = memo("Memo4", 656, 4, 127, 89);
-    Memo4->setReadOnly(true);
-    Memo4->plainTextEdit()->setFocusPolicy(Qt::StrongFocus);
-    Memo4->setFocusPolicy(Qt::StrongFocus);
-    Memo4->setText(QStringLiteral("欢迎使用Zelki牌电影采\r\n集器.\r\n哇哈哈哈.哇哈哈哈...\r\n"));
-    RadioButton5 = radio("RadioButton5", 376, 8, 65, 17, u"56网");
-    Button8 = button("Button8", 696, 544, 89, 41, u"退      出");
-    RadioButton6 = radio("RadioButton6", 448, 8, 81, 17, u"新浪网");
-    RadioButton7 = radio("RadioButton7", 528, 8, 81, 17, u"偶偶网");
+    addressLabel = label("Label1", 16, 43, 73, 13, u"专辑地址:", 13);
+    {
+        int x = kSiteButtonPlaces[0].x;
+        const std::span<const Site> all = sites();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const SiteButtonPlace place
+                = i < std::size(kSiteButtonPlaces) ? kSiteButtonPlaces[i] : SiteButtonPlace{x, kSiteButtonWidth, 0};
+            QRadioButton *r = radio(QStringLiteral("RadioButton%1").arg(i + 1).toLatin1().constData(), place.x,
+                                    kSiteButtonY, place.width, kSiteButtonHeight, all[i].caption);
+            if (place.fontPixels)
+                r->setFont(songti(place.fontPixels));
+            siteButtons.append(r);
+            x = place.x + place.width + kSiteButtonGap;
+        }
+    }
+    deleteEdit = edit("Edit2", 667, 123, 110, 19);
+    deleteLabel = label("Label2", 673, 108, 88, 13, u"需要删除的字符:", 12);
+    pageCountEdit = edit("Edit3", 115, 72, 78, 19);
+    pageCountLabel = label("Label3", 17, 76, 136, 13, u"需要采集多少页?:", 12);
+    deleteButton = button("Button2", 704, 152, 75, 25, u"删  除");
+    removeSpacesButton = button("Button3", 664, 187, 116, 25, u"清除所有空格");
+    trimButton = button("Button4", 664, 224, 115, 25, u"只清除两边空格");
+    findLabel = label("Label4", 672, 280, 73, 13, u"文字替换", 12);
+    findEdit = edit("Edit4", 667, 299, 110, 19);
+    replaceWithEdit = edit("Edit5", 667, 339, 110, 19);
+    replaceWithLabel = label("Label5", 669, 323, 73, 13, u"替换成?", 12);
+    replaceButton = button("Button5", 699, 364, 75, 25, u"开始替换");
+    reverseButton = button("Button6", 702, 440, 75, 25, u"倒序排列");
+    reverseBuffer = memo("Memo3", 24, 488, 185, 89);
+    reverseBuffer->hide();
+    copyButton = button("Button7", 704, 488, 75, 25, u"复   制");
+    greetingBox = memo("Memo4", 656, 4, 127, 89);
+    greetingBox->setReadOnly(true);
+    greetingBox->plainTextEdit()->setFocusPolicy(Qt::StrongFocus);
+    greetingBox->setFocusPolicy(Qt::StrongFocus);
+    greetingBox->setText(QStringLiteral("欢迎使用Zelki牌电影采\r\n集器.\r\n哇哈哈哈.哇哈哈哈...\r\n"));
+    exitButton = button("Button8", 696, 544, 89, 41, u"退      出");
 
-    // Tab order 0 to 23.
-    const QList<QWidget *> tabOrder
-        = {Memo1,        Memo2,   Button1,      Edit1, RadioButton1, RadioButton2, Edit2,        Edit3,
-           Button2,      Button3, Button4,      Edit4, Edit5,        Button5,      Button6,      Memo3,
-           RadioButton3, Button7, RadioButton4, Memo4, RadioButton5, Button8,      RadioButton6, RadioButton7};
+    // Tab order 0 to 23, the site buttons at their designer places; a site button
+    // beyond the designer's seven comes last.
+    const auto siteButton = [this](qsizetype i) { return i < siteButtons.size() ? siteButtons[i] : nullptr; };
+    QList<QWidget *> tabOrder
+        = {titlesBox,       episodeLinesBox, analyzeButton, addressEdit,        siteButton(0), siteButton(1),
+           deleteEdit,      pageCountEdit,   deleteButton,  removeSpacesButton, trimButton,    findEdit,
+           replaceWithEdit, replaceButton,   reverseButton, reverseBuffer,      siteButton(2), copyButton,
+           siteButton(3),   greetingBox,     siteButton(4), exitButton,         siteButton(5), siteButton(6)};
+    for (qsizetype i = std::size(kSiteButtonPlaces); i < siteButtons.size(); ++i)
+        tabOrder.append(siteButtons[i]);
+    tabOrder.removeAll(nullptr);
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    Memo1->setFocus();
+    titlesBox->setFocus();
 
-    auto onSelected = [](QRadioButton *r, TForm1 *form, void (TForm1::*handler)()) {
-        connect(r, &QRadioButton::toggled, form, [form, handler](bool checked) {
+    for (qsizetype i = 0; i < siteButtons.size(); ++i) {
+        const SiteId key = sites()[std::size_t(i)].key;
+        connect(siteButtons[i], &QRadioButton::toggled, this, [this, key](bool checked) {
             if (checked)
-                (form->*handler)();
+                selectSite(key);
         });
-    };
-    onSelected(RadioButton1, this, &TForm1::RadioButton1Click);
-    onSelected(RadioButton2, this, &TForm1::RadioButton2Click);
-    onSelected(RadioButton3, this, &TForm1::RadioButton3Click);
-    onSelected(RadioButton4, this, &TForm1::RadioButton4Click);
-    onSelected(RadioButton5, this, &TForm1::RadioButton5Click);
-    onSelected(RadioButton6, this, &TForm1::RadioButton6Click);
-    onSelected(RadioButton7, this, &TForm1::RadioButton7Click);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    }
+    connect(analyzeButton, &QPushButton::clicked, this, &TForm1::analyzeClicked);
+    connect(deleteButton, &QPushButton::clicked, this, &TForm1::deleteClicked);
+    connect(removeSpacesButton, &QPushButton::clicked, this, &TForm1::removeSpacesClicked);
+    connect(trimButton, &QPushButton::clicked, this, &TForm1::trimClicked);
+    connect(replaceButton, &QPushButton::clicked, this, &TForm1::replaceClicked);
+    connect(reverseButton, &QPushButton::clicked, this, &TForm1::reverseClicked);
+    connect(copyButton, &QPushButton::clicked, this, &TForm1::copyClicked);
+    connect(exitButton, &QPushButton::clicked, this, &TForm1::exitClicked);
 }
 
 TForm1::~TForm1()
@@ -243,61 +260,32 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::settleClients(const webreq::NetworkSettings &network)
 {
     // A run in flight still holds its clients; a new pair leaves them to it.
-    if (!IdHTTP1 || IdHTTP1->network() != network)
-        IdHTTP1 = std::make_shared<HttpClient>(network, HttpClient::Ahead::WithSeveralConnections);
-    if (!IdHTTP2 || IdHTTP2->network() != network)
-        IdHTTP2 = std::make_shared<HttpClient>(network);
+    if (!listClient || listClient->network() != network)
+        listClient = std::make_shared<HttpClient>(network, HttpClient::Ahead::WithSeveralConnections);
+    if (!episodeClient || episodeClient->network() != network)
+        episodeClient = std::make_shared<HttpClient>(network);
 }
 
-void TForm1::selectSite(int site)
+void TForm1::selectSite(SiteId site)
 {
-    Edit1->clear();
+    addressEdit->clear();
     m_site = site;
     const QString clip = QGuiApplication::clipboard()->text();
     if (!clip.isEmpty())
-        Edit1->setText(firstLine(clip));
-    Edit2->setFocus();
+        addressEdit->setText(firstLine(clip));
+    deleteEdit->setFocus();
 }
 
-void TForm1::RadioButton1Click()
+void TForm1::analyzeClicked()
 {
-    selectSite(1);
-}
-void TForm1::RadioButton2Click()
-{
-    selectSite(2);
-}
-void TForm1::RadioButton3Click()
-{
-    selectSite(3);
-}
-void TForm1::RadioButton4Click()
-{
-    selectSite(4);
-}
-void TForm1::RadioButton5Click()
-{
-    selectSite(5);
-}
-void TForm1::RadioButton6Click()
-{
-    selectSite(6);
-}
-void TForm1::RadioButton7Click()
-{
-    selectSite(7);
-}
-
-void TForm1::Button1Click()
-{
-    if (m_site == 0)
+    if (!m_site)
         return;
-    Button1->setText(QString::fromUtf16(kRunningCaption));
-    Button1->setEnabled(false);
-    startRun(m_site);
+    analyzeButton->setText(QString::fromUtf16(kRunningCaption));
+    analyzeButton->setEnabled(false);
+    startRun(*m_site);
 }
 
-void TForm1::startRun(int site)
+void TForm1::startRun(SiteId site)
 {
     // A mistake in the marker tables of the settings file is told here, once, before
     // the worker reads them: a program started from the desktop shows no standard error.
@@ -308,8 +296,8 @@ void TForm1::startRun(int site)
     // Read at each run, so that a changed [network] section takes effect at the next.
     settleClients(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
     std::shared_ptr<RunLink> link = m_link;
-    std::shared_ptr<HttpClient> list = IdHTTP1;
-    std::shared_ptr<HttpClient> episode = IdHTTP2;
+    std::shared_ptr<HttpClient> list = listClient;
+    std::shared_ptr<HttpClient> episode = episodeClient;
     const SiteSettings settings = SiteSettings::load();
     g_activeRuns.fetch_add(1);
     // Nobody waits for the worker: it owns its share of the clients and of the link,
@@ -320,7 +308,7 @@ void TForm1::startRun(int site)
                 // Closing the window abandons whatever the clients have in flight.
                 const webreq::ScopedWaitHook hook([link] { return !link->closed.load(); });
                 WindowHost host(link);
-                RunAnalyzer(site, host, *list, *episode, settings);
+                runAnalyzer(site, *list, *episode, settings, host);
                 try {
                     host.giveBackAnalyze();
                 } catch (...) {
@@ -342,50 +330,50 @@ void TForm1::startRun(int site)
 
 bool TForm1::isRunning() const
 {
-    return !Button1->isEnabled();
+    return !analyzeButton->isEnabled();
 }
 
 void TForm1::giveBackAnalyze()
 {
-    Button1->setText(QString::fromUtf16(kReadyCaption));
-    Button1->setEnabled(true);
+    analyzeButton->setText(QString::fromUtf16(kReadyCaption));
+    analyzeButton->setEnabled(true);
     emit analyzeReady();
 }
 
-void TForm1::Button2Click()
+void TForm1::deleteClicked()
 {
-    Memo2->setText(DeleteInLines(Memo2->text(), Edit2->text()));
+    episodeLinesBox->setText(deleteInLines(episodeLinesBox->text(), deleteEdit->text()));
 }
 
-void TForm1::Button3Click()
+void TForm1::removeSpacesClicked()
 {
-    Memo2->setText(RemoveAllSpaces(Memo2->text()));
+    episodeLinesBox->setText(removeAllSpaces(episodeLinesBox->text()));
 }
 
-void TForm1::Button4Click()
+void TForm1::trimClicked()
 {
-    Memo2->setText(TrimLines(Memo2->text()));
+    episodeLinesBox->setText(trimLines(episodeLinesBox->text()));
 }
 
-void TForm1::Button5Click()
+void TForm1::replaceClicked()
 {
-    Memo2->setText(ReplaceInLines(Memo2->text(), Edit4->text(), Edit5->text()));
+    episodeLinesBox->setText(replaceInLines(episodeLinesBox->text(), findEdit->text(), replaceWithEdit->text()));
 }
 
-void TForm1::Button6Click()
+void TForm1::reverseClicked()
 {
-    Memo3->setText(ReversedLines(Memo2->text()));
-    Memo2->clearText();
-    Memo2->setText(Memo3->text());
+    reverseBuffer->setText(reversedLines(episodeLinesBox->text()));
+    episodeLinesBox->clearText();
+    episodeLinesBox->setText(reverseBuffer->text());
 }
 
-void TForm1::Button7Click()
+void TForm1::copyClicked()
 {
-    Memo2->selectAll();
-    uikit::setClipboardText(Memo2->text());
+    episodeLinesBox->selectAll();
+    uikit::setClipboardText(episodeLinesBox->text());
 }
 
-void TForm1::Button8Click()
+void TForm1::exitClicked()
 {
     close();
 }

@@ -3,6 +3,7 @@
 // one site analyzer on a worker thread, the two lists and the list tools.
 
 #include "flvpicker/httpclient.h"
+#include "flvpicker/sites.h"
 #include "uikit/textbox.h"
 
 #include <QLabel>
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class TForm1;
 
@@ -28,7 +30,7 @@ struct RunLink {
     std::atomic<bool> callFailed{false};  // a call carried to the window threw
 };
 // Number of runs whose worker has not ended yet, over all windows of the process.
-int ActiveRuns();
+int activeRuns();
 class WindowHost;
 }  // namespace flvpicker
 
@@ -38,8 +40,8 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // 0 until a site is chosen, then 1 to 7.
-    int siteNumber() const { return m_site; }
+    // None until a site is chosen.
+    std::optional<flvpicker::SiteId> site() const { return m_site; }
     // The Analyze button is Running from its click until the run's worker ends.
     bool isRunning() const;
 
@@ -55,21 +57,14 @@ signals:
     void analyzeReady();
 
 public slots:
-    void RadioButton1Click();
-    void RadioButton2Click();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void RadioButton3Click();
-    void Button7Click();
-    void RadioButton4Click();
-    void RadioButton5Click();
-    void Button8Click();
-    void RadioButton6Click();
-    void RadioButton7Click();
+    void analyzeClicked();       // Button1Click
+    void deleteClicked();        // Button2Click
+    void removeSpacesClicked();  // Button3Click
+    void trimClicked();          // Button4Click
+    void replaceClicked();       // Button5Click
+    void reverseClicked();       // Button6Click
+    void copyClicked();          // Button7Click
+    void exitClicked();          // Button8Click
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -77,48 +72,70 @@ protected:
 private:
     friend class flvpicker::WindowHost;
 
-    void selectSite(int site);
-    void startRun(int site);
+    void selectSite(flvpicker::SiteId site);
+    void startRun(flvpicker::SiteId site);
     // The two clients for a run with these network settings: the window's own, so
     // that their cookies last as long as the window, unless the settings changed.
     void settleClients(const webreq::NetworkSettings &network);
     // Back to Ready once the run's worker is done, however it ended.
     void giveBackAnalyze();
 
-    // Controls in the order the window declares them; tests reach them by their
-    // designer name (uikit::control).
-    uikit::TextBox *Memo1;                           // title list
-    uikit::TextBox *Memo2;                           // episode-line list
-    QPushButton *Button1;                            // "开   始   分   析": Analyze
-    QLineEdit *Edit1;                                // address box
-    std::shared_ptr<flvpicker::HttpClient> IdHTTP1;  // fetches list pages and feeds
-    std::shared_ptr<flvpicker::HttpClient> IdHTTP2;  // fetches episode pages
-    QLabel *Label1;                                  // "专辑地址:"
-    QRadioButton *RadioButton1;                      // "优酷网"
-    QRadioButton *RadioButton2;                      // "六间房"
-    QLineEdit *Edit2;                                // text to delete
-    QLabel *Label2;                                  // "需要删除的字符:"
-    QLineEdit *Edit3;                                // page-count box
-    QLabel *Label3;                                  // "需要采集多少页?:"
-    QPushButton *Button2;                            // "删  除"
-    QPushButton *Button3;                            // "清除所有空格"
-    QPushButton *Button4;                            // "只清除两边空格"
-    QLabel *Label4;                                  // "文字替换"
-    QLineEdit *Edit4;                                // text to find
-    QLineEdit *Edit5;                                // replacement text
-    QLabel *Label5;                                  // "替换成?"
-    QPushButton *Button5;                            // "开始替换"
-    QPushButton *Button6;                            // "倒序排列"
-    uikit::TextBox *Memo3;                           // hidden work buffer of the reversal
-    QRadioButton *RadioButton3;                      // "爽TV站"
-    QPushButton *Button7;                            // "复   制"
-    QRadioButton *RadioButton4;                      // "土豆网"
-    uikit::TextBox *Memo4;                           // greeting
-    QRadioButton *RadioButton5;                      // "56网"
-    QPushButton *Button8;                            // "退      出"
-    QRadioButton *RadioButton6;                      // "新浪网"
-    QRadioButton *RadioButton7;                      // "偶偶网"
+    // The controls, in the order the window declares them. Each keeps its designer
+    // name as its objectName, by which tests, the tour and the benchmarks find it
+    // (uikit::control):
+    //
+    //   designer name   member             caption or role
+    //   Memo1           titlesBox          the title list
+    //   Memo2           episodeLinesBox    the episode-line list
+    //   Button1         analyzeButton      "开   始   分   析" (kReadyCaption)
+    //   Edit1           addressEdit        the album's address
+    //   IdHTTP1         listClient         fetches list pages and feeds
+    //   IdHTTP2         episodeClient      fetches episode pages
+    //   Label1          addressLabel       "专辑地址:"
+    //   RadioButton1-7  siteButtons[0-6]   the site table's captions, "优酷网" to "偶偶网"
+    //   Edit2           deleteEdit         the text to delete
+    //   Label2          deleteLabel        "需要删除的字符:"
+    //   Edit3           pageCountEdit      the page count
+    //   Label3          pageCountLabel     "需要采集多少页?:"
+    //   Button2         deleteButton       "删  除"
+    //   Button3         removeSpacesButton "清除所有空格"
+    //   Button4         trimButton         "只清除两边空格"
+    //   Label4          findLabel          "文字替换"
+    //   Edit4           findEdit           the text to find
+    //   Edit5           replaceWithEdit    the replacement text
+    //   Label5          replaceWithLabel   "替换成?"
+    //   Button5         replaceButton      "开始替换"
+    //   Button6         reverseButton      "倒序排列"
+    //   Memo3           reverseBuffer      the reversal's hidden work buffer
+    //   Button7         copyButton         "复   制"
+    //   Memo4           greetingBox        the greeting
+    //   Button8         exitButton         "退      出"
+    uikit::TextBox *titlesBox;
+    uikit::TextBox *episodeLinesBox;
+    QPushButton *analyzeButton;
+    QLineEdit *addressEdit;
+    std::shared_ptr<flvpicker::HttpClient> listClient;
+    std::shared_ptr<flvpicker::HttpClient> episodeClient;
+    QLabel *addressLabel;
+    QList<QRadioButton *> siteButtons;  // in the site table's order
+    QLineEdit *deleteEdit;
+    QLabel *deleteLabel;
+    QLineEdit *pageCountEdit;
+    QLabel *pageCountLabel;
+    QPushButton *deleteButton;
+    QPushButton *removeSpacesButton;
+    QPushButton *trimButton;
+    QLabel *findLabel;
+    QLineEdit *findEdit;
+    QLineEdit *replaceWithEdit;
+    QLabel *replaceWithLabel;
+    QPushButton *replaceButton;
+    QPushButton *reverseButton;
+    uikit::TextBox *reverseBuffer;
+    QPushButton *copyButton;
+    uikit::TextBox *greetingBox;
+    QPushButton *exitButton;
 
-    int m_site = 0;
+    std::optional<flvpicker::SiteId> m_site;
     std::shared_ptr<flvpicker::RunLink> m_link;
 };

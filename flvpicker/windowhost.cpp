@@ -69,45 +69,45 @@ void WindowHost::onWindow(const std::function<void(TForm1 &)> &action)
 QByteArray WindowHost::readAddress()
 {
     QByteArray text;
-    onWindow([&](TForm1 &f) { text = ToAnsi(f.Edit1->text()); });
+    onWindow([&](TForm1 &f) { text = toGbk(f.addressEdit->text()); });
     return text;
 }
 
 QByteArray WindowHost::readPageCount()
 {
     QByteArray text;
-    onWindow([&](TForm1 &f) { text = ToAnsi(f.Edit3->text()); });
+    onWindow([&](TForm1 &f) { text = toGbk(f.pageCountEdit->text()); });
     return text;
 }
 
 void WindowHost::writeAddress(const QByteArray &text)
 {
-    toWindow([text](TForm1 &f) { f.Edit1->setText(FromAnsi(text)); });
+    toWindow([text](TForm1 &f) { f.addressEdit->setText(fromGbk(text)); });
 }
 
 void WindowHost::writePageCount(const QByteArray &text)
 {
-    toWindow([text](TForm1 &f) { f.Edit3->setText(FromAnsi(text)); });
+    toWindow([text](TForm1 &f) { f.pageCountEdit->setText(fromGbk(text)); });
 }
 
 void WindowHost::clearTitles()
 {
-    toWindow([](TForm1 &f) { f.Memo1->clearText(); });
+    toWindow([](TForm1 &f) { f.titlesBox->clearText(); });
 }
 
 void WindowHost::clearEpisodeLines()
 {
-    toWindow([](TForm1 &f) { f.Memo2->clearText(); });
+    toWindow([](TForm1 &f) { f.episodeLinesBox->clearText(); });
 }
 
 void WindowHost::appendTitle(const QByteArray &line)
 {
-    toWindow([line](TForm1 &f) { f.Memo1->appendLine(FromAnsi(line)); });
+    toWindow([line](TForm1 &f) { f.titlesBox->appendLine(fromGbk(line)); });
 }
 
 void WindowHost::appendEpisodeLine(const QByteArray &line)
 {
-    toWindow([line](TForm1 &f) { f.Memo2->appendLine(FromAnsi(line)); });
+    toWindow([line](TForm1 &f) { f.episodeLinesBox->appendLine(fromGbk(line)); });
 }
 
 void WindowHost::message(const QString &text, const QString &caption)

@@ -4,33 +4,33 @@
 namespace flvpicker {
 
 namespace detail {
-const settingsfile::MarkerSet &YoukuMarkers()
+const settingsfile::MarkerSet &youkuMarkers()
 {
     // In the order the steps use them.
     static const settingsfile::MarkerSet set(QStringLiteral("flvpicker"), QStringLiteral("youku"),
                                              {
-                                                 TextMarker(u"pageOneLink", "<a class=\"hover\">1</a>"),
-                                                 TextMarker(u"sortKey", "orderby_"),
-                                                 TextMarker(u"stemEnd", ".html"),
-                                                 TextMarker(u"orderPart", "_orderby_"),
-                                                 TextMarker(u"pagePart", "_page_"),
-                                                 TextMarker(u"pageEnd", ".html"),
-                                                 TextMarker(u"episodeStart", "<a rel=\"priv\" href=\""),
-                                                 TextMarker(u"linkEnd", "\" target=\"_blank\""),
-                                                 TextMarker(u"titleStart", "title=\""),
-                                                 TextMarker(u"titleEnd", "\">"),
+                                                 textMarker(u"pageOneLink", "<a class=\"hover\">1</a>"),
+                                                 textMarker(u"sortKey", "orderby_"),
+                                                 textMarker(u"stemEnd", ".html"),
+                                                 textMarker(u"orderPart", "_orderby_"),
+                                                 textMarker(u"pagePart", "_page_"),
+                                                 textMarker(u"pageEnd", ".html"),
+                                                 textMarker(u"episodeStart", "<a rel=\"priv\" href=\""),
+                                                 textMarker(u"linkEnd", "\" target=\"_blank\""),
+                                                 textMarker(u"titleStart", "title=\""),
+                                                 textMarker(u"titleEnd", "\">"),
                                                  // The title and what follows it up to unit 49 are dropped.
-                                                 NumberMarker(u"afterTitle", 50),
-                                                 TextMarker(u"videoIdStart", "fo.addVariable(\"VideoIDS\","),
-                                                 TextMarker(u"videoIdEnd", ");"),
+                                                 numberMarker(u"afterTitle", 50),
+                                                 textMarker(u"videoIdStart", "fo.addVariable(\"VideoIDS\","),
+                                                 textMarker(u"videoIdEnd", ");"),
                                              });
     return set;
 }
 }  // namespace detail
 
 namespace {
-const char16_t kFailureLine[] = u"此片已经删除或采集出错!请手动检查!";
-constexpr detail::Charset kCharset = detail::Charset::Utf8;
+const char16_t *const kFailureLine = siteOf(SiteId::Youku).failureLine;
+const Charset kCharset = siteOf(SiteId::Youku).charset;
 
 struct Markers {
     explicit Markers(const detail::SiteMarkers &m)
@@ -47,51 +47,51 @@ struct Markers {
 };
 
 // Every pass of the episode loop over one list page; the first is always made.
-QList<detail::Episode> EpisodesOf(const QByteArray &pageText, const Markers &k)
+QList<detail::Episode> episodesOf(const QByteArray &pageText, const Markers &k)
 {
     using namespace detail;
-    return EpisodePasses(pageText, k.episodeStart, [&k](QByteArrayView &page) {
-        page = TextFrom(page, k.episodeStart, k.episodeStart.size());
+    return episodePasses(pageText, k.episodeStart, [&k](QByteArrayView &page) {
+        page = textFrom(page, k.episodeStart, k.episodeStart.size());
         Episode e;
-        e.address = TextUpTo(page, k.linkEnd).toByteArray();
-        page = TextFrom(page, k.titleStart, k.titleStart.size());
-        e.title = TextUpTo(page, k.titleEnd).toByteArray();
-        page = CutText(page, k.afterTitle, page.size());
+        e.address = textUpTo(page, k.linkEnd).toByteArray();
+        page = textFrom(page, k.titleStart, k.titleStart.size());
+        e.title = textUpTo(page, k.titleEnd).toByteArray();
+        page = cutText(page, k.afterTitle, page.size());
         return e;
     });
 }
 }  // namespace
 
-RunResult AnalyzeYouku(Host &host, webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &)
+RunResult analyzeYouku(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient, const SiteSettings &, Host &host)
 {
     using namespace detail;
-    const Markers k{SiteMarkers(YoukuMarkers())};
+    const Markers k{SiteMarkers(youkuMarkers())};
     Run run(host);
     // The count is checked before anything happens, and read for the run only once the
     // first page is in, so that a count typed meanwhile is the one collected.
-    if (!BeginPagedRun(run, ClearLists::BeforeSettling))
+    if (!beginPagedRun(run, ClearLists::BeforeSettling))
         return run.stopped();
 
     const QByteArray typed = host.readAddress();
-    const std::optional<QByteArray> first = FetchListPage(run, listClient, typed, kCharset);
+    const std::optional<QByteArray> first = fetchListPage(run, listClient, typed, kCharset);
     if (!first)
         return run.stopped();
-    const QByteArray sortText = TextFrom(*first, k.pageOneLink, k.pageOneLink.size());
-    const QByteArray sortKey = CutText(sortText, MarkerPos(k.sortKey, sortText) + k.sortKey.size(), 1);
-    const QByteArray stem = TextUpTo(typed, k.stemEnd);
-    const std::optional<int> pageCount = ReadPageCount(run);
+    const QByteArray sortText = textFrom(*first, k.pageOneLink, k.pageOneLink.size());
+    const QByteArray sortKey = cutText(sortText, markerPos(k.sortKey, sortText) + k.sortKey.size(), 1);
+    const QByteArray stem = textUpTo(typed, k.stemEnd);
+    const std::optional<int> pageCount = pageCountOf(run);
     if (!pageCount)
         return run.stopped();
 
     const auto pageAddress
         = [&](int n) { return stem + k.orderPart + sortKey + k.pagePart + QByteArray::number(n) + k.pageEnd; };
-    return CollectPages(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::BeforeFetch}, *pageCount,
+    return collectPages(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::BeforeFetch}, *pageCount,
                         pageAddress, [&](const QByteArray &, const QByteArray &page) {
-                            CollectEpisodes(run, episodeClient, EpisodesOf(page, k), kCharset, kFailureLine,
+                            collectEpisodes(run, episodeClient, episodesOf(page, k), kCharset, kFailureLine,
                                             [&k](const Episode &e, const QByteArray &body) {
-                                                const QByteArray text = Utf8ToAnsi(body);
+                                                const QByteArray text = utf8ToGbk(body);
                                                 return e.title + '$'
-                                                    + TextUpTo(TextFrom(text, k.videoIdStart, k.videoIdStart.size()),
+                                                    + textUpTo(textFrom(text, k.videoIdStart, k.videoIdStart.size()),
                                                                k.videoIdEnd);
                                             });
                         });

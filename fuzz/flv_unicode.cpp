@@ -5,13 +5,14 @@
 
 #include "flvpicker/ansi.h"
 #include "fuzzinput.h"
+#include "collect/lines.h"
 #include "flvpicker/listtools.h"
 
 namespace {
 
 void decoders(const QByteArray &body)
 {
-    const QByteArray ansi = flvpicker::Utf8ToAnsi(body);
+    const QByteArray ansi = flvpicker::utf8ToGbk(body);
     bool ascii = true;
     for (const char c : body)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -24,11 +25,11 @@ void decoders(const QByteArray &body)
     for (const QChar c : stock)
         bmp = bmp && !c.isSurrogate();
     if (bmp && !body.isEmpty() && stock.toUtf8() == body && !body.startsWith("\xEF\xBB\xBF"))
-        FUZZ_CHECK(ansi == flvpicker::ToAnsi(stock));
-    const QString text = flvpicker::FromAnsi(body);
+        FUZZ_CHECK(ansi == flvpicker::toGbk(stock));
+    const QString text = flvpicker::fromGbk(body);
     FUZZ_CHECK(text.size() <= body.size());
-    flvpicker::ToAnsi(text);
-    flvpicker::FromAnsi(ansi);
+    flvpicker::toGbk(text);
+    flvpicker::fromGbk(ansi);
 }
 
 void listTools(fuzzin::Input &in, bool rawUnits)
@@ -37,11 +38,11 @@ void listTools(fuzzin::Input &in, bool rawUnits)
     const QString replacement = fuzzin::toText(in.part(), rawUnits);
     const QString text = fuzzin::toText(in.rest(), rawUnits);
 
-    const flvpicker::TextLines lines = flvpicker::SplitLines(text);
+    const collect::TextLines lines = collect::splitLines(text);
     FUZZ_CHECK(lines.lines.size() == lines.breaks.size());
-    FUZZ_CHECK(flvpicker::JoinLines(lines) == text);
+    FUZZ_CHECK(collect::joinLines(lines) == text);
 
-    const QString replaced = flvpicker::ReplaceEveryText(text, find, replacement);
+    const QString replaced = flvpicker::replaceEveryInText(text, find, replacement);
     // Without surrogates every character is one unit, and the result must be QString's
     // own case-blind replacement.
     const auto hasSurrogate = [](const QString &s) {
@@ -52,11 +53,11 @@ void listTools(fuzzin::Input &in, bool rawUnits)
     };
     if (!find.isEmpty() && !hasSurrogate(text) && !hasSurrogate(find))
         FUZZ_CHECK(replaced == QString(text).replace(find, replacement, Qt::CaseInsensitive));
-    flvpicker::DeleteInLines(text, find);
-    FUZZ_CHECK(!flvpicker::RemoveAllSpaces(text).contains(u' '));
-    flvpicker::TrimLines(text);
-    flvpicker::ReplaceInLines(text, find, replacement);
-    FUZZ_CHECK(flvpicker::ReversedLines(text).count(QStringLiteral("\r\n")) == lines.lines.size());
+    flvpicker::deleteInLines(text, find);
+    FUZZ_CHECK(!flvpicker::removeAllSpaces(text).contains(u' '));
+    flvpicker::trimLines(text);
+    flvpicker::replaceInLines(text, find, replacement);
+    FUZZ_CHECK(flvpicker::reversedLines(text).count(QStringLiteral("\r\n")) == lines.lines.size());
 }
 
 }  // namespace

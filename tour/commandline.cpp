@@ -4,6 +4,7 @@
 
 #include "clipharvest/sites.h"
 #include "episodelines/command.h"
+#include "flvpicker/sites.h"
 #include "reelgather/sites.h"
 
 #include <QCoreApplication>
@@ -32,10 +33,11 @@ QString commandSite(Program program, const QString &site)
             if (site == QLatin1String(row.sampleSite))
                 return QLatin1String(row.commandName);
     }
+    if (program == Program::Flvpicker)
+        if (const flvpicker::Site *row = flvpicker::siteBySample(site))
+            return QLatin1String(row->commandName);
     if (site == QStringLiteral("site56"))
         return QStringLiteral("56");
-    if (program == Program::Flvpicker && site == QStringLiteral("sixroom"))
-        return QStringLiteral("6room");
     return site;
 }
 

@@ -104,7 +104,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const tour::Result result = tour::runTour(options);
-    if (flvpicker::ActiveRuns() > 0) {
+    if (flvpicker::activeRuns() > 0) {
         // A flvpicker run that never ended still waits on its server; nothing may tear
         // down what its worker holds, so the tour leaves at once.
         std::fflush(nullptr);

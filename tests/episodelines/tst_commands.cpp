@@ -187,18 +187,18 @@ void TestCommands::listTools_data()
     const QString list = QStringLiteral("  武林外传 第01集 $n_a1 \r\n第02集\t$ n_a2\r 第03集 😀$n_a3\n\r\nlast$x  ");
     QTest::newRow("flvpicker.delete") << QStringList{QStringLiteral("flvpicker.delete"), QStringLiteral("--delete"),
                                                      QStringLiteral("第0")}
-                                      << list << flvpicker::DeleteInLines(list, QStringLiteral("第0"));
+                                      << list << flvpicker::deleteInLines(list, QStringLiteral("第0"));
     QTest::newRow("flvpicker.replace") << QStringList{QStringLiteral("flvpicker.replace"), QStringLiteral("--find"),
                                                       QStringLiteral("N_A"), QStringLiteral("--replace-with"),
                                                       QStringLiteral("集$")}
                                        << list
-                                       << flvpicker::ReplaceInLines(list, QStringLiteral("N_A"), QStringLiteral("集$"));
+                                       << flvpicker::replaceInLines(list, QStringLiteral("N_A"), QStringLiteral("集$"));
     QTest::newRow("flvpicker.remove-spaces")
-        << QStringList{QStringLiteral("flvpicker.remove-spaces")} << list << flvpicker::RemoveAllSpaces(list);
+        << QStringList{QStringLiteral("flvpicker.remove-spaces")} << list << flvpicker::removeAllSpaces(list);
     QTest::newRow("flvpicker.trim") << QStringList{QStringLiteral("flvpicker.trim")} << list
-                                    << flvpicker::TrimLines(list);
+                                    << flvpicker::trimLines(list);
     QTest::newRow("flvpicker.reverse") << QStringList{QStringLiteral("flvpicker.reverse")} << list
-                                       << flvpicker::ReversedLines(list);
+                                       << flvpicker::reversedLines(list);
 
     const QString segments = QStringLiteral("a1\r\na2\r\nb1\r\nb2\r\nc1\r\nc2\r\nc3");
     for (int n = 2; n <= 6; ++n) {

@@ -5,6 +5,7 @@
 
 #include "clipharvest/markertables.h"
 #include "flvpicker/markertables.h"
+#include "flvpicker/sites.h"
 #include "reelgather/markertables.h"
 #include "samplesites/samplesites.h"
 #include "samplesites/server.h"
@@ -85,7 +86,7 @@ void TestMarkers::initTestCase()
 void TestMarkers::listing()
 {
     // Every table of the programs, under its program's name, each once.
-    QCOMPARE(flvpicker::markerSets().size(), 7);
+    QCOMPARE(flvpicker::markerSets().size(), qsizetype(flvpicker::sites().size()));
     QCOMPARE(clipharvest::markerSets().size(), 8);
     QCOMPARE(reelgather::markerSets().size(), 3);
     for (const settingsfile::MarkerSet *set : knownSets())

@@ -592,7 +592,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(flvpicker::ActiveRuns(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(flvpicker::activeRuns(), 0, 30000);
         uikit::setMessageHook({});
     }
 

@@ -8,6 +8,7 @@
 #include "flvpicker/httpclient.h"
 #include "flvpicker/markertables.h"
 #include "flvpicker/settings.h"
+#include "flvpicker/sites.h"
 #include "pacedserver.h"
 #include "samplesites.h"
 #include "settingsfile/settingsfile.h"
@@ -44,13 +45,18 @@ QStringList unicodeLines(const QList<QByteArray> &lines)
 {
     QStringList out;
     for (const QByteArray &l : lines)
-        out.append(FromAnsi(l));
+        out.append(fromGbk(l));
     return out;
 }
 
-const QStringList kSites
-    = {QStringLiteral("youku"),  QStringLiteral("sixroom"), QStringLiteral("shuangtv"), QStringLiteral("tudou"),
-       QStringLiteral("site56"), QStringLiteral("sina"),    QStringLiteral("oouu")};
+// Each site's sample key, in the site table's order: its marker table is named so.
+QStringList siteSampleKeys()
+{
+    QStringList keys;
+    for (const Site &s : sites())
+        keys.append(QLatin1String(s.sampleSite));
+    return keys;
+}
 
 }  // namespace
 
@@ -99,11 +105,10 @@ class TstMarkers : public QObject {
                                            sample->settingsGroup + u'/' + sample->settingsKey, sample->baseAddress);
 
         FakeHost host;
-        host.edit1 = ToAnsi(sample->sampleAddress);
+        host.edit1 = toGbk(sample->sampleAddress);
         host.edit3 = set.run(key, QString::fromUtf16(u"开   始   分   析"))->pageCount.toLatin1();
         HttpClient list, episode;
-        const int siteNumber = int(kSites.indexOf(site)) + 1;
-        RunAnalyzer(siteNumber, host, list, episode, SiteSettings::load());
+        runAnalyzer(siteBySample(site)->key, list, episode, SiteSettings::load(), host);
         return {unicodeLines(host.memo1), unicodeLines(host.memo2), host.messages, expectedLines(set, site, "Memo1"),
                 expectedLines(set, site, "Memo2")};
     }
@@ -128,7 +133,32 @@ private slots:
             QCOMPARE(set->program(), QStringLiteral("flvpicker"));
             names.append(set->collector());
         }
-        QCOMPARE(names, kSites);
+        QCOMPARE(names, siteSampleKeys());
+    }
+
+    // Every row of the site table has its album on the sample server, under the
+    // caption of its radio button, and collects it with the defaults.
+    void everySiteCollectsItsSample_data()
+    {
+        QTest::addColumn<QString>("site");
+        for (const Site &s : sites())
+            QTest::newRow(s.sampleSite) << QString::fromLatin1(s.sampleSite);
+    }
+    void everySiteCollectsItsSample()
+    {
+        QFETCH(QString, site);
+        testsupport::PacedServer server;
+        const SiteKey key{Program::Flvpicker, site};
+        const samplesites::SampleSet set = samplesites::buildSampleSet(server.url(QString()), {}, {key});
+        const samplesites::SiteSample *sample = set.sample(key);
+        QVERIFY(sample);
+        QCOMPARE(sample->label, QString::fromUtf16(siteBySample(site)->caption));
+
+        const Outcome got = runSample(site, {}, {}, {});
+        QCOMPARE(got.messages, QStringList());
+        QVERIFY(!got.expectedMemo2.isEmpty());
+        QCOMPARE(got.memo1, got.expectedMemo1);
+        QCOMPARE(got.memo2, got.expectedMemo2);
     }
 
     void renamedMarker_data()

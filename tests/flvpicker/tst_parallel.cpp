@@ -180,7 +180,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(flvpicker::ActiveRuns(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(flvpicker::activeRuns(), 0, 30000);
         uikit::setMessageHook({});
     }
 
@@ -344,9 +344,9 @@ private slots:
             uikit::control<QPushButton>(&w, "Button1")->click();
             // The list page, then four episode pages at once, none of them answered.
             QTRY_COMPARE_WITH_TIMEOUT(server->targets().size(), 5, 30000);
-            QCOMPARE(flvpicker::ActiveRuns(), 1);
+            QCOMPARE(flvpicker::activeRuns(), 1);
             w.close();
-            QTRY_COMPARE_WITH_TIMEOUT(flvpicker::ActiveRuns(), 0, int(testsupport::scaledMs(5000)));
+            QTRY_COMPARE_WITH_TIMEOUT(flvpicker::activeRuns(), 0, int(testsupport::scaledMs(5000)));
             QCOMPARE(server->targets().size(), 5);
             QVERIFY(messages.isEmpty());
         }

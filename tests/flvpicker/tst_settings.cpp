@@ -102,7 +102,7 @@ void TstSettings::load()
 
     QList<QByteArray> want;
     for (const QString &e : expected)
-        want.append(ToAnsi(e));
+        want.append(toGbk(e));
     QCOMPARE((QList<QByteArray>{s.sixroom, s.shuangtv, s.tudou, s.site56}), want);
     QCOMPARE((QList<QByteArray>{again.sixroom, again.shuangtv, again.tudou, again.site56}), want);
     QStringList toldLines;

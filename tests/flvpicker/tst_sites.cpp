@@ -5,6 +5,7 @@
 #include "flvpicker/ansi.h"
 #include "flvpicker/httpclient.h"
 #include "flvpicker/settings.h"
+#include "flvpicker/sites.h"
 #include "loopbackserver.h"
 #include "settingsfile/settingsfile.h"
 
@@ -78,7 +79,7 @@ QStringList decoded(const QList<QByteArray> &lines)
 {
     QStringList out;
     for (const QByteArray &l : lines)
-        out.append(FromAnsi(l));
+        out.append(fromGbk(l));
     return out;
 }
 
@@ -125,6 +126,8 @@ private slots:
     void addressesInThePagesCharset_data();
     void addressesInThePagesCharset();
     void faultInsideRun();
+    void badAddress_data();
+    void badAddress();
     void listPagesAnnouncedAhead();
 };
 
@@ -174,7 +177,7 @@ const QString oldTitle = QStringLiteral("旧标题"), oldLine = QStringLiteral("
 
 void TstSites::analyzers_data()
 {
-    QTest::addColumn<int>("site");
+    QTest::addColumn<SiteId>("site");
     QTest::addColumn<QString>("edit1");
     QTest::addColumn<QString>("edit3");
     QTest::addColumn<QStringList>("routes");
@@ -217,29 +220,31 @@ void TstSites::analyzers_data()
         = {QStringLiteral("天龙八部 第1集$XMTAxNjU2"), youkuFail, QStringLiteral("天龙八部 第3集$XMTAzOTk5")};
 
     QTest::newRow("youku two pages, a missing episode")
-        << 1 << youku << "2" << youkuRoutes << youkuMemo1 << youkuMemo2 << youkuPage.arg(2) << "2" << QStringList()
-        << youkuTwoPagesTargets << int(collect::Outcome::DoneWithFailures);
+        << SiteId::Youku << youku << "2" << youkuRoutes << youkuMemo1 << youkuMemo2 << youkuPage.arg(2) << "2"
+        << QStringList() << youkuTwoPagesTargets << int(collect::Outcome::DoneWithFailures);
     QTest::newRow("youku empty page count collects one page")
-        << 1 << youku << "" << youkuRoutes << youkuMemo1.mid(0, 2) << youkuMemo2.mid(0, 2) << youkuPage.arg(1) << "1"
-        << QStringList() << youkuPage1Targets << int(collect::Outcome::DoneWithFailures);
+        << SiteId::Youku << youku << "" << youkuRoutes << youkuMemo1.mid(0, 2) << youkuMemo2.mid(0, 2)
+        << youkuPage.arg(1) << "1" << QStringList() << youkuPage1Targets << int(collect::Outcome::DoneWithFailures);
     QTest::newRow("youku episode redirect is a failure")
-        << 1 << youku << "0" << youkuRoutes + QStringList{QStringLiteral("/youku/v_show/id_XMTAy.html = 302")}
-        << youkuMemo1.mid(0, 2) << youkuMemo2.mid(0, 2) << youkuPage.arg(1) << "1" << QStringList() << youkuPage1Targets
+        << SiteId::Youku << youku << "0"
+        << youkuRoutes + QStringList{QStringLiteral("/youku/v_show/id_XMTAy.html = 302")} << youkuMemo1.mid(0, 2)
+        << youkuMemo2.mid(0, 2) << youkuPage.arg(1) << "1" << QStringList() << youkuPage1Targets
         << int(collect::Outcome::DoneWithFailures);
     QTest::newRow("youku failed list page ends the run, lines stay")
-        << 1 << youku << "3" << youkuRoutes << youkuMemo1 << youkuMemo2 << youkuPage.arg(3) << "3"
+        << SiteId::Youku << youku << "3" << youkuRoutes << youkuMemo1 << youkuMemo2 << youkuPage.arg(3) << "3"
         << QStringList{QStringLiteral("提示|无法获取页面: ") + youkuPage.arg(3)}
         << youkuTwoPagesTargets + QStringList{QStringLiteral("/youku/playlist_show_id_51_orderby_2_page_3.html")}
         << int(collect::Outcome::BrokeOff);
     QTest::newRow("youku page count not a whole number")
-        << 1 << youku << "2a" << youkuRoutes << QStringList{oldTitle} << QStringList{oldLine} << youku << "2a"
-        << QStringList{QStringLiteral("提示|需要采集的页数必须是整数,请重新输入!")} << QStringList()
+        << SiteId::Youku << youku << "2a" << youkuRoutes << QStringList{oldTitle} << QStringList{oldLine} << youku
+        << "2a" << QStringList{QStringLiteral("提示|需要采集的页数必须是整数,请重新输入!")} << QStringList()
         << int(collect::Outcome::NotStarted);
     QTest::newRow("youku zero written as 00 collects nothing after the first fetch")
-        << 1 << youku << "00" << youkuRoutes << QStringList() << QStringList() << youku << "00" << QStringList()
-        << QStringList{QStringLiteral("/youku/playlist_show_id_51.html")} << int(collect::Outcome::Done);
+        << SiteId::Youku << youku << "00" << youkuRoutes << QStringList() << QStringList() << youku << "00"
+        << QStringList() << QStringList{QStringLiteral("/youku/playlist_show_id_51.html")}
+        << int(collect::Outcome::Done);
     QTest::newRow("youku page without markers, empty sort key")
-        << 1 << QStringLiteral("{{BASE}}youku/playlist_show_id_52.html") << "1"
+        << SiteId::Youku << QStringLiteral("{{BASE}}youku/playlist_show_id_52.html") << "1"
         << QStringList{QStringLiteral("/youku/playlist_show_id_52.html = youku/short.html"),
                        QStringLiteral("/youku/playlist_show_id_52_orderby__page_1.html = youku/nomarkers.html")}
         << QStringList{QString()} << QStringList{youkuFail}
@@ -249,7 +254,7 @@ void TstSites::analyzers_data()
         << int(collect::Outcome::DoneWithFailures);
     // The emoji of the title is a 4-byte sequence: it decodes, and GBK holds it as "?".
     QTest::newRow("youku page with a 4-byte sequence keeps its text")
-        << 1 << QStringLiteral("{{BASE}}youku/playlist_show_id_53.html") << "1"
+        << SiteId::Youku << QStringLiteral("{{BASE}}youku/playlist_show_id_53.html") << "1"
         << QStringList{QStringLiteral("/youku/playlist_show_id_53.html = youku/short.html"),
                        QStringLiteral("/youku/playlist_show_id_53_orderby__page_1.html = youku/fourbyte.html")}
         << QStringList{QStringLiteral("笑脸 ?")} << QStringList{youkuFail}
@@ -258,7 +263,7 @@ void TstSites::analyzers_data()
                        QStringLiteral("/youku/playlist_show_id_53_orderby__page_1.html")}
         << int(collect::Outcome::DoneWithFailures);
 
-    QTest::newRow("sixroom") << 2 << QStringLiteral("{{BASE}}sixroom/list.php?cid=9") << "1"
+    QTest::newRow("sixroom") << SiteId::SixRoom << QStringLiteral("{{BASE}}sixroom/list.php?cid=9") << "1"
                              << QStringList{QStringLiteral("/sixroom/list.php?cid=9&page=1 = sixroom/list.html"),
                                             QStringLiteral("/sixroom/watch/k1.html = sixroom/k1.html"),
                                             QStringLiteral("/sixroom/watch/k2.html = sixroom/k2.html")}
@@ -280,7 +285,7 @@ void TstSites::analyzers_data()
         QStringLiteral("/shuangtv/play.asp?id=88&n=3 = shuangtv/play3.html"),
     };
     QTest::newRow("shuangtv starts with the album pair, ignores the page count")
-        << 3 << QStringLiteral("{{BASE}}shuangtv/show/88.html") << "abc" << shuangRoutes
+        << SiteId::ShuangTV << QStringLiteral("{{BASE}}shuangtv/show/88.html") << "abc" << shuangRoutes
         << QStringList{QStringLiteral("武林外传"), QStringLiteral("第01集"), QStringLiteral("第02集"),
                        QStringLiteral("第03集")}
         << QStringList{QStringLiteral("武林外传$http://www.shuangtv.net/flv/88.flv"),
@@ -291,18 +296,18 @@ void TstSites::analyzers_data()
                        QStringLiteral("/shuangtv/play.asp?id=88&n=2"), QStringLiteral("/shuangtv/play.asp?id=88&n=3")}
         << int(collect::Outcome::DoneWithFailures);
     QTest::newRow("shuangtv failed page: message, address emptied")
-        << 3 << QStringLiteral("{{BASE}}shuangtv/show/99.html") << "" << shuangRoutes << QStringList() << QStringList()
-        << QString() << "" << QStringList{QStringLiteral("提示|出错,请重新复制网址!")}
+        << SiteId::ShuangTV << QStringLiteral("{{BASE}}shuangtv/show/99.html") << "" << shuangRoutes << QStringList()
+        << QStringList() << QString() << "" << QStringList{QStringLiteral("提示|出错,请重新复制网址!")}
         << QStringList{QStringLiteral("/shuangtv/show/99.html")} << int(collect::Outcome::NotStarted);
     QTest::newRow("shuangtv without </div>: empty block, one pass")
-        << 3 << QStringLiteral("{{BASE}}shuangtv/show/89.html") << "" << shuangRoutes
+        << SiteId::ShuangTV << QStringLiteral("{{BASE}}shuangtv/show/89.html") << "" << shuangRoutes
         << QStringList{QString(), QString()}
         << QStringList{QStringLiteral("$http://www.shuangtv.net/flv/89.flv"), youkuFail}
         << QStringLiteral("{{BASE}}shuangtv/show/89.html") << "" << QStringList()
         << QStringList{QStringLiteral("/shuangtv/show/89.html"), QStringLiteral("/shuangtv/play.asp")}
         << int(collect::Outcome::DoneWithFailures);
 
-    QTest::newRow("tudou feed") << 4 << QStringLiteral("{{BASE}}tudou/playlist/id/4455/") << "x"
+    QTest::newRow("tudou feed") << SiteId::Tudou << QStringLiteral("{{BASE}}tudou/playlist/id/4455/") << "x"
                                 << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4455 = tudou/rss4455.xml")}
                                 << QStringList()
                                 << QStringList{QStringLiteral("家有儿女 01$1001"), QStringLiteral("家有儿女 02$1002"),
@@ -311,13 +316,13 @@ void TstSites::analyzers_data()
                                 << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4455")}
                                 << int(collect::Outcome::Done);
     QTest::newRow("tudou feed not well-formed UTF-8")
-        << 4 << QStringLiteral("{{BASE}}tudou/playlist/id/4456/") << ""
+        << SiteId::Tudou << QStringLiteral("{{BASE}}tudou/playlist/id/4456/") << ""
         << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4456 = tudou/rss_bad.xml")} << QStringList()
         << QStringList{QStringLiteral("$")} << QStringLiteral("{{BASE}}tudou/playlist/id/4456/") << "" << QStringList()
         << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=4456")} << int(collect::Outcome::Done);
     QTest::newRow("tudou address without id/: failed feed")
-        << 4 << QStringLiteral("{{BASE}}tudou/playlist/4457") << "" << QStringList() << QStringList() << QStringList()
-        << QStringLiteral("{{BASE}}tudou/playlist/4457") << ""
+        << SiteId::Tudou << QStringLiteral("{{BASE}}tudou/playlist/4457") << "" << QStringList() << QStringList()
+        << QStringList() << QStringLiteral("{{BASE}}tudou/playlist/4457") << ""
         << QStringList{QStringLiteral("提示|无法获取页面: {{BASE}}tudou/playlist/rss.do?lid=tp:")}
         << QStringList{QStringLiteral("/tudou/playlist/rss.do?lid=tp:")} << int(collect::Outcome::NotStarted);
 
@@ -328,7 +333,7 @@ void TstSites::analyzers_data()
         QStringLiteral("/site56/v_OTg3.html = site56/v_OTg3.html"),
     };
     QTest::newRow("56 two pages, last episode of a page missing")
-        << 5 << QStringLiteral("{{BASE}}site56/album-aid-7788.html") << "2" << routes56
+        << SiteId::Site56 << QStringLiteral("{{BASE}}site56/album-aid-7788.html") << "2" << routes56
         << QStringList{QStringLiteral("家有儿女 第1集"), QStringLiteral("家有儿女 第2集"),
                        QStringLiteral("家有儿女 第3集")}
         << QStringList{QStringLiteral("家有儿女 第1集$n_OTg1MzQ"), deleted, QStringLiteral("家有儿女 第3集$n_OTg3NTU")}
@@ -338,7 +343,7 @@ void TstSites::analyzers_data()
                        QStringLiteral("/site56/v_OTg3.html")}
         << int(collect::Outcome::DoneWithFailures);
     QTest::newRow("56 album-aid in any letter case")
-        << 5 << QStringLiteral("{{BASE}}site56/Album-AID-7788.html") << "" << routes56
+        << SiteId::Site56 << QStringLiteral("{{BASE}}site56/Album-AID-7788.html") << "" << routes56
         << QStringList{QStringLiteral("家有儿女 第1集"), QStringLiteral("家有儿女 第2集")}
         << QStringList{QStringLiteral("家有儿女 第1集$n_OTg1MzQ"), deleted}
         << QStringLiteral("{{BASE}}site56/album-p-1_aid-7788.html") << "1" << QStringList()
@@ -347,7 +352,7 @@ void TstSites::analyzers_data()
         << int(collect::Outcome::DoneWithFailures);
 
     QTest::newRow("sina values with hyphens")
-        << 6 << QStringLiteral("{{BASE}}sina/album_3344.html") << "0"
+        << SiteId::Sina << QStringLiteral("{{BASE}}sina/album_3344.html") << "0"
         << QStringList{QStringLiteral("/sina/album_3344/1/1.html = sina/album_3344_1.html")}
         << QStringList{QStringLiteral("武林外传 01"), QStringLiteral("武林外传 02"), QStringLiteral("武林外传 03")}
         << QStringList{QStringLiteral("武林外传 01$17563428&uid=1239878"),
@@ -356,7 +361,7 @@ void TstSites::analyzers_data()
         << QStringList{QStringLiteral("/sina/album_3344/1/1.html")} << int(collect::Outcome::Done);
 
     QTest::newRow("oouu failed episode shifts the lists")
-        << 7 << QStringLiteral("{{BASE}}oouu/album/55.html") << "1"
+        << SiteId::Oouu << QStringLiteral("{{BASE}}oouu/album/55.html") << "1"
         << QStringList{QStringLiteral("/oouu/album/55/1.html = oouu/album55.html"),
                        QStringLiteral("/oouu/play/551.html = oouu/play551.html"),
                        QStringLiteral("/oouu/play/553.html = oouu/play553.html")}
@@ -367,7 +372,7 @@ void TstSites::analyzers_data()
                        QStringLiteral("/oouu/play/552.html"), QStringLiteral("/oouu/play/553.html")}
         << int(collect::Outcome::DoneWithFailures);
     QTest::newRow("oouu file: link is not read")
-        << 7 << QStringLiteral("{{BASE}}oouu/album/56.html") << "1"
+        << SiteId::Oouu << QStringLiteral("{{BASE}}oouu/album/56.html") << "1"
         << QStringList{QStringLiteral("/oouu/album/56/1.html = oouu/filelink.html")} << QStringList()
         << QStringList{deleted} << QStringLiteral("{{BASE}}oouu/album/56/1.html") << "1" << QStringList()
         << QStringList{QStringLiteral("/oouu/album/56/1.html")} << int(collect::Outcome::DoneWithFailures);
@@ -377,31 +382,32 @@ void TstSites::analyzers_data()
     const QString tooLarge = QStringLiteral("提示|需要采集的页数不能超过1000000,请重新输入!");
     const QString sina = QStringLiteral("{{BASE}}sina/album_3345.html");
     QTest::newRow("page count with more digits than fit")
-        << 6 << sina << "99999999999999999999" << QStringList() << QStringList{oldTitle} << QStringList{oldLine} << sina
-        << "99999999999999999999" << QStringList{tooLarge} << QStringList() << int(collect::Outcome::NotStarted);
+        << SiteId::Sina << sina << "99999999999999999999" << QStringList() << QStringList{oldTitle}
+        << QStringList{oldLine} << sina << "99999999999999999999" << QStringList{tooLarge} << QStringList()
+        << int(collect::Outcome::NotStarted);
     QTest::newRow("page count one above the cap")
-        << 6 << sina << " 1000001 " << QStringList() << QStringList{oldTitle} << QStringList{oldLine} << sina
+        << SiteId::Sina << sina << " 1000001 " << QStringList() << QStringList{oldTitle} << QStringList{oldLine} << sina
         << " 1000001 " << QStringList{tooLarge} << QStringList() << int(collect::Outcome::NotStarted);
     QTest::newRow("youku page count above the cap, before the first fetch")
-        << 1 << youku << "4294967297" << youkuRoutes << QStringList{oldTitle} << QStringList{oldLine} << youku
-        << "4294967297" << QStringList{tooLarge} << QStringList() << int(collect::Outcome::NotStarted);
+        << SiteId::Youku << youku << "4294967297" << youkuRoutes << QStringList{oldTitle} << QStringList{oldLine}
+        << youku << "4294967297" << QStringList{tooLarge} << QStringList() << int(collect::Outcome::NotStarted);
     QTest::newRow("page count at the cap is a count")
-        << 6 << sina << "+1000000" << QStringList() << QStringList() << QStringList() << sina << "+1000000"
+        << SiteId::Sina << sina << "+1000000" << QStringList() << QStringList() << QStringList() << sina << "+1000000"
         << QStringList{QStringLiteral("提示|无法获取页面: {{BASE}}sina/album_3345/1/1.html")}
         << QStringList{QStringLiteral("/sina/album_3345/1/1.html")} << int(collect::Outcome::NotStarted);
     QTest::newRow("a negative count with many digits collects nothing")
-        << 5 << QStringLiteral("{{BASE}}site56/album-aid-7788.html") << "-99999999999999999999" << routes56
+        << SiteId::Site56 << QStringLiteral("{{BASE}}site56/album-aid-7788.html") << "-99999999999999999999" << routes56
         << QStringList() << QStringList() << QStringLiteral("{{BASE}}site56/album-aid-7788.html")
         << "-99999999999999999999" << QStringList() << QStringList() << int(collect::Outcome::Done);
     QTest::newRow("a sign alone is no number")
-        << 6 << sina << "-" << QStringList() << QStringList{oldTitle} << QStringList{oldLine} << sina << "-"
+        << SiteId::Sina << sina << "-" << QStringList() << QStringList{oldTitle} << QStringList{oldLine} << sina << "-"
         << QStringList{QStringLiteral("提示|需要采集的页数必须是整数,请重新输入!")} << QStringList()
         << int(collect::Outcome::NotStarted);
 }
 
 void TstSites::analyzers()
 {
-    QFETCH(int, site);
+    QFETCH(SiteId, site);
     QFETCH(QString, edit1);
     QFETCH(QString, edit3);
     QFETCH(QStringList, routes);
@@ -418,18 +424,18 @@ void TstSites::analyzers()
     serve(routes);
 
     FakeHost host;
-    host.edit1 = ToAnsi(sub(edit1));
-    host.edit3 = ToAnsi(edit3);
-    host.memo1 = {Ansi(u"旧标题")};
-    host.memo2 = {Ansi(u"旧$行")};
+    host.edit1 = toGbk(sub(edit1));
+    host.edit3 = toGbk(edit3);
+    host.memo1 = {gbk(u"旧标题")};
+    host.memo2 = {gbk(u"旧$行")};
     HttpClient idHTTP1, idHTTP2;
     HintChecked listClient(idHTTP1), episodeClient(idHTTP2);
-    const RunResult result = RunAnalyzer(site, host, listClient, episodeClient, SiteSettings::load());
+    const RunResult result = runAnalyzer(site, listClient, episodeClient, SiteSettings::load(), host);
 
     QCOMPARE(decoded(host.memo1), memo1);
     QCOMPARE(decoded(host.memo2), memo2);
-    QCOMPARE(FromAnsi(host.edit1), sub(edit1After));
-    QCOMPARE(FromAnsi(host.edit3), edit3After);
+    QCOMPARE(fromGbk(host.edit1), sub(edit1After));
+    QCOMPARE(fromGbk(host.edit3), edit3After);
     QCOMPARE(host.messages, sub(messages));
     QStringList seen;
     for (const QByteArray &t : server.targets())
@@ -512,7 +518,7 @@ void TstSites::youkuPageCountReadAfterFirstFetch()
             host.edit3 = afterFirstFetch.toLatin1();  // the user types while the first page loads
         return reply;
     });
-    const RunResult result = RunAnalyzer(SiteYouku, host, listClient, served, SiteSettings::defaults());
+    const RunResult result = runAnalyzer(SiteId::Youku, listClient, served, SiteSettings::defaults(), host);
 
     QStringList expected{typed};
     QStringList lines;
@@ -533,14 +539,14 @@ void TstSites::youkuPageCountReadAfterFirstFetch()
 // of the page the address belongs to: UTF-8 for Youku and 偶偶网, GBK for 56.
 void TstSites::addressesInThePagesCharset_data()
 {
-    QTest::addColumn<int>("site");
+    QTest::addColumn<SiteId>("site");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("routes");  // target = page text, in the site's charset
     QTest::addColumn<QStringList>("targets");
     QTest::addColumn<QStringList>("memo2");
 
     QTest::newRow("youku, UTF-8")
-        << 1 << QStringLiteral("{{BASE}}youku/天龙.html")
+        << SiteId::Youku << QStringLiteral("{{BASE}}youku/天龙.html")
         << QStringList{QStringLiteral("/youku/%E5%A4%A9%E9%BE%99.html = <a class=\"hover\">1</a>orderby_1"),
                        QStringLiteral("/youku/%E5%A4%A9%E9%BE%99_orderby_1_page_1.html = <a rel=\"priv\" "
                                       "href=\"{{BASE}}youku/v/第1集 高清.html\" target=\"_blank\" title=\"第1集\">"),
@@ -551,7 +557,7 @@ void TstSites::addressesInThePagesCharset_data()
                        QStringLiteral("/youku/v/%E7%AC%AC1%E9%9B%86%20%E9%AB%98%E6%B8%85.html")}
         << QStringList{QStringLiteral("第1集$XM1")};
     QTest::newRow("oouu, UTF-8")
-        << 7 << QStringLiteral("{{BASE}}oouu/仙剑.html")
+        << SiteId::Oouu << QStringLiteral("{{BASE}}oouu/仙剑.html")
         << QStringList{QStringLiteral("/oouu/%E4%BB%99%E5%89%91/1.html = <li class=\"spename\"><a "
                                       "href=\"{{BASE}}oouu/播放/1.html\" target=\"_blank\">"),
                        QStringLiteral("/oouu/%E6%92%AD%E6%94%BE/1.html = <h1>第1集</h1>\"flashvars\",\"id=O1\"")}
@@ -559,7 +565,7 @@ void TstSites::addressesInThePagesCharset_data()
                        QStringLiteral("/oouu/%E6%92%AD%E6%94%BE/1.html")}
         << QStringList{QStringLiteral("第1集$O1")};
     QTest::newRow("56, GBK")
-        << 5 << QStringLiteral("{{BASE}}site56/家有/album-aid-1.html")
+        << SiteId::Site56 << QStringLiteral("{{BASE}}site56/家有/album-aid-1.html")
         << QStringList{QStringLiteral("/site56/%BC%D2%D3%D0/album-p-1_aid-1.html = <p class=\"videoImg\"><a "
                                       "href=\"v_儿女.html\"><img title=\"第1集\">"),
                        QStringLiteral("/site56/%BC%D2%D3%D0/v_%B6%F9%C5%AE.html = value=\"http://www.56.com/n_F1.swf")}
@@ -570,7 +576,7 @@ void TstSites::addressesInThePagesCharset_data()
 
 void TstSites::addressesInThePagesCharset()
 {
-    QFETCH(int, site);
+    QFETCH(SiteId, site);
     QFETCH(QString, typed);
     QFETCH(QStringList, routes);
     QFETCH(QStringList, targets);
@@ -578,18 +584,18 @@ void TstSites::addressesInThePagesCharset()
 
     server.clearRoutes();
     server.clearRequests();
-    const bool utf8 = site != Site56;
+    const bool utf8 = siteOf(site).charset == Charset::Utf8;
     for (const QString &route : routes) {
         const qsizetype at = route.indexOf(QStringLiteral(" = "));
         const QString body = sub(route.mid(at + 3));
-        server.serveBytes(route.left(at).toLatin1(), utf8 ? body.toUtf8() : ToAnsi(body));
+        server.serveBytes(route.left(at).toLatin1(), utf8 ? body.toUtf8() : toGbk(body));
     }
     FakeHost host;
-    host.edit1 = ToAnsi(sub(typed));
+    host.edit1 = toGbk(sub(typed));
     host.edit3 = "1";
     HttpClient idHTTP1, idHTTP2;
     SiteSettings settings = SiteSettings::defaults();
-    RunAnalyzer(site, host, idHTTP1, idHTTP2, settings);
+    runAnalyzer(site, idHTTP1, idHTTP2, settings, host);
     QList<QByteArray> want;
     for (const QString &t : targets)
         want.append(t.toLatin1());
@@ -623,7 +629,7 @@ void TstSites::listPagesAnnouncedAhead()
                    "<p class=\"videoImg\"><a href=\"v_1.html\">title=\"A\">"
                    "<p class=\"videoImg\"><a href=\"v_2.html\">title=\"B\">");
     Recording episode(episodeGets, episodeHints, "value=\"http://www.56.com/n_X.swf");
-    const RunResult result = RunAnalyzer(Site56, host, list, episode, SiteSettings::defaults());
+    const RunResult result = runAnalyzer(SiteId::Site56, list, episode, SiteSettings::defaults(), host);
 
     QCOMPARE(int(result.outcome), int(collect::Outcome::Done));
     QCOMPARE(listGets.size(), 130);
@@ -660,12 +666,47 @@ void TstSites::faultInsideRun()
             throw std::bad_alloc();
         return webreq::Reply::success("name=\"ckvalue\" value=\"1-2\">target=\"_blank\" title=\"T\">");
     });
-    const RunResult result = RunAnalyzer(SiteSina, host, client, client, SiteSettings::defaults());
+    const RunResult result = runAnalyzer(SiteId::Sina, client, client, SiteSettings::defaults(), host);
     QCOMPARE(int(result.outcome), int(collect::Outcome::BrokeOff));
     QCOMPARE(decoded(host.memo2), QStringList{QStringLiteral("T$1&uid=2")});
     QCOMPARE(decoded(result.episodeLines), QStringList{QStringLiteral("T$1&uid=2")});
     QCOMPARE(host.messages, QStringList{QStringLiteral("提示|采集时出错,本次采集已停止.")});
     QCOMPARE(result.messages.texts, QStringList{QStringLiteral("采集时出错,本次采集已停止.")});
+}
+
+void TstSites::badAddress_data()
+{
+    QTest::addColumn<SiteId>("site");
+    QTest::addColumn<QByteArray>("pageCount");
+    QTest::addColumn<bool>("firstFetchFails");
+    QTest::addColumn<bool>("badAddress");
+    QTest::newRow("no whole number") << SiteId::Sina << QByteArray("two") << false << true;
+    QTest::newRow("too large") << SiteId::Oouu << QByteArray("1000001") << false << true;
+    QTest::newRow("first fetch fails") << SiteId::Sina << QByteArray("1") << true << false;
+    QTest::newRow("feed fails") << SiteId::Tudou << QByteArray() << true << false;
+    QTest::newRow("a good run") << SiteId::Sina << QByteArray("1") << false << false;
+}
+
+// Bad input of the user's is told apart from a first fetch that failed, though both
+// collect nothing.
+void TstSites::badAddress()
+{
+    QFETCH(SiteId, site);
+    QFETCH(QByteArray, pageCount);
+    QFETCH(bool, firstFetchFails);
+    QFETCH(bool, badAddress);
+    FakeHost host;
+    host.edit1 = "http://site.test/a.html";
+    host.edit3 = pageCount;
+    webreq::FunctionFetcher client([&](const QString &address) -> webreq::Reply {
+        if (firstFetchFails)
+            return webreq::Reply::failed(webreq::Failure::Status, address, 404);
+        return webreq::Reply::success("name=\"ckvalue\" value=\"1-2\">target=\"_blank\" title=\"T\">");
+    });
+    const RunResult result = runAnalyzer(site, client, client, SiteSettings::defaults(), host);
+    QCOMPARE(result.badAddress, badAddress);
+    if (badAddress || firstFetchFails)
+        QCOMPARE(int(result.outcome), int(collect::Outcome::NotStarted));
 }
 
 QTEST_GUILESS_MAIN(TstSites)

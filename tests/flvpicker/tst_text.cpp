@@ -35,7 +35,7 @@ void TstText::markerPos_data()
     QTest::newRow("empty marker") << QByteArray() << QByteArray("abc") << qsizetype(0);
     QTest::newRow("empty text") << QByteArray("a") << QByteArray() << qsizetype(0);
     QTest::newRow("letter case counts") << QByteArray("Title") << QByteArray("title=") << qsizetype(0);
-    QTest::newRow("right after a double-byte character") << QByteArray("\">") << Ansi(u"中文\">") << qsizetype(5);
+    QTest::newRow("right after a double-byte character") << QByteArray("\">") << gbk(u"中文\">") << qsizetype(5);
     QTest::newRow("marker longer than text") << QByteArray("abcd") << QByteArray("abc") << qsizetype(0);
 }
 
@@ -44,7 +44,7 @@ void TstText::markerPos()
     QFETCH(QByteArray, marker);
     QFETCH(QByteArray, text);
     QFETCH(qsizetype, expected);
-    QCOMPARE(MarkerPos(marker, text), expected);
+    QCOMPARE(flvpicker::markerPos(marker, text), expected);
 }
 
 void TstText::cutText_data()
@@ -62,8 +62,7 @@ void TstText::cutText_data()
     QTest::newRow("negative count") << t << qsizetype(2) << qsizetype(-1) << QByteArray();
     QTest::newRow("zero count") << t << qsizetype(2) << qsizetype(0) << QByteArray();
     QTest::newRow("count past the end") << t << qsizetype(4) << qsizetype(100) << QByteArray("def");
-    QTest::newRow("a Chinese character is two units")
-        << Ansi(u"中文ab") << qsizetype(3) << qsizetype(3) << Ansi(u"文a");
+    QTest::newRow("a Chinese character is two units") << gbk(u"中文ab") << qsizetype(3) << qsizetype(3) << gbk(u"文a");
 }
 
 void TstText::cutText()
@@ -72,7 +71,7 @@ void TstText::cutText()
     QFETCH(qsizetype, start);
     QFETCH(qsizetype, count);
     QFETCH(QByteArray, expected);
-    QCOMPARE(CutText(text, start, count), expected);
+    QCOMPARE(flvpicker::cutText(text, start, count), expected);
 }
 
 void TstText::textFrom_data()
@@ -85,7 +84,7 @@ void TstText::textFrom_data()
     QTest::newRow("skip one more") << QByteArray("ab<x>/cd") << QByteArray("<x>") << qsizetype(4) << QByteArray("cd");
     QTest::newRow("missing marker drops skip-1 units")
         << QByteArray("abcdef") << QByteArray("zz") << qsizetype(3) << QByteArray("cdef");
-    QTest::newRow("after Chinese text") << Ansi(u"中文<b>x") << QByteArray("<b>") << qsizetype(3) << QByteArray("x");
+    QTest::newRow("after Chinese text") << gbk(u"中文<b>x") << QByteArray("<b>") << qsizetype(3) << QByteArray("x");
     QTest::newRow("marker at the end") << QByteArray("ab<x>") << QByteArray("<x>") << qsizetype(3) << QByteArray();
 }
 
@@ -95,7 +94,7 @@ void TstText::textFrom()
     QFETCH(QByteArray, marker);
     QFETCH(qsizetype, skip);
     QFETCH(QByteArray, expected);
-    QCOMPARE(TextFrom(text, marker, skip), expected);
+    QCOMPARE(flvpicker::textFrom(text, marker, skip), expected);
 }
 
 void TstText::textUpTo_data()
@@ -106,7 +105,7 @@ void TstText::textUpTo_data()
     QTest::newRow("before the marker") << QByteArray("abc\">d\">") << QByteArray("\">") << QByteArray("abc");
     QTest::newRow("missing marker") << QByteArray("abc") << QByteArray("\">") << QByteArray();
     QTest::newRow("marker first") << QByteArray("\">abc") << QByteArray("\">") << QByteArray();
-    QTest::newRow("Chinese before it") << Ansi(u"第1集</a>") << QByteArray("</a>") << Ansi(u"第1集");
+    QTest::newRow("Chinese before it") << gbk(u"第1集</a>") << QByteArray("</a>") << gbk(u"第1集");
 }
 
 void TstText::textUpTo()
@@ -114,7 +113,7 @@ void TstText::textUpTo()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, marker);
     QFETCH(QByteArray, expected);
-    QCOMPARE(TextUpTo(text, marker), expected);
+    QCOMPARE(flvpicker::textUpTo(text, marker), expected);
 }
 
 void TstText::replaceEvery_data()
@@ -139,7 +138,7 @@ void TstText::replaceEvery_data()
                                               << QByteArray("a") << QByteArray("-") << QByteArray("\xB0\x41-");
     QTest::newRow("double-byte characters are not case-folded")
         << QByteArray("\xB0\x61") << QByteArray("\xB0\x41") << QByteArray("-") << QByteArray("\xB0\x61");
-    QTest::newRow("Chinese text") << Ansi(u"第一集第二集") << Ansi(u"集") << QByteArray("-") << Ansi(u"第一-第二-");
+    QTest::newRow("Chinese text") << gbk(u"第一集第二集") << gbk(u"集") << QByteArray("-") << gbk(u"第一-第二-");
     QTest::newRow("removed") << QByteArray(" a b ") << QByteArray(" ") << QByteArray() << QByteArray("ab");
 }
 
@@ -149,7 +148,7 @@ void TstText::replaceEvery()
     QFETCH(QByteArray, oldText);
     QFETCH(QByteArray, newText);
     QFETCH(QByteArray, expected);
-    QCOMPARE(ReplaceEvery(text, oldText, newText), expected);
+    QCOMPARE(flvpicker::replaceEvery(text, oldText, newText), expected);
 }
 
 void TstText::utf8ToAnsi_data()
@@ -158,8 +157,8 @@ void TstText::utf8ToAnsi_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("ASCII as it is") << QByteArray("<a href=\"x\">") << QByteArray("<a href=\"x\">");
     QTest::newRow("empty") << QByteArray() << QByteArray();
-    QTest::newRow("three-byte Chinese") << QByteArray("\xE4\xB8\xAD\xE6\x96\x87!") << Ansi(u"中文!");
-    QTest::newRow("two-byte") << QByteArray("\xC3\xA9") << Ansi(u"é");
+    QTest::newRow("three-byte Chinese") << QByteArray("\xE4\xB8\xAD\xE6\x96\x87!") << gbk(u"中文!");
+    QTest::newRow("two-byte") << QByteArray("\xC3\xA9") << gbk(u"é");
     QTest::newRow("not in code page 936 becomes ?") << QByteArray("a\xE0\xB8\x81"
                                                                   "b")
                                                     << QByteArray("a?b");
@@ -173,7 +172,7 @@ void TstText::utf8ToAnsi_data()
     // A character beyond U+FFFF (an emoji) is four bytes; code page 936 has no place
     // for it, so it becomes "?" and the rest of the page stays.
     QTest::newRow("4-byte emoji") << QByteArray("x\xF0\x9F\x98\x80y") << QByteArray("x?y");
-    QTest::newRow("4-byte at the end") << QByteArray("\xE4\xB8\xAD\xF0\x9F\x98\x80") << Ansi(u"中?");
+    QTest::newRow("4-byte at the end") << QByteArray("\xE4\xB8\xAD\xF0\x9F\x98\x80") << gbk(u"中?");
     QTest::newRow("highest character") << QByteArray("a\xF4\x8F\xBF\xBF") << QByteArray("a?");
     QTest::newRow("4-byte past U+10FFFF") << QByteArray("a\xF4\x90\x80\x80") << QByteArray();
     QTest::newRow("4-byte cut off") << QByteArray("x\xF0\x9F\x98") << QByteArray();
@@ -184,15 +183,15 @@ void TstText::utf8ToAnsi()
 {
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, expected);
-    QCOMPARE(Utf8ToAnsi(body), expected);
+    QCOMPARE(utf8ToGbk(body), expected);
 }
 
 void TstText::ansiRoundTrip()
 {
     const QString s = QStringLiteral("天龙八部 第1集$XM");
-    QCOMPARE(ToAnsi(s).size(), 17);
-    QCOMPARE(FromAnsi(ToAnsi(s)), s);
-    QCOMPARE(ToAnsi(QStringLiteral("a\U0001F600b")), QByteArray("a?b"));
+    QCOMPARE(toGbk(s).size(), 17);
+    QCOMPARE(fromGbk(toGbk(s)), s);
+    QCOMPARE(toGbk(QStringLiteral("a\U0001F600b")), QByteArray("a?b"));
 }
 
 QTEST_GUILESS_MAIN(TstText)

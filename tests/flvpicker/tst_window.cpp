@@ -1,6 +1,7 @@
 // The window with real widgets: its controls, the site selector, the Analyze button
 // with a real run against a loopback server, the message boxes and the list tools.
 
+#include "collect/lines.h"
 #include "flvpicker/listtools.h"
 #include "flvpicker/settings.h"
 #include "flvpicker/tform1.h"
@@ -48,6 +49,7 @@ private slots:
     void controlsFitTheClientArea();
     void tabOrder();
     void siteSelection();
+    void siteButtonsFromTheTable();
     void analyzeWithoutSite();
     void runningAndReady();
     void messageBoxes_data();
@@ -84,7 +86,7 @@ void TstWindow::cleanup()
 
 void TstWindow::cleanupTestCase()
 {
-    QTRY_COMPARE(flvpicker::ActiveRuns(), 0);
+    QTRY_COMPARE(flvpicker::activeRuns(), 0);
     uikit::setMessageHook({});
 }
 
@@ -182,7 +184,7 @@ void TstWindow::windowItself()
     QVERIFY(f & Qt::WindowSystemMenuHint);
     QVERIFY(!(f & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(w.siteNumber(), 0);
+    QCOMPARE(w.site(), std::optional<flvpicker::SiteId>());
     for (QRadioButton *r : w.findChildren<QRadioButton *>())
         QVERIFY(!r->isChecked());
     // The "宋体" boxes draw with an installed CJK font.
@@ -243,7 +245,7 @@ void TstWindow::siteSelection()
 
     QGuiApplication::clipboard()->setText(QStringLiteral("http://v.youku.com/playlist_show_id_1.html"));
     uikit::control<QRadioButton>(&w, "RadioButton1")->click();
-    QCOMPARE(w.siteNumber(), 1);
+    QCOMPARE(w.site(), std::optional(flvpicker::SiteId::Youku));
     QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(),
              QStringLiteral("http://v.youku.com/playlist_show_id_1.html"));
     QTRY_COMPARE(QApplication::focusWidget(), uikit::control<QLineEdit>(&w, "Edit2"));
@@ -258,15 +260,33 @@ void TstWindow::siteSelection()
     QGuiApplication::clipboard()->setText(QStringLiteral("http://www.56.com/w/album-aid-1.html\r\nsecond line"));
     uikit::control<QLineEdit>(&w, "Edit3")->setFocus();
     uikit::control<QRadioButton>(&w, "RadioButton5")->click();
-    QCOMPARE(w.siteNumber(), 5);
+    QCOMPARE(w.site(), std::optional(flvpicker::SiteId::Site56));
     QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), QStringLiteral("http://www.56.com/w/album-aid-1.html"));
     QTRY_COMPARE(QApplication::focusWidget(), uikit::control<QLineEdit>(&w, "Edit2"));
 
     // Nothing on the clipboard: the box stays empty.
     QGuiApplication::clipboard()->clear();
     uikit::control<QRadioButton>(&w, "RadioButton7")->click();
-    QCOMPARE(w.siteNumber(), 7);
+    QCOMPARE(w.site(), std::optional(flvpicker::SiteId::Oouu));
     QCOMPARE(uikit::control<QLineEdit>(&w, "Edit1")->text(), QString());
+}
+
+// One radio button for each row of the site table, in its order, captioned from it.
+void TstWindow::siteButtonsFromTheTable()
+{
+    TForm1 w;
+    w.show();
+    QGuiApplication::clipboard()->clear();
+    const std::span<const flvpicker::Site> all = flvpicker::sites();
+    QCOMPARE(qsizetype(all.size()), w.findChildren<QRadioButton *>().size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const QByteArray name = "RadioButton" + QByteArray::number(qsizetype(i + 1));
+        QRadioButton *r = uikit::control<QRadioButton>(&w, name.constData());
+        QVERIFY2(r, name.constData());
+        QCOMPARE(r->text(), QString::fromUtf16(all[i].caption));
+        r->click();
+        QCOMPARE(w.site(), std::optional(all[i].key));
+    }
 }
 
 void TstWindow::analyzeWithoutSite()
@@ -279,7 +299,7 @@ void TstWindow::analyzeWithoutSite()
     QCOMPARE(uikit::control<QPushButton>(&w, "Button1")->text(), QStringLiteral("开   始   分   析"));
     QVERIFY(uikit::control<QPushButton>(&w, "Button1")->isEnabled());
     QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->text(), QStringLiteral("kept\r\n"));
-    QCOMPARE(flvpicker::ActiveRuns(), 0);
+    QCOMPARE(flvpicker::activeRuns(), 0);
     QVERIFY(server.requests().isEmpty());
 }
 
@@ -438,7 +458,7 @@ void TstWindow::listTools()
         QVERIFY(!uikit::control<uikit::TextBox>(&w, "Memo3")->isVisible());
         // Twice gives back the first order of the lines.
         uikit::control<QPushButton>(&w, "Button6")->click();
-        QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->lines(), flvpicker::SplitLines(memo2).lines);
+        QCOMPARE(uikit::control<uikit::TextBox>(&w, "Memo2")->lines(), collect::splitLines(memo2).lines);
     }
 }
 
@@ -510,12 +530,12 @@ void TstWindow::windowGoneDuringRun()
         uikit::control<QRadioButton>(&w, "RadioButton1")->click();
         uikit::control<QPushButton>(&w, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!hung->requests().isEmpty(), 30000);
-        QCOMPARE(flvpicker::ActiveRuns(), 1);
+        QCOMPARE(flvpicker::activeRuns(), 1);
     }
     // The window is gone while its run still waits; now the fetch fails, and the run
     // must end without showing its message on the destroyed window.
     hung.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(flvpicker::ActiveRuns(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(flvpicker::activeRuns(), 0, 30000);
     QVERIFY(messages.isEmpty());
 }
 

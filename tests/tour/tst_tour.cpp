@@ -3,6 +3,8 @@
 // and it reports a sample server that cannot start instead of passing.
 #include "tour.h"
 
+#include "flvpicker/sites.h"
+
 #include "server.h"
 
 #include <QApplication>
@@ -118,7 +120,8 @@ void TestTour::keepsToItsOwnSettings()
     options.print = [&report](const QString &line) { report << line; };
     const tour::Result result = tour::runTour(options);
     QVERIFY2(result.ok(), qPrintable(report.join(u'\n')));
-    QCOMPARE(result.runs.size(), 7 + 13);
+    // One run for each flvpicker site, and clipharvest's 13.
+    QCOMPARE(result.runs.size(), qsizetype(flvpicker::sites().size()) + 13);
     QVERIFY(result.screenshots.isEmpty());
 
     QCOMPARE(qgetenv("XDG_CONFIG_HOME"), QFile::encodeName(user.path()));
