@@ -1,6 +1,7 @@
 #include "episodelines/settings.h"
 
 #include "episodelines/markers.h"
+#include "reelgather/sites.h"
 #include "settingsfile/settingsfile.h"
 
 #include <QFileInfo>
@@ -102,8 +103,8 @@ QMap<QString, QStringList> settingKeys(const QString &program)
         keys[QStringLiteral("notes")] = QStringList{QStringLiteral("info1"), QStringLiteral("info2")};
         keys[QStringLiteral("files")] = QStringList{QStringLiteral("scratch")};
     } else if (program == QStringLiteral("reelgather")) {
-        keys[QStringLiteral("sites")]
-            = QStringList{QStringLiteral("youku"), QStringLiteral("site56"), QStringLiteral("tudou")};
+        for (const reelgather::Site &row : reelgather::sites())
+            keys[QStringLiteral("sites")] << QLatin1String(row.settingsKey);
         keys[QStringLiteral("about")] = QStringList{QStringLiteral("home")};
     }
     for (const MarkerTable &t : markerTables()) {
