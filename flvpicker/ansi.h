@@ -17,7 +17,7 @@ inline QByteArray gbk(const char16_t *text)
     return toGbk(QString::fromUtf16(text));
 }
 
-// Decodes a page body from UTF-8 the way the original decoder did and converts the
+// Decodes a page body from UTF-8 by the window's own lenient rules and converts the
 // result to code page 936. A lead byte with bit 5 clear starts a two-byte sequence,
 // with bit 5 set a three-byte one, except that a lead 11110xxx starts a four-byte
 // one (a character beyond U+FFFF, which code page 936 holds as "?"); every following

@@ -112,7 +112,7 @@ TForm1::TForm1(QWidget *parent)
     QFont base(QStringLiteral("MS Sans Serif"));
     base.setPixelSize(11);
     setFont(base);
-    // 794 x 620 is the whole window as the old toolkit counted it, its 4-pixel border
+    // 794 x 620 is the whole window as the layout counts it, its 4-pixel border
     // and 26-pixel title bar included; what is left is the area the controls fill,
     // up to x 785 and y 585.
     move(152, 72);

@@ -301,7 +301,7 @@ void Form1::runCollection(int command, Work &&work)
 {
     // A second run of the same command would empty and mix the boxes of the first:
     // its click is ignored. Another command has boxes of its own and runs inside the
-    // yield that took its click, as the old tool's did; a closing window starts none.
+    // yield that took its click; a closing window starts none.
     if ((m_running & bitOf(command)) || (m_running && m_stopRequested))
         return;
     if (m_running && !m_atYield) {

@@ -6,7 +6,7 @@
 // Driving it from code: a click on a "采集" runs that collection to its end and
 // returns; collectionStarted/collectionFinished bracket each run, and isCollecting()
 // tells whether one is under way. While a run yields, a click on its own "采集" is
-// ignored and a click on another tab's runs that collector there, as the old tool did.
+// ignored and a click on another tab's runs that collector there.
 //
 // Each run makes its own fetch engine with the [network] settings of that moment, so a
 // changed settings file counts from the next run, and a run begun at another's yield
@@ -112,7 +112,7 @@ private:
     QLabel *m_siteNameLabel = nullptr;
     QLabel *m_homeLink = nullptr;
 
-    bool m_releaseEndsDoubleClick = false;    // a double-click is one click, as on the old toolkit
+    bool m_releaseEndsDoubleClick = false;    // a double-click counts as one click
     QList<QList<QWidget *>> m_controlsOfTab;  // each collector tab's, then the about tab's
     unsigned m_running = 0;                   // one bit per command whose run is under way
     QList<RunFetcher *> m_fetchers;           // the runs under way, innermost last

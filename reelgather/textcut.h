@@ -12,10 +12,10 @@ namespace reelgather {
 inline const QString kCrLf = QStringLiteral("\r\n");
 
 // The text split at every CR LF, and only there: a lone CR or LF stays inside its line,
-// as the old tool's pages were cut (collect::lines would break there too). A text
-// without CR LF is one line, and one ending in CR LF ends in an empty line, so that
-// joining with CR LF gives the text back. Scans start at line 1: line 0 is never
-// examined.
+// which is where the pages' markers expect a line to end (collect::lines would break
+// at the others too). A text without CR LF is one line, and one ending in CR LF ends
+// in an empty line, so that joining with CR LF gives the text back. Scans start at
+// line 1: line 0 is never examined.
 QStringList splitAtCrLf(const QString &text);
 
 // The characters before the first occurrence of marker, or nullopt when the line
