@@ -7,6 +7,7 @@
 #include "clipharvest/site56.h"
 #include "clipharvest/trimmer.h"
 #include "settingsfile/markers.h"
+#include "settingsfile/network.h"
 #include "uikit/inputhold.h"
 #include "uikit/messagebox.h"
 #include "webreq/webreq.h"
@@ -423,7 +424,8 @@ void Form1::connectHandlers()
 }
 
 CommandFetcher::CommandFetcher(const bool &closing)
-    : m_engine(webreq::Engine::tabbed(webreq::readNetworkSettings(QStringLiteral("clipharvest")))), m_closing(closing)
+    : m_engine(webreq::Engine::tabbed(settingsfile::readNetworkSettings(QStringLiteral("clipharvest")))),
+      m_closing(closing)
 {
 }
 

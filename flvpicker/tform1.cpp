@@ -7,6 +7,7 @@
 #include "flvpicker/settings.h"
 #include "flvpicker/windowhost.h"
 #include "settingsfile/markers.h"
+#include "settingsfile/network.h"
 #include "webreq/webreq.h"
 #include "uikit/messagebox.h"
 
@@ -162,7 +163,7 @@ TForm1::TForm1(QWidget *parent)
     Button1 = button("Button1", 205, 68, 220, 25, kReadyCaption);
     Edit1 = edit("Edit1", 90, 40, 551, 19);
     Edit1->setFont(songti(13));
-    settleClients(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
+    settleClients(settingsfile::readNetworkSettings(QStringLiteral("flvpicker")));
     Label1 = label("Label1", 16, 43, 73, 13, u"专辑地址:", 13);
     RadioButton1 = radio("RadioButton1", 16, 8, 81, 17, u"优酷网");
     RadioButton2 = radio("RadioButton2", 120, 8, 81, 17, u"六间房");
@@ -306,7 +307,7 @@ void TForm1::startRun(int site)
         !told.isEmpty())
         uikit::showMessage(this, told, QString::fromUtf16(kMessageCaption));
     // Read at each run, so that a changed [network] section takes effect at the next.
-    settleClients(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
+    settleClients(settingsfile::readNetworkSettings(QStringLiteral("flvpicker")));
     std::shared_ptr<RunLink> link = m_link;
     std::shared_ptr<HttpClient> list = IdHTTP1;
     std::shared_ptr<HttpClient> episode = IdHTTP2;

@@ -4,6 +4,7 @@
 #include "reelgather/globe.h"
 #include "reelgather/markertables.h"
 #include "settingsfile/markers.h"
+#include "settingsfile/network.h"
 #include "uikit/inputhold.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
@@ -112,7 +113,7 @@ private:
 // left of the look-ahead is announced again when this run resumes.
 class RunFetcher final : public webreq::Fetcher {
 public:
-    RunFetcher() : m_engine(webreq::Engine::tabbed(webreq::readNetworkSettings(QStringLiteral("reelgather")))) {}
+    RunFetcher() : m_engine(webreq::Engine::tabbed(settingsfile::readNetworkSettings(QStringLiteral("reelgather")))) {}
 
     webreq::Reply get(const QString &address) override
     {

@@ -313,9 +313,12 @@ struct Engine::Impl {
     explicit Impl(const EngineConfig &c) : config(c)
     {
         initCurl();
-        config.network.connections = std::clamp(config.network.connections, 1, NetworkSettings::kMaxConnections);
-        config.network.retries = std::clamp(config.network.retries, 0, NetworkSettings::kMaxRetries);
-        config.network.pauseMs = std::clamp(config.network.pauseMs, 0, NetworkSettings::kMaxPauseMs);
+        config.network.connections = std::clamp(config.network.connections, NetworkSettings::kMinConnections,
+                                                NetworkSettings::kMaxConnections);
+        config.network.retries
+            = std::clamp(config.network.retries, NetworkSettings::kMinRetries, NetworkSettings::kMaxRetries);
+        config.network.pauseMs
+            = std::clamp(config.network.pauseMs, NetworkSettings::kMinPauseMs, NetworkSettings::kMaxPauseMs);
         multi = curl_multi_init();
         // The cookie store lives in the engine's own share, so that every handle of the
         // engine sees it. A handle takes one share only, so an engine that keeps cookies

@@ -23,24 +23,21 @@
 
 namespace webreq {
 
-// The [network] section of a program's settings file.
+// How hard an engine may press on the network: what the [network] section of a
+// settings file says (settingsfile/network.h reads it). An engine clamps each value
+// into its range.
 struct NetworkSettings {
     int connections = 1;  // 1..8: transfers of one engine in flight at once
     int retries = 2;      // 0..5: further attempts after a transport failure
     int pauseMs = 0;      // 0..10000: least time between the starts of two requests to one host
 
+    static constexpr int kMinConnections = 1, kMinRetries = 0, kMinPauseMs = 0;
     static constexpr int kMaxConnections = 8;
     static constexpr int kMaxRetries = 5;
     static constexpr int kMaxPauseMs = 10000;
 
     bool operator==(const NetworkSettings &) const = default;
 };
-
-// Reads [network] connections, retries and pause from the program's settings file
-// (with its command-line overrides). A missing key takes its default silently; a value
-// out of range or not a whole number takes the key's default and is told once on
-// standard error.
-NetworkSettings readNetworkSettings(const QString &program);
 
 struct EngineConfig {
     enum class Addresses {

@@ -1,18 +1,15 @@
 // The fetch engine against loopback servers: both configurations, fetching ahead over
-// one and several connections, retries, the pause, abandoning, and [network].
+// one and several connections, retries, the pause and abandoning.
 
 #include "loopbackserver.h"
 #include "pacedserver.h"
 #include "startlog.h"
-#include "stderrcapture.h"
 #include "timing.h"
 
-#include "settingsfile/settingsfile.h"
 #include "webreq/engine.h"
 #include "webreq/webreq.h"
 
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <chrono>
@@ -59,11 +56,7 @@ class TstEngine : public QObject {
 
 private slots:
     void init() { webreq::setLimits(webreq::Limits{}); }
-    void cleanup()
-    {
-        webreq::setWaitHook({});
-        settingsfile::clearOverrides();
-    }
+    void cleanup() { webreq::setWaitHook({}); }
 
     // flvpicker's configuration, as its HTTP client has always behaved.
     void flvpickerHeaders();
@@ -104,10 +97,6 @@ private slots:
     void suspendKeepsRepliesIn();
     void abandonDuringRetryWait();
     void nestedGetOnTheWaitingEngine();
-
-    void networkSettings_data();
-    void networkSettings();
-    void networkSettingsOverride();
 };
 
 void TstEngine::flvpickerHeaders()
@@ -991,77 +980,6 @@ void TstEngine::nestedGetOnTheWaitingEngine()
     QVERIFY(once);
     QCOMPARE(nested.failure, Failure::Other);
     QCOMPARE(other, QByteArray("quick"));
-}
-
-void TstEngine::networkSettings_data()
-{
-    QTest::addColumn<QByteArray>("section");
-    QTest::addColumn<int>("connections");
-    QTest::addColumn<int>("retries");
-    QTest::addColumn<int>("pauseMs");
-    QTest::addColumn<QByteArray>("message");
-    const QByteArray none;
-    QTest::newRow("no section") << QByteArray("[sites]\nyouku=http://y.example/\n") << 1 << 2 << 0 << none;
-    QTest::newRow("empty values") << QByteArray("[network]\nconnections=\nretries=\npause=\n") << 1 << 2 << 0 << none;
-    QTest::newRow("all set") << QByteArray("[network]\nconnections=4\nretries=0\npause=250\n") << 4 << 0 << 250 << none;
-    QTest::newRow("the limits") << QByteArray("[network]\nconnections=8\nretries=5\npause=10000\n") << 8 << 5 << 10000
-                                << none;
-    QTest::newRow("connections 0") << QByteArray("[network]\nconnections=0\nretries=3\n") << 1 << 3 << 0
-                                   << QByteArray("network/connections in %1: not a whole number from 1 to 8; using 1");
-    QTest::newRow("connections 9") << QByteArray("[network]\nconnections=9\n") << 1 << 2 << 0
-                                   << QByteArray("network/connections in %1: not a whole number from 1 to 8; using 1");
-    QTest::newRow("connections text") << QByteArray("[network]\nconnections=four\npause=20\n") << 1 << 2 << 20
-                                      << QByteArray(
-                                             "network/connections in %1: not a whole number from 1 to 8; using 1");
-    QTest::newRow("retries 6") << QByteArray("[network]\nretries=6\n") << 1 << 2 << 0
-                               << QByteArray("network/retries in %1: not a whole number from 0 to 5; using 2");
-    QTest::newRow("retries -1") << QByteArray("[network]\nretries=-1\nconnections=2\n") << 2 << 2 << 0
-                                << QByteArray("network/retries in %1: not a whole number from 0 to 5; using 2");
-    QTest::newRow("pause 10001") << QByteArray("[network]\npause=10001\n") << 1 << 2 << 0
-                                 << QByteArray("network/pause in %1: not a whole number from 0 to 10000; using 0");
-    QTest::newRow("pause 1.5") << QByteArray("[network]\npause=1.5\n") << 1 << 2 << 0
-                               << QByteArray("network/pause in %1: not a whole number from 0 to 10000; using 0");
-    QTest::newRow("pause text") << QByteArray("[network]\npause=slow\n") << 1 << 2 << 0
-                                << QByteArray("network/pause in %1: not a whole number from 0 to 10000; using 0");
-    QTest::newRow("malformed file") << QByteArray("[network]\nconnections=4\n[sites\nx=1\n") << 1 << 2 << 0
-                                    << QByteArray("%1: not a valid settings file; using the defaults");
-}
-
-void TstEngine::networkSettings()
-{
-    QFETCH(QByteArray, section);
-    QFETCH(int, connections);
-    QFETCH(int, retries);
-    QFETCH(int, pauseMs);
-    QFETCH(QByteArray, message);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("enginetest.ini"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(section);
-    file.close();
-    settingsfile::setFileOverride(QStringLiteral("enginetest"), path);
-
-    testsupport::StderrCapture capture;
-    const NetworkSettings first = webreq::readNetworkSettings(QStringLiteral("enginetest"));
-    const NetworkSettings again = webreq::readNetworkSettings(QStringLiteral("enginetest"));
-    const QList<QByteArray> lines = capture.linesStartingWith("enginetest:");
-    QCOMPARE(first, (NetworkSettings{connections, retries, pauseMs}));
-    QCOMPARE(again, first);
-    if (message.isEmpty()) {
-        QCOMPARE(lines, QList<QByteArray>{});
-    } else {
-        QCOMPARE(lines, QList<QByteArray>{"enginetest: ignoring " + message.replace("%1", path.toLocal8Bit())});
-    }
-}
-
-void TstEngine::networkSettingsOverride()
-{
-    settingsfile::setFileOverride(QStringLiteral("enginetest"), QStringLiteral("/nonexistent/enginetest.ini"));
-    settingsfile::setValueOverride(QStringLiteral("enginetest"), QStringLiteral("network/connections"),
-                                   QStringLiteral("6"));
-    settingsfile::setValueOverride(QStringLiteral("enginetest"), QStringLiteral("network/pause"), QStringLiteral("75"));
-    QCOMPARE(webreq::readNetworkSettings(QStringLiteral("enginetest")), (NetworkSettings{6, 2, 75}));
 }
 
 QTEST_GUILESS_MAIN(TstEngine)
