@@ -10,7 +10,7 @@
 #include "settingsfile/network.h"
 #include "uikit/inputhold.h"
 #include "uikit/messagebox.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

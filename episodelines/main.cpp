@@ -13,7 +13,7 @@
 #include "episodelines/site_commands.h"
 #include "episodelines/terminal.h"
 #include "settingsfile/settingsfile.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "flvpicker/windowhost.h"
 #include "settingsfile/markers.h"
 #include "settingsfile/network.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 #include "uikit/messagebox.h"
 
 #include <QApplication>

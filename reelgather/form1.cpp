@@ -9,7 +9,6 @@
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
 #include "webreq/engine.h"
-#include "webreq/webreq.h"
 
 #include <utility>
 

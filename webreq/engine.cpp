@@ -1,7 +1,5 @@
 #include "webreq/engine.h"
 
-#include "webreq/webreq.h"
-
 #include <QElapsedTimer>
 #include <QHash>
 #include <QUrl>
@@ -55,8 +53,8 @@ void initCurl()
 }
 
 // One connection cache (and name cache) for every engine of the tabbed kind in the
-// process: the programs create a request object per fetch, and a run of fetches to one
-// host must still travel over one connection.
+// process: a caller may make an engine per fetch, and a run of fetches to one host must
+// still travel over one connection.
 class SharedCache {
 public:
     static SharedCache &instance()
@@ -190,8 +188,8 @@ milliseconds retryDelay(int attempt)
 }
 
 // When the last request to each host started, for the pause: one table for the whole
-// process, so that the pause holds between the requests of every engine (flvpicker's
-// two clients, a run inside another run's yield), on whatever thread they fetch. A
+// process, so that the pause holds between the requests of every engine (two clients of
+// one program, a run inside another run's yield), on whatever thread they fetch. A
 // host is its name and port.
 class HostStarts {
 public:
@@ -229,6 +227,15 @@ int elapsedMs(Clock::time_point from, Clock::time_point to)
 }
 
 }  // namespace
+
+bool isFetchable(const QString &url)
+{
+    const QUrl u(url.trimmed(), QUrl::TolerantMode);
+    if (!u.isValid() || u.host().isEmpty())
+        return false;
+    const QString scheme = u.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
 
 Limits limits()
 {
@@ -714,18 +721,8 @@ const EngineConfig &Engine::config() const
 
 Reply Engine::get(const QString &address)
 {
-    QString text;
-    Reply r = fetch(address, &text);
-    if (!r.ok)
-        r.reason = QStringLiteral("%1: %2").arg(address, text);
-    return r;
-}
-
-Reply Engine::fetch(const QString &address, QString *text)
-{
     auto fail = [&](Failure why, const QString &what) {
-        *text = what;
-        return Reply::failed(why, what);
+        return Reply::failed(why, QStringLiteral("%1: %2").arg(address, what));
     };
     if (!m)
         return fail(Failure::Other, QStringLiteral("no fetch engine"));
@@ -754,8 +751,10 @@ Reply Engine::fetch(const QString &address, QString *text)
     std::unique_ptr<Transfer> front = std::move(queue.front());
     queue.pop_front();
     m->sendAhead();
-    *text = front->text;
-    return std::move(front->reply);
+    Reply r = std::move(front->reply);
+    if (!r.ok)
+        r.reason = QStringLiteral("%1: %2").arg(address, front->text);
+    return r;
 }
 
 void Engine::expect(const QStringList &addresses)

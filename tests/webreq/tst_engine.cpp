@@ -7,7 +7,6 @@
 #include "timing.h"
 
 #include "webreq/engine.h"
-#include "webreq/webreq.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -971,7 +970,8 @@ void TstEngine::nestedGetOnTheWaitingEngine()
         if (!once) {
             once = true;
             nested = engine.get(server.url("quick"));
-            other = webreq::fetchBody(server.url("quick")).value_or("failed");
+            const webreq::Reply own = Engine::tabbed(NetworkSettings{1, 0, 0}).get(server.url("quick"));
+            other = own.ok ? own.body : QByteArray("failed");
         }
         return true;
     });
