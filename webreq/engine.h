@@ -141,7 +141,9 @@ public:
     static Engine tabbed(const NetworkSettings &network = {}) { return Engine(EngineConfig::tabbed(network)); }
     static Engine flvpicker(const NetworkSettings &network = {}) { return Engine(EngineConfig::flvpicker(network)); }
 
-    // Blocks until the reply is in or the fetch failed (after its retries). While it
+    // Blocks until the reply is in or the fetch failed (after its retries). A fault of
+    // libcurl's (a handle it cannot make, an option it refuses) fails the fetch with
+    // Failure::Other and libcurl's words; it is never passed over. While it
     // waits, the thread's wait hook has its turn about every waitHookInterval; when the
     // hook returns false every transfer of this engine is abandoned, the announced
     // addresses are forgotten, and this get() fails with Failure::Abandoned. The engine

@@ -1,6 +1,6 @@
 // Single fetches of the tabbed kind of engine against loopback servers: what comes back
 // for each status, redirects, the addresses refused, the limits, the wait hook, broken
-// connections and the shared connection cache.
+// connections, the shared connection cache, and a fault of libcurl's told as a failure.
 
 #include "faultserver.h"
 #include "loopbackserver.h"
@@ -270,6 +270,44 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.reason));
         QCOMPARE(webreq::decodeCp936(r.body), QStringLiteral("５６专辑 .swf"));
         QVERIFY(!fetchOnce(QStringLiteral("file:///etc/passwd")).ok);
+    }
+
+    // An option libcurl refuses fails the fetch with its name and libcurl's words, before
+    // anything is sent; the engine never goes on with a handle set up only in part.
+    void refusedOptionFailsTheFetch()
+    {
+        LoopbackServer server;
+        server.serveBytes("/p", "page");
+        webreq::EngineConfig config = webreq::EngineConfig::tabbed();
+        config.userAgent = QByteArray(8000001, 'u');  // past libcurl's most for a text option
+        Engine engine(config);
+        for (int i = 0; i < 2; ++i) {
+            const webreq::Reply r = engine.get(server.url("p"));
+            QVERIFY(!r.ok);
+            QCOMPARE(r.failure, Failure::Other);
+            QCOMPARE(r.attempts, 0);
+            QVERIFY2(r.reason.startsWith(server.url("p")
+                                         + QStringLiteral(": the request could not be set up: "
+                                                          "libcurl refused CURLOPT_USERAGENT: ")),
+                     qPrintable(r.reason));
+        }
+        QCOMPARE(server.requests().size(), 0);
+    }
+
+    // A refused address on a handle used before must not fetch the address before it.
+    void refusedAddressIsNotTheOneBefore()
+    {
+        LoopbackServer server;
+        server.serveBytes("/p", "page");
+        Engine engine = Engine::tabbed(NetworkSettings{1, 0, 0});
+        QCOMPARE(bodyOrFailed(engine.get(server.url("p"))), QByteArray("page"));
+        const QString tooLong = server.url(QStringLiteral("p?") + QString(8000001, u'q'));
+        const webreq::Reply r = engine.get(tooLong);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.failure, Failure::Other);
+        QVERIFY(r.reason.contains(QStringLiteral("libcurl refused CURLOPT_URL: ")));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(bodyOrFailed(engine.get(server.url("p"))), QByteArray("page"));
     }
 };
 
