@@ -132,7 +132,7 @@ std::unique_ptr<webreq::Fetcher> flvpickerEpisodeClient()
 {
     const QString program = QStringLiteral("flvpicker");
     return std::make_unique<flvpicker::HttpClient>(
-        commandLineConfig(webreq::EngineConfig::flvpicker(settingsfile::readNetworkSettings(program)), program),
+        commandLineConfig(webreq::EngineConfig::session(settingsfile::readNetworkSettings(program)), program),
         flvpicker::HttpClient::Ahead::Always);
 }
 
@@ -144,7 +144,7 @@ std::unique_ptr<webreq::Fetcher> programEngine(const QString &program)
     // its list client (IdHTTP1), which fetches ahead only with several connections.
     if (program == QStringLiteral("flvpicker"))
         return std::make_unique<flvpicker::HttpClient>(
-            commandLineConfig(webreq::EngineConfig::flvpicker(network), program),
+            commandLineConfig(webreq::EngineConfig::session(network), program),
             flvpicker::HttpClient::Ahead::WithSeveralConnections);
     return std::make_unique<webreq::Engine>(commandLineConfig(webreq::EngineConfig::tabbed(network), program));
 }

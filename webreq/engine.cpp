@@ -274,7 +274,7 @@ EngineConfig EngineConfig::tabbed(const NetworkSettings &network)
     return c;
 }
 
-EngineConfig EngineConfig::flvpicker(const NetworkSettings &network)
+EngineConfig EngineConfig::session(const NetworkSettings &network)
 {
     EngineConfig c;
     c.addresses = Addresses::Bytes;
@@ -284,7 +284,7 @@ EngineConfig EngineConfig::flvpicker(const NetworkSettings &network)
     c.followRedirects = false;
     c.anyStatus = false;
     c.timeLimits = false;
-    c.maxBodyBytes = kFlvpickerMaxBody;
+    c.maxBodyBytes = kSessionMaxBody;
     c.sharedCache = false;
     c.noProxy = true;
     c.http11 = true;

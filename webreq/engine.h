@@ -109,11 +109,11 @@ struct EngineConfig {
     // redirects followed up to limits().maxRedirects, every status a body (an error page
     // is a page), the limits of webreq::limits(), the shared connection and name cache.
     static EngineConfig tabbed(const NetworkSettings &network = {});
-    // flvpicker's HTTP client: its three headers over HTTP/1.1, its own cookie store and
-    // kept-alive connection, no proxy, no redirects, 2xx only, no read time-out, and a
-    // body limit of its own.
-    static EngineConfig flvpicker(const NetworkSettings &network = {});
-    static constexpr qint64 kFlvpickerMaxBody = qint64(64) * 1024 * 1024;
+    // An engine that keeps a session, as a classic desktop HTTP client does: its three
+    // headers over HTTP/1.1, its own cookie store and kept-alive connection, no proxy,
+    // no redirects, 2xx only, no read time-out, and a body limit of its own.
+    static EngineConfig session(const NetworkSettings &network = {});
+    static constexpr qint64 kSessionMaxBody = qint64(64) * 1024 * 1024;
 };
 
 // An address in a page's own code page as it goes on the wire: bytes up to space and
@@ -139,7 +139,7 @@ public:
     Engine &operator=(const Engine &) = delete;
 
     static Engine tabbed(const NetworkSettings &network = {}) { return Engine(EngineConfig::tabbed(network)); }
-    static Engine flvpicker(const NetworkSettings &network = {}) { return Engine(EngineConfig::flvpicker(network)); }
+    static Engine session(const NetworkSettings &network = {}) { return Engine(EngineConfig::session(network)); }
 
     // Blocks until the reply is in or the fetch failed (after its retries). A fault of
     // libcurl's (a handle it cannot make, an option it refuses) fails the fetch with
