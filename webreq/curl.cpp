@@ -112,9 +112,13 @@ Share::Share() : m_handle(curl_share_init())
 
 Share::~Share()
 {
-    // The engine cleans up every easy handle that uses the share before the share.
-    if (m_handle)
-        curl_share_cleanup(m_handle);
+    // A destructor has no one to tell: the engine cleans up every easy handle that uses
+    // the share before the share, so that libcurl has no cause to refuse, and a debug
+    // build stops where it would.
+    if (m_handle) {
+        [[maybe_unused]] const CURLSHcode code = curl_share_cleanup(m_handle);
+        Q_ASSERT_X(code == CURLSHE_OK, "curl::Share", curl_share_strerror(code));
+    }
 }
 
 void Share::share(curl_lock_data data)
@@ -132,8 +136,11 @@ Multi::Multi() : m_handle(curl_multi_init())
 
 Multi::~Multi()
 {
-    if (m_handle)
-        curl_multi_cleanup(m_handle);
+    // As for the share: a debug build stops where libcurl refuses.
+    if (m_handle) {
+        [[maybe_unused]] const CURLMcode code = curl_multi_cleanup(m_handle);
+        Q_ASSERT_X(code == CURLM_OK, "curl::Multi", curl_multi_strerror(code));
+    }
 }
 
 void Multi::add(Easy &easy)
