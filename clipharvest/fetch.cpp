@@ -1,6 +1,7 @@
 #include "clipharvest/fetch.h"
 
-#include "webreq/webreq.h"
+#include "webreq/charset.h"
+#include "webreq/fetcher.h"
 
 #include <QStringDecoder>
 

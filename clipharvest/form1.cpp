@@ -7,9 +7,10 @@
 #include "clipharvest/sites.h"
 #include "clipharvest/trimmer.h"
 #include "settingsfile/markers.h"
+#include "settingsfile/network.h"
 #include "uikit/inputhold.h"
 #include "uikit/messagebox.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -453,7 +454,8 @@ void Form1::connectHandlers()
 }
 
 CommandFetcher::CommandFetcher(const bool &closing)
-    : m_engine(webreq::Engine::tabbed(webreq::readNetworkSettings(QStringLiteral("clipharvest")))), m_closing(closing)
+    : m_engine(webreq::Engine::tabbed(settingsfile::readNetworkSettings(QStringLiteral("clipharvest")))),
+      m_closing(closing)
 {
 }
 

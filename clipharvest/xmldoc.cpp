@@ -1,6 +1,6 @@
 #include "clipharvest/xmldoc.h"
 
-#include "webreq/webreq.h"
+#include "webreq/fetcher.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -3,6 +3,7 @@
 #include "episodelines/progress.h"
 #include "episodelines/signals.h"
 #include "flvpicker/httpclient.h"
+#include "settingsfile/network.h"
 #include "settingsfile/settingsfile.h"
 #include "webreq/engine.h"
 
@@ -131,19 +132,19 @@ std::unique_ptr<webreq::Fetcher> flvpickerEpisodeClient()
 {
     const QString program = QStringLiteral("flvpicker");
     return std::make_unique<flvpicker::HttpClient>(
-        commandLineConfig(webreq::EngineConfig::flvpicker(webreq::readNetworkSettings(program)), program),
+        commandLineConfig(webreq::EngineConfig::session(settingsfile::readNetworkSettings(program)), program),
         flvpicker::HttpClient::Ahead::Always);
 }
 
 std::unique_ptr<webreq::Fetcher> programEngine(const QString &program)
 {
-    const webreq::NetworkSettings network = webreq::readNetworkSettings(program);
+    const webreq::NetworkSettings network = settingsfile::readNetworkSettings(program);
     // flvpicker's clients are its engine preset plus the sending of an address in its
     // page's code page as bytes, the very class the window uses; the run's fetcher is
     // its list client (IdHTTP1), which fetches ahead only with several connections.
     if (program == QStringLiteral("flvpicker"))
         return std::make_unique<flvpicker::HttpClient>(
-            commandLineConfig(webreq::EngineConfig::flvpicker(network), program),
+            commandLineConfig(webreq::EngineConfig::session(network), program),
             flvpicker::HttpClient::Ahead::WithSeveralConnections);
     return std::make_unique<webreq::Engine>(commandLineConfig(webreq::EngineConfig::tabbed(network), program));
 }

@@ -11,7 +11,7 @@
 #include "episodelines/site_commands.h"
 #include "episodelines/streams.h"
 #include "episodelines/terminal.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 
 #include <QCoreApplication>
 

@@ -7,7 +7,7 @@
 #include "episodelines/signals.h"
 #include "episodelines/streams.h"
 #include "episodelines/terminal.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 
 #include <QElapsedTimer>
 

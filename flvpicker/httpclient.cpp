@@ -14,7 +14,7 @@ QString asBytes(const QString &address)
 }  // namespace
 
 HttpClient::HttpClient(const webreq::NetworkSettings &network, Ahead ahead)
-    : m_engine(webreq::Engine::flvpicker(network)), m_ahead(ahead)
+    : m_engine(webreq::Engine::session(network)), m_ahead(ahead)
 {
 }
 

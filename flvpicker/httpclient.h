@@ -11,7 +11,7 @@ namespace flvpicker {
 class HttpClient final : public webreq::Fetcher {
 public:
     // Bodies above this size fail while they are being received.
-    static constexpr qsizetype kMaxBody = qsizetype(webreq::EngineConfig::kFlvpickerMaxBody);
+    static constexpr qsizetype kMaxBody = qsizetype(webreq::EngineConfig::kSessionMaxBody);
 
     // Whether the client acts on expect() with a single connection. The list client
     // does not: its next page would travel while the episode client fetches the

@@ -8,7 +8,8 @@
 #include "flvpicker/sites.h"
 #include "flvpicker/windowhost.h"
 #include "settingsfile/markers.h"
-#include "webreq/webreq.h"
+#include "settingsfile/network.h"
+#include "webreq/engine.h"
 #include "uikit/messagebox.h"
 
 #include <QApplication>
@@ -173,7 +174,7 @@ TForm1::TForm1(QWidget *parent)
     analyzeButton = button("Button1", 205, 68, 220, 25, kReadyCaption);
     addressEdit = edit("Edit1", 90, 40, 551, 19);
     addressEdit->setFont(songti(13));
-    settleClients(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
+    settleClients(settingsfile::readNetworkSettings(QStringLiteral("flvpicker")));
     addressLabel = label("Label1", 16, 43, 73, 13, u"专辑地址:", 13);
     {
         int x = kSiteButtonPlaces[0].x;
@@ -294,7 +295,7 @@ void TForm1::startRun(SiteId site)
         !told.isEmpty())
         uikit::showMessage(this, told, QString::fromUtf16(kMessageCaption));
     // Read at each run, so that a changed [network] section takes effect at the next.
-    settleClients(webreq::readNetworkSettings(QStringLiteral("flvpicker")));
+    settleClients(settingsfile::readNetworkSettings(QStringLiteral("flvpicker")));
     std::shared_ptr<RunLink> link = m_link;
     std::shared_ptr<HttpClient> list = listClient;
     std::shared_ptr<HttpClient> episode = episodeClient;

@@ -1,6 +1,7 @@
 #include "reelgather/fetch.h"
 
-#include "webreq/webreq.h"
+#include "webreq/charset.h"
+#include "webreq/fetcher.h"
 
 namespace reelgather {
 

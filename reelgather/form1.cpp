@@ -4,11 +4,11 @@
 #include "reelgather/markertables.h"
 #include "reelgather/sites.h"
 #include "settingsfile/markers.h"
+#include "settingsfile/network.h"
 #include "uikit/inputhold.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
 #include "webreq/engine.h"
-#include "webreq/webreq.h"
 
 #include <utility>
 
@@ -116,7 +116,7 @@ private:
 // left of the look-ahead is announced again when this run resumes.
 class RunFetcher final : public webreq::Fetcher {
 public:
-    RunFetcher() : m_engine(webreq::Engine::tabbed(webreq::readNetworkSettings(QStringLiteral("reelgather")))) {}
+    RunFetcher() : m_engine(webreq::Engine::tabbed(settingsfile::readNetworkSettings(QStringLiteral("reelgather")))) {}
 
     webreq::Reply get(const QString &address) override
     {

@@ -1,7 +1,7 @@
 #include "reelgather/settings.h"
 
 #include "settingsfile/settingsfile.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 
 namespace reelgather {
 

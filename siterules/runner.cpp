@@ -3,7 +3,8 @@
 
 #include "siterules/siterules.h"
 
-#include "webreq/webreq.h"
+#include "webreq/charset.h"
+#include "webreq/engine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

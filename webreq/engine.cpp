@@ -1,12 +1,10 @@
 #include "webreq/engine.h"
 
-#include "webreq/webreq.h"
+#include "webreq/curl.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QUrl>
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,15 +46,9 @@ void tellStart(const QString &address, Clock::time_point started)
     observer(address, started);
 }
 
-void initCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // One connection cache (and name cache) for every engine of the tabbed kind in the
-// process: the programs create a request object per fetch, and a run of fetches to one
-// host must still travel over one connection.
+// process: a caller may make an engine per fetch, and a run of fetches to one host must
+// still travel over one connection.
 class SharedCache {
 public:
     static SharedCache &instance()
@@ -64,18 +56,29 @@ public:
         static SharedCache *cache = new SharedCache;  // see the destructor
         return *cache;
     }
-    CURLSH *handle() const { return m_share; }
+    // Throws the fault that kept the cache from being set up.
+    CURLSH *handle() const
+    {
+        if (!m_share)
+            throw curl::Error(m_fault);
+        return m_share->get();
+    }
 
 private:
     SharedCache()
     {
-        initCurl();
-        m_share = curl_share_init();
-        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &SharedCache::lock);
-        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &SharedCache::unlock);
-        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        try {
+            curl::initialise();
+            curl::Share share;
+            share.setOption(CURLSHOPT_LOCKFUNC, &SharedCache::lock);
+            share.setOption(CURLSHOPT_UNLOCKFUNC, &SharedCache::unlock);
+            share.setOption(CURLSHOPT_USERDATA, static_cast<void *>(this));
+            share.share(CURL_LOCK_DATA_CONNECT);
+            share.share(CURL_LOCK_DATA_DNS);
+            m_share.emplace(std::move(share));
+        } catch (const curl::Error &e) {
+            m_fault = QStringLiteral("the shared connection cache could not be set up: ") + e.text();
+        }
     }
     // Never destroyed: engines may still be alive in static and thread-local
     // destructors, and the process is ending anyway.
@@ -91,7 +94,8 @@ private:
     }
 
     static constexpr int kLocks = CURL_LOCK_DATA_LAST;
-    CURLSH *m_share = nullptr;
+    std::optional<curl::Share> m_share;
+    QString m_fault;
     std::mutex m_locks[kLocks];
 };
 
@@ -190,8 +194,8 @@ milliseconds retryDelay(int attempt)
 }
 
 // When the last request to each host started, for the pause: one table for the whole
-// process, so that the pause holds between the requests of every engine (flvpicker's
-// two clients, a run inside another run's yield), on whatever thread they fetch. A
+// process, so that the pause holds between the requests of every engine (two clients of
+// one program, a run inside another run's yield), on whatever thread they fetch. A
 // host is its name and port.
 class HostStarts {
 public:
@@ -230,6 +234,15 @@ int elapsedMs(Clock::time_point from, Clock::time_point to)
 
 }  // namespace
 
+bool isFetchable(const QString &url)
+{
+    const QUrl u(url.trimmed(), QUrl::TolerantMode);
+    if (!u.isValid() || u.host().isEmpty())
+        return false;
+    const QString scheme = u.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
 Limits limits()
 {
     std::lock_guard lock(g_limitsMutex);
@@ -261,7 +274,7 @@ EngineConfig EngineConfig::tabbed(const NetworkSettings &network)
     return c;
 }
 
-EngineConfig EngineConfig::flvpicker(const NetworkSettings &network)
+EngineConfig EngineConfig::session(const NetworkSettings &network)
 {
     EngineConfig c;
     c.addresses = Addresses::Bytes;
@@ -271,7 +284,7 @@ EngineConfig EngineConfig::flvpicker(const NetworkSettings &network)
     c.followRedirects = false;
     c.anyStatus = false;
     c.timeLimits = false;
-    c.maxBodyBytes = kFlvpickerMaxBody;
+    c.maxBodyBytes = kSessionMaxBody;
     c.sharedCache = false;
     c.noProxy = true;
     c.http11 = true;
@@ -288,20 +301,23 @@ struct Transfer {
     State state = State::Waiting;
     Clock::time_point notBefore{};  // a retry's earliest start
     int attempts = 0;
-    CURL *easy = nullptr;
+    std::optional<curl::Easy> easy;  // while it runs
     QByteArray body;
     Sink sink;
     char detail[CURL_ERROR_SIZE] = {};
     Reply reply;
-    QString text;  // the failure's text without the address
 };
 
 struct Engine::Impl {
     EngineConfig config;
-    CURLM *multi = nullptr;
-    CURLSH *share = nullptr;  // this engine's own cookies and names, when not shared
-    curl_slist *headers = nullptr;
-    std::vector<CURL *> spare;
+    // Why this engine cannot fetch at all (libcurl gave it no handle, or its handle
+    // failed): every fetch fails with it. Empty while all is well.
+    QString fault;
+    // Declared before the easy handles below, so that these outlive them.
+    std::optional<curl::Multi> multi;
+    std::optional<curl::Share> share;  // this engine's own cookies and names, when not shared
+    curl::HeaderList headers;
+    std::vector<curl::Easy> spare;
     // The transfer get() waits for at the front, then the announced addresses in order.
     std::deque<std::unique_ptr<Transfer>> queue;
     int running = 0;
@@ -312,33 +328,35 @@ struct Engine::Impl {
 
     explicit Impl(const EngineConfig &c) : config(c)
     {
-        initCurl();
-        config.network.connections = std::clamp(config.network.connections, 1, NetworkSettings::kMaxConnections);
-        config.network.retries = std::clamp(config.network.retries, 0, NetworkSettings::kMaxRetries);
-        config.network.pauseMs = std::clamp(config.network.pauseMs, 0, NetworkSettings::kMaxPauseMs);
-        multi = curl_multi_init();
-        // The cookie store lives in the engine's own share, so that every handle of the
-        // engine sees it. A handle takes one share only, so an engine that keeps cookies
-        // keeps its own connections.
-        if (!config.sharedCache || config.cookies) {
-            share = curl_share_init();
-            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        config.network.connections = std::clamp(config.network.connections, NetworkSettings::kMinConnections,
+                                                NetworkSettings::kMaxConnections);
+        config.network.retries
+            = std::clamp(config.network.retries, NetworkSettings::kMinRetries, NetworkSettings::kMaxRetries);
+        config.network.pauseMs
+            = std::clamp(config.network.pauseMs, NetworkSettings::kMinPauseMs, NetworkSettings::kMaxPauseMs);
+        try {
+            curl::initialise();
+            multi.emplace();
+            // The cookie store lives in the engine's own share, so that every handle of the
+            // engine sees it. A handle takes one share only, so an engine that keeps cookies
+            // keeps its own connections.
+            if (!config.sharedCache || config.cookies) {
+                share.emplace();
+                share->share(CURL_LOCK_DATA_COOKIE);
+                share->share(CURL_LOCK_DATA_DNS);
+            }
+            for (const QByteArray &h : config.headers)
+                headers.append(h);
+        } catch (const curl::Error &e) {
+            fault = e.text();
         }
-        for (const QByteArray &h : config.headers)
-            headers = curl_slist_append(headers, h.constData());
     }
+    // The members then go in the right order by themselves: the transfers' and the spare
+    // easy handles first, then the headers, the share and the multi handle they used.
     ~Impl()
     {
         for (auto &t : queue)
             stop(*t);
-        for (CURL *c : spare)
-            curl_easy_cleanup(c);
-        if (multi)
-            curl_multi_cleanup(multi);
-        if (share)
-            curl_share_cleanup(share);
-        curl_slist_free_all(headers);
     }
     Impl(const Impl &) = delete;
     Impl &operator=(const Impl &) = delete;
@@ -364,8 +382,8 @@ struct Engine::Impl {
         }
         if (!isFetchable(checked) || t->url.isEmpty()) {
             t->state = Transfer::State::Done;
-            t->text = QStringLiteral("not an http or https address: %1").arg(address);
-            t->reply = Reply::failed(Failure::BadAddress, t->text);
+            t->reply
+                = Reply::failed(Failure::BadAddress, QStringLiteral("not an http or https address: %1").arg(address));
             return t;
         }
         const QUrl url = QUrl::fromEncoded(t->url);
@@ -374,19 +392,20 @@ struct Engine::Impl {
         return t;
     }
 
-    void release(CURL *c)
+    // Keeps a handle whose transfer has ended for the next one. A handle that will not
+    // let go of the ended transfer is not kept.
+    void release(curl::Easy c)
     {
-        if (!c)
-            return;
-        // Nothing of the finished transfer stays reachable from the idle handle.
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
-        curl_easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
-        curl_easy_setopt(c, CURLOPT_PRIVATE, nullptr);
+        try {
+            // Nothing of the finished transfer stays reachable from the idle handle.
+            c.setOption(CURLOPT_ERRORBUFFER, nullptr);
+            c.setOption(CURLOPT_WRITEDATA, nullptr);
+            c.setOption(CURLOPT_HEADERDATA, nullptr);
+        } catch (const curl::Error &) {
+            return;  // cleaned up here, with whatever it still points to
+        }
         if (spare.size() <= size_t(config.network.connections))
-            spare.push_back(c);
-        else
-            curl_easy_cleanup(c);
+            spare.push_back(std::move(c));
     }
 
     // Takes a running transfer off the wire, unfinished.
@@ -394,32 +413,46 @@ struct Engine::Impl {
     {
         if (t.state != Transfer::State::Running)
             return;
-        curl_multi_remove_handle(multi, t.easy);
-        curl_easy_cleanup(t.easy);  // its connection may be half-way through a reply
-        t.easy = nullptr;
+        // Taken out of the multi handle before it is cleaned up: only so does libcurl
+        // close a connection half-way through a reply rather than keep it for the next
+        // request (a bare clean-up first detaches the connection and leaves it in the
+        // cache). Should libcurl refuse, no later fetch of this engine trusts that
+        // cache: each fails with the text.
+        try {
+            multi->remove(*t.easy);
+        } catch (const curl::Error &e) {
+            fault = e.text();
+        }
+        discard(t);
+    }
+
+    // The handle of a transfer out of the multi handle goes, not to be used again.
+    void discard(Transfer &t)
+    {
+        t.easy.reset();
         --running;
         t.state = Transfer::State::Waiting;
     }
 
-    void configure(Transfer &t, CURL *c) const
+    void configure(Transfer &t, curl::Easy &c) const
     {
         // No curl_easy_reset: a handle only ever serves this engine, whose configuration
         // never changes, and every option that differs between requests is set below.
         // (A reset also loses the cookie engine's pending file list without freeing it.)
         const Limits lim = limits();
-        curl_easy_setopt(c, CURLOPT_SHARE, share ? share : SharedCache::instance().handle());
-        curl_easy_setopt(c, CURLOPT_URL, t.url.constData());
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, config.followRedirects ? 1L : 0L);
-        curl_easy_setopt(c, CURLOPT_MAXREDIRS, lim.maxRedirects);
+        c.setOption(CURLOPT_SHARE, share ? share->get() : SharedCache::instance().handle());
+        c.setOption(CURLOPT_URL, t.url.constData());
+        c.setOption(CURLOPT_HTTPGET, 1L);
+        c.setOption(CURLOPT_PROTOCOLS_STR, "http,https");
+        c.setOption(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        c.setOption(CURLOPT_FOLLOWLOCATION, config.followRedirects ? 1L : 0L);
+        c.setOption(CURLOPT_MAXREDIRS, lim.maxRedirects);
         if (config.timeLimits) {
-            curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(lim.connectTimeout.count()));
+            c.setOption(CURLOPT_CONNECTTIMEOUT_MS, long(lim.connectTimeout.count()));
             // A reply that delivers nothing for the idle time fails; a slow but live one does not.
-            curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(lim.idleTimeout.count() / 1000)));
-            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(lim.totalTimeout.count()));
+            c.setOption(CURLOPT_LOW_SPEED_LIMIT, 1L);
+            c.setOption(CURLOPT_LOW_SPEED_TIME, std::max(1L, long(lim.idleTimeout.count() / 1000)));
+            c.setOption(CURLOPT_TIMEOUT_MS, long(lim.totalTimeout.count()));
         }
         const qint64 maxBody = config.maxBodyBytes > 0 ? config.maxBodyBytes : lim.maxBodyBytes;
         t.body.clear();
@@ -427,50 +460,61 @@ struct Engine::Impl {
         t.sink.body = &t.body;
         t.sink.max = maxBody;
         t.detail[0] = '\0';
-        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBody));
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeBody);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &t.sink);
-        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &readHeader);
-        curl_easy_setopt(c, CURLOPT_HEADERDATA, &t.sink);
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, t.detail);
-        curl_easy_setopt(c, CURLOPT_PRIVATE, &t);
+        c.setOption(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBody));
+        c.setOption(CURLOPT_NOSIGNAL, 1L);
+        c.setOption(CURLOPT_WRITEFUNCTION, &writeBody);
+        c.setOption(CURLOPT_WRITEDATA, static_cast<void *>(&t.sink));
+        c.setOption(CURLOPT_HEADERFUNCTION, &readHeader);
+        c.setOption(CURLOPT_HEADERDATA, static_cast<void *>(&t.sink));
+        c.setOption(CURLOPT_ERRORBUFFER, static_cast<char *>(t.detail));
         // Accept-Encoding stays unset: the body must arrive exactly as the server sent it.
         if (!config.userAgent.isEmpty())
-            curl_easy_setopt(c, CURLOPT_USERAGENT, config.userAgent.constData());
-        if (headers)
-            curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+            c.setOption(CURLOPT_USERAGENT, config.userAgent.constData());
+        if (headers.get())
+            c.setOption(CURLOPT_HTTPHEADER, headers.get());
         if (config.cookies)
-            curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // switches the cookie engine on
+            c.setOption(CURLOPT_COOKIEFILE, "");  // switches the cookie engine on
         if (!config.proxy.isEmpty())
-            curl_easy_setopt(c, CURLOPT_PROXY, config.proxy.constData());
+            c.setOption(CURLOPT_PROXY, config.proxy.constData());
         else if (config.noProxy)
-            curl_easy_setopt(c, CURLOPT_PROXY, "");
+            c.setOption(CURLOPT_PROXY, "");
         if (config.http11)
-            curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+            c.setOption(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     }
 
     void start(Transfer &t, Clock::time_point now)
     {
-        CURL *c = nullptr;
-        if (!spare.empty()) {
-            c = spare.back();
-            spare.pop_back();
-        } else {
-            c = curl_easy_init();
-        }
-        if (!c || !multi) {
-            release(c);
-            done(t, Reply::failed(Failure::Other, QString()), QStringLiteral("no request handle"));
+        if (!fault.isEmpty()) {
+            done(t, Reply::failed(Failure::Other, fault));
             return;
         }
-        configure(t, c);
-        if (curl_multi_add_handle(multi, c) != CURLM_OK) {
-            release(c);
-            done(t, Reply::failed(Failure::Other, QString()), QStringLiteral("the request could not be started"));
+        std::optional<curl::Easy> c;
+        try {
+            if (!spare.empty()) {
+                c.emplace(std::move(spare.back()));
+                spare.pop_back();
+            } else {
+                c.emplace();
+            }
+        } catch (const curl::Error &e) {
+            done(t, Reply::failed(Failure::Other, e.text()));
             return;
         }
-        t.easy = c;
+        try {
+            configure(t, *c);
+        } catch (const curl::Error &e) {
+            // The handle goes with the option it refused; the next request gets a new one.
+            done(t, Reply::failed(Failure::Other, QStringLiteral("the request could not be set up: ") + e.text()));
+            return;
+        }
+        try {
+            multi->add(*c);
+        } catch (const curl::Error &) {
+            release(std::move(*c));
+            done(t, Reply::failed(Failure::Other, QStringLiteral("the request could not be started")));
+            return;
+        }
+        t.easy = std::move(c);
         t.state = Transfer::State::Running;
         ++t.attempts;
         ++running;
@@ -478,14 +522,29 @@ struct Engine::Impl {
         tellStart(t.address, now);
     }
 
-    void done(Transfer &t, Reply reply, const QString &text)
+    // The reply's reason is the failure's own text; get() puts the address before it.
+    void done(Transfer &t, Reply reply)
     {
         t.state = Transfer::State::Done;
-        t.text = text;
         t.reply = std::move(reply);
         t.reply.attempts = t.attempts;
-        if (!t.reply.ok)
-            t.reply.reason = text;
+    }
+
+    // A fault of libcurl's ends the transfer: its handle is not used again.
+    void fail(Transfer &t, const QString &text)
+    {
+        stop(t);
+        t.body.clear();
+        done(t, Reply::failed(Failure::Other, text));
+    }
+
+    // The multi handle failed: this engine fetches nothing more.
+    void broke(const QString &text)
+    {
+        fault = text;
+        for (auto &t : queue)
+            if (t->state != Transfer::State::Done)
+                fail(*t, text);
     }
 
     // When the transfer may start as far as its retry wait and the host's pause go.
@@ -541,7 +600,6 @@ struct Engine::Impl {
             } else {
                 u->attempts = 0;
                 u->reply = Reply();
-                u->text.clear();
                 u->state = Transfer::State::Waiting;
             }
             u->notBefore = {};
@@ -571,35 +629,51 @@ struct Engine::Impl {
 
     void finish(Transfer &t, CURLcode code)
     {
-        curl_multi_remove_handle(multi, t.easy);
-        --running;
+        try {
+            multi->remove(*t.easy);
+        } catch (const curl::Error &e) {
+            fault = e.text();
+            discard(t);
+            done(t, Reply::failed(Failure::Other, e.text()));
+            return;
+        }
         long status = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        try {
+            status = t.easy->responseCode();
+        } catch (const curl::Error &e) {
+            discard(t);
+            t.body.clear();
+            done(t, Reply::failed(Failure::Other, e.text()));
+            return;
+        }
+        --running;
         const bool overflow = t.sink.overflow;
         const bool headerOverflow = t.sink.headerOverflow;
         const QString detail = curlFailure(code, t.detail);
-        release(std::exchange(t.easy, nullptr));
+        release(std::move(*t.easy));
+        t.easy.reset();
         if (config.cookies && t.sink.setsCookie)
             cookieSet(t);
         if (headerOverflow) {
             t.body.clear();
-            done(t, Reply::failed(Failure::TooLarge, QString(), status),
-                 QStringLiteral("reply headers larger than %1 bytes").arg(kMostHeaderBytes));
+            done(t,
+                 Reply::failed(Failure::TooLarge,
+                               QStringLiteral("reply headers larger than %1 bytes").arg(kMostHeaderBytes), status));
             return;
         }
         if (code == CURLE_OK) {
             if (!config.anyStatus && (status < 200 || status > 299)) {
-                done(t, Reply::failed(Failure::Status, QString(), status),
-                     QStringLiteral("HTTP status %1").arg(status));
+                done(t, Reply::failed(Failure::Status, QStringLiteral("HTTP status %1").arg(status), status));
                 return;
             }
-            done(t, Reply::success(std::exchange(t.body, QByteArray()), status), QString());
+            done(t, Reply::success(std::exchange(t.body, QByteArray()), status));
             return;
         }
         t.body.clear();
         if (overflow || code == CURLE_FILESIZE_EXCEEDED) {
-            done(t, Reply::failed(Failure::TooLarge, QString(), status),
-                 QStringLiteral("reply larger than %1 bytes").arg(t.sink.max));
+            done(
+                t,
+                Reply::failed(Failure::TooLarge, QStringLiteral("reply larger than %1 bytes").arg(t.sink.max), status));
             return;
         }
         const Failure kind = failureKind(code);
@@ -611,27 +685,50 @@ struct Engine::Impl {
             t.notBefore = Clock::now() + retryDelay(t.attempts + 1);
             return;
         }
-        done(t, Reply::failed(kind, QString(), status), detail);
+        done(t, Reply::failed(kind, detail, status));
+    }
+
+    Transfer *transferOf(CURL *handle) const
+    {
+        for (const auto &t : queue)
+            if (t->easy && t->easy->get() == handle)
+                return t.get();
+        return nullptr;
     }
 
     // Steps every transfer once; true when one of them ended.
     bool step()
     {
-        int still = 0;
-        curl_multi_perform(multi, &still);
+        if (!multi || !fault.isEmpty())
+            return false;
+        try {
+            multi->perform();
+        } catch (const curl::Error &e) {
+            broke(e.text());
+            return true;
+        }
         bool ended = false;
-        int queued = 0;
-        while (CURLMsg *msg = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg *msg = multi->nextMessage()) {
             if (msg->msg != CURLMSG_DONE)
                 continue;
-            Transfer *t = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char **>(&t));
-            if (t && t->easy == msg->easy_handle) {
+            if (Transfer *t = transferOf(msg->easy_handle)) {
                 finish(*t, msg->data.result);
                 ended = true;
             }
         }
         return ended;
+    }
+
+    // Waits for activity on the transfers, or for the time given.
+    void poll(int timeoutMs)
+    {
+        if (!multi || !fault.isEmpty())
+            return;
+        try {
+            multi->poll(timeoutMs);
+        } catch (const curl::Error &e) {
+            broke(e.text());
+        }
     }
 
     // Runs the engine until the front transfer is done. False when the wait hook gave up.
@@ -652,7 +749,7 @@ struct Engine::Impl {
                 if (const std::optional<int> next = untilNextStart())
                     wait = std::min(wait, *next);
                 if (running > 0 || wait > 0)
-                    curl_multi_poll(multi, nullptr, 0, wait, nullptr);
+                    poll(wait);
             }
             if (t_waitHook && !t_inWaitHook && elapsedMs(*t_lastTurn, Clock::now()) >= interval) {
                 t_inWaitHook = true;
@@ -680,13 +777,15 @@ struct Engine::Impl {
             for (const auto &t : queue) {
                 if (t->state != Transfer::State::Running)
                     continue;
-                long sent = 0;
-                curl_easy_getinfo(t->easy, CURLINFO_REQUEST_SIZE, &sent);
-                unsent = unsent || sent == 0;
+                try {
+                    unsent = unsent || t->easy->requestSize() == 0;
+                } catch (const curl::Error &e) {
+                    fail(*t, e.text());
+                }
             }
             if (!unsent || clock.elapsed() >= 5)
                 return;
-            curl_multi_poll(multi, nullptr, 0, 1, nullptr);
+            poll(1);
         }
     }
 
@@ -711,18 +810,8 @@ const EngineConfig &Engine::config() const
 
 Reply Engine::get(const QString &address)
 {
-    QString text;
-    Reply r = fetch(address, &text);
-    if (!r.ok)
-        r.reason = QStringLiteral("%1: %2").arg(address, text);
-    return r;
-}
-
-Reply Engine::fetch(const QString &address, QString *text)
-{
     auto fail = [&](Failure why, const QString &what) {
-        *text = what;
-        return Reply::failed(why, what);
+        return Reply::failed(why, QStringLiteral("%1: %2").arg(address, what));
     };
     if (!m)
         return fail(Failure::Other, QStringLiteral("no fetch engine"));
@@ -751,8 +840,10 @@ Reply Engine::fetch(const QString &address, QString *text)
     std::unique_ptr<Transfer> front = std::move(queue.front());
     queue.pop_front();
     m->sendAhead();
-    *text = front->text;
-    return std::move(front->reply);
+    Reply r = std::move(front->reply);
+    if (!r.ok)
+        r.reason = QStringLiteral("%1: %2").arg(address, r.reason);
+    return r;
 }
 
 void Engine::expect(const QStringList &addresses)

@@ -1,9 +1,9 @@
 #pragma once
-// The one HTTP engine of the three programs. Every fetch of every program goes through
-// an Engine: its configuration says which headers go out, whether cookies are kept,
-// redirects followed and error statuses accepted; the engine owns the schemes allowed,
-// the size limit, the connection pool, the mapping of transport errors to failures,
-// the retries, the pause between requests and the waits with their wait hook.
+// The HTTP engine: every fetch goes through an Engine. Its configuration says which
+// headers go out, whether cookies are kept, redirects followed and error statuses
+// accepted; the engine owns the schemes allowed, the size limit, the connection pool,
+// the mapping of transport errors to failures, the retries, the pause between requests
+// and the waits with their wait hook.
 //
 // An engine fetches ahead: after expect(), up to `connections` of the announced
 // addresses travel at once, and with one connection the next request is sent before
@@ -23,25 +23,59 @@
 
 namespace webreq {
 
-// The [network] section of a program's settings file.
+// How hard an engine may press on the network: what the [network] section of a
+// settings file says (settingsfile/network.h reads it). An engine clamps each value
+// into its range.
 struct NetworkSettings {
     int connections = 1;  // 1..8: transfers of one engine in flight at once
     int retries = 2;      // 0..5: further attempts after a transport failure
     int pauseMs = 0;      // 0..10000: least time between the starts of two requests to one host
 
+    static constexpr int kMinConnections = 1, kMinRetries = 0, kMinPauseMs = 0;
     static constexpr int kMaxConnections = 8;
     static constexpr int kMaxRetries = 5;
     static constexpr int kMaxPauseMs = 10000;
-    static constexpr int kMinConnections = 1, kMinRetries = 0, kMinPauseMs = 0;
 
     bool operator==(const NetworkSettings &) const = default;
 };
 
-// Reads [network] connections, retries and pause from the program's settings file
-// (with its command-line overrides). A missing key takes its default silently; a value
-// out of range or not a whole number takes the key's default and is told once on
-// standard error.
-NetworkSettings readNetworkSettings(const QString &program);
+// Limits that hold for every request of the process. The defaults are what the
+// programs use; tests shorten the time-outs.
+struct Limits {
+    std::chrono::milliseconds connectTimeout{60000};
+    std::chrono::milliseconds idleTimeout{60000};  // a reply that sends nothing this long fails
+    // A whole request, however lively, fails after this long: a server that trickles
+    // an endless body must not hold a command for ever.
+    std::chrono::milliseconds totalTimeout{120000};
+    qint64 maxBodyBytes = 64LL * 1024 * 1024;
+    long maxRedirects = 10;
+};
+Limits limits();
+void setLimits(const Limits &l);
+
+// Called on the fetching thread, about every waitHookInterval, while a get() on that
+// thread waits for the network. A window installs one to keep painting and to take its
+// close box while a fetch is under way; returning false abandons the fetch, which then
+// fails with Failure::Abandoned. Each thread has its own hook; the default is none.
+using WaitHook = std::function<bool()>;
+void setWaitHook(WaitHook hook);
+
+// Installs a wait hook on this thread for as long as it lives, then puts back the one
+// it replaced. A window or a run holds one, so that no hook outlives its owner.
+class ScopedWaitHook {
+public:
+    explicit ScopedWaitHook(WaitHook hook);
+    ~ScopedWaitHook();
+    ScopedWaitHook(const ScopedWaitHook &) = delete;
+    ScopedWaitHook &operator=(const ScopedWaitHook &) = delete;
+
+private:
+    WaitHook m_previous;
+};
+constexpr std::chrono::milliseconds waitHookInterval{50};
+
+// True for an address we are willing to fetch: http or https with a host.
+bool isFetchable(const QString &url);
 
 struct EngineConfig {
     enum class Addresses {
@@ -71,15 +105,15 @@ struct EngineConfig {
     bool http11 = false;   // true: always HTTP/1.1
     NetworkSettings network;
 
-    // The tabbed programs' request object: no header of ours, redirects followed up to
-    // limits().maxRedirects, every status a body, the limits of webreq::limits(), the
-    // shared connection and name cache.
+    // An engine of the tabbed kind, the browser's request object: no header of ours,
+    // redirects followed up to limits().maxRedirects, every status a body (an error page
+    // is a page), the limits of webreq::limits(), the shared connection and name cache.
     static EngineConfig tabbed(const NetworkSettings &network = {});
-    // flvpicker's HTTP client: its three headers over HTTP/1.1, its own cookie store and
-    // kept-alive connection, no proxy, no redirects, 2xx only, no read time-out, and a
-    // body limit of its own.
-    static EngineConfig flvpicker(const NetworkSettings &network = {});
-    static constexpr qint64 kFlvpickerMaxBody = qint64(64) * 1024 * 1024;
+    // An engine that keeps a session, as a classic desktop HTTP client does: its three
+    // headers over HTTP/1.1, its own cookie store and kept-alive connection, no proxy,
+    // no redirects, 2xx only, no read time-out, and a body limit of its own.
+    static EngineConfig session(const NetworkSettings &network = {});
+    static constexpr qint64 kSessionMaxBody = qint64(64) * 1024 * 1024;
 };
 
 // An address in a page's own code page as it goes on the wire: bytes up to space and
@@ -105,9 +139,11 @@ public:
     Engine &operator=(const Engine &) = delete;
 
     static Engine tabbed(const NetworkSettings &network = {}) { return Engine(EngineConfig::tabbed(network)); }
-    static Engine flvpicker(const NetworkSettings &network = {}) { return Engine(EngineConfig::flvpicker(network)); }
+    static Engine session(const NetworkSettings &network = {}) { return Engine(EngineConfig::session(network)); }
 
-    // Blocks until the reply is in or the fetch failed (after its retries). While it
+    // Blocks until the reply is in or the fetch failed (after its retries). A fault of
+    // libcurl's (a handle it cannot make, an option it refuses) fails the fetch with
+    // Failure::Other and libcurl's words; it is never passed over. While it
     // waits, the thread's wait hook has its turn about every waitHookInterval; when the
     // hook returns false every transfer of this engine is abandoned, the announced
     // addresses are forgotten, and this get() fails with Failure::Abandoned. The engine
@@ -128,10 +164,6 @@ public:
     const EngineConfig &config() const;
 
 private:
-    friend class XmlHttpRequest;
-    // get() with the failure's own text (without the address) for the request object.
-    Reply fetch(const QString &address, QString *text);
-
     struct Impl;
     std::unique_ptr<Impl> m;
 };

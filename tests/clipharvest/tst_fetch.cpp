@@ -2,7 +2,7 @@
 #include "clipharvest/cutting.h"
 #include "clipharvest/fetch.h"
 #include "loopbackserver.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 
 #include <QtTest>
 
@@ -12,7 +12,7 @@ using testsupport::LoopbackServer;
 
 class TestClipFetch : public QObject {
     Q_OBJECT
-    webreq::RequestFetcher net;
+    webreq::Engine net = webreq::Engine::tabbed(webreq::NetworkSettings{1, 0, 0});
 
 private slots:
     void init() { webreq::setLimits(webreq::Limits{}); }

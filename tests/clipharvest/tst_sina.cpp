@@ -4,7 +4,7 @@
 #include "clipharvest/form1.h"
 #include "clipharvest/settings.h"
 #include "clipharvest/sina.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 #include "uikit/control.h"
 #include "uikit/messagebox.h"
 
@@ -285,7 +285,7 @@ void TestSina::messagesQuoteTheMarkersInForce()
     struct Clear {
         ~Clear() { settingsfile::clearOverrides(); }
     } clear;
-    webreq::RequestFetcher fetcher;
+    webreq::Engine fetcher = webreq::Engine::tabbed(webreq::NetworkSettings{1, 0, 0});
     const sina::Result r = sina::collect(fetcher, QString(address).replace(QStringLiteral("{S}"), m_server.base()),
                                          false, m_server.base());
     QCOMPARE(r.messages.texts, QStringList{message});

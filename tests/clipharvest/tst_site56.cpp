@@ -8,7 +8,7 @@
 #include "clipharvest/site56.h"
 #include "uikit/control.h"
 #include "uikit/messagebox.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 
 #include <QProgressBar>
 #include <QSettings>
@@ -44,7 +44,7 @@ class TestClipSite56 : public QObject {
 
     std::unique_ptr<LoopbackServer> server;
     std::unique_ptr<Form1> form;
-    webreq::RequestFetcher net;
+    webreq::Engine net = webreq::Engine::tabbed(webreq::NetworkSettings{1, 0, 0});
     QStringList messages;
 
     QString album(const QString &id = QStringLiteral("77")) const

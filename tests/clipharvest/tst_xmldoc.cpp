@@ -1,6 +1,6 @@
 // The XML document layer the feed collectors read.
 #include "clipharvest/xmldoc.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 
 #include "loopbackserver.h"
 #include "timing.h"
@@ -43,7 +43,7 @@ QByteArray withBom(const char *codec, const QString &text)
 
 class TestXmlDoc : public QObject {
     Q_OBJECT
-    webreq::RequestFetcher net;
+    webreq::Engine net = webreq::Engine::tabbed(webreq::NetworkSettings{1, 0, 0});
 private slots:
     void childNodeCount_data();
     void childNodeCount();

@@ -19,8 +19,7 @@
 #include "uikit/control.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
-
-#include "webreq.h"
+#include "webreq/engine.h"
 
 #include <QDir>
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "fixturesite.h"
 
 #include "reelgather/sites.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 
 #include <QStringEncoder>
 #include <QtTest>
@@ -486,7 +486,7 @@ private:
     QString kYoukuText2() const { return reeltest::withBase(reeltest::kYoukuText2, m_server.base()); }
 
     LoopbackServer m_server;
-    webreq::RequestFetcher m_fetcher;
+    webreq::Engine m_fetcher = webreq::Engine::tabbed(webreq::NetworkSettings{1, 0, 0});
 };
 
 QTEST_GUILESS_MAIN(TestCollectors)

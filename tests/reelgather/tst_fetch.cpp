@@ -2,7 +2,7 @@
 // server.
 
 #include "reelgather/fetch.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 
 #include <loopbackserver.h>
 
@@ -124,7 +124,7 @@ private slots:
 
 private:
     LoopbackServer m_server;
-    webreq::RequestFetcher m_fetcher;
+    webreq::Engine m_fetcher = webreq::Engine::tabbed(webreq::NetworkSettings{1, 0, 0});
 };
 
 QTEST_GUILESS_MAIN(TestFetch)

@@ -13,7 +13,7 @@
 #include "uikit/control.h"
 #include "uikit/messagebox.h"
 #include "uikit/textbox.h"
-#include "webreq/webreq.h"
+#include "webreq/engine.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

@@ -1,18 +1,14 @@
 // The fetch engine against loopback servers: both configurations, fetching ahead over
-// one and several connections, retries, the pause, abandoning, and [network].
+// one and several connections, retries, the pause and abandoning.
 
 #include "loopbackserver.h"
 #include "pacedserver.h"
 #include "startlog.h"
-#include "stderrcapture.h"
 #include "timing.h"
 
-#include "settingsfile/settingsfile.h"
 #include "webreq/engine.h"
-#include "webreq/webreq.h"
 
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <chrono>
@@ -39,7 +35,7 @@ qint64 msBetween(Clock::time_point a, Clock::time_point b)
 
 EngineConfig preset(const QString &name, const NetworkSettings &n)
 {
-    return name == QLatin1String("flvpicker") ? EngineConfig::flvpicker(n) : EngineConfig::tabbed(n);
+    return name == QLatin1String("session") ? EngineConfig::session(n) : EngineConfig::tabbed(n);
 }
 
 // What a caller can see of a reply.
@@ -59,24 +55,20 @@ class TstEngine : public QObject {
 
 private slots:
     void init() { webreq::setLimits(webreq::Limits{}); }
-    void cleanup()
-    {
-        webreq::setWaitHook({});
-        settingsfile::clearOverrides();
-    }
+    void cleanup() { webreq::setWaitHook({}); }
 
-    // flvpicker's configuration, as its HTTP client has always behaved.
-    void flvpickerHeaders();
-    void flvpickerCookiesPerEngine();
-    void flvpickerOutcomes_data();
-    void flvpickerOutcomes();
-    void flvpickerAddressBytes();
+    // The session kind, as flvpicker's HTTP client has always behaved.
+    void sessionHeaders();
+    void sessionCookiesPerEngine();
+    void sessionOutcomes_data();
+    void sessionOutcomes();
+    void sessionAddressBytes();
     void cookieReachesTheRequestsAfterIt_data();
     void cookieReachesTheRequestsAfterIt();
-    void flvpickerOneConnection();
-    void flvpickerOwnBodyLimit();
+    void sessionOneConnection();
+    void sessionOwnBodyLimit();
 
-    // The tabbed programs' configuration over several connections.
+    // The tabbed kind over several connections.
     void tabbedOutcomes_data();
     void tabbedOutcomes();
 
@@ -104,17 +96,13 @@ private slots:
     void suspendKeepsRepliesIn();
     void abandonDuringRetryWait();
     void nestedGetOnTheWaitingEngine();
-
-    void networkSettings_data();
-    void networkSettings();
-    void networkSettingsOverride();
 };
 
-void TstEngine::flvpickerHeaders()
+void TstEngine::sessionHeaders()
 {
     testsupport::LoopbackServer server;
     server.serveBytes("/page.html", "hello");
-    Engine engine = Engine::flvpicker();
+    Engine engine = Engine::session();
     const webreq::Reply r = engine.get(server.url("page.html"));
     QVERIFY2(r.ok, qPrintable(r.reason));
     QCOMPARE(r.body, QByteArray("hello"));
@@ -131,14 +119,14 @@ void TstEngine::flvpickerHeaders()
     QCOMPARE(headers.value("content-type"), QByteArray("text/html"));
 }
 
-void TstEngine::flvpickerCookiesPerEngine()
+void TstEngine::sessionCookiesPerEngine()
 {
     testsupport::LoopbackServer server;
     server.serveWithCookie("/login", "ok", "sid=abc123; Path=/");
     server.serveBytes("/next", "next");
     // Several connections of one engine still share its one cookie store.
-    Engine first = Engine::flvpicker(NetworkSettings{4, 0, 0});
-    Engine second = Engine::flvpicker();
+    Engine first = Engine::session(NetworkSettings{4, 0, 0});
+    Engine second = Engine::session();
     QVERIFY(first.get(server.url("login")).ok);
     first.expect({server.url("next"), server.url("next")});
     QVERIFY(first.get(server.url("next")).ok);
@@ -156,7 +144,7 @@ void TstEngine::flvpickerCookiesPerEngine()
     QCOMPARE(server.requests().last().cookie, QByteArray());
 }
 
-void TstEngine::flvpickerOutcomes_data()
+void TstEngine::sessionOutcomes_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
@@ -169,7 +157,7 @@ void TstEngine::flvpickerOutcomes_data()
     QTest::newRow("500") << 500 << QByteArray("broken") << false;
 }
 
-void TstEngine::flvpickerOutcomes()
+void TstEngine::sessionOutcomes()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -181,7 +169,7 @@ void TstEngine::flvpickerOutcomes()
     } else {
         server.serveStatus("/p", status, body);
     }
-    Engine engine = Engine::flvpicker();
+    Engine engine = Engine::session();
     const webreq::Reply got = engine.get(server.url("p"));
     QCOMPARE(got.ok, fetched);
     QCOMPARE(got.status, long(status));
@@ -229,7 +217,7 @@ void TstEngine::cookieReachesTheRequestsAfterIt()
             server.requireCookie(target, "sid=1");
         addresses << server.url(QString::fromLatin1(target.mid(1)));
     }
-    Engine engine = Engine::flvpicker(NetworkSettings{connections, 0, 0});
+    Engine engine = Engine::session(NetworkSettings{connections, 0, 0});
     engine.expect(addresses);
     QStringList bodies;
     for (const QString &a : addresses) {
@@ -239,11 +227,11 @@ void TstEngine::cookieReachesTheRequestsAfterIt()
     QCOMPARE(bodies, (QStringList{"page 1", "page 2", "page 3", "page 4", "page 5", "page 6"}));
 }
 
-void TstEngine::flvpickerAddressBytes()
+void TstEngine::sessionAddressBytes()
 {
     testsupport::LoopbackServer server;
     server.serveBytes("/a%20b/%D6%D0.html", "ok");
-    Engine engine = Engine::flvpicker();
+    Engine engine = Engine::session();
     // "中" in GBK, one character a byte.
     QCOMPARE(engine.get(server.url("a b/") + QString::fromLatin1("\xD6\xD0.html")).body, QByteArray("ok"));
     QCOMPARE(server.targets(), QList<QByteArray>{"/a%20b/%D6%D0.html"});
@@ -256,26 +244,26 @@ void TstEngine::flvpickerAddressBytes()
     }
 }
 
-void TstEngine::flvpickerOneConnection()
+void TstEngine::sessionOneConnection()
 {
     testsupport::LoopbackServer server;
     server.serveBytes("/1", "one");
     server.serveBytes("/2", "two");
-    Engine engine = Engine::flvpicker();
+    Engine engine = Engine::session();
     QVERIFY(engine.get(server.url("1")).ok);
     QVERIFY(engine.get(server.url("2")).ok);
     QVERIFY(engine.get(server.url("1")).ok);
     QCOMPARE(server.requests().size(), 3);
     QCOMPARE(server.connectionCount(), 1);
     // Its own connection: another engine opens one of its own.
-    Engine other = Engine::flvpicker();
+    Engine other = Engine::session();
     QVERIFY(other.get(server.url("1")).ok);
     QCOMPARE(server.connectionCount(), 2);
 }
 
-void TstEngine::flvpickerOwnBodyLimit()
+void TstEngine::sessionOwnBodyLimit()
 {
-    // Its limit is its own: the tabbed programs' limit does not reach it.
+    // Its limit is its own: the process-wide limit does not reach it.
     webreq::Limits tight;
     tight.maxBodyBytes = 10;
     webreq::setLimits(tight);
@@ -285,8 +273,8 @@ void TstEngine::flvpickerOwnBodyLimit()
     big.chunked = true;  // no length announced: the limit must hold while receiving
     server.route("/big", big);
     server.serveBytes("/fits", QByteArray(1000, 'y'));
-    EngineConfig config = EngineConfig::flvpicker();
-    QCOMPARE(config.maxBodyBytes, EngineConfig::kFlvpickerMaxBody);
+    EngineConfig config = EngineConfig::session();
+    QCOMPARE(config.maxBodyBytes, EngineConfig::kSessionMaxBody);
     config.maxBodyBytes = 1000;
     Engine engine(config);
     const webreq::Reply r = engine.get(server.url("big"));
@@ -354,7 +342,7 @@ void TstEngine::sameRepliesInOrder_data()
     QTest::addColumn<int>("connections");
     QTest::newRow("tabbed, 4") << "tabbed" << 4;
     QTest::newRow("tabbed, 8") << "tabbed" << 8;
-    QTest::newRow("flvpicker, 4") << "flvpicker" << 4;
+    QTest::newRow("session, 4") << "session" << 4;
 }
 
 void TstEngine::sameRepliesInOrder()
@@ -370,7 +358,7 @@ void TstEngine::sameRepliesInOrder()
         reply.body = "page " + QByteArray::number(i);
         reply.delayMs = random.bounded(5, 60);
         if (i == 5) {
-            reply.status = 404;  // a body for the tabbed kind, a failure for flvpicker's
+            reply.status = 404;  // a body for the tabbed kind, a failure for the session kind
             reply.body = "gone";
         } else if (i == 11) {
             reply.kind = PacedReply::Kind::Reset;
@@ -526,7 +514,7 @@ void TstEngine::nextRequestSentBeforeGetReturns_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("announce");
     QTest::newRow("tabbed") << "tabbed" << true;
-    QTest::newRow("flvpicker") << "flvpicker" << true;
+    QTest::newRow("session") << "session" << true;
     QTest::newRow("not announced, not sent") << "tabbed" << false;
 }
 
@@ -586,21 +574,21 @@ void TstEngine::retries_data()
     QTest::newRow("reset") << "tabbed" << K::Reset << 200 << -1 << 2 << 3 << Failure::Transport;
     QTest::newRow("closed mid-reply") << "tabbed" << K::CloseMidBody << 200 << -1 << 2 << 3 << Failure::Transport;
     QTest::newRow("empty reply") << "tabbed" << K::Empty << 200 << -1 << 2 << 3 << Failure::Transport;
-    QTest::newRow("flvpicker, reset") << "flvpicker" << K::Reset << 200 << -1 << 2 << 3 << Failure::Transport;
+    QTest::newRow("session, reset") << "session" << K::Reset << 200 << -1 << 2 << 3 << Failure::Transport;
     QTest::newRow("reset once, then the page") << "tabbed" << K::Reset << 200 << 1 << 2 << 2 << Failure::None;
-    QTest::newRow("empty twice, then the page") << "flvpicker" << K::Empty << 200 << 2 << 2 << 3 << Failure::None;
+    QTest::newRow("empty twice, then the page") << "session" << K::Empty << 200 << 2 << 2 << 3 << Failure::None;
     QTest::newRow("no retries") << "tabbed" << K::Reset << 200 << -1 << 0 << 1 << Failure::Transport;
     QTest::newRow("one retry") << "tabbed" << K::Empty << 200 << -1 << 1 << 2 << Failure::Transport;
     QTest::newRow("404 is an answer") << "tabbed" << K::Body << 404 << -1 << 2 << 1 << Failure::None;
     QTest::newRow("500 is an answer") << "tabbed" << K::Body << 500 << -1 << 2 << 1 << Failure::None;
-    QTest::newRow("flvpicker, 404") << "flvpicker" << K::Body << 404 << -1 << 2 << 1 << Failure::Status;
-    QTest::newRow("flvpicker, 500") << "flvpicker" << K::Body << 500 << -1 << 2 << 1 << Failure::Status;
+    QTest::newRow("session, 404") << "session" << K::Body << 404 << -1 << 2 << 1 << Failure::Status;
+    QTest::newRow("session, 500") << "session" << K::Body << 500 << -1 << 2 << 1 << Failure::Status;
     QTest::newRow("time-out") << "tabbed" << K::Hang << 200 << -1 << 2 << 1 << Failure::Timeout;
     QTest::newRow("oversize") << "tabbed" << K::Body << 200 << -1 << 2 << 1 << Failure::TooLarge;
     // Headers past curl's limits are an answer too: not tried again. Many lines over
     // the limit of all headers, or one line over the limit of a line.
     QTest::newRow("headers too large") << "tabbed" << K::Body << 200 << -1 << 2 << 1 << Failure::TooLarge;
-    QTest::newRow("flvpicker, headers too large") << "flvpicker" << K::Body << 200 << -1 << 2 << 1 << Failure::TooLarge;
+    QTest::newRow("session, headers too large") << "session" << K::Body << 200 << -1 << 2 << 1 << Failure::TooLarge;
     QTest::newRow("header line too large") << "tabbed" << K::Body << 200 << -1 << 2 << 1 << Failure::Other;
 }
 
@@ -691,7 +679,7 @@ void TstEngine::notRetriedWithoutAServer()
     QFETCH(QString, address);
     QFETCH(Failure, failure);
     QFETCH(int, attempts);
-    for (const QString &kind : {QStringLiteral("tabbed"), QStringLiteral("flvpicker")}) {
+    for (const QString &kind : {QStringLiteral("tabbed"), QStringLiteral("session")}) {
         Engine engine(preset(kind, NetworkSettings{1, 5, 0}));
         const webreq::Reply r = engine.get(address);
         QCOMPARE(r.failure, failure);
@@ -787,9 +775,9 @@ void TstEngine::pauseHoldsAcrossEngines_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("otherThread");
     // flvpicker's list client and episode client are two engines on one worker thread.
-    QTest::newRow("two flvpicker clients") << "flvpicker" << false;
+    QTest::newRow("two session clients") << "session" << false;
     QTest::newRow("two tabbed engines") << "tabbed" << false;
-    QTest::newRow("an engine on another thread") << "flvpicker" << true;
+    QTest::newRow("an engine on another thread") << "session" << true;
 }
 
 // The pause is the process's, not an engine's: requests of several engines to one
@@ -940,7 +928,7 @@ void TstEngine::abandonDuringRetryWait()
     PacedReply reset;
     reset.kind = PacedReply::Kind::Reset;
     server.route("/r", reset);
-    Engine engine = Engine::flvpicker(NetworkSettings{1, 5, 0});
+    Engine engine = Engine::session(NetworkSettings{1, 5, 0});
     QElapsedTimer clock;
     clock.start();
     webreq::Reply r;
@@ -982,7 +970,8 @@ void TstEngine::nestedGetOnTheWaitingEngine()
         if (!once) {
             once = true;
             nested = engine.get(server.url("quick"));
-            other = webreq::fetchBody(server.url("quick")).value_or("failed");
+            const webreq::Reply own = Engine::tabbed(NetworkSettings{1, 0, 0}).get(server.url("quick"));
+            other = own.ok ? own.body : QByteArray("failed");
         }
         return true;
     });
@@ -991,77 +980,6 @@ void TstEngine::nestedGetOnTheWaitingEngine()
     QVERIFY(once);
     QCOMPARE(nested.failure, Failure::Other);
     QCOMPARE(other, QByteArray("quick"));
-}
-
-void TstEngine::networkSettings_data()
-{
-    QTest::addColumn<QByteArray>("section");
-    QTest::addColumn<int>("connections");
-    QTest::addColumn<int>("retries");
-    QTest::addColumn<int>("pauseMs");
-    QTest::addColumn<QByteArray>("message");
-    const QByteArray none;
-    QTest::newRow("no section") << QByteArray("[sites]\nyouku=http://y.example/\n") << 1 << 2 << 0 << none;
-    QTest::newRow("empty values") << QByteArray("[network]\nconnections=\nretries=\npause=\n") << 1 << 2 << 0 << none;
-    QTest::newRow("all set") << QByteArray("[network]\nconnections=4\nretries=0\npause=250\n") << 4 << 0 << 250 << none;
-    QTest::newRow("the limits") << QByteArray("[network]\nconnections=8\nretries=5\npause=10000\n") << 8 << 5 << 10000
-                                << none;
-    QTest::newRow("connections 0") << QByteArray("[network]\nconnections=0\nretries=3\n") << 1 << 3 << 0
-                                   << QByteArray("network/connections in %1: not a whole number from 1 to 8; using 1");
-    QTest::newRow("connections 9") << QByteArray("[network]\nconnections=9\n") << 1 << 2 << 0
-                                   << QByteArray("network/connections in %1: not a whole number from 1 to 8; using 1");
-    QTest::newRow("connections text") << QByteArray("[network]\nconnections=four\npause=20\n") << 1 << 2 << 20
-                                      << QByteArray(
-                                             "network/connections in %1: not a whole number from 1 to 8; using 1");
-    QTest::newRow("retries 6") << QByteArray("[network]\nretries=6\n") << 1 << 2 << 0
-                               << QByteArray("network/retries in %1: not a whole number from 0 to 5; using 2");
-    QTest::newRow("retries -1") << QByteArray("[network]\nretries=-1\nconnections=2\n") << 2 << 2 << 0
-                                << QByteArray("network/retries in %1: not a whole number from 0 to 5; using 2");
-    QTest::newRow("pause 10001") << QByteArray("[network]\npause=10001\n") << 1 << 2 << 0
-                                 << QByteArray("network/pause in %1: not a whole number from 0 to 10000; using 0");
-    QTest::newRow("pause 1.5") << QByteArray("[network]\npause=1.5\n") << 1 << 2 << 0
-                               << QByteArray("network/pause in %1: not a whole number from 0 to 10000; using 0");
-    QTest::newRow("pause text") << QByteArray("[network]\npause=slow\n") << 1 << 2 << 0
-                                << QByteArray("network/pause in %1: not a whole number from 0 to 10000; using 0");
-    QTest::newRow("malformed file") << QByteArray("[network]\nconnections=4\n[sites\nx=1\n") << 1 << 2 << 0
-                                    << QByteArray("%1: not a valid settings file; using the defaults");
-}
-
-void TstEngine::networkSettings()
-{
-    QFETCH(QByteArray, section);
-    QFETCH(int, connections);
-    QFETCH(int, retries);
-    QFETCH(int, pauseMs);
-    QFETCH(QByteArray, message);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("enginetest.ini"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(section);
-    file.close();
-    settingsfile::setFileOverride(QStringLiteral("enginetest"), path);
-
-    testsupport::StderrCapture capture;
-    const NetworkSettings first = webreq::readNetworkSettings(QStringLiteral("enginetest"));
-    const NetworkSettings again = webreq::readNetworkSettings(QStringLiteral("enginetest"));
-    const QList<QByteArray> lines = capture.linesStartingWith("enginetest:");
-    QCOMPARE(first, (NetworkSettings{connections, retries, pauseMs}));
-    QCOMPARE(again, first);
-    if (message.isEmpty()) {
-        QCOMPARE(lines, QList<QByteArray>{});
-    } else {
-        QCOMPARE(lines, QList<QByteArray>{"enginetest: ignoring " + message.replace("%1", path.toLocal8Bit())});
-    }
-}
-
-void TstEngine::networkSettingsOverride()
-{
-    settingsfile::setFileOverride(QStringLiteral("enginetest"), QStringLiteral("/nonexistent/enginetest.ini"));
-    settingsfile::setValueOverride(QStringLiteral("enginetest"), QStringLiteral("network/connections"),
-                                   QStringLiteral("6"));
-    settingsfile::setValueOverride(QStringLiteral("enginetest"), QStringLiteral("network/pause"), QStringLiteral("75"));
-    QCOMPARE(webreq::readNetworkSettings(QStringLiteral("enginetest")), (NetworkSettings{6, 2, 75}));
 }
 
 QTEST_GUILESS_MAIN(TstEngine)

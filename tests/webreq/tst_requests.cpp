@@ -1,7 +1,13 @@
-#include "timing.h"
+// Single fetches of the tabbed kind of engine against loopback servers: what comes back
+// for each status, redirects, the addresses refused, the limits, the wait hook, broken
+// connections, the shared connection cache, and a fault of libcurl's told as a failure.
+
 #include "faultserver.h"
 #include "loopbackserver.h"
-#include "webreq.h"
+#include "timing.h"
+
+#include "webreq/charset.h"
+#include "webreq/engine.h"
 
 #include <QtTest>
 
@@ -10,6 +16,24 @@
 
 using testsupport::LoopbackServer;
 using testsupport::Reply;
+using webreq::Engine;
+using webreq::Failure;
+using webreq::NetworkSettings;
+
+namespace {
+
+// One fetch on an engine of its own: one connection, no retries.
+webreq::Reply fetchOnce(const QString &address)
+{
+    return Engine::tabbed(NetworkSettings{1, 0, 0}).get(address);
+}
+
+QByteArray bodyOrFailed(const webreq::Reply &r)
+{
+    return r.ok ? r.body : QByteArray("failed");
+}
+
+}  // namespace
 
 class TestWebreq : public QObject {
     Q_OBJECT
@@ -33,22 +57,17 @@ private slots:
         QFETCH(QByteArray, body);
         LoopbackServer server;
         server.serveBytes("/p", body, "text/html", status);
-
-        webreq::XmlHttpRequest req;
-        QCOMPARE(req.readyState(), int(webreq::XmlHttpRequest::Uninitialized));
-        req.open("Get", server.url("p"), false, "", "");
-        QCOMPARE(req.readyState(), int(webreq::XmlHttpRequest::Opened));
-        QVERIFY2(req.send(), qPrintable(req.errorText()));
-        QCOMPARE(req.readyState(), int(webreq::XmlHttpRequest::Completed));
-        QCOMPARE(req.responseBody(), body);
-        QCOMPARE(req.status(), long(status));
+        const webreq::Reply r = fetchOnce(server.url("p"));
+        QVERIFY2(r.ok, qPrintable(r.reason));
+        QCOMPARE(r.body, body);
+        QCOMPARE(r.status, long(status));
     }
 
     void noHeaderOfOurOwn()
     {
         LoopbackServer server;
         server.serveBytes("/p", "x");
-        QVERIFY(webreq::fetchBody(server.url("p")));
+        QVERIFY(fetchOnce(server.url("p")).ok);
         const auto seen = server.requests();
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].method, QByteArray("GET"));
@@ -64,7 +83,7 @@ private slots:
         for (int i = 0; i < 256; ++i)
             bytes.append(char(i));
         server.serveBytes("/bin", bytes, "application/octet-stream");
-        QCOMPARE(webreq::fetchBody(server.url("bin")).value_or(QByteArray("failed")), bytes);
+        QCOMPARE(bodyOrFailed(fetchOnce(server.url("bin"))), bytes);
     }
 
     void redirectsFollowed()
@@ -72,16 +91,16 @@ private slots:
         LoopbackServer server;
         server.serveRedirect("/old", server.url("new").toUtf8());
         server.serveBytes("/new", "arrived");
-        QCOMPARE(webreq::fetchBody(server.url("old")).value_or("failed"), QByteArray("arrived"));
+        QCOMPARE(bodyOrFailed(fetchOnce(server.url("old"))), QByteArray("arrived"));
     }
 
     void redirectLoopFails()
     {
         LoopbackServer server;
         server.serveRedirect("/loop", server.url("loop").toUtf8());
-        QString error;
-        QVERIFY(!webreq::fetchBody(server.url("loop"), &error));
-        QVERIFY(!error.isEmpty());
+        const webreq::Reply r = fetchOnce(server.url("loop"));
+        QVERIFY(!r.ok);
+        QVERIFY(!r.reason.isEmpty());
         QCOMPARE(server.requests().size(), 11);  // the first request and ten redirects
     }
 
@@ -89,7 +108,7 @@ private slots:
     {
         LoopbackServer server;
         server.serveRedirect("/tofile", "file:///etc/passwd");
-        QVERIFY(!webreq::fetchBody(server.url("tofile")));
+        QVERIFY(!fetchOnce(server.url("tofile")).ok);
     }
 
     void failures_data()
@@ -105,20 +124,18 @@ private slots:
     void failures()
     {
         QFETCH(QString, url);
-        webreq::XmlHttpRequest req;
-        req.open("GET", url);
-        QVERIFY(!req.send());
-        QCOMPARE(req.readyState(), int(webreq::XmlHttpRequest::Opened));
-        QVERIFY(req.responseBody().isEmpty());
-        QVERIFY(!req.errorText().isEmpty());
+        const webreq::Reply r = fetchOnce(url);
+        QVERIFY(!r.ok);
+        QVERIFY(r.body.isEmpty());
+        QVERIFY(!r.reason.isEmpty());
     }
 
     void refusedPort()
     {
         const int port = testsupport::unusedPort();
-        QString error;
-        QVERIFY(!webreq::fetchBody(QStringLiteral("http://127.0.0.1:%1/").arg(port), &error));
-        QVERIFY(!error.isEmpty());
+        const webreq::Reply r = fetchOnce(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        QVERIFY(!r.ok);
+        QVERIFY(!r.reason.isEmpty());
     }
 
     void hangTimesOut()
@@ -128,9 +145,9 @@ private slots:
         webreq::setLimits(l);
         LoopbackServer server;
         server.hang("/never");
-        QString error;
-        QVERIFY(!webreq::fetchBody(server.url("never"), &error));
-        QVERIFY(!error.isEmpty());
+        const webreq::Reply r = fetchOnce(server.url("never"));
+        QVERIFY(!r.ok);
+        QVERIFY(!r.reason.isEmpty());
     }
 
     void trickleStopsAtTheTotalLimit()
@@ -145,7 +162,7 @@ private slots:
         server.setFault("*", trickle);
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!webreq::fetchBody(server.url("slow")));
+        QVERIFY(!fetchOnce(server.url("slow")).ok);
         QVERIFY2(clock.elapsed() >= 1400 && clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     }
 
@@ -161,22 +178,22 @@ private slots:
         webreq::setWaitHook([&] {
             ++turns;
             // A fetch made from inside the hook (as a window's event may start one)
-            // runs on its own and leaves the waiting one alone.
+            // runs on its own engine and leaves the waiting one alone.
             if (turns == 2)
-                nested = webreq::fetchBody(server.url("other")).value_or("failed");
+                nested = bodyOrFailed(fetchOnce(server.url("other")));
             return clock.elapsed() < 400;  // then the user closes the window
         });
-        QString error;
-        const bool ok = webreq::fetchBody(server.url("never"), &error).has_value();
+        const webreq::Reply r = fetchOnce(server.url("never"));
         webreq::setWaitHook({});
-        QVERIFY(!ok);
-        QCOMPARE(error, QStringLiteral("request abandoned"));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.failure, Failure::Abandoned);
+        QCOMPARE(r.reason, server.url("never") + QStringLiteral(": request abandoned"));
         // A turn every 50 ms for 400 ms, of which a loaded machine may lose some.
         QVERIFY2(turns >= 3, qPrintable(QString::number(turns)));
         QVERIFY2(clock.elapsed() < testsupport::scaledMs(2000), qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(nested, QByteArray("other"));
-        // The abandoned request left nothing behind for the next one.
-        QCOMPARE(webreq::fetchBody(server.url("other")).value_or("failed"), QByteArray("other"));
+        // The abandoned fetch left nothing behind for the next one.
+        QCOMPARE(bodyOrFailed(fetchOnce(server.url("other"))), QByteArray("other"));
     }
 
     void waitHookIsPerThread()
@@ -192,7 +209,7 @@ private slots:
         l.idleTimeout = std::chrono::milliseconds(1000);
         webreq::setLimits(l);
         bool failed = false;
-        std::thread other([&] { failed = !webreq::fetchBody(server.url("never")).has_value(); });
+        std::thread other([&] { failed = !fetchOnce(server.url("never")).ok; });
         other.join();
         webreq::setWaitHook({});
         QVERIFY(failed);  // by the idle limit, not by this thread's hook
@@ -203,7 +220,7 @@ private slots:
     {
         LoopbackServer server;
         server.cut("/cut");
-        QVERIFY(!webreq::fetchBody(server.url("cut")));
+        QVERIFY(!fetchOnce(server.url("cut")).ok);
     }
 
     void oversizedBodyFails_data()
@@ -226,64 +243,72 @@ private slots:
         Reply fits = big;
         fits.body = QByteArray(100000, 'a');
         server.route("/fits", fits);
-        QString error;
-        QVERIFY(!webreq::fetchBody(server.url("big"), &error));
-        QVERIFY(error.contains("larger"));
-        QCOMPARE(webreq::fetchBody(server.url("fits")).value_or(QByteArray()).size(), 100000);
+        const webreq::Reply r = fetchOnce(server.url("big"));
+        QVERIFY(!r.ok);
+        QVERIFY(r.reason.contains("larger"));
+        QCOMPARE(fetchOnce(server.url("fits")).body.size(), 100000);
     }
 
-    void connectionReusedAcrossRequestObjects()
+    void connectionSharedAcrossEngines()
     {
         LoopbackServer server;
         server.serveBytes("/a", "a");
         server.serveBytes("/b", "b");
         for (int i = 0; i < 20; ++i) {
-            webreq::XmlHttpRequest req;  // a new object per fetch, as the programs do
-            req.open("GET", server.url(i % 2 ? "a" : "b"));
-            QVERIFY(req.send());
+            Engine engine = Engine::tabbed();  // a new engine per fetch
+            QVERIFY(engine.get(server.url(i % 2 ? "a" : "b")).ok);
         }
         QCOMPARE(server.requests().size(), 20);
         QCOMPARE(server.connectionCount(), 1);
     }
 
-    void transferControlDecodesCp936()
+    void bodyDecodedFromCp936()
     {
         LoopbackServer server;
         server.serveBytes("/gbk", QByteArray("\xA3\xB5\xA3\xB6\xD7\xA8\xBC\xAD .swf"));
-        webreq::TransferControl inet;
-        QCOMPARE(inet.openUrl(server.url("gbk")).value_or("failed"), QStringLiteral("５６专辑 .swf"));
-        QVERIFY(!inet.openUrl(QStringLiteral("file:///etc/passwd")));
+        const webreq::Reply r = fetchOnce(server.url("gbk"));
+        QVERIFY2(r.ok, qPrintable(r.reason));
+        QCOMPARE(webreq::decodeCp936(r.body), QStringLiteral("５６专辑 .swf"));
+        QVERIFY(!fetchOnce(QStringLiteral("file:///etc/passwd")).ok);
     }
 
-    void decode_data()
+    // An option libcurl refuses fails the fetch with its name and libcurl's words, before
+    // anything is sent; the engine never goes on with a handle set up only in part.
+    void refusedOptionFailsTheFetch()
     {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("charset");
-        QTest::addColumn<QString>("text");
-        const QString zh = QStringLiteral("电影频道：镕铓");  // 镕 and 铓 lie outside EUC-CN's GB2312 table
-        QTest::newRow("UTF-8") << zh.toUtf8() << "UTF-8" << zh;
-        QTest::newRow("utf-8") << zh.toUtf8() << "utf-8" << zh;
-        QTest::newRow("BOM dropped") << QByteArray("\xEF\xBB\xBFok") << "UTF-8" << QStringLiteral("ok");
-        QTest::newRow("GB2312 read as cp936") << QByteArray(QStringEncoder("CP936")(zh)) << "GB2312" << zh;
-        QTest::newRow("5 6 album") << QByteArray("\xA3\xB5\xA3\xB6\xD7\xA8\xBC\xAD") << "GB2312"
-                                   << QStringLiteral("５６专辑");
-        QTest::newRow("empty") << QByteArray() << "UTF-8" << QString();
-    }
-    void decode()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, charset);
-        QFETCH(QString, text);
-        QCOMPARE(webreq::decode(bytes, charset).value_or("unknown"), text);
-    }
-
-    void gbkBytesReadAsUtf8AreNotIntact()
-    {
-        const QString zh = QStringLiteral("电影");
-        QVERIFY(webreq::decode(QByteArray(QStringEncoder("CP936")(zh)), "utf-8").value() != zh);
+        LoopbackServer server;
+        server.serveBytes("/p", "page");
+        webreq::EngineConfig config = webreq::EngineConfig::tabbed();
+        config.userAgent = QByteArray(8000001, 'u');  // past libcurl's most for a text option
+        Engine engine(config);
+        for (int i = 0; i < 2; ++i) {
+            const webreq::Reply r = engine.get(server.url("p"));
+            QVERIFY(!r.ok);
+            QCOMPARE(r.failure, Failure::Other);
+            QCOMPARE(r.attempts, 0);
+            QVERIFY2(r.reason.startsWith(server.url("p")
+                                         + QStringLiteral(": the request could not be set up: "
+                                                          "libcurl refused CURLOPT_USERAGENT: ")),
+                     qPrintable(r.reason));
+        }
+        QCOMPARE(server.requests().size(), 0);
     }
 
-    void unknownCharset() { QVERIFY(!webreq::decode("abc", "x-no-such-charset")); }
+    // A refused address on a handle used before must not fetch the address before it.
+    void refusedAddressIsNotTheOneBefore()
+    {
+        LoopbackServer server;
+        server.serveBytes("/p", "page");
+        Engine engine = Engine::tabbed(NetworkSettings{1, 0, 0});
+        QCOMPARE(bodyOrFailed(engine.get(server.url("p"))), QByteArray("page"));
+        const QString tooLong = server.url(QStringLiteral("p?") + QString(8000001, u'q'));
+        const webreq::Reply r = engine.get(tooLong);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.failure, Failure::Other);
+        QVERIFY(r.reason.contains(QStringLiteral("libcurl refused CURLOPT_URL: ")));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(bodyOrFailed(engine.get(server.url("p"))), QByteArray("page"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWebreq)
