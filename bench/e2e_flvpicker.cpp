@@ -3,7 +3,8 @@
 // generated album served from loopback, offscreen and on the X server, against the
 // libcurl floor for the same addresses, with the connections the server counted and
 // the child's peak memory; the same path with every reply 20 ms late, with one
-// connection and with four; and the list tools clicked on Memo2.
+// connection and with four, and on a 2,000-episode album with eight; and the list
+// tools clicked on Memo2.
 
 #include "albumserver.h"
 #include "benchresult.h"
@@ -237,6 +238,55 @@ int main(int argc, char **argv)
                         smallServer.add(p.target, {p.status, "text/html", p.body});
                     writeConnections(configDir, QStringLiteral("flvpicker"), 4);
                     profile(QStringLiteral("T6-flvpicker"), small);
+                    writeConnections(configDir, QStringLiteral("flvpicker"), 1);
+                }
+            }
+        }
+    }
+
+    // T7: the same path with eight connections on a 2,000-episode album, against curl
+    // with 8 connections.
+    if (!growthOnly) {
+        const int episodes = qEnvironmentVariableIntValue("BENCH_NET_EPISODES") > 0
+            ? qEnvironmentVariableIntValue("BENCH_NET_EPISODES")
+            : (quick ? 50 : 2000);
+        AlbumServer server;
+        server.setDelayMs(20);
+        const benchpages::YoukuAlbum album = benchpages::flvYoukuAlbum(server.base(), episodes);
+        for (const benchpages::GenPage &p : album.pages)
+            server.add(p.target, {p.status, "text/html", p.body});
+        const QString t7
+            = QStringLiteral("T7 flvpicker 优酷网, %1 list pages + %2 episode pages, 20 ms a reply, connections=8, "
+                             "Xvfb / 8-connection curl floor")
+                  .arg(album.pageCount)
+                  .arg(episodes);
+        if (!xDisplay().available()) {
+            printSkip(t7, QStringLiteral("≤ 1.10×"), xDisplay().why);
+        } else {
+            writeConnections(configDir, QStringLiteral("flvpicker"), 8);
+            const Measured eight = measure(server, album, episodes, Screen::X, 8);
+            writeConnections(configDir, QStringLiteral("flvpicker"), 1);
+            if (!eight.problem.isEmpty()) {
+                ++broken;
+                fail(t7, eight.problem);
+            } else {
+                const double r7 = eight.wall / eight.floor;
+                printResult(t7,
+                            ratio(r7)
+                                + QStringLiteral(" (%1 vs %2; connections %3 / %4, floor %5)")
+                                      .arg(seconds(eight.wall), seconds(eight.floor))
+                                      .arg(eight.listConnections)
+                                      .arg(eight.episodeConnections)
+                                      .arg(eight.floorConnections),
+                            QStringLiteral("≤ 1.10×"), r7 <= 1.10);
+                if (r7 > 1.10 && !quick && !profileDir().isEmpty()) {
+                    AlbumServer smallServer;
+                    smallServer.setDelayMs(20);
+                    const benchpages::YoukuAlbum small = benchpages::flvYoukuAlbum(smallServer.base(), 300);
+                    for (const benchpages::GenPage &p : small.pages)
+                        smallServer.add(p.target, {p.status, "text/html", p.body});
+                    writeConnections(configDir, QStringLiteral("flvpicker"), 8);
+                    profile(QStringLiteral("T7-flvpicker"), small);
                     writeConnections(configDir, QStringLiteral("flvpicker"), 1);
                 }
             }

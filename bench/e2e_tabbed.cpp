@@ -3,9 +3,9 @@
 // the program's longest path against the libcurl floor for the same addresses, with
 // the connections the server counted and the child's peak memory, offscreen and on
 // the X server; the same path on the X server with every reply 20 ms late, with one
-// connection and with four, against curl over as many; for clipharvest also the
-// reverse-order collectors on long albums and the joiner, its reversal and the
-// trimming commands on long lists.
+// connection, with four and (on a 2,000-episode album) with eight, against curl over
+// as many; for clipharvest also the reverse-order collectors on long albums and the
+// joiner, its reversal and the trimming commands on long lists.
 //   bench_e2e_tabbed clipharvest|reelgather [--quick]
 
 #include "albumserver.h"
@@ -339,6 +339,49 @@ void network(const Path &path, int episodes, int profileEpisodes, const Env &env
     }
 }
 
+// T7: the same path on a larger album with `connections=8`, against curl with 8
+// connections. At 20 ms a reply and eight requests in flight a request costs the
+// window 2.5 ms of the wall, so the window's own time between a reply and the next
+// request weighs eight times what it does in T5.
+void eightConnections(const Path &path, int episodes, int profileEpisodes, const Env &env, bool quick)
+{
+    const QString t7 = QStringLiteral("T7 %1, 20 ms a reply, connections=8, Xvfb / 8-connection curl floor")
+                           .arg(path.what.arg(episodes));
+    if (!xDisplay().available())
+        return printSkip(t7, QStringLiteral("≤ 1.10×"), xDisplay().why);
+    Album album = serveAlbum(path.key, episodes, env.configDir());
+    album.server->setDelayMs(20);
+    Expected e;
+    QString why;
+    if (!expected(album, path, &e, &why))
+        return fail(t7, why);
+    writeConnections(env.configDir(), path.program, 8);
+    const Measured eight = measure(album, path, e, env, Screen::X, false);
+    writeConnections(env.configDir(), path.program, 1);
+    if (!eight.problem.isEmpty())
+        return fail(t7, eight.problem);
+    const Floor par = floorOf(album, e, 8);
+    if (!par.problem.isEmpty())
+        return fail(t7, par.problem);
+    const double r7 = eight.wall / par.seconds;
+    printResult(t7,
+                ratio(r7)
+                    + QStringLiteral(" (%1 vs %2; %3 connection(s), floor %4)")
+                          .arg(seconds(eight.wall), seconds(par.seconds))
+                          .arg(eight.connections)
+                          .arg(par.connections),
+                QStringLiteral("≤ 1.10×"), r7 <= 1.10);
+    if (r7 > 1.10 && !quick && !profileDir().isEmpty()) {
+        Album small = serveAlbum(path.key, profileEpisodes, env.configDir());
+        small.server->setDelayMs(20);
+        Expected se;
+        writeConnections(env.configDir(), path.program, 8);
+        if (expected(small, path, &se, &why))
+            profile(QStringLiteral("T7-") + path.program, path, se, env);
+        writeConnections(env.configDir(), path.program, 1);
+    }
+}
+
 // A reverse-order collector on an album of `episodes` and of half as many: seven
 // pairs of runs, the fastest of each size, in the processor time of the window's thread (on a shared machine
 // the wall time also counts the waits for a processor), bound to a quiet processor.
@@ -432,6 +475,11 @@ int main(int argc, char **argv)
     const int netEpisodes = qEnvironmentVariableIntValue("BENCH_NET_EPISODES") > 0
         ? qEnvironmentVariableIntValue("BENCH_NET_EPISODES")
         : netDefault;
+    // T7 runs every program on the 2,000-episode album: with eight connections that is
+    // about as long a wait as T6's.
+    const int eightEpisodes = qEnvironmentVariableIntValue("BENCH_NET_EPISODES") > 0
+        ? qEnvironmentVariableIntValue("BENCH_NET_EPISODES")
+        : (quick ? 50 : 2000);
     if (program == QLatin1String("clipharvest")) {
         const QString runner = QStringLiteral(CLIP_RUNNER);
         if (!growthOnly)
@@ -446,6 +494,8 @@ int main(int argc, char **argv)
             loopback(path, episodes, env, quick);
         if (!growthOnly)
             network(path, netEpisodes, 300, env, quick);
+        if (!growthOnly)
+            eightConnections(path, eightEpisodes, 300, env, quick);
         const int longAlbum = quick ? 2000 : 20000;
         reverseCollector(runner, QStringLiteral("reverse56"), {Program::Clipharvest, QStringLiteral("site56")},
                          QStringLiteral("反序"), {}, QStringLiteral("clipharvest ５６专辑 反序"), longAlbum, env);
@@ -470,6 +520,8 @@ int main(int argc, char **argv)
             loopback(path, episodes, env, quick);
         if (!growthOnly)
             network(path, netEpisodes, 300, env, quick);
+        if (!growthOnly)
+            eightConnections(path, eightEpisodes, 300, env, quick);
     } else {
         std::fprintf(stderr, "usage: %s clipharvest|reelgather [--quick]\n", argv[0]);
         return 2;

@@ -31,9 +31,16 @@ out=$build/bench
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 2
 targets=(bench_micro_flvpicker bench_e2e_flvpicker)
-cmake --build "$build" --target help | grep -q '^bench_e2e_tabbed:' && targets+=(bench_e2e_tabbed)
-cmake --build "$build" --target help | grep -q '^bench_e2e_episodelines:' && targets+=(bench_e2e_episodelines)
-cmake --build "$build" -j4 --target "${targets[@]}" >/dev/null || exit 2
+# The list is read whole before it is searched: `grep -q` stops reading at the first
+# match, and the build tool, still writing (on a machine with few processors it is
+# not done yet), died of SIGPIPE, which pipefail turned into "no such target".
+known=$(cmake --build "$build" --target help) || exit 2
+grep -q '^bench_e2e_tabbed:' <<<"$known" && targets+=(bench_e2e_tabbed)
+grep -q '^bench_e2e_episodelines:' <<<"$known" && targets+=(bench_e2e_episodelines)
+# As many jobs as this run may use processors (taskset included), at most 6.
+jobs=$(nproc)
+((jobs > 6)) && jobs=6
+cmake --build "$build" -j"$jobs" --target "${targets[@]}" >/dev/null || exit 2
 
 results=$(mktemp)
 xvfb_pid=
@@ -59,7 +66,8 @@ start_xvfb() {
         Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
         xvfb_pid=$!
         local i
-        for i in $(seq 50); do
+        # Up to 10 s: on two busy processors the server can take seconds to come up.
+        for i in $(seq 100); do
             [[ -e /tmp/.X11-unix/X$n ]] && break
             kill -0 "$xvfb_pid" 2>/dev/null || break
             sleep 0.1
