@@ -113,6 +113,10 @@ struct Path {
     QString program, runner, mode, what;
     SiteKey key;
     QStringList commands;
+    // Addresses holding this are list pages that each name the next one, so no
+    // client, curl included, can ask for one before the page before it has come:
+    // the parallel floors fetch them one after another, then the rest in parallel.
+    QString chainedPages = {};
 };
 
 struct Expected {
@@ -192,12 +196,23 @@ struct Floor {
     QString problem;
 };
 
-Floor floorOf(const Album &album, const Expected &e, int connections)
+Floor floorOf(const Album &album, const Expected &e, int connections, const QString &chainedPages = {})
 {
     Floor f;
     album.server->clearSeen();
-    const FloorRun run
-        = connections == 1 ? curlSequence(addresses(e.fetches)) : curlParallel(addresses(e.fetches), connections);
+    FloorRun run;
+    if (connections == 1) {
+        run = curlSequence(addresses(e.fetches));
+    } else {
+        QStringList chain, rest;
+        for (const QString &a : e.fetches)
+            (!chainedPages.isEmpty() && a.contains(chainedPages) ? chain : rest).append(a);
+        const FloorRun first = chain.isEmpty() ? FloorRun{} : curlSequence(addresses(chain));
+        run = curlParallel(addresses(rest), connections);
+        run.seconds += first.seconds;
+        run.failed += first.failed;
+        run.bytes += first.bytes;
+    }
     if (run.failed)
         f.problem = QStringLiteral("curl floor failed %1 fetches").arg(run.failed);
     f.seconds = run.seconds;
@@ -304,7 +319,7 @@ void network(const Path &path, int episodes, int profileEpisodes, const Env &env
     writeConnections(env.configDir(), path.program, 1);
     if (!four.problem.isEmpty())
         return fail(t6, four.problem);
-    const Floor par = floorOf(album, e, 4);
+    const Floor par = floorOf(album, e, 4, path.chainedPages);
     if (!par.problem.isEmpty())
         return fail(t6, par.problem);
     const double r6 = four.wall / par.seconds;
@@ -360,7 +375,7 @@ void eightConnections(const Path &path, int episodes, int profileEpisodes, const
     writeConnections(env.configDir(), path.program, 1);
     if (!eight.problem.isEmpty())
         return fail(t7, eight.problem);
-    const Floor par = floorOf(album, e, 8);
+    const Floor par = floorOf(album, e, 8, path.chainedPages);
     if (!par.problem.isEmpty())
         return fail(t7, par.problem);
     const double r7 = eight.wall / par.seconds;
@@ -515,7 +530,8 @@ int main(int argc, char **argv)
                         QStringLiteral("youku"),
                         QStringLiteral("reelgather 优酷 采集, %1 episodes"),
                         {Program::Reelgather, QStringLiteral("youku")},
-                        {QStringLiteral("采集")}};
+                        {QStringLiteral("采集")},
+                        QStringLiteral("playlist_show/")};
         if (!growthOnly)
             loopback(path, episodes, env, quick);
         if (!growthOnly)

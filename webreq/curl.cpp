@@ -143,6 +143,11 @@ Multi::~Multi()
     }
 }
 
+void Multi::keepIdleConnections(long count)
+{
+    checkMulti(curl_multi_setopt(m_handle, CURLMOPT_MAXCONNECTS, count), "libcurl refused CURLMOPT_MAXCONNECTS");
+}
+
 void Multi::add(Easy &easy)
 {
     checkMulti(curl_multi_add_handle(m_handle, easy.get()), "libcurl could not add the transfer");

@@ -119,6 +119,8 @@ public:
 
     CURLM *get() const noexcept { return m_handle; }
 
+    // How many idle connections the handle keeps for the next transfers.
+    void keepIdleConnections(long count);
     void add(Easy &easy);
     // Needed only for a handle that is used again: cleaning up an easy handle takes it
     // out of its multi handle as well.

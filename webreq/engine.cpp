@@ -337,6 +337,10 @@ struct Engine::Impl {
         try {
             curl::initialise();
             multi.emplace();
+            // Left to itself libcurl keeps four idle connections per transfer under way,
+            // so the tail of a burst of pages would close the connections the next burst
+            // needs. Room for every connection in flight, to two hosts (list and episodes).
+            multi->keepIdleConnections(std::max(4L, 2L * config.network.connections));
             // The cookie store lives in the engine's own share, so that every handle of the
             // engine sees it. A handle takes one share only, so an engine that keeps cookies
             // keeps its own connections.

@@ -66,6 +66,7 @@ private slots:
     void cookieReachesTheRequestsAfterIt_data();
     void cookieReachesTheRequestsAfterIt();
     void sessionOneConnection();
+    void connectionsKeptBetweenBursts();
     void sessionOwnBodyLimit();
 
     // The tabbed kind over several connections.
@@ -225,6 +226,27 @@ void TstEngine::cookieReachesTheRequestsAfterIt()
         bodies << QString::fromLatin1(r.ok ? r.body : "failed: " + r.reason.toLatin1());
     }
     QCOMPARE(bodies, (QStringList{"page 1", "page 2", "page 3", "page 4", "page 5", "page 6"}));
+}
+
+// Pages asked for in bursts, as a collector asks for one list page's episodes after
+// another: the connections of one burst carry the next. libcurl by itself keeps
+// only four idle connections per transfer still running, so each burst's tail
+// closed connections that the next burst then had to open again.
+void TstEngine::connectionsKeptBetweenBursts()
+{
+    testsupport::LoopbackServer server;
+    for (int i = 0; i < 200; ++i)
+        server.serveBytes("/e" + QByteArray::number(i), "episode");
+    Engine engine = Engine::session(NetworkSettings{8, 0, 0});
+    for (int burst = 0; burst < 10; ++burst) {
+        QStringList addresses;
+        for (int i = 0; i < 20; ++i)
+            addresses << server.url(QStringLiteral("e%1").arg(burst * 20 + i));
+        engine.expect(addresses);
+        for (const QString &a : std::as_const(addresses))
+            QCOMPARE(engine.get(a).body, QByteArray("episode"));
+    }
+    QVERIFY2(server.connectionCount() <= 8, qPrintable(QString::number(server.connectionCount())));
 }
 
 void TstEngine::sessionAddressBytes()
