@@ -397,11 +397,38 @@ void TextBox::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+namespace {
+
+// The editor's own upkeep, which neither shows nor takes text: an edit posts some of
+// it, and a new edit for each would hand the appended text over a little at a time.
+bool editorUpkeep(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MetaCall:
+    case QEvent::Timer:
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+    case QEvent::ChildRemoved:
+    case QEvent::DeferredDelete:
+    case QEvent::LayoutRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 bool TextBox::eventFilter(QObject *watched, QEvent *event)
 {
     // The window's paint request comes before any of its widgets is painted; the edit
-    // made here is painted with them.
-    if (!m_pending.isEmpty() && (watched != m_paintWatched || event->type() == QEvent::UpdateRequest))
+    // made here is painted with them. A box held back or hidden is not painted then.
+    if (!m_pending.isEmpty()
+        && (watched == m_paintWatched ? event->type() == QEvent::UpdateRequest && isVisible() && updatesEnabled()
+                                      : !editorUpkeep(event->type())))
         showPending();
     return QWidget::eventFilter(watched, event);
 }
