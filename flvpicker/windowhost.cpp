@@ -129,12 +129,12 @@ void WindowHost::clearEpisodeLines()
 
 void WindowHost::appendTitle(const QByteArray &line)
 {
-    toWindow([text = FromAnsi(line)](TForm1 &f) { f.Memo1->appendLine(text); });
+    toWindow([line](TForm1 &f) { f.Memo1->appendLine(FromAnsi(line)); });
 }
 
 void WindowHost::appendEpisodeLine(const QByteArray &line)
 {
-    toWindow([text = FromAnsi(line)](TForm1 &f) { f.Memo2->appendLine(text); });
+    toWindow([line](TForm1 &f) { f.Memo2->appendLine(FromAnsi(line)); });
 }
 
 void WindowHost::message(const QString &text, const QString &caption)
