@@ -38,6 +38,8 @@ int main(int argc, char **argv)
     // "--growth": the growth figures alone (the list tools), for checking that
     // their verdicts hold from run to run without the network runs' minutes.
     const bool growthOnly = takeFlag(argc, argv, "--growth");
+    // "--t1": the loopback figures alone (T1, and the peak memory measured with them).
+    const bool t1Only = takeFlag(argc, argv, "--t1");
     QTemporaryDir home;
     const QMap<QByteArray, QByteArray> env = windowEnv(Screen::Offscreen, home.path());
     const QString configDir = home.filePath(QStringLiteral("config"));
@@ -45,7 +47,7 @@ int main(int argc, char **argv)
     int broken = 0;
 
     // Start-up: the fastest of a few starts, each a fresh process.
-    if (!growthOnly) {
+    if (!growthOnly && !t1Only) {
         double best = 1e9;
         for (int i = 0; i < (quick ? 2 : 5); ++i) {
             const ChildRun r = runChild(kRunner, {QStringLiteral("startup")}, env, "SHOWN", 60);
@@ -168,6 +170,9 @@ int main(int argc, char **argv)
         printResult(QStringLiteral("T4 flvpicker peak memory after %1 episodes").arg(episodes),
                     QString::number(mb, 'f', 1) + QStringLiteral(" MB"), QStringLiteral("≤ 80 MB"), mb <= 80);
     }
+
+    if (t1Only)
+        return broken ? 2 : 0;
 
     // T5 and T6: the same path on the X server with every reply 20 ms late.
     if (!growthOnly) {

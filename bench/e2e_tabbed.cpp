@@ -480,6 +480,8 @@ int main(int argc, char **argv)
     const bool quick = takeQuickFlag(argc, argv);
     // "--growth": the growth figures alone (collectors and tools).
     const bool growthOnly = takeFlag(argc, argv, "--growth");
+    // "--t1": the loopback figures alone (T1, and the peak memory measured with them).
+    const bool t1Only = takeFlag(argc, argv, "--t1");
     const QString program = QString::fromLatin1(argc > 1 ? argv[1] : "");
     Env env;
     QDir().mkpath(env.configDir());
@@ -497,7 +499,7 @@ int main(int argc, char **argv)
         : (quick ? 50 : 2000);
     if (program == QLatin1String("clipharvest")) {
         const QString runner = QStringLiteral(CLIP_RUNNER);
-        if (!growthOnly)
+        if (!growthOnly && !t1Only)
             startup(program, runner, env, quick);
         const Path path{program,
                         runner,
@@ -507,6 +509,8 @@ int main(int argc, char **argv)
                         {QStringLiteral("正序"), QStringLiteral("生成")}};
         if (!growthOnly)
             loopback(path, episodes, env, quick);
+        if (t1Only)
+            return g_broken ? 2 : 0;
         if (!growthOnly)
             network(path, netEpisodes, 300, env, quick);
         if (!growthOnly)
@@ -523,7 +527,7 @@ int main(int argc, char **argv)
         tools(runner, env, quick ? 10000 : 100000);
     } else if (program == QLatin1String("reelgather")) {
         const QString runner = QStringLiteral(REEL_RUNNER);
-        if (!growthOnly)
+        if (!growthOnly && !t1Only)
             startup(program, runner, env, quick);
         const Path path{program,
                         runner,
@@ -534,6 +538,8 @@ int main(int argc, char **argv)
                         QStringLiteral("playlist_show/")};
         if (!growthOnly)
             loopback(path, episodes, env, quick);
+        if (t1Only)
+            return g_broken ? 2 : 0;
         if (!growthOnly)
             network(path, netEpisodes, 300, env, quick);
         if (!growthOnly)

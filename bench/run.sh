@@ -13,6 +13,9 @@
 #   bench/run.sh --growth   the T2/T3 growth figures alone, full sizes (about 4
 #                           minutes): to check that their verdicts hold from run to
 #                           run; RESULTS.md is left as it is
+#   bench/run.sh --only T1  the T1 loopback figures alone (and the T4 peak memory
+#                           measured with them), full sizes, with their profiles on
+#                           a miss; RESULTS.md is left as it is
 # The windows run offscreen, and on an Xvfb server that this script starts on a free
 # display and stops at its end; without one the targets on it print SKIP.
 # Not a CTest test: CI does not run benchmarks.
@@ -20,11 +23,13 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 quick=
 growth=
-case "${1:-}" in
-    --quick) quick=--quick ;;
-    --growth) growth=--growth ;;
-    "") ;;
-    *) echo "usage: bench/run.sh [--quick|--growth]" >&2; exit 2 ;;
+only=
+case "${1:-} ${2:-}" in
+    "--quick ") quick=--quick ;;
+    "--growth ") growth=--growth ;;
+    "--only T1") only=--t1 ;;
+    " ") ;;
+    *) echo "usage: bench/run.sh [--quick|--growth|--only T1]" >&2; exit 2 ;;
 esac
 build=${BUILD_DIR:-build}
 out=$build/bench
@@ -85,6 +90,7 @@ start_xvfb() {
 [[ -z $growth ]] && start_xvfb
 unset BENCH_PROFILE_DIR
 if [[ -z $quick && -z $growth ]]; then
+    [[ -n $only ]] && out=$out/only
     export BENCH_PROFILE_DIR=$PWD/$out/profiles
     rm -rf "$BENCH_PROFILE_DIR"
     command -v perf >/dev/null || unset BENCH_PROFILE_DIR
@@ -101,14 +107,14 @@ run() {
     fi
 }
 export QT_QPA_PLATFORM=offscreen
-run "$build/bench/bench_micro_flvpicker" $quick $growth
-run "$build/bench/bench_e2e_flvpicker" $quick $growth
+[[ -z $only ]] && run "$build/bench/bench_micro_flvpicker" $quick $growth
+run "$build/bench/bench_e2e_flvpicker" $quick $growth $only
 if [[ -x $build/bench/bench_e2e_tabbed ]]; then
-    run "$build/bench/bench_e2e_tabbed" clipharvest $quick $growth
+    run "$build/bench/bench_e2e_tabbed" clipharvest $quick $growth $only
     # reelgather has no growth figure.
-    [[ -z $growth ]] && run "$build/bench/bench_e2e_tabbed" reelgather $quick
+    [[ -z $growth ]] && run "$build/bench/bench_e2e_tabbed" reelgather $quick $only
 fi
-[[ -x $build/bench/bench_e2e_episodelines ]] && run "$build/bench/bench_e2e_episodelines" $quick $growth
+[[ -z $only && -x $build/bench/bench_e2e_episodelines ]] && run "$build/bench/bench_e2e_episodelines" $quick $growth
 
 table=$(grep '^RESULT' "$results" | sort -s -t$'\t' -k2,2 | awk -F'\t' '
     BEGIN { print "| Target | Figure | Limit | Result |"; print "|---|---|---|---|" }
@@ -122,7 +128,7 @@ display=${display:-"no X server: ${BENCH_NO_DISPLAY:-}"}
 # The full run writes its table under the build folder; recorded, it replaces the
 # table between the markers of bench/RESULTS.md (keeping the notes around it) and the
 # profiles in bench/profiles/.
-if [[ -z $quick && -z $growth ]]; then
+if [[ -z $quick && -z $growth && -z $only ]]; then
     mkdir -p "$out"
     section=$out/last-run.md
     {
@@ -135,7 +141,7 @@ if [[ -z $quick && -z $growth ]]; then
     } >"$section"
     echo "bench/run.sh: the table is in $section"
 fi
-if [[ -z $quick && -z $growth && -n ${BENCH_RECORD:-} ]]; then
+if [[ -z $quick && -z $growth && -z $only && -n ${BENCH_RECORD:-} ]]; then
     if grep -q '^<!-- last run: begin -->$' bench/RESULTS.md 2>/dev/null; then
         awk -v file="$section" '
             /^<!-- last run: begin -->$/ { while ((getline line < file) > 0) print line; skip = 1; next }

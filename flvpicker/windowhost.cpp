@@ -5,9 +5,23 @@
 
 #include <QCoreApplication>
 
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace flvpicker {
+
+// The actions handed over and not yet carried out, in order; a call to empty it is
+// on its way whenever it is not empty.
+struct WindowHost::HandOver {
+    std::mutex mutex;
+    std::vector<std::function<void(TForm1 &)>> actions;
+};
+
+WindowHost::WindowHost(std::shared_ptr<RunLink> link)
+    : m_link(std::move(link)), m_handOver(std::make_shared<HandOver>())
+{
+}
 
 void WindowHost::checkLink() const
 {
@@ -23,15 +37,28 @@ void WindowHost::toWindow(std::function<void(TForm1 &)> action)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         throw WindowGone{};
+    {
+        const std::lock_guard lock(m_handOver->mutex);
+        m_handOver->actions.push_back(std::move(action));
+        if (m_handOver->actions.size() > 1)
+            return;  // the call on its way takes this one along
+    }
     QMetaObject::invokeMethod(
         app,
-        [link = m_link, action = std::move(action)] {
-            if (link->gone || !link->form || link->callFailed.load())
-                return;
-            try {
-                action(*link->form);
-            } catch (...) {
-                link->callFailed.store(true);
+        [link = m_link, handOver = m_handOver] {
+            std::vector<std::function<void(TForm1 &)>> actions;
+            {
+                const std::lock_guard lock(handOver->mutex);
+                actions.swap(handOver->actions);
+            }
+            for (const std::function<void(TForm1 &)> &handed : actions) {
+                if (link->gone || !link->form || link->callFailed.load())
+                    return;
+                try {
+                    handed(*link->form);
+                } catch (...) {
+                    link->callFailed.store(true);
+                }
             }
         },
         Qt::QueuedConnection);

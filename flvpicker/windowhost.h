@@ -3,8 +3,10 @@
 // the core's roles meet the window's boxes. Every call is carried out on the window's
 // thread, in the order the worker makes them. A read and a message box wait for the
 // window; a write or an append is handed over and the worker goes on fetching, so that
-// a paint of the window never holds the next request. A read made after an append
-// comes after it on the window's thread, so it sees the line. Once the window is gone,
+// a paint of the window never holds the next request. What is handed over waits in one
+// queue that a single call on the window's thread empties: the lines of a fast run
+// cross together, not one event each. A read made after an append comes after it on
+// the window's thread, so it sees the line. Once the window is gone,
 // every call throws WindowGone instead, so the run ends without touching it.
 
 #include "flvpicker/host.h"
@@ -17,7 +19,7 @@ namespace flvpicker {
 
 class WindowHost final : public Host {
 public:
-    explicit WindowHost(std::shared_ptr<RunLink> link) : m_link(std::move(link)) {}
+    explicit WindowHost(std::shared_ptr<RunLink> link);
 
     QByteArray readAddress() override;
     QByteArray readPageCount() override;
@@ -37,11 +39,13 @@ private:
     void onWindow(const std::function<void(TForm1 &)> &action);
     // Hands the action to the window's thread and returns at once.
     void toWindow(std::function<void(TForm1 &)> action);
+    struct HandOver;
     // Throws WindowGone once the window is closed, and the fault of a call handed over
     // before, so that the run ends at the next call after it.
     void checkLink() const;
 
     std::shared_ptr<RunLink> m_link;
+    std::shared_ptr<HandOver> m_handOver;
 };
 
 }  // namespace flvpicker

@@ -1,5 +1,7 @@
 #include "uikit/inputhold.h"
 
+#include "uikit/textbox.h"
+
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QEvent>
@@ -131,6 +133,9 @@ private:
 
 void processEventsHoldingInput()
 {
+    // The boxes take what a run appended before the window paints here: a paint
+    // amid the wait shows text that was there when the wait began.
+    TextBox::showAllAppended();
     if (InputHold *hold = InputHold::instance())
         hold->process();
 }

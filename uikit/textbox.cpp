@@ -1,5 +1,7 @@
 #include "uikit/textbox.h"
 
+#include "collect/lines.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +21,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <utility>
 
 namespace uikit {
 
@@ -99,6 +102,19 @@ void insertModelText(QTextCursor &cursor, const QString &text)
         if (!stretch.isEmpty())
             cursor.insertText(stretch, charFormat);
     }
+}
+
+QEvent::Type showAppendedEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+// The boxes whose appended text may still wait for their editors (each box once).
+QList<TextBox *> &boxesWithAppended()
+{
+    static QList<TextBox *> boxes;
+    return boxes;
 }
 
 }  // namespace
@@ -331,9 +347,13 @@ TextBox::TextBox(Kind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
     } else {
         m_plain = new detail::MultiLineEditor(this);
         connect(m_plain->document(), &QTextDocument::contentsChange, this, &TextBox::documentChanged);
+        m_plain->viewport()->installEventFilter(this);
     }
-    setFocusProxy(editor());
-    setFocusPolicy(editor()->focusPolicy());
+    // Whatever reaches the editor (a key, a click, a paint, a look at its size) finds
+    // the appended text in it.
+    shownEditor()->installEventFilter(this);
+    setFocusProxy(shownEditor());
+    setFocusPolicy(shownEditor()->focusPolicy());
 }
 
 TextBox::~TextBox()
@@ -343,30 +363,83 @@ TextBox::~TextBox()
         disconnect(m_plain->document(), nullptr, this, nullptr);
     if (m_line)
         disconnect(m_line, nullptr, this, nullptr);
+    if (m_paintWatched)
+        m_paintWatched->removeEventFilter(this);
+    if (m_listed)
+        boxesWithAppended().removeOne(this);
 }
 
-QWidget *TextBox::editor() const
+QWidget *TextBox::shownEditor() const
 {
     return m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_plain);
 }
 
+QWidget *TextBox::editor() const
+{
+    showPending();
+    return shownEditor();
+}
+
 QLineEdit *TextBox::lineEdit() const
 {
+    showPending();
     return m_line;
 }
 QPlainTextEdit *TextBox::plainTextEdit() const
 {
+    showPending();
     return m_plain;
 }
 
 void TextBox::resizeEvent(QResizeEvent *event)
 {
-    editor()->setGeometry(0, 0, event->size().width(), event->size().height());
+    shownEditor()->setGeometry(0, 0, event->size().width(), event->size().height());
     QWidget::resizeEvent(event);
+}
+
+namespace {
+
+// The editor's own upkeep, which neither shows nor takes text: an edit posts some of
+// it, and a new edit for each would hand the appended text over a little at a time.
+bool editorUpkeep(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MetaCall:
+    case QEvent::Timer:
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+    case QEvent::ChildRemoved:
+    case QEvent::DeferredDelete:
+    case QEvent::LayoutRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool TextBox::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window's paint request comes before any of its widgets is painted; the edit
+    // made here is painted with them. A box held back or hidden is not painted then.
+    if (!m_pending.isEmpty()
+        && (watched == m_paintWatched ? event->type() == QEvent::UpdateRequest && isVisible() && updatesEnabled()
+                                      : !editorUpkeep(event->type())))
+        showPending();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TextBox::event(QEvent *event)
 {
+    if (event->type() == showAppendedEvent()) {
+        if (isVisible() && updatesEnabled())
+            showPending();
+        return true;
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -376,7 +449,7 @@ bool TextBox::event(QEvent *event)
         // through this box; it then goes on to the window.
         if (!m_forwarding) {
             m_forwarding = true;
-            QCoreApplication::sendEvent(editor(), event);
+            QCoreApplication::sendEvent(shownEditor(), event);
             m_forwarding = false;
             event->accept();
             return true;
@@ -395,6 +468,7 @@ qsizetype TextBox::toModel(qsizetype displayPos) const
 
 QString TextBox::modelText(int displayFrom, int displayTo) const
 {
+    showPending();
     if (displayTo < displayFrom)
         std::swap(displayFrom, displayTo);
     const qsizetype from = toModel(displayFrom);
@@ -429,25 +503,14 @@ QString TextBox::oneLineDisplay(const QString &text)
 
 QStringList TextBox::lines() const
 {
-    QStringList out;
-    qsizetype start = 0;
-    const qsizetype n = m_text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = m_text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        out.append(m_text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && m_text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        out.append(m_text.mid(start));
-    return out;
+    return collect::lines(m_text);
 }
 
 void TextBox::setText(const QString &text)
 {
+    // What was still to be shown goes with the rest of the old text.
+    m_text.chop(m_pending.size());
+    m_pending.clear();
     if (m_line) {
         asProgram([&] { lineReplace(0, int(m_shown.size()), text, false); });
         m_line->setCursorPosition(int(m_shown.size()));
@@ -498,6 +561,60 @@ void TextBox::appendText(const QString &text)
     if (text.isEmpty())
         return;
     holdRepaint();
+    if (m_line) {
+        // The history's places no longer hold; the line editors drop theirs as well.
+        m_undo.clear();
+        m_redo.clear();
+    }
+    if (m_pending.isEmpty())
+        awaitShowing();
+    m_text += text;
+    m_pending += text;
+}
+
+void TextBox::showPending() const
+{
+    if (m_pending.isEmpty())
+        return;
+    auto *self = const_cast<TextBox *>(this);
+    self->showAppended(std::exchange(self->m_pending, QString()));
+}
+
+void TextBox::showAllAppended()
+{
+    // A box shown here may append to another box (a slot of editedByUser): the list is
+    // taken first, and what comes meanwhile waits for the next time.
+    const QList<TextBox *> boxes = std::exchange(boxesWithAppended(), {});
+    for (TextBox *box : boxes)
+        box->m_listed = false;
+    for (TextBox *box : boxes)
+        box->showPending();
+}
+
+// The editor takes the appended text at the next turn of the event loop, where the box
+// can be painted; a box held back takes it when its hold ends and it is painted, a
+// hidden one when it is shown. The request also wakes the loop, as an edit of the
+// editor did, so that what was queued meanwhile (a click, a close) is handled at the
+// next turn as well.
+void TextBox::awaitShowing()
+{
+    QWidget *w = window();
+    if (w != m_paintWatched) {
+        if (m_paintWatched)
+            m_paintWatched->removeEventFilter(this);
+        m_paintWatched = w;
+        w->installEventFilter(this);
+    }
+    if (!std::exchange(m_listed, true))
+        boxesWithAppended().append(this);
+    QCoreApplication::postEvent(this, new QEvent(showAppendedEvent()));
+}
+
+// The text leaves the model's end for a moment and comes back through the editor, the
+// way every change reaches the model.
+void TextBox::showAppended(const QString &text)
+{
+    m_text.chop(text.size());
     // A CR at the end and a LF at the start of the new part make one CR LF: the break
     // already shown for the CR is replaced by the CR LF one.
     const bool joins = m_text.endsWith(u'\r') && text.startsWith(u'\n');
@@ -509,9 +626,6 @@ void TextBox::appendText(const QString &text)
             else
                 lineReplace(end, end, text, false);
         });
-        // The history's places no longer hold; the line editors drop theirs as well.
-        m_undo.clear();
-        m_redo.clear();
         return;
     }
     const bool atEnd = viewAtEnd();
@@ -535,6 +649,7 @@ void TextBox::prependText(const QString &text)
 {
     if (text.isEmpty())
         return;
+    showPending();
     holdRepaint();
     const bool joins = text.endsWith(u'\r') && m_text.startsWith(u'\n');
     if (m_line) {
@@ -599,7 +714,7 @@ bool TextBox::isReadOnly() const
 
 void TextBox::setColors(const QColor &text, const QColor &background)
 {
-    QWidget *w = editor();
+    QWidget *w = shownEditor();
     QPalette p = w->palette();
     p.setColor(QPalette::Text, text);
     p.setColor(QPalette::Base, background);
@@ -608,6 +723,7 @@ void TextBox::setColors(const QColor &text, const QColor &background)
 
 void TextBox::selectAll()
 {
+    showPending();
     if (m_line)
         m_line->selectAll();
     else
@@ -638,6 +754,7 @@ void TextBox::setTabChangesFocus(bool changesFocus)
 
 void TextBox::undo()
 {
+    showPending();
     if (m_plain) {
         m_plain->undo();
         return;
@@ -656,6 +773,7 @@ void TextBox::undo()
 
 void TextBox::redo()
 {
+    showPending();
     if (m_plain) {
         m_plain->redo();
         return;
@@ -671,6 +789,7 @@ void TextBox::redo()
 
 QMenu *TextBox::createContextMenu()
 {
+    showPending();
     if (m_plain)
         return m_plain->createStandardContextMenu();
     // The line editor's own menu would copy the display and undo by the display, so
@@ -952,6 +1071,7 @@ void TextBox::lineDeleteSelection()
 
 QMimeData *TextBox::createMimeDataFromSelection() const
 {
+    showPending();
     int from = 0, to = 0;
     if (m_line) {
         if (m_line->hasSelectedText()) {
@@ -999,6 +1119,7 @@ QString TextBox::incomingText(const QMimeData *data)
 
 QString TextBox::textFromDisplay() const
 {
+    showPending();
     QString out;
     if (m_line) {
         for (qsizetype i = 0; i < m_shown.size(); ++i) {

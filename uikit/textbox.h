@@ -26,40 +26,15 @@
 // copy, cut or drag, and the X11 primary selection, carry the model's text of the
 // selected stretch.
 //
-// Swapping a window's own box for this one, old call -> new call:
-//   flvpicker::MemoBox (a QPlainTextEdit)           uikit::TextBox(uikit::TextBox::MultiLine)
-//     text(), setText(), clearText(),          the same
-//     appendLine(), lines(), kRepaintInterval
-//     setReadOnly(), isReadOnly(), setFont(),  the same (font and palette reach the editor)
-//     palette(), setPalette(), selectAll()
-//     setTabChangesFocus(true)                 setTabChangesFocus(true)
-//     setVerticalScrollBarPolicy(p)            setScrollBarPolicies(Qt::ScrollBarAsNeeded, p)
-//     setFocusPolicy(p)                        editor()->setFocusPolicy(p) (the box hands
-//                                              focus to its editor, which Tab visits)
-//     QApplication::focusWidget() == box       ...->parentWidget() == box: the editor has it
-//     setFrameStyle(), setLineWidth(),         plainTextEdit()->...
-//     textCursor(), moveCursor(), paste(),
-//     toPlainText()
-//     QTest::keyClick(box, ...)                the same: the box hands keys to its editor
-//     qobject_cast<flvpicker::MemoBox *>             qobject_cast<uikit::TextBox *>
-//   TextBox of clipharvest                    uikit::TextBox
-//     TextBox(kind), kind(), text(), setText(), appendText(), prependText(),
-//     setReadOnly(), isReadOnly(), setColors(), editor(), lineEdit(),
-//     plainTextEdit(), oneLineDisplay(), editedByUser()      all the same
-//     (its multi-line boxes: setLineWrap(false) and
-//      setScrollBarPolicies(Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn))
-//   reelgather::TextBox (a QPlainTextEdit)          uikit::TextBox(uikit::TextBox::MultiLine)
-//     text(), setText(), appendText()          the same
-//     the constructor's scroll bars and wrap   setScrollBarPolicies(Qt::ScrollBarAlwaysOff,
-//                                              Qt::ScrollBarAlwaysOn), setTabChangesFocus(true),
-//                                              setFollowsEnd(true) (it kept the view at the end)
-//     TextBox box; (default: multi-line)       the same
-//     copy(), document(), toPlainText(),       plainTextEdit()->...
-//     moveCursor(), setTextCursor()
-//     createMimeDataFromSelection()            built in, for both kinds
+// Appended text reaches the model at once and the editor in one edit a paint: a run's
+// lines come faster than a box is painted, and the editor's layout of each line alone
+// cost as much as fetching it. What is still to be shown goes into the editor before
+// the window paints, before any event reaches the editor, and whenever it is asked for
+// through the box (editor(), plainTextEdit(), lineEdit(), a copy, undo and the like).
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -121,7 +96,8 @@ public:
     void clearText();
     // Adds to the end (or the front); the display grows by the new part alone, so a
     // run's appends cost what they add. A break split across the seam (a CR at the end
-    // and a LF at the start of the new part) is shown as the one break it makes.
+    // and a LF at the start of the new part) is shown as the one break it makes. The
+    // text appended since the last paint goes into the editor as one edit.
     void appendText(const QString &text);
     void prependText(const QString &text);
     // Adds one line the way a toolkit's line list does: the line and CR LF, after a
@@ -130,6 +106,9 @@ public:
     // The lines of the text: a line ends at CR LF, a lone CR or a lone LF; a break at
     // the very end starts no further line.
     QStringList lines() const;
+    // Brings every box's appended text into its editor now: where a window is about to
+    // handle its events amid a run, so that what it paints there was shown before.
+    static void showAllAppended();
 
     // A run appends lines faster than a box can be painted: painting the box after
     // every line made the painting, not the fetching, the cost of a run. Lines that
@@ -156,8 +135,9 @@ public:
     // work on the model as the keys do.
     QMenu *createContextMenu();
 
-    // The widget that shows the text (a QLineEdit or a QPlainTextEdit). Change its
-    // looks freely; change its text only through the box.
+    // The widget that shows the text (a QLineEdit or a QPlainTextEdit), holding all of
+    // the text once asked for. Change its looks freely; change its text only through
+    // the box.
     QWidget *editor() const;
     QLineEdit *lineEdit() const;
     QPlainTextEdit *plainTextEdit() const;
@@ -191,6 +171,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class detail::MultiLineEditor;
@@ -206,6 +187,11 @@ private:
     };
 
     qsizetype toModel(qsizetype displayPos) const;
+    QWidget *shownEditor() const;  // the editor, as it stands
+    // The appended text still to be shown goes into the editor now.
+    void showPending() const;
+    void showAppended(const QString &text);
+    void awaitShowing();
     void holdRepaint();
     template<class Change>
     void asProgram(Change change);
@@ -231,16 +217,19 @@ private:
     detail::MultiLineEditor *m_plain = nullptr;
     detail::OneLineEditor *m_line = nullptr;
     QString m_text;
-    detail::PositionIndex m_crlf;    // display positions of the breaks that stand for CR LF
-    detail::PositionIndex m_cr;      // one-line kind: spaces that stand for a lone CR
-    detail::PositionIndex m_lf;      // one-line kind: spaces that stand for a lone LF
-    QString m_shown;                 // one-line kind: what the line editor held last
-    qsizetype m_documentLength = 0;  // multi-line kind: the document's length last seen
+    QString m_pending;                 // the end of m_text, appended and not yet in the editor
+    QPointer<QWidget> m_paintWatched;  // the window whose paints show m_pending
+    detail::PositionIndex m_crlf;      // display positions of the breaks that stand for CR LF
+    detail::PositionIndex m_cr;        // one-line kind: spaces that stand for a lone CR
+    detail::PositionIndex m_lf;        // one-line kind: spaces that stand for a lone LF
+    QString m_shown;                   // one-line kind: what the line editor held last
+    qsizetype m_documentLength = 0;    // multi-line kind: the document's length last seen
     std::vector<LineEdit> m_undo, m_redo;
     int m_program = 0;  // > 0 while the box itself changes the editor
     bool m_forwarding = false;
     bool m_followsEnd = false;
     bool m_repaintHeld = false;
+    bool m_listed = false;  // among the boxes that showAllAppended() brings up to date
     QElapsedTimer m_sinceRepaint;
 };
 

@@ -556,7 +556,8 @@ private slots:
     }
 
     // Not a timing test: a run's appends must not make the editor redo what it shows
-    // already, which is what made long runs slow down line by line.
+    // already, which is what made long runs slow down line by line. The appends made
+    // between two looks at the editor reach it as one edit.
     void appendingTouchesOnlyTheNewText()
     {
         Box b(TextBox::MultiLine);
@@ -581,16 +582,55 @@ private slots:
         }
         b.box->appendLine(QStringLiteral("last"));
         expected += QStringLiteral("last\r\n");
-        QCOMPARE(changes, 51);
+        QCOMPARE(b.box->text(), expected);  // the model has them at once
+        QCOMPARE(changes, 0);
+        QVERIFY(b.box->plainTextEdit());  // a look at the editor brings them in
+        QCOMPARE(changes, 1);
         QVERIFY2(lowest >= shownBefore - 1,
                  qPrintable(QStringLiteral("touched %1 of %2").arg(lowest).arg(shownBefore)));
-        QVERIFY(removed <= 51);  // at most the closing mark of the document each time
+        QVERIFY(removed <= changes);  // at most the closing mark of the document each time
+        QCOMPARE(visible(b.box->textFromDisplay()), visible(expected));
         QCOMPARE(b.box->text(), expected);
         // An edit in the middle afterwards still lands in its place.
         b.select(10, 10);
         b.run(QStringLiteral("type:Z"));
         expected.insert(10, u'Z');
         QCOMPARE(b.box->text(), expected);
+    }
+
+    // The window's next paint brings the appended lines into the editor, as one edit,
+    // even where nobody reads the box.
+    void appendsReachTheEditorAtThePaint()
+    {
+        Box b(TextBox::MultiLine);
+        QTextDocument *document = b.box->plainTextEdit()->document();
+        int changes = 0;
+        connect(document, &QTextDocument::contentsChange, this, [&](int, int, int) { ++changes; });
+        for (int i = 0; i < 30; ++i)
+            b.box->appendLine(QStringLiteral("line %1").arg(i));
+        QCOMPARE(b.box->lines().size(), 30);
+        QTRY_COMPARE_WITH_TIMEOUT(document->blockCount(), 31,
+                                  20 * TextBox::kRepaintInterval * testsupport::timeScale());
+        QCOMPARE(changes, 1);
+        QCOMPARE(visible(b.box->textFromDisplay()), visible(b.box->text()));
+    }
+
+    // A key that reaches the editor finds the appended text in it, the cursor that
+    // stood at the end moved along to the new end.
+    void keysAfterAppendsLandAfterThem_data() { readOnlyBoxTakesNoEdits_data(); }
+
+    void keysAfterAppendsLandAfterThem()
+    {
+        QFETCH(TextBox::Kind, kind);
+        Box b(kind);
+        b.box->setText(QStringLiteral("one"));
+        b.select(3, 3);
+        QWidget *keys = b.box->editor();
+        b.box->appendText(QStringLiteral("\r"));
+        b.box->appendText(QStringLiteral("\ntwo"));
+        QTest::keyClicks(keys, QStringLiteral("Z"));
+        QCOMPARE(visible(b.box->text()), QStringLiteral("one\\r\\ntwoZ"));
+        QCOMPARE(visible(b.box->textFromDisplay()), visible(b.box->text()));
     }
 
     void aViewAtTheEndFollowsAppendsWhenAsked_data()
@@ -614,6 +654,7 @@ private slots:
         const int before = bar->value();
         for (int i = 0; i < 20; ++i)
             b.box->appendText(QStringLiteral("more\r\n"));
+        bar = b.box->plainTextEdit()->verticalScrollBar();  // read through the box: all of it shown
         QVERIFY(bar->maximum() > before);
         QCOMPARE(bar->value(), follows ? bar->maximum() : before);
     }
