@@ -42,7 +42,7 @@ double timed(Click click)
     QElapsedTimer t;
     t.start();
     click();
-    QCoreApplication::processEvents();
+    benchrun::showAll();
     return double(t.nsecsElapsed()) / 1e9;
 }
 

@@ -46,6 +46,7 @@ int youku(TForm1 &w, const QString &address, const QString &pages)
     ctl<QPushButton>(w, "Button1")->click();
     if (!benchrun::waitUntil([&] { return ready; }, 600))
         return 3;
+    benchrun::showAll();
     const double wall = double(t.nsecsElapsed()) / 1e9;
     say("WALL", wall);
     say("MEMO1", double(ctl<MemoBox>(w, "Memo1")->lines().size()));

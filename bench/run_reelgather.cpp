@@ -46,6 +46,7 @@ int main(int argc, char **argv)
         command->click();  // runs the collection to its end
         if (!benchrun::waitUntil([&] { return !w.isCollecting(); }, 600))
             return 3;
+        benchrun::showAll();
         say("WALL", double(t.nsecsElapsed()) / 1e9);
         box("Text2", episodes->text());
         box("Text3", real->text());

@@ -13,6 +13,7 @@
 
 #include "bench/pairtiming.h"
 #include "uikit/control.h"
+#include "uikit/textbox.h"
 
 #include <sys/resource.h>
 #include <time.h>
@@ -70,6 +71,15 @@ inline void settle()
     QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
     for (int i = 0; i < 100000 && d && d->processEvents(QEventLoop::AllEvents); ++i) {}
     QCoreApplication::sendPostedEvents();
+}
+
+// A box shows appended text at its next paint, so at the end of a command the last
+// lines may still wait for the editor. A command's time counts until the user could
+// see every line: this brings them in before the clock stops.
+inline void showAll()
+{
+    uikit::TextBox::showAllAppended();
+    QCoreApplication::processEvents();
 }
 
 // Binds the window's thread to one quiet processor when the driver asks for it
