@@ -41,6 +41,24 @@ private slots:
         QCOMPARE(::decodeCodePage936(body), text);
     }
 
+    // Every pair after a high byte, each as a decoder of its own reads it: the table
+    // that decodeCodePage936 builds once must give the same character for each.
+    void everyPairAsADecoderOfItsOwnReadsIt()
+    {
+        QByteArray body;
+        QString expected;
+        for (int lead = 0x80; lead <= 0xFF; ++lead) {
+            for (int trail = 0; trail <= 0xFF; ++trail) {
+                const char pair[2] = {char(lead), char(trail)};
+                body.append(pair, 2);
+                QStringDecoder alone("CP936", QStringDecoder::Flag::Stateless);
+                const QString s = alone.decode(QByteArrayView(pair, 2));
+                expected += !alone.hasError() && s.size() == 1 && !s.at(0).isSurrogate() ? s.at(0) : QChar(0xFFFD);
+            }
+        }
+        QCOMPARE(::decodeCodePage936(body), expected);
+    }
+
     void allHighBytesHalveTheLength()
     {
         const QByteArray body = QStringEncoder("GBK").encode(QStringLiteral("专辑视频采集"));
