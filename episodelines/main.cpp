@@ -80,7 +80,7 @@ std::optional<BadInput> readArguments(const CommandLine &line, const Command &co
     args->frontMarker = line.value(Option::FrontMarker);
     args->removal = line.value(Option::Removal);
     if (command.options.contains(Option::Segments)) {
-        const OptionSpec &segments = spec(Option::Segments);
+        const OptionSpec &segments = optionSpec(Option::Segments);
         if (!line.isSet(Option::Segments))
             return BadInput{QStringLiteral("%1 needs %2 %3 (%4 to %5)")
                                 .arg(command.name, longFlag(Option::Segments), segments.valueName)

@@ -211,19 +211,19 @@ const QList<OptionSpec> &optionTable()
     return table;
 }
 
-const OptionSpec &spec(Option option)
+const OptionSpec &optionSpec(Option option)
 {
     return optionTable().at(qsizetype(option));
 }
 
 QString longFlag(Option option)
 {
-    return QStringLiteral("--") + spec(option).name;
+    return QStringLiteral("--") + optionSpec(option).name;
 }
 
 QString shortFlag(Option option)
 {
-    const OptionSpec &s = spec(option);
+    const OptionSpec &s = optionSpec(option);
     return s.shortName.isEmpty() ? longFlag(option) : QStringLiteral("-") + s.shortName;
 }
 
@@ -286,7 +286,7 @@ QString CommandLine::helpText() const
 
 std::optional<int> CommandLine::number(Option option, BadInput *bad) const
 {
-    const OptionSpec &s = spec(option);
+    const OptionSpec &s = optionSpec(option);
     bool ok = false;
     const int v = value(option).trimmed().toInt(&ok);
     if (!ok || v < s.low || v > s.high) {

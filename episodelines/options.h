@@ -74,7 +74,7 @@ struct OptionSpec {
 };
 
 const QList<OptionSpec> &optionTable();
-const OptionSpec &spec(Option option);
+const OptionSpec &optionSpec(Option option);
 // How a user types it: "--pages", or "-a" for one with a one-letter name.
 QString longFlag(Option option);
 QString shortFlag(Option option);
