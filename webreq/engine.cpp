@@ -438,7 +438,8 @@ struct Engine::Impl {
         t.state = Transfer::State::Waiting;
     }
 
-    void configure(Transfer &t, curl::Easy &c) const
+    // fresh: the handle serves its first request.
+    void configure(Transfer &t, curl::Easy &c, bool fresh) const
     {
         // No curl_easy_reset: a handle only ever serves this engine, whose configuration
         // never changes, and every option that differs between requests is set below.
@@ -476,8 +477,10 @@ struct Engine::Impl {
             c.setOption(CURLOPT_USERAGENT, config.userAgent.constData());
         if (headers.get())
             c.setOption(CURLOPT_HTTPHEADER, headers.get());
-        if (config.cookies)
-            c.setOption(CURLOPT_COOKIEFILE, "");  // switches the cookie engine on
+        // Switches the cookie engine on, once: the handle keeps it on, and each setting
+        // would queue another (empty) cookie file for the next transfer to read.
+        if (config.cookies && fresh)
+            c.setOption(CURLOPT_COOKIEFILE, "");
         if (!config.proxy.isEmpty())
             c.setOption(CURLOPT_PROXY, config.proxy.constData());
         else if (config.noProxy)
@@ -493,19 +496,21 @@ struct Engine::Impl {
             return;
         }
         std::optional<curl::Easy> c;
+        bool fresh = false;
         try {
             if (!spare.empty()) {
                 c.emplace(std::move(spare.back()));
                 spare.pop_back();
             } else {
                 c.emplace();
+                fresh = true;
             }
         } catch (const curl::Error &e) {
             done(t, Reply::failed(Failure::Other, e.text()));
             return;
         }
         try {
-            configure(t, *c);
+            configure(t, *c, fresh);
         } catch (const curl::Error &e) {
             // The handle goes with the option it refused; the next request gets a new one.
             done(t, Reply::failed(Failure::Other, QStringLiteral("the request could not be set up: ") + e.text()));
