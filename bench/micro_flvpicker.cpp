@@ -118,7 +118,7 @@ benchtiming::TimedCall analyzerCall(FlvSite site, int entries)
 {
     auto settings = std::make_shared<SiteSettings>(SiteSettings::defaults());
     auto pages = std::make_shared<benchpages::BigListPage>(
-        benchpages::bigListPage(site, entries, kEntryBytes, settings->site56));
+        benchpages::bigListPage(site, entries, kEntryBytes, settings->base(SiteId::Site56)));
     return [site, settings, pages] {
         FakeHost host;
         host.edit1 = pages->typedAddress;

@@ -1,6 +1,7 @@
 #include "episodelines/settings.h"
 
 #include "episodelines/markers.h"
+#include "flvpicker/sites.h"
 #include "reelgather/sites.h"
 #include "settingsfile/settingsfile.h"
 
@@ -95,8 +96,9 @@ QMap<QString, QStringList> settingKeys(const QString &program)
         if (!s.setting.isEmpty())
             keys[groupOf(s.setting)] << nameOf(s.setting);
     if (program == QStringLiteral("flvpicker")) {
-        keys[QStringLiteral("sites")] = QStringList{QStringLiteral("sixroom"), QStringLiteral("shuangtv"),
-                                                    QStringLiteral("tudou"), QStringLiteral("site56")};
+        for (const flvpicker::Site &row : flvpicker::sites())
+            if (row.settingsKey)
+                keys[QStringLiteral("sites")] << QLatin1String(row.settingsKey);
     } else if (program == QStringLiteral("clipharvest")) {
         keys[QStringLiteral("sites")] = QStringList{QStringLiteral("site56"), QStringLiteral("tudou"),
                                                     QStringLiteral("sina"), QStringLiteral("youku")};

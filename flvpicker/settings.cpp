@@ -2,6 +2,7 @@
 
 #include "flvpicker/ansi.h"
 #include "flvpicker/httpclient.h"
+#include "flvpicker/sites.h"
 #include "settingsfile/settingsfile.h"
 
 #include <QUrl>
@@ -25,7 +26,11 @@ bool isSiteAddress(const QString &text, const QByteArray &ansi)
 
 SiteSettings SiteSettings::defaults()
 {
-    return {"http://www.6.cn/", "http://www.shuangtv.net/", "http://www.tudou.com/", "http://www.56.com/"};
+    SiteSettings s;
+    for (const Site &row : sites())
+        if (row.settingsKey)
+            s.bases.insert(row.key, QByteArray(row.defaultBase));
+    return s;
 }
 
 SiteSettings SiteSettings::load()
@@ -50,10 +55,9 @@ SiteSettings SiteSettings::load()
         }
         value = ansi;
     };
-    read("sixroom", s.sixroom);
-    read("shuangtv", s.shuangtv);
-    read("tudou", s.tudou);
-    read("site56", s.site56);
+    for (const Site &row : sites())
+        if (row.settingsKey)
+            read(row.settingsKey, s.bases[row.key]);
     return s;
 }
 

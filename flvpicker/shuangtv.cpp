@@ -66,7 +66,7 @@ RunResult analyzeShuangTV(webreq::Fetcher &listClient, webreq::Fetcher &episodeC
     page = textUpTo(page, blockEnd);
     const QByteArray albumTitle = textUpTo(page, albumTitleEnd).toByteArray();
 
-    const QByteArray playBase = settings.shuangtv + m.bytes(u"playPage");
+    const QByteArray playBase = settings.base(SiteId::ShuangTV) + m.bytes(u"playPage");
     const QList<Episode> episodes = episodePasses(page, episodeStart, [&](QByteArrayView &rest) {
         rest = textFrom(rest, episodeStart, episodeStart.size());
         Episode e;

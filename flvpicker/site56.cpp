@@ -43,7 +43,7 @@ RunResult analyze56(webreq::Fetcher &listClient, webreq::Fetcher &episodeClient,
                      episodeStart = m.bytes(u"episodeStart"), linkEnd = m.bytes(u"linkEnd"),
                      titleStart = m.bytes(u"titleStart"), titleEnd = m.bytes(u"titleEnd"),
                      flashIdEnd = m.bytes(u"flashIdEnd");
-    const QByteArray flashStart = m.bytes(u"flashStart") + settings.site56 + m.bytes(u"flashIdStart");
+    const QByteArray flashStart = m.bytes(u"flashStart") + settings.base(SiteId::Site56) + m.bytes(u"flashIdStart");
 
     Run run(host);
     const auto pageAddress = [&](const QByteArray &typed, int n) {

@@ -30,15 +30,19 @@ const char16_t kDeleted[] = u"此片已经删除!";
 // Constant-initialized, so that a site file may read its row while the program starts.
 constexpr Site kSites[] = {
     {SiteId::Youku, u"优酷网", Charset::Utf8, analyzeYouku, detail::youkuMarkers, true, "youku", "youku",
-     kDeletedOrError},
+     kDeletedOrError, nullptr, nullptr},
     {SiteId::SixRoom, u"六间房", Charset::Utf8, analyzeSixRoom, detail::sixRoomMarkers, true, "6room", "sixroom",
-     kDeleted},
+     kDeleted, "sixroom", "http://www.6.cn/"},
     {SiteId::ShuangTV, u"爽TV站", Charset::Gbk, analyzeShuangTV, detail::shuangTVMarkers, false, "shuangtv", "shuangtv",
-     kDeletedOrError},
-    {SiteId::Tudou, u"土豆网", Charset::Utf8, analyzeTudou, detail::tudouMarkers, false, "tudou", "tudou", nullptr},
-    {SiteId::Site56, u"56网", Charset::Gbk, analyze56, detail::site56Markers, true, "56", "site56", kDeleted},
-    {SiteId::Sina, u"新浪网", Charset::Gbk, analyzeSina, detail::sinaMarkers, true, "sina", "sina", nullptr},
-    {SiteId::Oouu, u"偶偶网", Charset::Utf8, analyzeOouu, detail::oouuMarkers, true, "oouu", "oouu", kDeleted},
+     kDeletedOrError, "shuangtv", "http://www.shuangtv.net/"},
+    {SiteId::Tudou, u"土豆网", Charset::Utf8, analyzeTudou, detail::tudouMarkers, false, "tudou", "tudou", nullptr,
+     "tudou", "http://www.tudou.com/"},
+    {SiteId::Site56, u"56网", Charset::Gbk, analyze56, detail::site56Markers, true, "56", "site56", kDeleted, "site56",
+     "http://www.56.com/"},
+    {SiteId::Sina, u"新浪网", Charset::Gbk, analyzeSina, detail::sinaMarkers, true, "sina", "sina", nullptr, nullptr,
+     nullptr},
+    {SiteId::Oouu, u"偶偶网", Charset::Utf8, analyzeOouu, detail::oouuMarkers, true, "oouu", "oouu", kDeleted, nullptr,
+     nullptr},
 };
 
 }  // namespace

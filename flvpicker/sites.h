@@ -43,6 +43,10 @@ struct Site {
     // The episode line that stands in for an episode whose page could not be fetched;
     // nullptr for a site that fetches no episode page.
     const char16_t *failureLine;
+    // Its base address in [sites] and the address it has without one; nullptr for a
+    // site whose pages name their addresses in full.
+    const char *settingsKey;
+    const char *defaultBase;
 };
 
 // Every site, in the window's order.

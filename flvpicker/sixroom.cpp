@@ -77,8 +77,8 @@ RunResult analyzeSixRoom(webreq::Fetcher &listClient, webreq::Fetcher &episodeCl
     // 六间房 leaves the address box as typed.
     return runPagedSite(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::Never}, pageAddress,
                         [&](const QByteArray &, const QByteArray &page) {
-                            collectEpisodes(run, episodeClient, episodesOf(page, settings.sixroom, k), kCharset,
-                                            kFailureLine, [&k](const Episode &e, const QByteArray &body) {
+                            collectEpisodes(run, episodeClient, episodesOf(page, settings.base(SiteId::SixRoom), k),
+                                            kCharset, kFailureLine, [&k](const Episode &e, const QByteArray &body) {
                                                 const QByteArray rest = textFrom(utf8ToGbk(body), k.idStart, k.idSkip);
                                                 return e.title + '$'
                                                     + cutText(rest, 1, markerPos(k.idEnd, rest) - k.idEndDrop);

@@ -36,8 +36,8 @@ RunResult analyzeTudou(webreq::Fetcher &listClient, webreq::Fetcher &, const Sit
     run.clearLists();
     const QByteArray typed = host.readAddress();
     const QByteArray listId = textUpTo(textFrom(typed, listIdStart, listIdStart.size()), listIdEnd);
-    const std::optional<QByteArray> fetched
-        = fetchListPage(run, listClient, settings.tudou + m.bytes(u"feedPath") + listId, siteOf(SiteId::Tudou).charset);
+    const std::optional<QByteArray> fetched = fetchListPage(
+        run, listClient, settings.base(SiteId::Tudou) + m.bytes(u"feedPath") + listId, siteOf(SiteId::Tudou).charset);
     if (!fetched)
         return run.stopped();
     // Walked as a view, so that no step copies the rest of the text.

@@ -3,6 +3,7 @@
 
 #include "flvpicker/ansi.h"
 #include "flvpicker/settings.h"
+#include "flvpicker/sites.h"
 #include "settingsfile/settingsfile.h"
 #include "stderrcapture.h"
 
@@ -103,8 +104,12 @@ void TstSettings::load()
     QList<QByteArray> want;
     for (const QString &e : expected)
         want.append(toGbk(e));
-    QCOMPARE((QList<QByteArray>{s.sixroom, s.shuangtv, s.tudou, s.site56}), want);
-    QCOMPARE((QList<QByteArray>{again.sixroom, again.shuangtv, again.tudou, again.site56}), want);
+    QCOMPARE((QList<QByteArray>{s.base(SiteId::SixRoom), s.base(SiteId::ShuangTV), s.base(SiteId::Tudou),
+                                s.base(SiteId::Site56)}),
+             want);
+    QCOMPARE((QList<QByteArray>{again.base(SiteId::SixRoom), again.base(SiteId::ShuangTV), again.base(SiteId::Tudou),
+                                again.base(SiteId::Site56)}),
+             want);
     QStringList toldLines;
     for (const QByteArray &line : lines)
         toldLines.append(QString::fromLocal8Bit(line));
@@ -126,9 +131,9 @@ void TstSettings::mendedFileIsReadAgain()
         f.write(bytes);
     };
     write("[sites]\ntudou=http://t.test/\n[sites\n");
-    QCOMPARE(SiteSettings::load().tudou, QByteArray("http://www.tudou.com/"));
+    QCOMPARE(SiteSettings::load().base(SiteId::Tudou), QByteArray("http://www.tudou.com/"));
     write("[sites]\ntudou=http://mended.test/\n");
-    QCOMPARE(SiteSettings::load().tudou, QByteArray("http://mended.test/"));
+    QCOMPARE(SiteSettings::load().base(SiteId::Tudou), QByteArray("http://mended.test/"));
     QFile::remove(path);
     qputenv("XDG_CONFIG_HOME", m_configHome.toUtf8());
 }

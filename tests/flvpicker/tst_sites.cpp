@@ -136,10 +136,10 @@ void TstSites::initTestCase()
     // Without a settings file every base address is the site's home page.
     QFile::remove(settingsfile::path(QStringLiteral("flvpicker")));
     const SiteSettings d = SiteSettings::load();
-    QCOMPARE(d.sixroom, QByteArray("http://www.6.cn/"));
-    QCOMPARE(d.shuangtv, QByteArray("http://www.shuangtv.net/"));
-    QCOMPARE(d.tudou, QByteArray("http://www.tudou.com/"));
-    QCOMPARE(d.site56, QByteArray("http://www.56.com/"));
+    QCOMPARE(d.base(SiteId::SixRoom), QByteArray("http://www.6.cn/"));
+    QCOMPARE(d.base(SiteId::ShuangTV), QByteArray("http://www.shuangtv.net/"));
+    QCOMPARE(d.base(SiteId::Tudou), QByteArray("http://www.tudou.com/"));
+    QCOMPARE(d.base(SiteId::Site56), QByteArray("http://www.56.com/"));
 
     QDir().mkpath(QFileInfo(settingsfile::path(QStringLiteral("flvpicker"))).absolutePath());
     {
@@ -148,8 +148,8 @@ void TstSites::initTestCase()
         partial.setValue(QStringLiteral("sites/tudou"), QStringLiteral("http://127.0.0.1:9/tudou/"));
     }
     const SiteSettings p = SiteSettings::load();
-    QCOMPARE(p.tudou, QByteArray("http://127.0.0.1:9/tudou/"));
-    QCOMPARE(p.site56, QByteArray("http://www.56.com/"));
+    QCOMPARE(p.base(SiteId::Tudou), QByteArray("http://127.0.0.1:9/tudou/"));
+    QCOMPARE(p.base(SiteId::Site56), QByteArray("http://www.56.com/"));
 
     QSettings ini(settingsfile::path(QStringLiteral("flvpicker")), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("sites"));
@@ -165,10 +165,10 @@ void TstSites::initTestCase()
 void TstSites::settingsFile()
 {
     const SiteSettings s = SiteSettings::load();
-    QCOMPARE(QString::fromLatin1(s.sixroom), server.url(QStringLiteral("sixroom/")));
-    QCOMPARE(QString::fromLatin1(s.shuangtv), server.url(QStringLiteral("shuangtv/")));
-    QCOMPARE(QString::fromLatin1(s.tudou), server.url(QStringLiteral("tudou/")));
-    QCOMPARE(QString::fromLatin1(s.site56), server.url(QStringLiteral("site56/")));
+    QCOMPARE(QString::fromLatin1(s.base(SiteId::SixRoom)), server.url(QStringLiteral("sixroom/")));
+    QCOMPARE(QString::fromLatin1(s.base(SiteId::ShuangTV)), server.url(QStringLiteral("shuangtv/")));
+    QCOMPARE(QString::fromLatin1(s.base(SiteId::Tudou)), server.url(QStringLiteral("tudou/")));
+    QCOMPARE(QString::fromLatin1(s.base(SiteId::Site56)), server.url(QStringLiteral("site56/")));
 }
 
 namespace {
