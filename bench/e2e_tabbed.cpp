@@ -229,6 +229,25 @@ void profile(const QString &name, const Path &path, const Expected &e, const Env
     std::fflush(stdout);
 }
 
+// The profile of a missed target at 20 ms a reply, on a smaller album of `episodes`
+// with `connections` in flight.
+void profileAt20Ms(const QString &target, const Path &path, int episodes, int connections, const Env &env)
+{
+    if (profileDir().isEmpty())
+        return;
+    Album small = serveAlbum(path.key, episodes, env.configDir());
+    small.server->setDelayMs(20);
+    Expected se;
+    QString why;
+    if (writeConnections(env.configDir(), path.program, connections) && expected(small, path, &se, &why))
+        profile(target + u'-' + path.program, path, se, env);
+    else
+        std::printf("PROFILE failed %s-%s: %s\n", qPrintable(target), qPrintable(path.program),
+                    why.isEmpty() ? "the settings could not be written" : qPrintable(why));
+    std::fflush(stdout);
+    writeConnections(env.configDir(), path.program, 1);
+}
+
 // T1 on loopback, offscreen and on the X server, against the sequential floor.
 void loopback(const Path &path, int episodes, const Env &env, bool quick)
 {
@@ -335,23 +354,11 @@ void network(const Path &path, int episodes, int profileEpisodes, const Env &env
                 QStringLiteral("≥ 3.40×"), speed >= 3.4);
 
     // Where the window's thread spends the time between a reply and the next request.
-    if (r5 > 1.03 && !quick && !profileDir().isEmpty()) {
-        Album small = serveAlbum(path.key, profileEpisodes, env.configDir());
-        small.server->setDelayMs(20);
-        Expected se;
-        if (expected(small, path, &se, &why))
-            profile(QStringLiteral("T5-") + path.program, path, se, env);
-    }
+    if (r5 > 1.03 && !quick)
+        profileAt20Ms(QStringLiteral("T5"), path, profileEpisodes, 1, env);
     // With four connections, what keeps the window from the floor.
-    if ((r6 > 1.15 || speed < 3.4) && !quick && !profileDir().isEmpty()) {
-        Album small = serveAlbum(path.key, profileEpisodes, env.configDir());
-        small.server->setDelayMs(20);
-        Expected se;
-        writeConnections(env.configDir(), path.program, 4);
-        if (expected(small, path, &se, &why))
-            profile(QStringLiteral("T6-") + path.program, path, se, env);
-        writeConnections(env.configDir(), path.program, 1);
-    }
+    if ((r6 > 1.15 || speed < 3.4) && !quick)
+        profileAt20Ms(QStringLiteral("T6"), path, profileEpisodes, 4, env);
 }
 
 // T7: the same path on a larger album with `connections=8`, against curl with 8
@@ -386,15 +393,8 @@ void eightConnections(const Path &path, int episodes, int profileEpisodes, const
                           .arg(eight.connections)
                           .arg(par.connections),
                 QStringLiteral("≤ 1.10×"), r7 <= 1.10);
-    if (r7 > 1.10 && !quick && !profileDir().isEmpty()) {
-        Album small = serveAlbum(path.key, profileEpisodes, env.configDir());
-        small.server->setDelayMs(20);
-        Expected se;
-        writeConnections(env.configDir(), path.program, 8);
-        if (expected(small, path, &se, &why))
-            profile(QStringLiteral("T7-") + path.program, path, se, env);
-        writeConnections(env.configDir(), path.program, 1);
-    }
+    if (r7 > 1.10 && !quick)
+        profileAt20Ms(QStringLiteral("T7"), path, profileEpisodes, 8, env);
 }
 
 // A reverse-order collector on an album of `episodes` and of half as many: seven
