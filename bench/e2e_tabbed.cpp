@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace bench;
@@ -248,6 +249,39 @@ void profileAt20Ms(const QString &target, const Path &path, int episodes, int co
     writeConnections(env.configDir(), path.program, 1);
 }
 
+// The window with `connections` in flight against curl with as many, printed as
+// `target` with its limit; nullopt once a failure is printed.
+struct Parallel {
+    double ratio = 0;
+    double wall = 0;
+    double floorSeconds = 0;
+};
+std::optional<Parallel> parallelRun(const QString &target, int connections, double limit, const Album &album,
+                                    const Path &path, const Expected &e, const Env &env)
+{
+    writeConnections(env.configDir(), path.program, connections);
+    const Measured run = measure(album, path, e, env, Screen::X, false);
+    writeConnections(env.configDir(), path.program, 1);
+    if (!run.problem.isEmpty()) {
+        fail(target, run.problem);
+        return std::nullopt;
+    }
+    const Floor floor = floorOf(album, e, connections, path.chainedPages);
+    if (!floor.problem.isEmpty()) {
+        fail(target, floor.problem);
+        return std::nullopt;
+    }
+    const double r = run.wall / floor.seconds;
+    printResult(target,
+                ratio(r)
+                    + QStringLiteral(" (%1 vs %2; %3 connection(s), floor %4)")
+                          .arg(seconds(run.wall), seconds(floor.seconds))
+                          .arg(run.connections)
+                          .arg(floor.connections),
+                QStringLiteral("≤ %1×").arg(limit, 0, 'f', 2), r <= limit);
+    return Parallel{r, run.wall, floor.seconds};
+}
+
 // T1 on loopback, offscreen and on the X server, against the sequential floor.
 void loopback(const Path &path, int episodes, const Env &env, bool quick)
 {
@@ -333,24 +367,12 @@ void network(const Path &path, int episodes, int profileEpisodes, const Env &env
                           .arg(gapSummary(one.gaps), gapSummary(seq.gaps)),
                 QStringLiteral("≤ 1.03×"), r5 <= 1.03 && one.connections == 1);
 
-    writeConnections(env.configDir(), path.program, 4);
-    const Measured four = measure(album, path, e, env, Screen::X, false);
-    writeConnections(env.configDir(), path.program, 1);
-    if (!four.problem.isEmpty())
-        return fail(t6, four.problem);
-    const Floor par = floorOf(album, e, 4, path.chainedPages);
-    if (!par.problem.isEmpty())
-        return fail(t6, par.problem);
-    const double r6 = four.wall / par.seconds;
-    printResult(t6,
-                ratio(r6)
-                    + QStringLiteral(" (%1 vs %2; %3 connection(s), floor %4)")
-                          .arg(seconds(four.wall), seconds(par.seconds))
-                          .arg(four.connections)
-                          .arg(par.connections),
-                QStringLiteral("≤ 1.15×"), r6 <= 1.15);
-    const double speed = one.wall / four.wall;
-    printResult(t6speed, ratio(speed) + QStringLiteral(" (floors: %1)").arg(ratio(seq.seconds / par.seconds)),
+    const std::optional<Parallel> four = parallelRun(t6, 4, 1.15, album, path, e, env);
+    if (!four)
+        return;
+    const double r6 = four->ratio;
+    const double speed = one.wall / four->wall;
+    printResult(t6speed, ratio(speed) + QStringLiteral(" (floors: %1)").arg(ratio(seq.seconds / four->floorSeconds)),
                 QStringLiteral("≥ 3.40×"), speed >= 3.4);
 
     // Where the window's thread spends the time between a reply and the next request.
@@ -377,23 +399,8 @@ void eightConnections(const Path &path, int episodes, int profileEpisodes, const
     QString why;
     if (!expected(album, path, &e, &why))
         return fail(t7, why);
-    writeConnections(env.configDir(), path.program, 8);
-    const Measured eight = measure(album, path, e, env, Screen::X, false);
-    writeConnections(env.configDir(), path.program, 1);
-    if (!eight.problem.isEmpty())
-        return fail(t7, eight.problem);
-    const Floor par = floorOf(album, e, 8, path.chainedPages);
-    if (!par.problem.isEmpty())
-        return fail(t7, par.problem);
-    const double r7 = eight.wall / par.seconds;
-    printResult(t7,
-                ratio(r7)
-                    + QStringLiteral(" (%1 vs %2; %3 connection(s), floor %4)")
-                          .arg(seconds(eight.wall), seconds(par.seconds))
-                          .arg(eight.connections)
-                          .arg(par.connections),
-                QStringLiteral("≤ 1.10×"), r7 <= 1.10);
-    if (r7 > 1.10 && !quick)
+    const std::optional<Parallel> eight = parallelRun(t7, 8, 1.10, album, path, e, env);
+    if (eight && eight->ratio > 1.10 && !quick)
         profileAt20Ms(QStringLiteral("T7"), path, profileEpisodes, 8, env);
 }
 
