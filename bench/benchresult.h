@@ -15,6 +15,10 @@ namespace bench {
 // Growth limit for doubling the input, and the time limit at the full size.
 inline constexpr double kDoublingLimit = 2.3;
 inline constexpr double kFullSizeLimitSeconds = 1.0;
+// Repetitions of a T1 comparison (the floor and each screen's run in every one). A
+// loopback run takes a tenth of a second and its floor moves by up to a fifth from run
+// to run on two processors: three left the fastest of each to chance.
+inline constexpr int kLoopbackRepeats = 7;
 
 void printResult(const QString &target, const QString &figure, const QString &limit, bool pass);
 // A target that could not be measured here (no X server): SKIP, never a failure.

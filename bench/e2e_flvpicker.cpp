@@ -128,42 +128,60 @@ int main(int argc, char **argv)
             server.add(p.target, {p.status, "text/html", p.body});
         const QString what
             = QStringLiteral("flvpicker 优酷网, %1 list pages + %2 episode pages").arg(album.pageCount).arg(episodes);
-        long peakKb = 0;
+        // As in the tabbed driver: every repetition takes the floor and both screens'
+        // runs, the floor is one for both screens, and the fastest of each counts.
+        struct Turn {
+            Screen screen;
+            QString target;
+            double bestRun = 1e9;
+            int listConnections = 0, episodeConnections = 0;
+        };
+        QList<Turn> turns;
         for (Screen screen : {Screen::Offscreen, Screen::X}) {
             const QString target = QStringLiteral("T1 ") + what
                 + (screen == Screen::X ? QStringLiteral(", Xvfb") : QStringLiteral(", offscreen"))
                 + QStringLiteral(" / curl floor");
-            if (screen == Screen::X && !xDisplay().available()) {
+            if (screen == Screen::X && !xDisplay().available())
                 printSkip(target, QStringLiteral("≤ 1.50×"), xDisplay().why);
-                continue;
-            }
-            double bestRun = 1e9, bestFloor = 1e9;
-            int listConnections = 0, episodeConnections = 0, floorConnections = 0;
-            QString problem;
-            for (int rep = 0; rep < (quick ? 1 : 3) && problem.isEmpty(); ++rep) {
-                const Measured m = measure(server, album, episodes, screen, 1);
+            else
+                turns.append(Turn{screen, target});
+        }
+        long peakKb = 0;
+        double bestFloor = 1e9;
+        int floorConnections = 0;
+        QString problem, failedTarget;
+        for (int rep = 0; rep < (quick ? 1 : kLoopbackRepeats) && problem.isEmpty(); ++rep) {
+            for (qsizetype i = 0; i < turns.size() && problem.isEmpty(); ++i) {
+                Turn &turn = turns[rep % 2 ? turns.size() - 1 - i : i];
+                const Measured m = measure(server, album, episodes, turn.screen, 1);
                 problem = m.problem;
-                bestRun = std::min(bestRun, m.wall);
+                failedTarget = turn.target;
+                turn.bestRun = std::min(turn.bestRun, m.wall);
                 bestFloor = std::min(bestFloor, m.floor);
                 peakKb = std::max(peakKb, m.rssKb);
-                listConnections = std::max(listConnections, m.listConnections);
-                episodeConnections = std::max(episodeConnections, m.episodeConnections);
+                turn.listConnections = std::max(turn.listConnections, m.listConnections);
+                turn.episodeConnections = std::max(turn.episodeConnections, m.episodeConnections);
                 floorConnections = std::max(floorConnections, m.floorConnections);
             }
-            if (!problem.isEmpty()) {
-                ++broken;
-                fail(target, problem);
-                continue;
-            }
-            const double r = bestRun / bestFloor;
-            printResult(target, ratio(r) + QStringLiteral(" (%1 vs %2)").arg(seconds(bestRun), seconds(bestFloor)),
+        }
+        if (!problem.isEmpty()) {
+            ++broken;
+            fail(failedTarget, problem);
+            turns.clear();
+        }
+        for (const Turn &turn : std::as_const(turns)) {
+            const double r = turn.bestRun / bestFloor;
+            printResult(turn.target,
+                        ratio(r) + QStringLiteral(" (%1 vs %2)").arg(seconds(turn.bestRun), seconds(bestFloor)),
                         QStringLiteral("≤ 1.50×"), r <= 1.5);
-            if (screen == Screen::Offscreen)
-                printResult(
-                    QStringLiteral("T1 flvpicker connections: IdHTTP1 / IdHTTP2 (floor)"),
-                    QStringLiteral("%1 / %2 (%3)").arg(listConnections).arg(episodeConnections).arg(floorConnections),
-                    QStringLiteral("1 / 1"), listConnections == 1 && episodeConnections == 1);
-            if (screen == Screen::X && r > 1.5 && !quick)
+            if (turn.screen == Screen::Offscreen)
+                printResult(QStringLiteral("T1 flvpicker connections: IdHTTP1 / IdHTTP2 (floor)"),
+                            QStringLiteral("%1 / %2 (%3)")
+                                .arg(turn.listConnections)
+                                .arg(turn.episodeConnections)
+                                .arg(floorConnections),
+                            QStringLiteral("1 / 1"), turn.listConnections == 1 && turn.episodeConnections == 1);
+            if (turn.screen == Screen::X && r > 1.5 && !quick)
                 profile(QStringLiteral("T1-flvpicker"), album);
         }
         const double mb = double(peakKb) / 1024.0;

@@ -283,6 +283,12 @@ std::optional<Parallel> parallelRun(const QString &target, int connections, doub
 }
 
 // T1 on loopback, offscreen and on the X server, against the sequential floor.
+//
+// Each repetition fetches the floor and runs the window on both screens, so that all
+// three meet the same moments of the machine; the fastest of each counts. The floor
+// is one for both screens: it fetches the same addresses from the same server, and on
+// two processors its time moved by a fifth from one screen's turn to the other's (a
+// core kept awake by the X server answers a wake-up sooner), which decided verdicts.
 void loopback(const Path &path, int episodes, const Env &env, bool quick)
 {
     const QString base = QStringLiteral("T1 ") + path.what.arg(episodes);
@@ -292,37 +298,51 @@ void loopback(const Path &path, int episodes, const Env &env, bool quick)
     if (!expected(album, path, &e, &why))
         return fail(base, why);
     writeConnections(env.configDir(), path.program, 1);
-    long peakKb = 0;
+    struct Turn {
+        Screen screen;
+        QString target;
+        double bestRun = 1e9;
+        int connections = 0;
+    };
+    QList<Turn> turns;
     for (Screen screen : {Screen::Offscreen, Screen::X}) {
         const QString target = base + (screen == Screen::X ? QStringLiteral(", Xvfb") : QStringLiteral(", offscreen"))
             + QStringLiteral(" / curl floor");
-        if (screen == Screen::X && !xDisplay().available()) {
+        if (screen == Screen::X && !xDisplay().available())
             printSkip(target, QStringLiteral("≤ 1.50×"), xDisplay().why);
-            continue;
-        }
-        double bestRun = 1e9, bestFloor = 1e9;
-        int connections = 0, floorConnections = 0;
-        for (int rep = 0; rep < (quick ? 1 : 3); ++rep) {
-            const Measured m = measure(album, path, e, env, screen, true);
+        else
+            turns.append(Turn{screen, target});
+    }
+    long peakKb = 0;
+    double bestFloor = 1e9;
+    int floorConnections = 0;
+    for (int rep = 0; rep < (quick ? 1 : kLoopbackRepeats); ++rep) {
+        const Floor f = floorOf(album, e, 1);
+        if (!f.problem.isEmpty())
+            return fail(base, f.problem);
+        bestFloor = std::min(bestFloor, f.seconds);
+        floorConnections = std::max(floorConnections, f.connections);
+        // The screens take turns in either order, so that neither always runs first.
+        for (qsizetype i = 0; i < turns.size(); ++i) {
+            Turn &turn = turns[rep % 2 ? turns.size() - 1 - i : i];
+            const Measured m = measure(album, path, e, env, turn.screen, true);
             if (!m.problem.isEmpty())
-                return fail(target, m.problem);
-            const Floor f = floorOf(album, e, 1);
-            if (!f.problem.isEmpty())
-                return fail(target, f.problem);
-            bestRun = std::min(bestRun, m.wall);
-            bestFloor = std::min(bestFloor, f.seconds);
+                return fail(turn.target, m.problem);
+            turn.bestRun = std::min(turn.bestRun, m.wall);
+            turn.connections = std::max(turn.connections, m.connections);
             peakKb = std::max(peakKb, m.rssKb);
-            connections = std::max(connections, m.connections);
-            floorConnections = std::max(floorConnections, f.connections);
         }
-        const double r = bestRun / bestFloor;
-        printResult(target, ratio(r) + QStringLiteral(" (%1 vs %2)").arg(seconds(bestRun), seconds(bestFloor)),
+    }
+    for (const Turn &turn : std::as_const(turns)) {
+        const double r = turn.bestRun / bestFloor;
+        printResult(turn.target,
+                    ratio(r) + QStringLiteral(" (%1 vs %2)").arg(seconds(turn.bestRun), seconds(bestFloor)),
                     QStringLiteral("≤ 1.50×"), r <= 1.5);
-        if (screen == Screen::Offscreen)
+        if (turn.screen == Screen::Offscreen)
             printResult(QStringLiteral("T1 %1 connections for the run (floor)").arg(path.program),
-                        QStringLiteral("%1 (%2)").arg(connections).arg(floorConnections), QStringLiteral("1"),
-                        connections == 1);
-        if (screen == Screen::X && r > 1.5 && !quick)
+                        QStringLiteral("%1 (%2)").arg(turn.connections).arg(floorConnections), QStringLiteral("1"),
+                        turn.connections == 1);
+        if (turn.screen == Screen::X && r > 1.5 && !quick)
             profile(QStringLiteral("T1-") + path.program, path, e, env);
     }
     const double mb = double(peakKb) / 1024.0;
