@@ -968,16 +968,25 @@ void setStartObserver(StartObserver observer)
 QByteArray percentEncodedBytes(const QByteArray &address)
 {
     static const char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(address.size());
-    for (char c : address) {
+    auto encoded = [](char c) {
         const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b >= 0x7F) {
-            out.append('%');
-            out.append(hex[b >> 4]);
-            out.append(hex[b & 0x0F]);
+        return b <= 0x20 || b >= 0x7F;
+    };
+    // Most addresses need nothing: they are shared as they are. The others are written
+    // into a buffer of their final size, without a check per byte.
+    const qsizetype escapes = std::count_if(address.begin(), address.end(), encoded);
+    if (escapes == 0 && !address.isNull())
+        return address;
+    QByteArray out(address.size() + 2 * escapes, Qt::Uninitialized);
+    char *to = out.data();
+    for (char c : address) {
+        if (encoded(c)) {
+            const auto b = static_cast<unsigned char>(c);
+            *to++ = '%';
+            *to++ = hex[b >> 4];
+            *to++ = hex[b & 0x0F];
         } else {
-            out.append(c);
+            *to++ = c;
         }
     }
     return out;

@@ -63,6 +63,8 @@ private slots:
     void sessionOutcomes_data();
     void sessionOutcomes();
     void sessionAddressBytes();
+    void percentEncodedBytes_data();
+    void percentEncodedBytes();
     void cookieReachesTheRequestsAfterIt_data();
     void cookieReachesTheRequestsAfterIt();
     void sessionOneConnection();
@@ -268,6 +270,35 @@ void TstEngine::sessionAddressBytes()
         QCOMPARE(r.failure, Failure::BadAddress);
         QCOMPARE(r.attempts, 0);
     }
+}
+
+void TstEngine::percentEncodedBytes_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::newRow("null") << QByteArray() << QByteArray("");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    QTest::newRow("plain") << QByteArray("http://h/a.html?x=1") << QByteArray("http://h/a.html?x=1");
+    QTest::newRow("already encoded") << QByteArray("/a%20b%") << QByteArray("/a%20b%");
+    QTest::newRow("space, GBK, DEL") << QByteArray("/a b/\xD6\xD0\x7F") << QByteArray("/a%20b/%D6%D0%7F");
+    QByteArray every, everyWire;
+    for (int b = 0; b < 256; ++b) {
+        every.append(char(b));
+        if (b <= 0x20 || b >= 0x7F)
+            everyWire.append('%' + QByteArray::number(b, 16).rightJustified(2, '0').toUpper());
+        else
+            everyWire.append(char(b));
+    }
+    QTest::newRow("every byte") << every << everyWire;
+}
+
+void TstEngine::percentEncodedBytes()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, wire);
+    const QByteArray out = webreq::percentEncodedBytes(address);
+    QCOMPARE(out, wire);
+    QVERIFY(!out.isNull());
 }
 
 void TstEngine::sessionOneConnection()
