@@ -234,13 +234,21 @@ int elapsedMs(Clock::time_point from, Clock::time_point to)
 
 }  // namespace
 
-bool isFetchable(const QString &url)
+namespace {
+
+bool fetchable(const QUrl &u)
 {
-    const QUrl u(url.trimmed(), QUrl::TolerantMode);
     if (!u.isValid() || u.host().isEmpty())
         return false;
     const QString scheme = u.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+}  // namespace
+
+bool isFetchable(const QString &url)
+{
+    return fetchable(QUrl(url.trimmed(), QUrl::TolerantMode));
 }
 
 Limits limits()
@@ -296,6 +304,12 @@ EngineConfig EngineConfig::session(const NetworkSettings &network)
 struct Transfer {
     enum class State { Waiting, Running, Done };
     QString address;
+    // url, host and the verdict on the address wait until the transfer comes near the
+    // front (Impl::prepare): checking thousands of announced addresses at once would
+    // hold back the first request.
+    bool prepared = false;
+    // Impl::cookieSets when the transfer was made: a later cookie sends it again.
+    quint64 cookieSetsBefore = 0;
     QByteArray url;  // as sent
     QString host;    // name and port, for the pause
     State state = State::Waiting;
@@ -325,6 +339,8 @@ struct Engine::Impl {
     // A reply of this engine set a cookie: from then on a request starts only once
     // every reply before it is in, so that it carries all their cookies.
     bool inTurn = false;
+    // How many replies of this engine have set a cookie (see cookieSet).
+    quint64 cookieSets = 0;
 
     explicit Impl(const EngineConfig &c) : config(c)
     {
@@ -373,27 +389,54 @@ struct Engine::Impl {
     {
         auto t = std::make_unique<Transfer>();
         t->address = address;
-        QString checked;
+        t->cookieSetsBefore = cookieSets;
+        return t;
+    }
+
+    // Checks the address of t and works out what goes on the wire, once.
+    void prepare(Transfer &t) const
+    {
+        if (t.prepared)
+            return;
+        t.prepared = true;
+        // One parse serves the check, the encoding and the host. The Bytes form is
+        // ASCII without spaces, so it parses as isFetchable() and QUrl::fromEncoded()
+        // would parse it; the Text form is encoded from the very QUrl isFetchable()
+        // would check, and parsing that encoding again gives the same host.
+        QUrl parsed;
+        bool ok = false;
         if (config.addresses == EngineConfig::Addresses::Bytes) {
-            t->url = percentEncodedBytes(address.toLatin1());
-            checked = QString::fromLatin1(t->url);
+            t.url = percentEncodedBytes(t.address.toLatin1());
+            parsed = QUrl(QString::fromLatin1(t.url), QUrl::TolerantMode);
+            ok = fetchable(parsed);
         } else {
-            checked = address.trimmed();
             // Addresses come from boxes and pages: QUrl percent-encodes spaces and
             // characters outside ASCII (as UTF-8, like the browser's request object).
-            if (isFetchable(checked))
-                t->url = QUrl(checked, QUrl::TolerantMode).toEncoded();
+            parsed = QUrl(t.address.trimmed(), QUrl::TolerantMode);
+            ok = fetchable(parsed);
+            if (ok)
+                t.url = parsed.toEncoded();
         }
-        if (!isFetchable(checked) || t->url.isEmpty()) {
-            t->state = Transfer::State::Done;
-            t->reply
-                = Reply::failed(Failure::BadAddress, QStringLiteral("not an http or https address: %1").arg(address));
-            return t;
+        if (!ok || t.url.isEmpty()) {
+            // A cookie set since the transfer was made would have sent it again: it
+            // goes to libcurl as it is, as any other that came after the cookie.
+            if (cookieSets > t.cookieSetsBefore)
+                return;
+            t.state = Transfer::State::Done;
+            t.reply
+                = Reply::failed(Failure::BadAddress, QStringLiteral("not an http or https address: %1").arg(t.address));
+            return;
         }
-        const QUrl url = QUrl::fromEncoded(t->url);
-        t->host = url.host().toLower() + u':'
-            + QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
-        return t;
+        t.host = parsed.host().toLower() + u':'
+            + QString::number(parsed.port(parsed.scheme() == QLatin1String("https") ? 443 : 80));
+    }
+
+    // Prepares the transfers that pump() may start.
+    void prepareWindow()
+    {
+        const size_t n = std::min(queue.size(), window());
+        for (size_t i = 0; i < n; ++i)
+            prepare(*queue[i]);
     }
 
     // Keeps a handle whose transfer has ended for the next one. A handle that will not
@@ -444,13 +487,36 @@ struct Engine::Impl {
         // No curl_easy_reset: a handle only ever serves this engine, whose configuration
         // never changes, and every option that differs between requests is set below.
         // (A reset also loses the cookie engine's pending file list without freeing it.)
+        // So what follows from the configuration alone is set once, on a fresh handle:
+        // a handle keeps its options from one transfer to the next.
+        if (fresh) {
+            c.setOption(CURLOPT_SHARE, share ? share->get() : SharedCache::instance().handle());
+            c.setOption(CURLOPT_HTTPGET, 1L);
+            c.setOption(CURLOPT_PROTOCOLS_STR, "http,https");
+            c.setOption(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            c.setOption(CURLOPT_FOLLOWLOCATION, config.followRedirects ? 1L : 0L);
+            c.setOption(CURLOPT_NOSIGNAL, 1L);
+            c.setOption(CURLOPT_WRITEFUNCTION, &writeBody);
+            c.setOption(CURLOPT_HEADERFUNCTION, &readHeader);
+            // Accept-Encoding stays unset: the body must arrive exactly as the server sent it.
+            if (!config.userAgent.isEmpty())
+                c.setOption(CURLOPT_USERAGENT, config.userAgent.constData());
+            if (headers.get())
+                c.setOption(CURLOPT_HTTPHEADER, headers.get());
+            // Switches the cookie engine on, once: the handle keeps it on, and each setting
+            // would queue another (empty) cookie file for the next transfer to read.
+            if (config.cookies)
+                c.setOption(CURLOPT_COOKIEFILE, "");
+            if (!config.proxy.isEmpty())
+                c.setOption(CURLOPT_PROXY, config.proxy.constData());
+            else if (config.noProxy)
+                c.setOption(CURLOPT_PROXY, "");
+            if (config.http11)
+                c.setOption(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        }
+        // The limits are read as each request starts.
         const Limits lim = limits();
-        c.setOption(CURLOPT_SHARE, share ? share->get() : SharedCache::instance().handle());
         c.setOption(CURLOPT_URL, t.url.constData());
-        c.setOption(CURLOPT_HTTPGET, 1L);
-        c.setOption(CURLOPT_PROTOCOLS_STR, "http,https");
-        c.setOption(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        c.setOption(CURLOPT_FOLLOWLOCATION, config.followRedirects ? 1L : 0L);
         c.setOption(CURLOPT_MAXREDIRS, lim.maxRedirects);
         if (config.timeLimits) {
             c.setOption(CURLOPT_CONNECTTIMEOUT_MS, long(lim.connectTimeout.count()));
@@ -466,27 +532,9 @@ struct Engine::Impl {
         t.sink.max = maxBody;
         t.detail[0] = '\0';
         c.setOption(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBody));
-        c.setOption(CURLOPT_NOSIGNAL, 1L);
-        c.setOption(CURLOPT_WRITEFUNCTION, &writeBody);
         c.setOption(CURLOPT_WRITEDATA, static_cast<void *>(&t.sink));
-        c.setOption(CURLOPT_HEADERFUNCTION, &readHeader);
         c.setOption(CURLOPT_HEADERDATA, static_cast<void *>(&t.sink));
         c.setOption(CURLOPT_ERRORBUFFER, static_cast<char *>(t.detail));
-        // Accept-Encoding stays unset: the body must arrive exactly as the server sent it.
-        if (!config.userAgent.isEmpty())
-            c.setOption(CURLOPT_USERAGENT, config.userAgent.constData());
-        if (headers.get())
-            c.setOption(CURLOPT_HTTPHEADER, headers.get());
-        // Switches the cookie engine on, once: the handle keeps it on, and each setting
-        // would queue another (empty) cookie file for the next transfer to read.
-        if (config.cookies && fresh)
-            c.setOption(CURLOPT_COOKIEFILE, "");
-        if (!config.proxy.isEmpty())
-            c.setOption(CURLOPT_PROXY, config.proxy.constData());
-        else if (config.noProxy)
-            c.setOption(CURLOPT_PROXY, "");
-        if (config.http11)
-            c.setOption(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     }
 
     void start(Transfer &t, Clock::time_point now)
@@ -551,9 +599,11 @@ struct Engine::Impl {
     void broke(const QString &text)
     {
         fault = text;
-        for (auto &t : queue)
+        for (auto &t : queue) {
+            prepare(*t);  // a bad address keeps its own failure
             if (t->state != Transfer::State::Done)
                 fail(*t, text);
+        }
     }
 
     // When the transfer may start as far as its retry wait and the host's pause go.
@@ -574,6 +624,7 @@ struct Engine::Impl {
         const size_t n = std::min(queue.size(), window());
         for (size_t i = 0; i < n && running < config.network.connections; ++i) {
             Transfer &t = *queue[i];
+            prepare(t);
             if (t.state == Transfer::State::Waiting && earliestStart(t) <= now && !waitsItsTurn(i))
                 start(t, now);
         }
@@ -595,8 +646,13 @@ struct Engine::Impl {
     void cookieSet(const Transfer &t)
     {
         inTurn = true;
+        // The transfers not prepared yet, all after t, are Waiting: prepare() tells
+        // those that it makes ready after this cookie from the others.
+        ++cookieSets;
         bool after = false;
         for (auto &u : queue) {
+            if (!u->prepared)
+                break;
             if (u.get() == &t) {
                 after = true;
                 continue;
@@ -617,10 +673,11 @@ struct Engine::Impl {
 
     // How long until pump() may start something that waits for its time; nullopt when
     // nothing waits for a time, or every connection is busy.
-    std::optional<int> untilNextStart() const
+    std::optional<int> untilNextStart()
     {
         if (running >= config.network.connections)
             return std::nullopt;
+        prepareWindow();
         std::optional<Clock::time_point> next;
         const size_t n = std::min(queue.size(), window());
         for (size_t i = 0; i < n; ++i) {
@@ -658,7 +715,8 @@ struct Engine::Impl {
         --running;
         const bool overflow = t.sink.overflow;
         const bool headerOverflow = t.sink.headerOverflow;
-        const QString detail = curlFailure(code, t.detail);
+        // The error buffer stays t's own once the handle lets go of it: its words are
+        // read only for a failure that needs them.
         release(std::move(*t.easy));
         t.easy.reset();
         if (config.cookies && t.sink.setsCookie)
@@ -694,14 +752,18 @@ struct Engine::Impl {
             t.notBefore = Clock::now() + retryDelay(t.attempts + 1);
             return;
         }
-        done(t, Reply::failed(kind, detail, status));
+        done(t, Reply::failed(kind, curlFailure(code, t.detail), status));
     }
 
     Transfer *transferOf(CURL *handle) const
     {
-        for (const auto &t : queue)
+        // Only a prepared transfer ever runs, and those come first.
+        for (const auto &t : queue) {
+            if (!t->prepared)
+                break;
             if (t->easy && t->easy->get() == handle)
                 return t.get();
+        }
         return nullptr;
     }
 
@@ -744,6 +806,7 @@ struct Engine::Impl {
     bool waitForFront()
     {
         Transfer &front = *queue.front();
+        prepare(front);
         if (!t_lastTurn)
             t_lastTurn = Clock::now();
         const int interval = int(waitHookInterval.count());
@@ -775,6 +838,8 @@ struct Engine::Impl {
     // Starts what may start and steps it until its request is on the wire, so that it
     // travels while the caller works on the reply it has. Bounded: a connection still
     // being set up goes on in the next wait.
+    // The transfers of the window not yet looked at are prepared then, while the
+    // server answers.
     void sendAhead()
     {
         pump();
@@ -783,19 +848,24 @@ struct Engine::Impl {
         for (;;) {
             step();
             bool unsent = false;
-            for (const auto &t : queue) {
-                if (t->state != Transfer::State::Running)
+            // The running transfers are few, and all near the front.
+            int unseen = running;
+            for (size_t i = 0; i < queue.size() && unseen > 0; ++i) {
+                Transfer &t = *queue[i];
+                if (t.state != Transfer::State::Running)
                     continue;
+                --unseen;
                 try {
-                    unsent = unsent || t->easy->requestSize() == 0;
+                    unsent = unsent || t.easy->requestSize() == 0;
                 } catch (const curl::Error &e) {
-                    fail(*t, e.text());
+                    fail(t, e.text());
                 }
             }
             if (!unsent || clock.elapsed() >= 5)
-                return;
+                break;
             poll(1);
         }
+        prepareWindow();
     }
 
     void abandonAll()
@@ -841,6 +911,7 @@ Reply Engine::get(const QString &address)
         queue.erase(queue.begin(), it);
     } else {
         queue.push_front(m->make(address));
+        m->prepare(*queue.front());
     }
     if (!m->waitForFront()) {
         m->abandonAll();
@@ -879,6 +950,8 @@ void Engine::suspend()
     // waiting at their sockets.
     while (m->running > 0 && m->step()) {}
     for (auto &t : m->queue) {
+        if (!t->prepared)
+            break;  // and neither is any after it
         if (t->state == Transfer::State::Running) {
             m->stop(*t);
             --t->attempts;  // sent again when the caller comes back, as the same attempt
@@ -895,16 +968,25 @@ void setStartObserver(StartObserver observer)
 QByteArray percentEncodedBytes(const QByteArray &address)
 {
     static const char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(address.size());
-    for (char c : address) {
+    auto encoded = [](char c) {
         const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b >= 0x7F) {
-            out.append('%');
-            out.append(hex[b >> 4]);
-            out.append(hex[b & 0x0F]);
+        return b <= 0x20 || b >= 0x7F;
+    };
+    // Most addresses need nothing: they are shared as they are. The others are written
+    // into a buffer of their final size, without a check per byte.
+    const qsizetype escapes = std::count_if(address.begin(), address.end(), encoded);
+    if (escapes == 0 && !address.isNull())
+        return address;
+    QByteArray out(address.size() + 2 * escapes, Qt::Uninitialized);
+    char *to = out.data();
+    for (char c : address) {
+        if (encoded(c)) {
+            const auto b = static_cast<unsigned char>(c);
+            *to++ = '%';
+            *to++ = hex[b >> 4];
+            *to++ = hex[b & 0x0F];
         } else {
-            out.append(c);
+            *to++ = c;
         }
     }
     return out;

@@ -63,6 +63,8 @@ private slots:
     void sessionOutcomes_data();
     void sessionOutcomes();
     void sessionAddressBytes();
+    void percentEncodedBytes_data();
+    void percentEncodedBytes();
     void cookieReachesTheRequestsAfterIt_data();
     void cookieReachesTheRequestsAfterIt();
     void sessionOneConnection();
@@ -77,6 +79,10 @@ private slots:
     void sameRepliesInOrder();
     void outOfOrderGet();
     void announcedAgain();
+    void oneBadAddressAmongThousands_data();
+    void oneBadAddressAmongThousands();
+    void badAddressAfterACookie_data();
+    void badAddressAfterACookie();
     void atMostNInFlight_data();
     void atMostNInFlight();
     void nextRequestSentBeforeGetReturns_data();
@@ -264,6 +270,35 @@ void TstEngine::sessionAddressBytes()
         QCOMPARE(r.failure, Failure::BadAddress);
         QCOMPARE(r.attempts, 0);
     }
+}
+
+void TstEngine::percentEncodedBytes_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::newRow("null") << QByteArray() << QByteArray("");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    QTest::newRow("plain") << QByteArray("http://h/a.html?x=1") << QByteArray("http://h/a.html?x=1");
+    QTest::newRow("already encoded") << QByteArray("/a%20b%") << QByteArray("/a%20b%");
+    QTest::newRow("space, GBK, DEL") << QByteArray("/a b/\xD6\xD0\x7F") << QByteArray("/a%20b/%D6%D0%7F");
+    QByteArray every, everyWire;
+    for (int b = 0; b < 256; ++b) {
+        every.append(char(b));
+        if (b <= 0x20 || b >= 0x7F)
+            everyWire.append('%' + QByteArray::number(b, 16).rightJustified(2, '0').toUpper());
+        else
+            everyWire.append(char(b));
+    }
+    QTest::newRow("every byte") << every << everyWire;
+}
+
+void TstEngine::percentEncodedBytes()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, wire);
+    const QByteArray out = webreq::percentEncodedBytes(address);
+    QCOMPARE(out, wire);
+    QVERIFY(!out.isNull());
 }
 
 void TstEngine::sessionOneConnection()
@@ -503,6 +538,107 @@ void TstEngine::announcedAgain()
     QCOMPARE(targets.count("/x"), 1);
     QCOMPARE(targets.count("/y"), 1);
     QCOMPARE(targets.size(), 4 + targets.count("/c") + targets.count("/d"));
+}
+
+void TstEngine::oneBadAddressAmongThousands_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<QString>("bad");
+    QTest::newRow("tabbed, 1, refused scheme") << "tabbed" << 1 << "ftp://127.0.0.1/x";
+    QTest::newRow("tabbed, 4, no host") << "tabbed" << 4 << "http://";
+    QTest::newRow("tabbed, 1, space in the host") << "tabbed" << 1 << " http://exa mple.com/ ";
+    QTest::newRow("session, 1, relative") << "session" << 1 << "/youku/x.html";
+    QTest::newRow("session, 3, refused scheme") << "session" << 3 << "FILE:///etc/passwd";
+}
+
+// A long announced list with one address that cannot be fetched in the middle: just
+// that one fails, as it would asked for alone, and the others go out in their order.
+void TstEngine::oneBadAddressAmongThousands()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, connections);
+    QFETCH(QString, bad);
+    PacedServer server;
+    PacedReply r;
+    r.body = "page";
+    server.route("*", r);
+    constexpr int kCount = 2000, kBad = 1000;
+    QStringList addresses;
+    for (int i = 0; i < kCount; ++i)
+        addresses << (i == kBad ? bad : server.url(QStringLiteral("e%1").arg(i)));
+    const webreq::Reply alone = Engine(preset(kind, NetworkSettings{connections, 0, 0})).get(bad);
+    QCOMPARE(alone.failure, Failure::BadAddress);
+    QCOMPARE(alone.reason, QStringLiteral("%1: not an http or https address: %1").arg(bad));
+
+    StartLog log;
+    Engine engine(preset(kind, NetworkSettings{connections, 0, 0}));
+    engine.expect(addresses);
+    QStringList good;
+    for (int i = 0; i < kCount; ++i) {
+        const webreq::Reply reply = engine.get(addresses[i]);
+        if (i == kBad) {
+            QCOMPARE(describe(reply), describe(alone));
+            QCOMPARE(reply.reason, alone.reason);
+            QCOMPARE(reply.attempts, 0);
+        } else {
+            QVERIFY2(reply.ok, qPrintable(reply.reason));
+            QCOMPARE(reply.body, QByteArray("page"));
+            good << addresses[i];
+        }
+    }
+    QCOMPARE(log.addresses(), good);
+    QCOMPARE(server.targets().size(), qsizetype(kCount - 1));
+}
+
+void TstEngine::badAddressAfterACookie_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("bad");
+    QTest::newRow("session, refused scheme") << "session"
+                                             << "ftp://127.0.0.1/x";
+    QTest::newRow("session, relative") << "session"
+                                       << "/youku/x.html";
+    QTest::newRow("tabbed with cookies, no host") << "tabbed"
+                                                  << "http://";
+    QTest::newRow("tabbed with cookies, refused scheme") << "tabbed"
+                                                         << "ftp://127.0.0.1/x";
+}
+
+// An address that cannot be fetched, announced after a reply that sets a cookie, comes
+// out the same whether it was next in line when the cookie came or far behind.
+void TstEngine::badAddressAfterACookie()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, bad);
+    PacedServer server;
+    PacedReply r;
+    r.body = "page";
+    server.route("*", r);
+    server.addHeaders("/first", "Set-Cookie: sid=1; Path=/\r\n");
+    EngineConfig config = preset(kind, NetworkSettings{1, 0, 0});
+    config.cookies = true;
+    auto run = [&](int before) {
+        QStringList addresses{server.url("first")};
+        for (int i = 0; i < before; ++i)
+            addresses << server.url(QStringLiteral("e%1").arg(i));
+        addresses << bad << server.url("last");
+        Engine engine(config);
+        engine.expect(addresses);
+        QStringList replies;
+        for (const QString &a : addresses) {
+            const webreq::Reply reply = engine.get(a);
+            replies << describe(reply) + QLatin1Char(' ') + reply.reason;
+        }
+        return replies;
+    };
+    const QStringList near = run(0);
+    const QStringList far = run(20);
+    QCOMPARE(near.size(), 3);
+    QVERIFY(near[1].startsWith(QStringLiteral("ok=0 status=0 failure=%1 ").arg(int(Failure::BadAddress))));
+    QCOMPARE(far[21], near[1]);
+    QCOMPARE(far.first(), near.first());
+    QCOMPARE(far.last(), near.last());
 }
 
 void TstEngine::atMostNInFlight_data()
