@@ -308,8 +308,6 @@ struct Transfer {
     // front (Impl::prepare): checking thousands of announced addresses at once would
     // hold back the first request.
     bool prepared = false;
-    // Impl::cookieSets when the transfer was made: a later cookie sends it again.
-    quint64 cookieSetsBefore = 0;
     QByteArray url;  // as sent
     QString host;    // name and port, for the pause
     State state = State::Waiting;
@@ -339,8 +337,6 @@ struct Engine::Impl {
     // A reply of this engine set a cookie: from then on a request starts only once
     // every reply before it is in, so that it carries all their cookies.
     bool inTurn = false;
-    // How many replies of this engine have set a cookie (see cookieSet).
-    quint64 cookieSets = 0;
 
     explicit Impl(const EngineConfig &c) : config(c)
     {
@@ -389,7 +385,6 @@ struct Engine::Impl {
     {
         auto t = std::make_unique<Transfer>();
         t->address = address;
-        t->cookieSetsBefore = cookieSets;
         return t;
     }
 
@@ -418,10 +413,6 @@ struct Engine::Impl {
                 t.url = parsed.toEncoded();
         }
         if (!ok || t.url.isEmpty()) {
-            // A cookie set since the transfer was made would have sent it again: it
-            // goes to libcurl as it is, as any other that came after the cookie.
-            if (cookieSets > t.cookieSetsBefore)
-                return;
             t.state = Transfer::State::Done;
             t.reply
                 = Reply::failed(Failure::BadAddress, QStringLiteral("not an http or https address: %1").arg(t.address));
@@ -646,9 +637,7 @@ struct Engine::Impl {
     void cookieSet(const Transfer &t)
     {
         inTurn = true;
-        // The transfers not prepared yet, all after t, are Waiting: prepare() tells
-        // those that it makes ready after this cookie from the others.
-        ++cookieSets;
+        // The transfers not prepared yet, all after t, are Waiting.
         bool after = false;
         for (auto &u : queue) {
             if (!u->prepared)
@@ -658,6 +647,10 @@ struct Engine::Impl {
                 continue;
             }
             if (!after || u->state == Transfer::State::Waiting)
+                continue;
+            // An address refused before sending never went out without the cookie, and
+            // stays refused with its own reason.
+            if (u->state == Transfer::State::Done && u->reply.failure == Failure::BadAddress && u->reply.attempts == 0)
                 continue;
             if (u->state == Transfer::State::Running) {
                 stop(*u);

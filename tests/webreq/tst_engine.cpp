@@ -605,8 +605,10 @@ void TstEngine::badAddressAfterACookie_data()
                                                          << "ftp://127.0.0.1/x";
 }
 
-// An address that cannot be fetched, announced after a reply that sets a cookie, comes
-// out the same whether it was next in line when the cookie came or far behind.
+// An address that cannot be fetched, announced after a reply that sets a cookie, is
+// refused with its own reason, whether it was next in line when the cookie came or far
+// behind; the cookie sent the refused ones to libcurl once, which failed them with its
+// own text.
 void TstEngine::badAddressAfterACookie()
 {
     QFETCH(QString, kind);
@@ -636,6 +638,7 @@ void TstEngine::badAddressAfterACookie()
     const QStringList far = run(20);
     QCOMPARE(near.size(), 3);
     QVERIFY(near[1].startsWith(QStringLiteral("ok=0 status=0 failure=%1 ").arg(int(Failure::BadAddress))));
+    QVERIFY2(near[1].endsWith(QStringLiteral("not an http or https address: ") + bad), qPrintable(near[1]));
     QCOMPARE(far[21], near[1]);
     QCOMPARE(far.first(), near.first());
     QCOMPARE(far.last(), near.last());
