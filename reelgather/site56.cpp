@@ -65,18 +65,16 @@ Collected collect56(webreq::Fetcher &fetcher, const QString &address, const QStr
         return page.replace(albumPart, pageMarker(n));
     };
     site.pageMarker = pageMarker;
+    site.episodeLine = episodeLine;
     site.episode = [&](const QString &listLine) -> std::optional<ListedEpisode> {
-        if (!listLine.contains(episodeLine))
-            return std::nullopt;
         const std::optional<AddressAndTitle> episode
             = cutListingLine(listLine, addressStart, titleStart, titleEnd, true);
         if (!episode)
             return std::nullopt;
         return ListedEpisode{episode->title, episode->address, directory + episode->address};
     };
+    site.realAddressLine = flashLine;
     site.realAddress = [&](const QString &pageLine) -> std::optional<QString> {
-        if (!pageLine.contains(flashLine))
-            return std::nullopt;
         QString flash = removeAll(cutRealAddress(pageLine, flashStart, flashEnd), base56);
         flash.remove(QLatin1Char(' '));
         return flash;

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringMatcher>
+#include <QStringView>
 
 #include <optional>
 
@@ -17,6 +19,24 @@ inline const QString kCrLf = QStringLiteral("\r\n");
 // in an empty line, so that joining with CR LF gives the text back. Scans start at
 // line 1: line 0 is never examined.
 QStringList splitAtCrLf(const QString &text);
+
+// The lines of a text, cut as splitAtCrLf cuts it, that hold one marker: from line 1
+// on, in order, each once however often it holds the marker. A collector looks for
+// one marker in every page of a run, so the matcher is made once, and each text is
+// searched whole instead of line by line; a hit that runs into a CR LF lies in no
+// line. An empty marker is in every line.
+class MarkedLines {
+public:
+    explicit MarkedLines(const QString &marker);
+
+    // The next marked line of text at or after from, which is 0 or where a line
+    // begins; from then names where the search goes on. False once none is left.
+    bool next(QStringView text, qsizetype &from, QStringView &line) const;
+
+private:
+    QString m_marker;
+    QStringMatcher m_matcher;
+};
 
 // The characters before the first occurrence of marker, or nullopt when the line
 // does not hold it.

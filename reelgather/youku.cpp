@@ -50,18 +50,16 @@ Collected collectYouku(webreq::Fetcher &fetcher, const QString &address, Host &h
         return page.replace(stemEnd, pagePart + QString::number(n) + stemEnd);
     };
     site.pageMarker = [&](qint64 n) { return pagePart + QString::number(n); };
+    site.episodeLine = episodeLine;
     site.episode = [&](const QString &listLine) -> std::optional<ListedEpisode> {
-        if (!listLine.contains(episodeLine))
-            return std::nullopt;
         const std::optional<AddressAndTitle> episode
             = cutListingLine(listLine, addressStart, titleStart, titleEnd, false);
         if (!episode)
             return std::nullopt;
         return ListedEpisode{episode->title, episode->address, episode->address};
     };
+    site.realAddressLine = videoIdLine;
     site.realAddress = [&](const QString &pageLine) -> std::optional<QString> {
-        if (!pageLine.contains(videoIdLine))
-            return std::nullopt;
         return cutRealAddress(pageLine, videoIdStart, videoIdEnd);
     };
     return collectTwoPass(fetcher, site, host);

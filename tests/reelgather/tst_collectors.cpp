@@ -201,6 +201,8 @@ private slots:
             row("page 21 named") << QList<QList<int>>{{21}, {0}}
                                  << (site == QLatin1String("youku") ? QList<int>{1, 2} : QList<int>{1});
             row("a failed page does not end the pass") << QList<QList<int>>{{2, 3}, {}, {0}} << QList<int>{1, 2, 3};
+            row("the next page named by an earlier page alone")
+                << QList<QList<int>>{{2, 3}, {0}, {0}} << QList<int>{1, 2, 3};
             row("a page that names nothing new ends it") << QList<QList<int>>{{2}, {2}, {0}} << QList<int>{1, 2};
         }
     }
