@@ -66,16 +66,17 @@ Collected collect56(webreq::Fetcher &fetcher, const QString &address, const QStr
     };
     site.pageMarker = pageMarker;
     site.episodeLine = episodeLine;
-    site.episode = [&](const QString &listLine) -> std::optional<ListedEpisode> {
-        const std::optional<AddressAndTitle> episode
-            = cutListingLine(listLine, addressStart, titleStart, titleEnd, true);
+    const ListingLineCut listingCut(addressStart, titleStart, titleEnd, true);
+    site.episode = [&](QStringView listLine) -> std::optional<ListedEpisode> {
+        const std::optional<AddressAndTitle> episode = listingCut(listLine);
         if (!episode)
             return std::nullopt;
         return ListedEpisode{episode->title, episode->address, directory + episode->address};
     };
     site.realAddressLine = flashLine;
-    site.realAddress = [&](const QString &pageLine) -> std::optional<QString> {
-        QString flash = removeAll(cutRealAddress(pageLine, flashStart, flashEnd), base56);
+    const RealAddressCut realCut(flashStart, flashEnd);
+    site.realAddress = [&](QStringView pageLine) -> std::optional<QString> {
+        QString flash = removeAll(realCut(pageLine), base56);
         flash.remove(QLatin1Char(' '));
         return flash;
     };

@@ -61,6 +61,30 @@ std::optional<AddressAndTitle> cutListingLine(QString line, const QString &delet
 // breakText replaced by CR LF.
 QString cutRealAddress(QString line, const QString &deleteText, const QString &breakText);
 
+// cutListingLine and cutRealAddress for one run's markers, which a collector applies to
+// every listing line and every episode page: the matchers are made once, where Qt's
+// own search of a short line makes its table again for every call.
+class ListingLineCut {
+public:
+    ListingLineCut(const QString &deleteText, const QString &dollarText, const QString &cutText, bool dropTabs);
+    std::optional<AddressAndTitle> operator()(QStringView line) const;
+
+private:
+    QString m_delete, m_dollar, m_cut;
+    QStringMatcher m_deleteMatcher, m_dollarMatcher, m_cutMatcher;
+    bool m_dropTabs;
+};
+
+class RealAddressCut {
+public:
+    RealAddressCut(const QString &deleteText, const QString &breakText);
+    QString operator()(QStringView line) const;
+
+private:
+    QString m_delete, m_break;
+    QStringMatcher m_deleteMatcher, m_breakMatcher;
+};
+
 // Every occurrence removed, left to right; an empty marker removes nothing.
 QString removeAll(QString text, const QString &marker);
 

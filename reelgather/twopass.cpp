@@ -47,7 +47,7 @@ Collected collectTwoPass(webreq::Fetcher &fetcher, const TwoPassSite &site, Host
     const MarkedLines episodeLines(site.episodeLine);
     QStringView listLine;
     for (qsizetype from = 0; episodeLines.next(collected, from, listLine);) {
-        if (std::optional<ListedEpisode> e = site.episode(listLine.toString()))
+        if (std::optional<ListedEpisode> e = site.episode(listLine))
             episodes.append(std::move(*e));
     }
     // Every episode page is known once the listing is cut, so a fetcher that reads
@@ -78,7 +78,7 @@ Collected collectTwoPass(webreq::Fetcher &fetcher, const TwoPassSite &site, Host
             break;
         QStringView pageLine;
         for (qsizetype from = 0; realAddressLines.next(page.text, from, pageLine);) {
-            if (const std::optional<QString> real = site.realAddress(pageLine.toString())) {
+            if (const std::optional<QString> real = site.realAddress(pageLine)) {
                 const QString text = e.title + QStringLiteral("$") + *real;
                 result.realAddresses += text;
                 host.appendRealAddress(text);

@@ -28,13 +28,13 @@ struct TwoPassSite {
     QString episodeLine;
     // A listing line that holds episodeLine made into an episode, or nullopt for a line
     // that is none.
-    std::function<std::optional<ListedEpisode>(const QString &line)> episode;
+    std::function<std::optional<ListedEpisode>(QStringView line)> episode;
     // What an episode page line holds that gives a real address; realAddress is asked
     // only about the lines (from line 1) that hold it.
     QString realAddressLine;
     // An episode page line that holds realAddressLine made into its real address, or
     // nullopt.
-    std::function<std::optional<QString>(const QString &line)> realAddress;
+    std::function<std::optional<QString>(QStringView line)> realAddress;
 };
 
 Collected collectTwoPass(webreq::Fetcher &fetcher, const TwoPassSite &site, Host &host);

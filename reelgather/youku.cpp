@@ -51,17 +51,16 @@ Collected collectYouku(webreq::Fetcher &fetcher, const QString &address, Host &h
     };
     site.pageMarker = [&](qint64 n) { return pagePart + QString::number(n); };
     site.episodeLine = episodeLine;
-    site.episode = [&](const QString &listLine) -> std::optional<ListedEpisode> {
-        const std::optional<AddressAndTitle> episode
-            = cutListingLine(listLine, addressStart, titleStart, titleEnd, false);
+    const ListingLineCut listingCut(addressStart, titleStart, titleEnd, false);
+    site.episode = [&](QStringView listLine) -> std::optional<ListedEpisode> {
+        const std::optional<AddressAndTitle> episode = listingCut(listLine);
         if (!episode)
             return std::nullopt;
         return ListedEpisode{episode->title, episode->address, episode->address};
     };
     site.realAddressLine = videoIdLine;
-    site.realAddress = [&](const QString &pageLine) -> std::optional<QString> {
-        return cutRealAddress(pageLine, videoIdStart, videoIdEnd);
-    };
+    const RealAddressCut realCut(videoIdStart, videoIdEnd);
+    site.realAddress = [&](QStringView pageLine) -> std::optional<QString> { return realCut(pageLine); };
     return collectTwoPass(fetcher, site, host);
 }
 
