@@ -62,7 +62,10 @@ Collected collectTwoPass(webreq::Fetcher &fetcher, const TwoPassSite &site, Host
     for (const ListedEpisode &e : std::as_const(episodes)) {
         if (host.stopRequested())
             break;
-        const QString line = e.title + QStringLiteral("$") + e.address + kCrLf;
+        // Built in one piece: a chain of + makes a string for every step.
+        QString line;
+        line.reserve(e.title.size() + 1 + e.address.size() + kCrLf.size());
+        line.append(e.title).append(u'$').append(e.address).append(kCrLf);
         result.episodeLines += line;
         host.appendEpisodeLine(line);
         host.yield();
@@ -79,7 +82,9 @@ Collected collectTwoPass(webreq::Fetcher &fetcher, const TwoPassSite &site, Host
         QStringView pageLine;
         for (qsizetype from = 0; realAddressLines.next(page.text, from, pageLine);) {
             if (const std::optional<QString> real = site.realAddress(pageLine)) {
-                const QString text = e.title + QStringLiteral("$") + *real;
+                QString text;
+                text.reserve(e.title.size() + 1 + real->size());
+                text.append(e.title).append(u'$').append(*real);
                 result.realAddresses += text;
                 host.appendRealAddress(text);
             }
