@@ -65,19 +65,18 @@ Collected collect56(webreq::Fetcher &fetcher, const QString &address, const QStr
         return page.replace(albumPart, pageMarker(n));
     };
     site.pageMarker = pageMarker;
-    site.episode = [&](const QString &listLine) -> std::optional<ListedEpisode> {
-        if (!listLine.contains(episodeLine))
-            return std::nullopt;
-        const std::optional<AddressAndTitle> episode
-            = cutListingLine(listLine, addressStart, titleStart, titleEnd, true);
+    site.episodeLine = episodeLine;
+    const ListingLineCut listingCut(addressStart, titleStart, titleEnd, true);
+    site.episode = [&](QStringView listLine) -> std::optional<ListedEpisode> {
+        const std::optional<AddressAndTitle> episode = listingCut(listLine);
         if (!episode)
             return std::nullopt;
         return ListedEpisode{episode->title, episode->address, directory + episode->address};
     };
-    site.realAddress = [&](const QString &pageLine) -> std::optional<QString> {
-        if (!pageLine.contains(flashLine))
-            return std::nullopt;
-        QString flash = removeAll(cutRealAddress(pageLine, flashStart, flashEnd), base56);
+    site.realAddressLine = flashLine;
+    const RealAddressCut realCut(flashStart, flashEnd);
+    site.realAddress = [&](QStringView pageLine) -> std::optional<QString> {
+        QString flash = removeAll(realCut(pageLine), base56);
         flash.remove(QLatin1Char(' '));
         return flash;
     };

@@ -2,6 +2,7 @@
 
 #include "reelgather/textcut.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace reelgather {
@@ -21,8 +22,14 @@ QString collectPages(webreq::Fetcher &fetcher, const TwoPassSite &site, const Ho
             report.failedFetches.append(page.reason);
             firstPageFailed = firstPageFailed || n == 1;
         }
+        const qsizetype before = collected.size();
         collected += page.text;
-        if (!collected.contains(site.pageMarker(n + 1)))
+        // A page mostly names the next itself: the new text, with the end of the old
+        // that a marker may begin in, is searched first, and the old text, which grows
+        // with every page, only where that finds nothing.
+        const QString marker = site.pageMarker(n + 1);
+        const qsizetype tail = std::max<qsizetype>(0, before - marker.size() + 1);
+        if (collected.indexOf(marker, tail) < 0 && !QStringView(collected).first(before).contains(marker))
             break;
     }
     return collected;
@@ -37,9 +44,10 @@ Collected collectTwoPass(webreq::Fetcher &fetcher, const TwoPassSite &site, Host
     const QString collected = collectPages(fetcher, site, host, result, firstPageFailed);
 
     QList<ListedEpisode> episodes;
-    const QStringList lines = splitAtCrLf(collected);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (std::optional<ListedEpisode> e = site.episode(lines.at(i)))
+    const MarkedLines episodeLines(site.episodeLine);
+    QStringView listLine;
+    for (qsizetype from = 0; episodeLines.next(collected, from, listLine);) {
+        if (std::optional<ListedEpisode> e = site.episode(listLine))
             episodes.append(std::move(*e));
     }
     // Every episode page is known once the listing is cut, so a fetcher that reads
@@ -49,11 +57,15 @@ Collected collectTwoPass(webreq::Fetcher &fetcher, const TwoPassSite &site, Host
     for (const ListedEpisode &e : std::as_const(episodes))
         pageAddresses.append(e.pageAddress);
     bool announced = false;
+    const MarkedLines realAddressLines(site.realAddressLine);
 
     for (const ListedEpisode &e : std::as_const(episodes)) {
         if (host.stopRequested())
             break;
-        const QString line = e.title + QStringLiteral("$") + e.address + kCrLf;
+        // Built in one piece: a chain of + makes a string for every step.
+        QString line;
+        line.reserve(e.title.size() + 1 + e.address.size() + kCrLf.size());
+        line.append(e.title).append(u'$').append(e.address).append(kCrLf);
         result.episodeLines += line;
         host.appendEpisodeLine(line);
         host.yield();
@@ -67,10 +79,12 @@ Collected collectTwoPass(webreq::Fetcher &fetcher, const TwoPassSite &site, Host
             result.failedFetches.append(page.reason);
         if (host.stopRequested())
             break;
-        const QStringList pageLines = splitAtCrLf(page.text);
-        for (qsizetype j = 1; j < pageLines.size(); ++j) {
-            if (const std::optional<QString> real = site.realAddress(pageLines.at(j))) {
-                const QString text = e.title + QStringLiteral("$") + *real;
+        QStringView pageLine;
+        for (qsizetype from = 0; realAddressLines.next(page.text, from, pageLine);) {
+            if (const std::optional<QString> real = site.realAddress(pageLine)) {
+                QString text;
+                text.reserve(e.title.size() + 1 + real->size());
+                text.append(e.title).append(u'$').append(*real);
                 result.realAddresses += text;
                 host.appendRealAddress(text);
             }

@@ -23,11 +23,18 @@ struct TwoPassSite {
     // Sought in all listing text so far: while it holds the next page's marker, the
     // pass goes on.
     std::function<QString(qint64 page)> pageMarker;
-    // A listing line (from line 1) made into an episode, or nullopt for a line that is
-    // none.
-    std::function<std::optional<ListedEpisode>(const QString &line)> episode;
-    // An episode page line (from line 1) made into its real address, or nullopt.
-    std::function<std::optional<QString>(const QString &line)> realAddress;
+    // What a listing line holds that may be an episode line; episode is asked only about
+    // the lines (from line 1) that hold it.
+    QString episodeLine;
+    // A listing line that holds episodeLine made into an episode, or nullopt for a line
+    // that is none.
+    std::function<std::optional<ListedEpisode>(QStringView line)> episode;
+    // What an episode page line holds that gives a real address; realAddress is asked
+    // only about the lines (from line 1) that hold it.
+    QString realAddressLine;
+    // An episode page line that holds realAddressLine made into its real address, or
+    // nullopt.
+    std::function<std::optional<QString>(QStringView line)> realAddress;
 };
 
 Collected collectTwoPass(webreq::Fetcher &fetcher, const TwoPassSite &site, Host &host);

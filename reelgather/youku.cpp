@@ -50,20 +50,17 @@ Collected collectYouku(webreq::Fetcher &fetcher, const QString &address, Host &h
         return page.replace(stemEnd, pagePart + QString::number(n) + stemEnd);
     };
     site.pageMarker = [&](qint64 n) { return pagePart + QString::number(n); };
-    site.episode = [&](const QString &listLine) -> std::optional<ListedEpisode> {
-        if (!listLine.contains(episodeLine))
-            return std::nullopt;
-        const std::optional<AddressAndTitle> episode
-            = cutListingLine(listLine, addressStart, titleStart, titleEnd, false);
+    site.episodeLine = episodeLine;
+    const ListingLineCut listingCut(addressStart, titleStart, titleEnd, false);
+    site.episode = [&](QStringView listLine) -> std::optional<ListedEpisode> {
+        const std::optional<AddressAndTitle> episode = listingCut(listLine);
         if (!episode)
             return std::nullopt;
         return ListedEpisode{episode->title, episode->address, episode->address};
     };
-    site.realAddress = [&](const QString &pageLine) -> std::optional<QString> {
-        if (!pageLine.contains(videoIdLine))
-            return std::nullopt;
-        return cutRealAddress(pageLine, videoIdStart, videoIdEnd);
-    };
+    site.realAddressLine = videoIdLine;
+    const RealAddressCut realCut(videoIdStart, videoIdEnd);
+    site.realAddress = [&](QStringView pageLine) -> std::optional<QString> { return realCut(pageLine); };
     return collectTwoPass(fetcher, site, host);
 }
 

@@ -201,6 +201,8 @@ private slots:
             row("page 21 named") << QList<QList<int>>{{21}, {0}}
                                  << (site == QLatin1String("youku") ? QList<int>{1, 2} : QList<int>{1});
             row("a failed page does not end the pass") << QList<QList<int>>{{2, 3}, {}, {0}} << QList<int>{1, 2, 3};
+            row("the next page named by an earlier page alone")
+                << QList<QList<int>>{{2, 3}, {0}, {0}} << QList<int>{1, 2, 3};
             row("a page that names nothing new ends it") << QList<QList<int>>{{2}, {2}, {0}} << QList<int>{1, 2};
         }
     }
@@ -239,6 +241,47 @@ private slots:
             expected << target(n);
         QCOMPARE(m_server.targets(), expected);
         QCOMPARE(host.episodes, QString());
+    }
+
+    // The listing pages are joined before the next page's marker is sought, so a marker
+    // that begins at the end of one page and ends in the next names a page too.
+    void pageMarkerOverTheJoin_data()
+    {
+        QTest::addColumn<int>("split");  // characters of the marker at the end of page 1
+        QTest::addColumn<QList<int>>("fetched");
+
+        const int length = int(QStringLiteral("_orderby_9_page_3").size());
+        QTest::newRow("all in page 1") << length << QList<int>{1, 2, 3};
+        QTest::newRow("all but its last character") << length - 1 << QList<int>{1, 2, 3};
+        QTest::newRow("half") << length / 2 << QList<int>{1, 2, 3};
+        QTest::newRow("its first character") << 1 << QList<int>{1, 2, 3};
+        QTest::newRow("all in page 2") << 0 << QList<int>{1, 2, 3};
+        QTest::newRow("broken by a CR LF") << -1 << QList<int>{1, 2};
+    }
+    void pageMarkerOverTheJoin()
+    {
+        QFETCH(int, split);
+        QFETCH(QList<int>, fetched);
+
+        auto target = [](int n) { return QStringLiteral("/playlist_show/id_750026_orderby_9_page_%1.html").arg(n); };
+        const QString marker = QStringLiteral("_orderby_9_page_3");
+        const QString page1 = QStringLiteral("<html>\r\n<a href=\"%1\">2</a>\r\nx").arg(target(2));
+        const QString page2 = QStringLiteral(".html\r\n");
+        if (split < 0) {
+            m_server.serveBytes(target(1).toLatin1(), (page1 + marker.left(5)).toUtf8());
+            m_server.serveBytes(target(2).toLatin1(), (QStringLiteral("\r\n") + marker.mid(5) + page2).toUtf8());
+        } else {
+            m_server.serveBytes(target(1).toLatin1(), (page1 + marker.left(split)).toUtf8());
+            m_server.serveBytes(target(2).toLatin1(), (marker.mid(split) + page2).toUtf8());
+        }
+        m_server.serveBytes(target(3).toLatin1(), QByteArrayLiteral("<html>\r\n"));
+
+        RecordingHost host;
+        reelgather::collectYouku(m_fetcher, m_server.base() + reeltest::kYoukuPath, host);
+        QList<QByteArray> expected;
+        for (int n : fetched)
+            expected << target(n).toLatin1();
+        QCOMPARE(m_server.targets(), expected);
     }
 
     // Spaces go everywhere; tabs go only in the 56 listing; the Tudou feed loses its
