@@ -129,6 +129,63 @@ private slots:
         QCOMPARE(cuts[variant](text, startMark, startOffset, endMark, endOffset), extract);
     }
 
+    // The marker guard, as a function and as a cut made once for many texts. A missing
+    // extract is "-" in the table.
+    void markerGuard_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("startMark");
+        QTest::addColumn<int>("startOffset");
+        QTest::addColumn<QString>("endMark");
+        QTest::addColumn<QString>("extract");
+        const QString brackets = QStringLiteral("x(one)y(two)z");
+        // Past 500 characters Qt searches another way.
+        const QString padding(600, u'x');
+        QTest::newRow("first word") << brackets << "(" << 1 << ")"
+                                    << "one";
+        QTest::newRow("offset 0 keeps the mark") << brackets << "(" << 0 << ")"
+                                                 << "(one";
+        QTest::newRow("start absent") << brackets << "[" << 1 << ")"
+                                      << "-";
+        QTest::newRow("end absent") << brackets << "(" << 1 << "]"
+                                    << "-";
+        QTest::newRow("end before the start") << QStringLiteral("a)b(c)") << "(" << 1 << ")"
+                                              << "-";
+        QTest::newRow("end right at the start") << QStringLiteral("a()") << "(" << 1 << ")"
+                                                << "";
+        QTest::newRow("offset past the end mark") << QStringLiteral("a(bc)") << "(" << 5 << ")"
+                                                  << "-";
+        QTest::newRow("negative offset before the text") << QStringLiteral("(ab)") << "(" << -1 << ")"
+                                                         << "";
+        QTest::newRow("negative offset inside") << QStringLiteral("z(ab)") << "(" << -1 << ")"
+                                                << "z(ab";
+        QTest::newRow("empty marks") << brackets << "" << 0 << ""
+                                     << "";
+        QTest::newRow("flash key in a long page")
+            << padding + QStringLiteral("value=\"http://56.com/n_v19_/1.swf\">") + padding << "http://56.com/n_" << 14
+            << ".swf"
+            << "n_v19_/1";
+        QTest::newRow("long page, end mark first")
+            << padding + QStringLiteral(".swf value=\"http://56.com/n_v19_/1.swf\">") << "http://56.com/n_" << 14
+            << ".swf"
+            << "-";
+    }
+    void markerGuard()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, startMark);
+        QFETCH(int, startOffset);
+        QFETCH(QString, endMark);
+        QFETCH(QString, extract);
+        const std::optional<QString> expected = extract == u"-" ? std::nullopt : std::optional<QString>(extract);
+        QCOMPARE(extractChecked(text, startMark, startOffset, endMark), expected);
+        const CheckedCut cut(startMark, startOffset, endMark);
+        const auto view = cut.in(text);
+        QCOMPARE(view.has_value(), expected.has_value());
+        if (view)
+            QCOMPARE(view->toString(), *expected);
+    }
+
     void dropLast_data()
     {
         QTest::addColumn<QString>("text");
