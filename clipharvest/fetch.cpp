@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace clipharvest {
@@ -45,9 +47,9 @@ bool hasSurrogate(QStringView s)
     return false;
 }
 
-// Every pair from a lead byte 0x80..0xFF, decoded once: decodeCodePage936 always takes two
-// bytes after a high byte, which no stock decoder does, so each pair is read as a decoder
-// of its own reads it; a pair that is no code page 936 character is U+FFFD.
+// The pairs of one lead byte 0x80..0xFF into row[trail], each as a decoder of its own reads
+// it: decodeCodePage936 always takes two bytes after a high byte, which no stock decoder
+// does. A pair that is no code page 936 character is U+FFFD.
 //
 // A decoder of its own for each pair cost as much as the whole first collection of a run,
 // and one call a pair still most of that. One decoder, reset between calls, reads like a
@@ -62,46 +64,68 @@ bool hasSurrogate(QStringView s)
 // Runs grow while they come out one way or the other, and are halved down to single pairs
 // where they do not. A lead byte that is a character by itself (0x80, the euro sign) is
 // read a pair at a time.
-const std::array<char16_t, 128 * 256> &pairTable()
+void decodeRow(int lead, char16_t *row)
 {
-    static const std::array<char16_t, 128 * 256> table = [] {
-        constexpr int kLongestRun = 128;
-        std::array<char16_t, 128 * 256> t{};
-        CountingDecoder decoder;
-        std::vector<QChar> out(std::max<qsizetype>(decoder.requiredSpace(2 * kLongestRun), 2 * kLongestRun));
-        char pairs[2 * kLongestRun];
-        for (int lead = 0x80; lead <= 0xFF; ++lead) {
-            char16_t *row = t.data() + (lead - 0x80) * 256;
-            const char alone[1] = {char(lead)};
-            bool leadClean = false;
-            const bool leadIsACharacter
-                = !decoder.decodeAlone(QByteArrayView(alone, 1), out.data(), &leadClean).isEmpty() && leadClean;
-            int run = leadIsACharacter ? 1 : 16;
-            for (int trail = 0; trail <= 0xFF;) {
-                const int count = std::min({run, 0x100 - trail, kLongestRun});
-                for (int k = 0; k < count; ++k) {
-                    pairs[2 * k] = char(lead);
-                    pairs[2 * k + 1] = char(trail + k);
-                }
-                bool clean = false;
-                const QStringView s = decoder.decodeAlone(QByteArrayView(pairs, 2 * count), out.data(), &clean);
-                if (clean && s.size() == count && !hasSurrogate(s)) {
-                    std::copy(s.utf16(), s.utf16() + count, row + trail);
-                } else if (!leadIsACharacter && trail + count <= 0x80 && s.size() == 2 * count) {
-                    std::fill(row + trail, row + trail + count, char16_t(0xFFFD));
-                } else if (count > 1) {
-                    run = count / 2;
-                    continue;
-                } else {
-                    row[trail] = 0xFFFD;
-                }
-                trail += count;
-                if (!leadIsACharacter)
-                    run = count * 2;
+    constexpr int kLongestRun = 128;
+    CountingDecoder decoder;
+    std::vector<QChar> out(std::max<qsizetype>(decoder.requiredSpace(2 * kLongestRun), 2 * kLongestRun));
+    char pairs[2 * kLongestRun];
+    const char alone[1] = {char(lead)};
+    bool leadClean = false;
+    const bool leadIsACharacter
+        = !decoder.decodeAlone(QByteArrayView(alone, 1), out.data(), &leadClean).isEmpty() && leadClean;
+    int run = leadIsACharacter ? 1 : 16;
+    for (int trail = 0; trail <= 0xFF;) {
+        const int count = std::min({run, 0x100 - trail, kLongestRun});
+        for (int k = 0; k < count; ++k) {
+            pairs[2 * k] = char(lead);
+            pairs[2 * k + 1] = char(trail + k);
+        }
+        bool clean = false;
+        const QStringView s = decoder.decodeAlone(QByteArrayView(pairs, 2 * count), out.data(), &clean);
+        if (clean && s.size() == count && !hasSurrogate(s)) {
+            std::copy(s.utf16(), s.utf16() + count, row + trail);
+        } else if (!leadIsACharacter && trail + count <= 0x80 && s.size() == 2 * count) {
+            std::fill(row + trail, row + trail + count, char16_t(0xFFFD));
+        } else if (count > 1) {
+            run = count / 2;
+            continue;
+        } else {
+            row[trail] = 0xFFFD;
+        }
+        trail += count;
+        if (!leadIsACharacter)
+            run = count * 2;
+    }
+}
+
+// The pairs of each lead byte, decoded the first time a page holds that lead: pages of
+// one language use few of the 128, and the whole table took as long as the rest of a
+// collection's cutting.
+class PairTable {
+public:
+    const char16_t *row(unsigned char lead)
+    {
+        const int i = lead - 0x80;
+        if (!m_ready[i].load(std::memory_order_acquire)) {
+            const std::lock_guard lock(m_building);
+            if (!m_ready[i].load(std::memory_order_relaxed)) {
+                decodeRow(lead, m_rows[i].data());
+                m_ready[i].store(true, std::memory_order_release);
             }
         }
-        return t;
-    }();
+        return m_rows[i].data();
+    }
+
+private:
+    std::array<std::array<char16_t, 256>, 128> m_rows{};
+    std::array<std::atomic<bool>, 128> m_ready{};
+    std::mutex m_building;
+};
+
+PairTable &pairTable()
+{
+    static PairTable table;
     return table;
 }
 
@@ -112,7 +136,7 @@ QString decodeCodePage936(const QByteArray &body)
     const qsizetype n = body.size();
     if (n == 0)
         return QString();
-    const auto &table = pairTable();
+    PairTable &table = pairTable();
     // Every byte gives at most one character; the text is cut to what came out.
     QString text(n, Qt::Uninitialized);
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
@@ -124,7 +148,7 @@ QString decodeCodePage936(const QByteArray &body)
             *out++ = c;
             ++i;
         } else if (i + 1 < n) {
-            *out++ = table[(c - 0x80) * 256 + in[i + 1]];
+            *out++ = table.row(c)[in[i + 1]];
             i += 2;
         } else {
             // A lead byte with nothing after it.
