@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -143,6 +144,19 @@ QString decodeCodePage936(const QByteArray &body)
     char16_t *out = begin;
     const auto *in = reinterpret_cast<const unsigned char *>(body.constData());
     for (qsizetype i = 0; i < n;) {
+        // Markup is mostly single bytes: eight at a time while none is high.
+        while (i + 8 <= n) {
+            quint64 eight;
+            std::memcpy(&eight, in + i, 8);
+            if (eight & 0x8080808080808080ULL)
+                break;
+            for (int k = 0; k < 8; ++k)
+                out[k] = in[i + k];
+            out += 8;
+            i += 8;
+        }
+        if (i == n)
+            break;
         const unsigned char c = in[i];
         if (c < 0x80) {
             *out++ = c;

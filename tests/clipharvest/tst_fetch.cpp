@@ -33,6 +33,14 @@ private slots:
                                                      << QStringLiteral("\uFFFDb");
         QTest::newRow("lone lead byte at the end") << QByteArray("ab\xD6") << QStringLiteral("ab\uFFFD");
         QTest::newRow("0x80 is a lead byte") << QByteArray("\x80\x41z") << QStringLiteral("\uFFFDz");
+        // Runs of single bytes longer than eight, with pairs at every place in a block of eight.
+        for (int before : {7, 8, 9, 15, 16, 17}) {
+            const QByteArray ascii(before, 'a');
+            const QString text(before, u'a');
+            QTest::addRow("pair after %d single bytes", before)
+                << ascii + "\xD6\xD0" + ascii << text + QStringLiteral("中") + text;
+            QTest::addRow("lone lead after %d single bytes", before) << ascii + "\xD6" << text + QChar(0xFFFD);
+        }
     }
     void decodeCodePage936()
     {
