@@ -150,8 +150,15 @@ QString decodeCodePage936(const QByteArray &body)
             std::memcpy(&eight, in + i, 8);
             if (eight & 0x8080808080808080ULL)
                 break;
-            for (int k = 0; k < 8; ++k)
-                out[k] = in[i + k];
+            const unsigned char *from = in + i;
+            out[0] = from[0];
+            out[1] = from[1];
+            out[2] = from[2];
+            out[3] = from[3];
+            out[4] = from[4];
+            out[5] = from[5];
+            out[6] = from[6];
+            out[7] = from[7];
             out += 8;
             i += 8;
         }
