@@ -70,6 +70,25 @@ std::optional<QString> extractChecked(const QString &text, const QString &startM
     return extract(text, startMark, startOffset, endMark, 0);
 }
 
+CheckedCut::CheckedCut(const QString &startMark, int startOffset, const QString &endMark)
+    : m_start(startMark), m_end(endMark), m_offset(startOffset)
+{
+}
+
+std::optional<QStringView> CheckedCut::in(QStringView text) const
+{
+    const qsizetype a = m_start.indexIn(text);
+    const qsizetype b = m_end.indexIn(text);
+    if (a < 0 || b < 0 || b < a + m_offset)
+        return std::nullopt;
+    // As extract(): a start before the text has no extract. Otherwise the start lies at or
+    // before the end marker, inside the text.
+    const qsizetype start = a + m_offset;
+    if (start < 0)
+        return QStringView();
+    return text.sliced(start, b - start);
+}
+
 QString trimSpaces(const QString &s)
 {
     qsizetype from = 0, to = s.size();

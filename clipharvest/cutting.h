@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringMatcher>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -28,6 +30,18 @@ QString dropLast(const QString &text, int count);
 // tell "missing" from "empty".
 std::optional<QString> extractChecked(const QString &text, const QString &startMark, int startOffset,
                                       const QString &endMark);
+// extractChecked for one pair of markers over many texts: the same extract, as a view of
+// the text. The markers' search tables are built once, not on every search of a long text.
+class CheckedCut {
+public:
+    CheckedCut(const QString &startMark, int startOffset, const QString &endMark);
+    std::optional<QStringView> in(QStringView text) const;
+
+private:
+    QStringMatcher m_start;
+    QStringMatcher m_end;
+    int m_offset;
+};
 
 // The text without the spaces (U+0020 only) at both ends.
 QString trimSpaces(const QString &s);

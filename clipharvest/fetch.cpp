@@ -5,7 +5,12 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace clipharvest {
 
@@ -17,53 +22,111 @@ QByteArray fetchBody(webreq::Fetcher &fetcher, const QString &address)
 
 namespace {
 
-// One pair as a decoder of its own reads it: U+FFFD unless the two bytes are one
-// character of code page 936.
-char16_t decodePairAlone(const char pair[2])
+// hasError() stays set once raised, so one decoder would answer for every pair after the
+// first bad one; the count of invalid input it keeps tells each call's errors apart.
+class CountingDecoder : public QStringDecoder {
+public:
+    CountingDecoder() : QStringDecoder("CP936", QStringDecoder::Flag::Stateless) {}
+
+    // The bytes as a decoder of its own reads them, into out (requiredSpace() of them);
+    // the characters that came out, and whether it met an error.
+    QStringView decodeAlone(QByteArrayView bytes, QChar *out, bool *clean)
+    {
+        resetState();
+        const qsizetype before = state.invalidChars;
+        const QChar *end = appendToBuffer(out, bytes);
+        *clean = state.invalidChars == before;
+        return QStringView(out, end - out);
+    }
+};
+
+bool hasSurrogate(QStringView s)
 {
-    QStringDecoder decoder("CP936", QStringDecoder::Flag::Stateless);
-    const QString s = decoder.decode(QByteArrayView(pair, 2));
-    if (!decoder.hasError() && s.size() == 1 && !s.at(0).isSurrogate())
-        return s.at(0).unicode();
-    return 0xFFFD;
+    for (const QChar c : s)
+        if (c.isSurrogate())
+            return true;
+    return false;
 }
 
-// Every pair from a lead byte 0x80..0xFF, decoded once: decodeCodePage936 always takes two
-// bytes after a high byte, which no stock decoder does, so each pair is looked up
-// on its own. A pair that is no code page 936 character is U+FFFD.
+// The pairs of one lead byte 0x80..0xFF into row[trail], each as a decoder of its own reads
+// it: decodeCodePage936 always takes two bytes after a high byte, which no stock decoder
+// does. A pair that is no code page 936 character is U+FFFD.
 //
-// A decoder of its own for each of the 32,768 pairs took some 45 ms, which the first
-// collection of a run paid. One decoder, reset between pairs, reads a pair the same way
-// wherever it gives one clean character, except that its error flag stays set once
-// raised and that a lead byte that is a character by itself (0x80, the euro sign)
-// leaves the second byte waiting; those pairs, and every pair it gives no clean
-// character for, still get a decoder of their own.
-const std::array<char16_t, 128 * 256> &pairTable()
+// A decoder of its own for each pair cost as much as the whole first collection of a run,
+// and one call a pair still most of that. One decoder, reset between calls, reads like a
+// new one, and a lead byte that is no character by itself lets whole runs of its pairs go
+// through one call:
+// - A run that decodes with no error into exactly one character a pair is one character
+//   a pair: the lead cannot stand alone, so every character takes both bytes of its pair,
+//   and the next pair starts where the decoder is back at rest.
+// - A trail below 0x80 is a character by itself, so each such pair ends at rest and its
+//   characters do not depend on its neighbours; two bytes give at most two. A run of them
+//   that gives two characters a pair is a run of pairs that are no one character.
+// Runs grow while they come out one way or the other, and are halved down to single pairs
+// where they do not. A lead byte that is a character by itself (0x80, the euro sign) is
+// read a pair at a time.
+void decodeRow(int lead, char16_t *row)
 {
-    static const std::array<char16_t, 128 * 256> table = [] {
-        std::array<char16_t, 128 * 256> t{};
-        QStringDecoder shared("CP936", QStringDecoder::Flag::Stateless);
-        for (int lead = 0x80; lead <= 0xFF; ++lead) {
-            const char alone[1] = {char(lead)};
-            QStringDecoder leadAlone("CP936", QStringDecoder::Flag::Stateless);
-            const bool leadIsACharacter
-                = !QString(leadAlone.decode(QByteArrayView(alone, 1))).isEmpty() && !leadAlone.hasError();
-            for (int trail = 0; trail <= 0xFF; ++trail) {
-                const char pair[2] = {char(lead), char(trail)};
-                char16_t &c = t[(lead - 0x80) * 256 + trail];
-                if (!leadIsACharacter) {
-                    shared.resetState();
-                    const QString s = shared.decode(QByteArrayView(pair, 2));
-                    if (s.size() == 1 && !s.at(0).isSurrogate() && s.at(0) != QChar(0xFFFD) && s.at(0) != QChar(0x1A)) {
-                        c = s.at(0).unicode();
-                        continue;
-                    }
-                }
-                c = decodePairAlone(pair);
+    constexpr int kLongestRun = 128;
+    CountingDecoder decoder;
+    std::vector<QChar> out(std::max<qsizetype>(decoder.requiredSpace(2 * kLongestRun), 2 * kLongestRun));
+    char pairs[2 * kLongestRun];
+    const char alone[1] = {char(lead)};
+    bool leadClean = false;
+    const bool leadIsACharacter
+        = !decoder.decodeAlone(QByteArrayView(alone, 1), out.data(), &leadClean).isEmpty() && leadClean;
+    int run = leadIsACharacter ? 1 : 16;
+    for (int trail = 0; trail <= 0xFF;) {
+        const int count = std::min({run, 0x100 - trail, kLongestRun});
+        for (int k = 0; k < count; ++k) {
+            pairs[2 * k] = char(lead);
+            pairs[2 * k + 1] = char(trail + k);
+        }
+        bool clean = false;
+        const QStringView s = decoder.decodeAlone(QByteArrayView(pairs, 2 * count), out.data(), &clean);
+        if (clean && s.size() == count && !hasSurrogate(s)) {
+            std::copy(s.utf16(), s.utf16() + count, row + trail);
+        } else if (!leadIsACharacter && trail + count <= 0x80 && s.size() == 2 * count) {
+            std::fill(row + trail, row + trail + count, char16_t(0xFFFD));
+        } else if (count > 1) {
+            run = count / 2;
+            continue;
+        } else {
+            row[trail] = 0xFFFD;
+        }
+        trail += count;
+        if (!leadIsACharacter)
+            run = count * 2;
+    }
+}
+
+// The pairs of each lead byte, decoded the first time a page holds that lead: pages of
+// one language use few of the 128, and the whole table took as long as the rest of a
+// collection's cutting.
+class PairTable {
+public:
+    const char16_t *row(unsigned char lead)
+    {
+        const int i = lead - 0x80;
+        if (!m_ready[i].load(std::memory_order_acquire)) {
+            const std::lock_guard lock(m_building);
+            if (!m_ready[i].load(std::memory_order_relaxed)) {
+                decodeRow(lead, m_rows[i].data());
+                m_ready[i].store(true, std::memory_order_release);
             }
         }
-        return t;
-    }();
+        return m_rows[i].data();
+    }
+
+private:
+    std::array<std::array<char16_t, 256>, 128> m_rows{};
+    std::array<std::atomic<bool>, 128> m_ready{};
+    std::mutex m_building;
+};
+
+PairTable &pairTable()
+{
+    static PairTable table;
     return table;
 }
 
@@ -71,25 +134,50 @@ const std::array<char16_t, 128 * 256> &pairTable()
 
 QString decodeCodePage936(const QByteArray &body)
 {
-    const auto &table = pairTable();
-    QString text;
-    text.reserve(body.size());
     const qsizetype n = body.size();
+    if (n == 0)
+        return QString();
+    PairTable &table = pairTable();
+    // Every byte gives at most one character; the text is cut to what came out.
+    QString text(n, Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    char16_t *out = begin;
+    const auto *in = reinterpret_cast<const unsigned char *>(body.constData());
     for (qsizetype i = 0; i < n;) {
-        const auto c = static_cast<unsigned char>(body[i]);
+        // Markup is mostly single bytes: eight at a time while none is high.
+        while (i + 8 <= n) {
+            quint64 eight;
+            std::memcpy(&eight, in + i, 8);
+            if (eight & 0x8080808080808080ULL)
+                break;
+            const unsigned char *from = in + i;
+            out[0] = from[0];
+            out[1] = from[1];
+            out[2] = from[2];
+            out[3] = from[3];
+            out[4] = from[4];
+            out[5] = from[5];
+            out[6] = from[6];
+            out[7] = from[7];
+            out += 8;
+            i += 8;
+        }
+        if (i == n)
+            break;
+        const unsigned char c = in[i];
         if (c < 0x80) {
-            text.append(QChar(c));
+            *out++ = c;
             ++i;
         } else if (i + 1 < n) {
-            const auto d = static_cast<unsigned char>(body[i + 1]);
-            text.append(QChar(table[(c - 0x80) * 256 + d]));
+            *out++ = table.row(c)[in[i + 1]];
             i += 2;
         } else {
             // A lead byte with nothing after it.
-            text.append(QChar(0xFFFD));
+            *out++ = 0xFFFD;
             ++i;
         }
     }
+    text.truncate(out - begin);
     return text;
 }
 

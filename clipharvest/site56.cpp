@@ -93,8 +93,13 @@ QString listPageAddress(const AlbumMarks &m, const AlbumAddress &album, qint64 p
     return album.base + m.pageBefore + QString::number(page) + m.pageAfter + album.albumId + m.htmlSuffix;
 }
 
-QString flashKeyLine(webreq::Fetcher &fetcher, const QString &part, const QString &base56, const QString &keyStart,
-                     const QString &keyEnd)
+// The flash key runs from the 56 base address and keyStart to the first keyEnd.
+CheckedCut keyCut(const QString &base56, const QString &keyStart, const QString &keyEnd)
+{
+    return CheckedCut(base56 + keyStart, int(base56.size()), keyEnd);
+}
+
+QString flashKeyLine(webreq::Fetcher &fetcher, const QString &part, const CheckedCut &key)
 {
     const auto address = entryAddress(part);
     if (!address) {
@@ -103,9 +108,11 @@ QString flashKeyLine(webreq::Fetcher &fetcher, const QString &part, const QStrin
         return kFailure + line + kCrLf;
     }
     const QString page = fetchAsDocument(fetcher, *address);
-    if (page.contains(keyEnd)) {
-        if (const auto key = extractChecked(page, base56 + keyStart, int(base56.size()), keyEnd))
-            return *key + kCrLf;
+    if (const auto cut = key.in(page)) {
+        QString line;
+        line.reserve(cut->size() + kCrLf.size());
+        line.append(*cut).append(kCrLf);
+        return line;
     }
     return kFailure + *address + kCrLf;
 }
@@ -165,23 +172,32 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
     // last first, which equals putting every line in front but stays linear.
     QStringList reversedLines;
     QString forward;
+    const QStringMatcher entryStart(m.entryStart);
+    const CheckedCut linkCut(m.linkStart, int(m.linkStart.size()), m.linkEnd);
+    const CheckedCut titleCut(m.titleStart, int(m.titleStart.size()), m.titleEnd);
     for (const QString &address : addresses) {
-        const QString page = fetchCodePage936(pages, address);
-        qsizetype at = page.indexOf(m.entryStart);
+        const QString text = fetchCodePage936(pages, address);
+        const QStringView page(text);
+        qsizetype at = entryStart.indexIn(page);
         while (at >= 0) {
             const qsizetype from = at + m.entryStart.size();
-            const qsizetype next = page.indexOf(m.entryStart, from);
-            const QString entry = next < 0 ? page.sliced(from) : page.sliced(from, next - from);
+            const qsizetype next = entryStart.indexIn(page, from);
+            const QStringView entry = next < 0 ? page.sliced(from) : page.sliced(from, next - from);
             at = next;
-            const auto link = extractChecked(entry, m.linkStart, int(m.linkStart.size()), m.linkEnd);
-            const auto title = extractChecked(entry, m.titleStart, int(m.titleStart.size()), m.titleEnd);
+            const auto link = linkCut.in(entry);
+            const auto title = titleCut.in(entry);
             if (!link || !title)
                 continue;
-            const QString line = *title + u'$' + album->base + *link + kCrLf;
-            if (reverse)
+            auto appendLine
+                = [&](QString &to) { to.append(*title).append(u'$').append(album->base).append(*link).append(kCrLf); };
+            if (reverse) {
+                QString line;
+                line.reserve(title->size() + 1 + album->base.size() + link->size() + kCrLf.size());
+                appendLine(line);
                 reversedLines.append(line);
-            else
-                forward.append(line);
+            } else {
+                appendLine(forward);
+            }
         }
     }
     if (reverse) {
@@ -201,15 +217,14 @@ AlbumResult collectAlbum(webreq::Fetcher &fetcher, const QString &albumAddress, 
 QString flashKeyLine(webreq::Fetcher &fetcher, const QString &part, const QString &base56)
 {
     const settingsfile::Markers m = keyMarkers().load();
-    return flashKeyLine(fetcher, part, base56, m.text(u"keyStart"), m.text(u"keyEnd"));
+    return flashKeyLine(fetcher, part, keyCut(base56, m.text(u"keyStart"), m.text(u"keyEnd")));
 }
 
 KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLines, const QString &base56, Host &host)
 {
     KeysResult result;
     const settingsfile::Markers m = keyMarkers().load();
-    const QString keyStart = m.text(u"keyStart");
-    const QString keyEnd = m.text(u"keyEnd");
+    const CheckedCut key = keyCut(base56, m.text(u"keyStart"), m.text(u"keyEnd"));
     const QStringList parts = lineEntries(episodeLines);
     if (parts.isEmpty())
         return result;  // the bar keeps its state: its maximum must stay above 0
@@ -220,7 +235,7 @@ KeysResult collectFlashKeys(webreq::Fetcher &fetcher, const QString &episodeLine
     fetcher.expect(addresses);
     host.started(int(parts.size()));
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString line = flashKeyLine(fetcher, parts[i], base56, keyStart, keyEnd);
+        const QString line = flashKeyLine(fetcher, parts[i], key);
         if (line.startsWith(kFailure))
             result.outcome = collect::Outcome::DoneWithFailures;
         result.keyLines += line;

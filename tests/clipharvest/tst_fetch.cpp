@@ -33,6 +33,14 @@ private slots:
                                                      << QStringLiteral("\uFFFDb");
         QTest::newRow("lone lead byte at the end") << QByteArray("ab\xD6") << QStringLiteral("ab\uFFFD");
         QTest::newRow("0x80 is a lead byte") << QByteArray("\x80\x41z") << QStringLiteral("\uFFFDz");
+        // Runs of single bytes longer than eight, with pairs at every place in a block of eight.
+        for (int before : {7, 8, 9, 15, 16, 17}) {
+            const QByteArray ascii(before, 'a');
+            const QString text(before, u'a');
+            QTest::addRow("pair after %d single bytes", before)
+                << ascii + "\xD6\xD0" + ascii << text + QStringLiteral("中") + text;
+            QTest::addRow("lone lead after %d single bytes", before) << ascii + "\xD6" << text + QChar(0xFFFD);
+        }
     }
     void decodeCodePage936()
     {
@@ -127,6 +135,63 @@ private slots:
         using Cut = QString (*)(const QString &, const QString &, int, const QString &, int);
         const Cut cuts[] = {clipharvest::extract, extractToLast, extractFromLast, extractLastToLast};
         QCOMPARE(cuts[variant](text, startMark, startOffset, endMark, endOffset), extract);
+    }
+
+    // The marker guard, as a function and as a cut made once for many texts. A missing
+    // extract is "-" in the table.
+    void markerGuard_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("startMark");
+        QTest::addColumn<int>("startOffset");
+        QTest::addColumn<QString>("endMark");
+        QTest::addColumn<QString>("extract");
+        const QString brackets = QStringLiteral("x(one)y(two)z");
+        // Past 500 characters Qt searches another way.
+        const QString padding(600, u'x');
+        QTest::newRow("first word") << brackets << "(" << 1 << ")"
+                                    << "one";
+        QTest::newRow("offset 0 keeps the mark") << brackets << "(" << 0 << ")"
+                                                 << "(one";
+        QTest::newRow("start absent") << brackets << "[" << 1 << ")"
+                                      << "-";
+        QTest::newRow("end absent") << brackets << "(" << 1 << "]"
+                                    << "-";
+        QTest::newRow("end before the start") << QStringLiteral("a)b(c)") << "(" << 1 << ")"
+                                              << "-";
+        QTest::newRow("end right at the start") << QStringLiteral("a()") << "(" << 1 << ")"
+                                                << "";
+        QTest::newRow("offset past the end mark") << QStringLiteral("a(bc)") << "(" << 5 << ")"
+                                                  << "-";
+        QTest::newRow("negative offset before the text") << QStringLiteral("(ab)") << "(" << -1 << ")"
+                                                         << "";
+        QTest::newRow("negative offset inside") << QStringLiteral("z(ab)") << "(" << -1 << ")"
+                                                << "z(ab";
+        QTest::newRow("empty marks") << brackets << "" << 0 << ""
+                                     << "";
+        QTest::newRow("flash key in a long page")
+            << padding + QStringLiteral("value=\"http://56.com/n_v19_/1.swf\">") + padding << "http://56.com/n_" << 14
+            << ".swf"
+            << "n_v19_/1";
+        QTest::newRow("long page, end mark first")
+            << padding + QStringLiteral(".swf value=\"http://56.com/n_v19_/1.swf\">") << "http://56.com/n_" << 14
+            << ".swf"
+            << "-";
+    }
+    void markerGuard()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, startMark);
+        QFETCH(int, startOffset);
+        QFETCH(QString, endMark);
+        QFETCH(QString, extract);
+        const std::optional<QString> expected = extract == u"-" ? std::nullopt : std::optional<QString>(extract);
+        QCOMPARE(extractChecked(text, startMark, startOffset, endMark), expected);
+        const CheckedCut cut(startMark, startOffset, endMark);
+        const auto view = cut.in(text);
+        QCOMPARE(view.has_value(), expected.has_value());
+        if (view)
+            QCOMPARE(view->toString(), *expected);
     }
 
     void dropLast_data()
