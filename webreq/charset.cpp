@@ -20,7 +20,11 @@ std::optional<QString> decode(const QByteArray &body, const QString &charset)
 
 QString decodeCp936(const QByteArray &bytes)
 {
-    QStringDecoder d("CP936");
+    // Opening ICU's converter costs more than decoding a page; each thread keeps one,
+    // reset before every body so that it reads each as a new decoder would (a lead byte
+    // left at the end of one body never pairs with the next).
+    thread_local QStringDecoder d("CP936");
+    d.resetState();
     return d(bytes);
 }
 

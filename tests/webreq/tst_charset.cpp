@@ -2,6 +2,7 @@
 
 #include "webreq/charset.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -42,6 +43,27 @@ private slots:
     void cp936()
     {
         QCOMPARE(webreq::decodeCp936("\xA3\xB5\xA3\xB6\xD7\xA8\xBC\xAD .swf"), QStringLiteral("５６专辑 .swf"));
+    }
+
+    // Each body is read as a fresh decoder reads it, whatever the body before it left:
+    // a lead byte at its end, or a byte that is no character.
+    void cp936BodiesStandAlone_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("lead byte at the end") << QByteArray("ok\xA3") << QByteArray("\xB5\xA3\xB6");
+        QTest::newRow("no character") << QByteArray("\xFF\x30") << QByteArray("\xD7\xA8 x");
+        QTest::newRow("two lead bytes at the end") << QByteArray("\xD7\xA8\xBC") << QByteArray("\xBC\xAD");
+    }
+    void cp936BodiesStandAlone()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, body);
+        const QString fresh = QStringDecoder("CP936")(body);
+        const QString freshBefore = QStringDecoder("CP936")(before);
+        QCOMPARE(webreq::decodeCp936(before), freshBefore);
+        QCOMPARE(webreq::decodeCp936(body), fresh);
+        QCOMPARE(webreq::decodeCp936(before), freshBefore);
     }
 };
 
