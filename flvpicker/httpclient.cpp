@@ -8,6 +8,13 @@ namespace {
 // has encoded is ASCII already; whatever else is left goes out as its UTF-8 bytes.
 QString asBytes(const QString &address)
 {
+    // ASCII is its own UTF-8: the address is shared as it is.
+    const char16_t *u = QStringView(address).utf16();
+    const char16_t *const end = u + address.size();
+    while (u != end && *u < 0x80)
+        ++u;
+    if (u == end)
+        return address;
     return QString::fromLatin1(address.toUtf8());
 }
 

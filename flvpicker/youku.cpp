@@ -85,16 +85,21 @@ RunResult analyzeYouku(webreq::Fetcher &listClient, webreq::Fetcher &episodeClie
 
     const auto pageAddress
         = [&](int n) { return stem + k.orderPart + sortKey + k.pagePart + QByteArray::number(n) + k.pageEnd; };
-    return collectPages(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::BeforeFetch}, *pageCount,
-                        pageAddress, [&](const QByteArray &, const QByteArray &page) {
-                            collectEpisodes(run, episodeClient, episodesOf(page, k), kCharset, kFailureLine,
-                                            [&k](const Episode &e, const QByteArray &body) {
-                                                const QByteArray text = utf8ToGbk(body);
-                                                return e.title + '$'
-                                                    + textUpTo(textFrom(text, k.videoIdStart, k.videoIdStart.size()),
-                                                               k.videoIdEnd);
-                                            });
-                        });
+    return collectPages(
+        run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::BeforeFetch}, *pageCount, pageAddress,
+        [&](const QByteArray &, const QByteArray &page) {
+            collectEpisodes(run, episodeClient, episodesOf(page, k), kCharset, kFailureLine,
+                            [&k](const Episode &e, const QByteArray &body) {
+                                const QByteArray text = utf8ToGbk(body);
+                                const QByteArrayView id
+                                    = textUpTo(textFrom(QByteArrayView(text), k.videoIdStart, k.videoIdStart.size()),
+                                               k.videoIdEnd);
+                                QByteArray line;
+                                line.reserve(e.title.size() + 1 + id.size());
+                                line.append(e.title).append('$').append(id);
+                                return line;
+                            });
+        });
 }
 
 }  // namespace flvpicker
