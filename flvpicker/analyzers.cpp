@@ -3,6 +3,8 @@
 #include "flvpicker/address.h"
 #include "flvpicker/sites.h"
 
+#include <cstring>
+
 namespace flvpicker {
 
 const char16_t kMessageCaption[] = u"提示";
@@ -151,8 +153,21 @@ bool isPlainAddress(QByteArrayView address)
 {
     if (address.isEmpty())
         return false;
-    for (const char c : address) {
-        const auto b = static_cast<unsigned char>(c);
+    const char *p = address.data();
+    const char *const end = p + address.size();
+    // Eight bytes at a time: a byte below 0x21 or above 0x7E sets its top bit in one
+    // of the two sums (each exact for the question whether any byte is so).
+    constexpr quint64 kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    for (; end - p >= 8; p += 8) {
+        quint64 x;
+        std::memcpy(&x, p, 8);
+        const quint64 below = (x - kOnes * 0x21) & ~x & kTops;
+        const quint64 above = ((x + kOnes * (127 - 0x7E)) | x) & kTops;
+        if (below | above)
+            return false;
+    }
+    for (; p != end; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
         if (b < 0x21 || b > 0x7E)
             return false;
     }

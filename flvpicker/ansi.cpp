@@ -48,15 +48,12 @@ quint32 learnt(char16_t unit)
     return kUnusable;
 }
 
-quint32 gbkOf(char16_t unit)
+std::array<quint32, 0x10000> &gbkTable()
 {
     thread_local std::unique_ptr<std::array<quint32, 0x10000>> table;
     if (!table)
         table = std::make_unique<std::array<quint32, 0x10000>>();  // zeroed: nothing learnt
-    quint32 &entry = (*table)[unit];
-    if (entry == 0)
-        entry = learnt(unit);
-    return entry;
+    return *table;
 }
 
 // The decoding as a string of UTF-16 units, then the code page's conversion of it:
@@ -136,9 +133,11 @@ QByteArray utf8ToGbk(const QByteArray &body)
     const auto *in = reinterpret_cast<const unsigned char *>(body.constData());
     char *const start = out.data();
     char *o = start;
+    std::array<quint32, 0x10000> &table = gbkTable();
     qsizetype i = 0;
     while (i < n) {
-        // Most of a page is ASCII: eight bytes at a time while none has its top bit.
+        // Most of a page is ASCII: eight bytes at a time while none has its top bit,
+        // then byte by byte up to the next other character.
         while (i + 8 <= n) {
             quint64 word;
             std::memcpy(&word, in + i, 8);
@@ -148,50 +147,54 @@ QByteArray utf8ToGbk(const QByteArray &body)
             o += 8;
             i += 8;
         }
-        const unsigned char lead = in[i++];
-        if (lead < 0x80) {
-            *o++ = char(lead);
-            continue;
-        }
-        char16_t unit = 0;
-        if ((lead & 0xF8) == 0xF0) {
-            // A character beyond the first 65,536 (an emoji): four bytes, as UTF-8 has
-            // it. Past U+10FFFF there is no character, and the sequence is malformed.
-            if (i + 3 > n || !isTrail(in[i]) || !isTrail(in[i + 1]) || !isTrail(in[i + 2]))
-                return {};
-            const char32_t c = (char32_t(lead & 0x07) << 18) | (char32_t(in[i] & 0x3F) << 12)
-                | (char32_t(in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F);
-            i += 3;
-            if (c > 0x10FFFF)
-                return {};
-            const char16_t pair[2] = {QChar::highSurrogate(c), QChar::lowSurrogate(c)};
-            const QByteArray bytes = gbkEncoder().encode(QStringView(pair, 2));
-            if (bytes.size() > 4)
+        while (i < n && in[i] < 0x80)
+            *o++ = char(in[i++]);
+        // A stretch of other characters, a sequence at a time.
+        while (i < n && in[i] >= 0x80) {
+            const unsigned char lead = in[i++];
+            char16_t unit = 0;
+            if ((lead & 0xF8) == 0xF0) {
+                // A character beyond the first 65,536 (an emoji): four bytes, as UTF-8
+                // has it. Past U+10FFFF there is no character, and the sequence is
+                // malformed.
+                if (i + 3 > n || !isTrail(in[i]) || !isTrail(in[i + 1]) || !isTrail(in[i + 2]))
+                    return {};
+                const char32_t c = (char32_t(lead & 0x07) << 18) | (char32_t(in[i] & 0x3F) << 12)
+                    | (char32_t(in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F);
+                i += 3;
+                if (c > 0x10FFFF)
+                    return {};
+                const char16_t pair[2] = {QChar::highSurrogate(c), QChar::lowSurrogate(c)};
+                const QByteArray bytes = gbkEncoder().encode(QStringView(pair, 2));
+                if (bytes.size() > 4)
+                    return utf8ToGbkThroughText(body);
+                std::memcpy(o, bytes.constData(), size_t(bytes.size()));
+                o += bytes.size();
+                continue;
+            }
+            if ((lead & 0x20) == 0) {
+                if (i >= n || !isTrail(in[i]))
+                    return {};
+                unit = char16_t(((lead & 0x1F) << 6) | (in[i] & 0x3F));
+                i += 1;
+            } else {
+                if (i + 2 > n || !isTrail(in[i]) || !isTrail(in[i + 1]))
+                    return {};
+                // Only 16 bits are kept: the lead's bits above its low four fall away.
+                unit = char16_t(((lead & 0x0F) << 12) | ((in[i] & 0x3F) << 6) | (in[i + 1] & 0x3F));
+                i += 2;
+                if (QChar::isSurrogate(unit))
+                    return utf8ToGbkThroughText(body);
+            }
+            quint32 entry = table[unit];
+            if (entry == 0)
+                entry = table[unit] = learnt(unit);
+            if (entry == kUnusable)
                 return utf8ToGbkThroughText(body);
-            std::memcpy(o, bytes.constData(), size_t(bytes.size()));
-            o += bytes.size();
-            continue;
+            if (entry >> 24 == 2)
+                *o++ = char(entry >> 8);
+            *o++ = char(entry);
         }
-        if ((lead & 0x20) == 0) {
-            if (i >= n || !isTrail(in[i]))
-                return {};
-            unit = char16_t(((lead & 0x1F) << 6) | (in[i] & 0x3F));
-            i += 1;
-        } else {
-            if (i + 2 > n || !isTrail(in[i]) || !isTrail(in[i + 1]))
-                return {};
-            // Only 16 bits are kept: the lead's bits above its low four fall away.
-            unit = char16_t(((lead & 0x0F) << 12) | ((in[i] & 0x3F) << 6) | (in[i + 1] & 0x3F));
-            i += 2;
-            if (QChar::isSurrogate(unit))
-                return utf8ToGbkThroughText(body);
-        }
-        const quint32 entry = gbkOf(unit);
-        if (entry == kUnusable)
-            return utf8ToGbkThroughText(body);
-        if (entry >> 24 == 2)
-            *o++ = char(entry >> 8);
-        *o++ = char(entry);
     }
     out.truncate(o - start);
     return out;

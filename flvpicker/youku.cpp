@@ -46,19 +46,26 @@ struct Markers {
     QByteArray videoIdStart, videoIdEnd;
 };
 
-// Every pass of the episode loop over one list page; the first is always made.
+// Every pass of the episode loop over one list page; the first is always made. The
+// loop of episodePasses, except that the search telling whether another pass follows
+// is the one that finds where it starts, so that the page is searched once per pass.
 QList<detail::Episode> episodesOf(const QByteArray &pageText, const Markers &k)
 {
     using namespace detail;
-    return episodePasses(pageText, k.episodeStart, [&k](QByteArrayView &page) {
-        page = textFrom(page, k.episodeStart, k.episodeStart.size());
+    QList<Episode> episodes;
+    QByteArrayView page = pageText;
+    qsizetype at = markerPos(k.episodeStart, page);
+    do {
+        page = cutText(page, at + k.episodeStart.size(), page.size());
         Episode e;
         e.address = textUpTo(page, k.linkEnd).toByteArray();
         page = textFrom(page, k.titleStart, k.titleStart.size());
         e.title = textUpTo(page, k.titleEnd).toByteArray();
         page = cutText(page, k.afterTitle, page.size());
-        return e;
-    });
+        episodes.append(std::move(e));
+        at = markerPos(k.episodeStart, page);
+    } while (at != 0);
+    return episodes;
 }
 }  // namespace
 

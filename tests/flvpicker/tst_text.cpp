@@ -104,6 +104,7 @@ private slots:
     void convertersOnAnotherThread();
     void plainAddressAsItIs_data();
     void plainAddressAsItIs();
+    void everyByteAnywhereInAnAddress();
 };
 
 void TstText::markerPos_data()
@@ -385,6 +386,20 @@ void TstText::plainAddressAsItIs()
     QFETCH(QByteArray, address);
     QCOMPARE(detail::addressInCharset(address, Charset::Utf8), utf8Address(fromGbk(address)));
     QCOMPARE(detail::addressInCharset(address, Charset::Gbk), percentEncoded(address));
+}
+
+// Every byte value at every place of an address of two and a half words.
+void TstText::everyByteAnywhereInAnAddress()
+{
+    const QByteArray plain("http://a/bcdefghijk");
+    for (int b = 0; b < 256; ++b) {
+        for (qsizetype at = 0; at < plain.size(); ++at) {
+            QByteArray address = plain;
+            address[at] = char(b);
+            QCOMPARE(detail::addressInCharset(address, Charset::Utf8), utf8Address(fromGbk(address)));
+            QCOMPARE(detail::addressInCharset(address, Charset::Gbk), percentEncoded(address));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstText)
