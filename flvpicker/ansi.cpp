@@ -34,8 +34,9 @@ QStringEncoder &gbkEncoder()
 // the encoder gives them, learnt one character at a time the first time the thread
 // meets it: a page's text repeats a few hundred characters, and the encoder's table
 // lookup is the same for a character alone as in a string. An entry holds the number
-// of bytes (1 or 2) in its top byte and the bytes below it; 0 means not learnt yet,
-// kUnusable a character whose bytes are no one- or two-byte form.
+// of bytes (1 or 2) in its top byte, the first byte in its lowest and the second, if
+// any, above it; 0 means not learnt yet, kUnusable a character whose bytes are no
+// one- or two-byte form.
 constexpr quint32 kUnusable = 0xFFFFFFFFu;
 
 quint32 learnt(char16_t unit)
@@ -44,7 +45,7 @@ quint32 learnt(char16_t unit)
     if (bytes.size() == 1)
         return (1u << 24) | quint8(bytes[0]);
     if (bytes.size() == 2)
-        return (2u << 24) | (quint32(quint8(bytes[0])) << 8) | quint8(bytes[1]);
+        return (2u << 24) | (quint32(quint8(bytes[1])) << 8) | quint8(bytes[0]);
     return kUnusable;
 }
 
@@ -153,7 +154,16 @@ QByteArray utf8ToGbk(const QByteArray &body)
         while (i < n && in[i] >= 0x80) {
             const unsigned char lead = in[i++];
             char16_t unit = 0;
-            if ((lead & 0xF8) == 0xF0) {
+            if ((lead & 0xF0) == 0xE0 && i + 2 <= n) {
+                // A Chinese character: three bytes, the common case first.
+                const unsigned t1 = in[i], t2 = in[i + 1];
+                if (((t1 & 0xC0) | ((t2 & 0xC0) << 8)) != 0x8080)
+                    return {};
+                unit = char16_t(((lead & 0x0F) << 12) | ((t1 & 0x3F) << 6) | (t2 & 0x3F));
+                i += 2;
+                if (QChar::isSurrogate(unit))
+                    return utf8ToGbkThroughText(body);
+            } else if ((lead & 0xF8) == 0xF0) {
                 // A character beyond the first 65,536 (an emoji): four bytes, as UTF-8
                 // has it. Past U+10FFFF there is no character, and the sequence is
                 // malformed.
@@ -171,8 +181,7 @@ QByteArray utf8ToGbk(const QByteArray &body)
                 std::memcpy(o, bytes.constData(), size_t(bytes.size()));
                 o += bytes.size();
                 continue;
-            }
-            if ((lead & 0x20) == 0) {
+            } else if ((lead & 0x20) == 0) {
                 if (i >= n || !isTrail(in[i]))
                     return {};
                 unit = char16_t(((lead & 0x1F) << 6) | (in[i] & 0x3F));
@@ -191,9 +200,11 @@ QByteArray utf8ToGbk(const QByteArray &body)
                 entry = table[unit] = learnt(unit);
             if (entry == kUnusable)
                 return utf8ToGbkThroughText(body);
-            if (entry >> 24 == 2)
-                *o++ = char(entry >> 8);
-            *o++ = char(entry);
+            // Both bytes are written and the count kept: the character took at least
+            // two bytes of the body, so the buffer has room for them.
+            o[0] = char(entry);
+            o[1] = char(entry >> 8);
+            o += entry >> 24;
         }
     }
     out.truncate(o - start);

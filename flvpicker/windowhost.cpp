@@ -60,6 +60,13 @@ void WindowHost::toWindow(std::function<void(TForm1 &)> action)
                     link->callFailed.store(true);
                 }
             }
+            // The emptied queue goes back with its room, so that the worker's next
+            // hand-over allocates nothing; a queue filled meanwhile has its call on
+            // the way and stays.
+            actions.clear();
+            const std::lock_guard lock(handOver->mutex);
+            if (handOver->actions.empty())
+                handOver->actions.swap(actions);
         },
         Qt::QueuedConnection);
 }
