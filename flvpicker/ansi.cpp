@@ -109,11 +109,68 @@ bool isTrail(unsigned char b)
     return (b & 0xC0) == 0x80;
 }
 
+// The character of each double-byte sequence (lead byte << 8 | trail byte), as the
+// decoder gives it for the two bytes alone, learnt the first time the thread meets
+// it: without shift states, a sequence that follows whole characters decodes the same
+// in a string. 0 means not learnt yet, kNoCharacter a sequence that gives no single
+// character of its own (unassigned, malformed, or its trail byte read apart).
+constexpr char16_t kNoCharacter = 0xFFFF;
+
+char16_t learntPair(quint16 pair)
+{
+    const char bytes[2] = {char(pair >> 8), char(pair & 0xFF)};
+    const QString text = gbkDecoder().decode(QByteArrayView(bytes, 2));
+    if (text.size() != 1)
+        return kNoCharacter;
+    const char16_t c = text.front().unicode();
+    if (c == 0 || c == 0xFFFD || QChar::isSurrogate(c))
+        return kNoCharacter;
+    return c;
+}
+
+std::array<char16_t, 0x10000> &gbkPairTable()
+{
+    thread_local std::unique_ptr<std::array<char16_t, 0x10000>> table;
+    if (!table)
+        table = std::make_unique<std::array<char16_t, 0x10000>>();  // zeroed: nothing learnt
+    return *table;
+}
+
 }  // namespace
 
 QString fromGbk(const QByteArray &bytes)
 {
-    return gbkDecoder().decode(bytes);
+    // ASCII and the double-byte characters the thread has learnt, a unit each; on
+    // anything else (a byte of its own above 0x7F, a cut-off lead byte, a sequence
+    // that is no character) the decoder takes the whole text its own way.
+    const qsizetype n = bytes.size();
+    if (n == 0)
+        return gbkDecoder().decode(bytes);
+    QString text(n, Qt::Uninitialized);
+    char16_t *const start = reinterpret_cast<char16_t *>(text.data());
+    char16_t *o = start;
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
+    std::array<char16_t, 0x10000> &table = gbkPairTable();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = in[i];
+        if (b < 0x80) {
+            *o++ = b;
+            ++i;
+            continue;
+        }
+        if (b < 0x81 || b > 0xFE || i + 1 >= n)
+            return gbkDecoder().decode(bytes);
+        const quint16 pair = quint16((b << 8) | in[i + 1]);
+        char16_t c = table[pair];
+        if (c == 0)
+            c = table[pair] = learntPair(pair);
+        if (c == kNoCharacter)
+            return gbkDecoder().decode(bytes);
+        *o++ = c;
+        i += 2;
+    }
+    text.truncate(o - start);
+    return text;
 }
 
 QByteArray toGbk(const QString &text)

@@ -105,6 +105,9 @@ private slots:
     void plainAddressAsItIs_data();
     void plainAddressAsItIs();
     void everyByteAnywhereInAnAddress();
+    void fromGbkAsTheDecoder_data();
+    void fromGbkAsTheDecoder();
+    void everyDoubleByteSequence();
 };
 
 void TstText::markerPos_data()
@@ -398,6 +401,52 @@ void TstText::everyByteAnywhereInAnAddress()
             address[at] = char(b);
             QCOMPARE(detail::addressInCharset(address, Charset::Utf8), utf8Address(fromGbk(address)));
             QCOMPARE(detail::addressInCharset(address, Charset::Gbk), percentEncoded(address));
+        }
+    }
+}
+
+void TstText::fromGbkAsTheDecoder_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("every ASCII byte") << everyByte().left(128);
+    QTest::newRow("every byte") << everyByte();
+    QTest::newRow("Chinese line") << gbk(u"仙剑奇侠传 第01集$\"XMTAxNjM0\"");
+    QTest::newRow("Chinese, then a byte of its own") << gbk(u"中文") + "\x80";
+    QTest::newRow("lead byte cut off") << gbk(u"中文") + "\xD6";
+    QTest::newRow("lead byte before a space") << QByteArray("a\x81 b");
+    QTest::newRow("lead byte before a control byte") << QByteArray("\xB0\x0A\xB0\xA1");
+    QTest::newRow("euro sign") << QByteArray("\x80");
+    QTest::newRow("0xFF") << QByteArray("a\xFF");
+    QTest::newRow("user-defined area") << QByteArray("\xAA\xA1\xFE\xFE");
+    QTest::newRow("question marks of the conversion") << utf8ToGbk("a\xE0\xB8\x81\xF0\x9F\x98\x80");
+}
+
+// Decoding goes through a table of what the thread has learnt; the text is what the
+// decoder gives, the second time as the first.
+void TstText::fromGbkAsTheDecoder()
+{
+    QFETCH(QByteArray, bytes);
+    QStringDecoder decoder("GBK");
+    const QString expected = decoder.decode(bytes);
+    QCOMPARE(fromGbk(bytes), expected);
+    QCOMPARE(fromGbk(bytes), expected);
+}
+
+// Every lead byte with every byte after it, between two ASCII letters.
+void TstText::everyDoubleByteSequence()
+{
+    QStringDecoder decoder("GBK");
+    for (int round = 0; round < 2; ++round) {
+        for (int lead = 0x80; lead <= 0xFF; ++lead) {
+            for (int trail = 0; trail <= 0xFF; ++trail) {
+                QByteArray bytes("a");
+                bytes.append(char(lead)).append(char(trail)).append('b');
+                decoder.resetState();
+                const QString expected = decoder.decode(bytes);
+                if (fromGbk(bytes) != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 %2").arg(lead, 0, 16).arg(trail, 0, 16)));
+            }
         }
     }
 }
