@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QtEndian>
 
 #include <array>
 #include <cstring>
@@ -209,10 +210,28 @@ QByteArray utf8ToGbk(const QByteArray &body)
             *o++ = char(in[i++]);
         // A stretch of other characters, a sequence at a time.
         while (i < n && in[i] >= 0x80) {
-            const unsigned char lead = in[i++];
             char16_t unit = 0;
+            // A Chinese character, the common case: a lead 1110xxxx and two following
+            // bytes 10xxxxxx, tested at once on the four bytes from the lead on.
+            const quint32 w = i + 4 <= n ? qFromLittleEndian<quint32>(in + i) : 0;
+            if ((w & 0xC0C0F0u) == 0x8080E0u) {
+                unit = char16_t(((w & 0x0F) << 12) | ((w >> 2) & 0x0FC0) | ((w >> 16) & 0x3F));
+                i += 3;
+                if (QChar::isSurrogate(unit))
+                    return utf8ToGbkThroughText(body);
+                quint32 entry = table[unit];
+                if (entry == 0)
+                    entry = table[unit] = learnt(unit);
+                if (entry == kUnusable)
+                    return utf8ToGbkThroughText(body);
+                o[0] = char(entry);
+                o[1] = char(entry >> 8);
+                o += entry >> 24;
+                continue;
+            }
+            const unsigned char lead = in[i++];
             if ((lead & 0xF0) == 0xE0 && i + 2 <= n) {
-                // A Chinese character: three bytes, the common case first.
+                // The same at the end of the body.
                 const unsigned t1 = in[i], t2 = in[i + 1];
                 if (((t1 & 0xC0) | ((t2 & 0xC0) << 8)) != 0x8080)
                     return {};

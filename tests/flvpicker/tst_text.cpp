@@ -293,6 +293,9 @@ void TstText::utf8ToGbkAsBefore_data()
                                                 u"<a title=\"仙剑奇侠传 第01集\">fo.addVariable(\"VideoIDS\",\"XMT\");")
                                                 .toUtf8()
                                                 .repeated(9);
+    QTest::newRow("Chinese alone") << QString::fromUtf16(u"中").toUtf8();
+    QTest::newRow("Chinese at the very end") << QString::fromUtf16(u"ab中文").toUtf8();
+    QTest::newRow("Chinese one byte before the end") << QString::fromUtf16(u"中文").toUtf8() + "z";
     QTest::newRow("two-byte") << QString::fromUtf16(u"é·ü×÷").toUtf8();
     QTest::newRow("every character of the plane") << everyCharacterOfThePlane();
     QTest::newRow("4-byte emoji") << QByteArray("x\xF0\x9F\x98\x80y");
