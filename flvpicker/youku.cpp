@@ -41,9 +41,12 @@ struct Markers {
           videoIdEnd(m.bytes(u"videoIdEnd"))
     {
     }
-    QByteArray pageOneLink, sortKey, stemEnd, orderPart, pagePart, pageEnd, episodeStart, linkEnd, titleStart, titleEnd;
+    QByteArray pageOneLink, sortKey, stemEnd, orderPart, pagePart, pageEnd;
+    Marker episodeStart;  // searched on every pass
+    QByteArray linkEnd, titleStart, titleEnd;
     qsizetype afterTitle;
-    QByteArray videoIdStart, videoIdEnd;
+    Marker videoIdStart;  // searched in every episode page
+    QByteArray videoIdEnd;
 };
 
 // Every pass of the episode loop over one list page; the first is always made. The
@@ -54,7 +57,7 @@ QList<detail::Episode> episodesOf(const QByteArray &pageText, const Markers &k)
     using namespace detail;
     QList<Episode> episodes;
     QByteArrayView page = pageText;
-    qsizetype at = markerPos(k.episodeStart, page);
+    qsizetype at = k.episodeStart.posIn(page);
     do {
         page = cutText(page, at + k.episodeStart.size(), page.size());
         Episode e;
@@ -63,7 +66,7 @@ QList<detail::Episode> episodesOf(const QByteArray &pageText, const Markers &k)
         e.title = textUpTo(page, k.titleEnd).toByteArray();
         page = cutText(page, k.afterTitle, page.size());
         episodes.append(std::move(e));
-        at = markerPos(k.episodeStart, page);
+        at = k.episodeStart.posIn(page);
     } while (at != 0);
     return episodes;
 }
@@ -99,7 +102,8 @@ RunResult analyzeYouku(webreq::Fetcher &listClient, webreq::Fetcher &episodeClie
                             [&k](const Episode &e, const QByteArray &body) {
                                 const QByteArray text = utf8ToGbk(body);
                                 const QByteArrayView id
-                                    = textUpTo(textFrom(QByteArrayView(text), k.videoIdStart, k.videoIdStart.size()),
+                                    = textUpTo(cutText(QByteArrayView(text),
+                                                       k.videoIdStart.posIn(text) + k.videoIdStart.size(), text.size()),
                                                k.videoIdEnd);
                                 QByteArray line;
                                 line.reserve(e.title.size() + 1 + id.size());

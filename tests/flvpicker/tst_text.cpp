@@ -122,6 +122,11 @@ void TstText::markerPos_data()
     QTest::newRow("letter case counts") << QByteArray("Title") << QByteArray("title=") << qsizetype(0);
     QTest::newRow("right after a double-byte character") << QByteArray("\">") << gbk(u"中文\">") << qsizetype(5);
     QTest::newRow("marker longer than text") << QByteArray("abcd") << QByteArray("abc") << qsizetype(0);
+    QTest::newRow("first of several in a long text")
+        << QByteArray("<a rel=\"priv\" href=\"")
+        << QByteArray(600, '<') + "<a rel=\"priv\" href=\"x<a rel=\"priv\" href=\"" << qsizetype(601);
+    QTest::newRow("missing from a long text") << QByteArray("fo.addVariable(") << QByteArray(700, 'f') << qsizetype(0);
+    QTest::newRow("at the very end") << QByteArray("\");") << QByteArray("ab\");") << qsizetype(3);
 }
 
 void TstText::markerPos()
@@ -130,6 +135,8 @@ void TstText::markerPos()
     QFETCH(QByteArray, text);
     QFETCH(qsizetype, expected);
     QCOMPARE(flvpicker::markerPos(marker, text), expected);
+    QCOMPARE(flvpicker::markerPos(QByteArrayView(marker), QByteArrayView(text)), expected);
+    QCOMPARE(Marker(marker).posIn(text), expected);
 }
 
 void TstText::cutText_data()
