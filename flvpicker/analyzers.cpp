@@ -3,6 +3,8 @@
 #include "flvpicker/address.h"
 #include "flvpicker/sites.h"
 
+#include <cstring>
+
 namespace flvpicker {
 
 const char16_t kMessageCaption[] = u"提示";
@@ -142,8 +144,60 @@ std::optional<int> beginPagedRun(Run &run, ClearLists when)
     return pageCount;
 }
 
+namespace {
+
+// Whether every byte is printable ASCII (0x21 to 0x7E): such an address is the same
+// in either charset and goes on the wire as it is, which is what nearly every
+// address cut from a page is.
+bool isPlainAddress(QByteArrayView address)
+{
+    if (address.isEmpty())
+        return false;
+    const char *p = address.data();
+    const char *const end = p + address.size();
+    // Eight bytes at a time: a byte below 0x21 or above 0x7E sets its top bit in one
+    // of the two sums (each exact for the question whether any byte is so).
+    constexpr quint64 kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    for (; end - p >= 8; p += 8) {
+        quint64 x;
+        std::memcpy(&x, p, 8);
+        const quint64 below = (x - kOnes * 0x21) & ~x & kTops;
+        const quint64 above = ((x + kOnes * (127 - 0x7E)) | x) & kTops;
+        if (below | above)
+            return false;
+    }
+    for (; p != end; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b < 0x21 || b > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+// An episode page at its address as it goes out (addressInCharset's).
+std::optional<QByteArray> fetchEpisodeAt(webreq::Fetcher &client, const QString &wireAddress)
+{
+    webreq::Reply reply = client.get(wireAddress);
+    if (!reply.ok)
+        return std::nullopt;
+    return std::move(reply.body);
+}
+
+QStringList wireAddresses(const QList<Episode> &episodes, Charset charset)
+{
+    QStringList addresses;
+    addresses.reserve(episodes.size());
+    for (const Episode &e : episodes)
+        addresses.append(addressInCharset(e.address, charset));
+    return addresses;
+}
+
+}  // namespace
+
 QString addressInCharset(const QByteArray &address, Charset charset)
 {
+    if (isPlainAddress(address))
+        return QString::fromLatin1(address);
     return charset == Charset::Utf8 ? utf8Address(fromGbk(address)) : percentEncoded(address);
 }
 
@@ -198,21 +252,20 @@ QList<Episode> episodePasses(QByteArrayView page, QByteArrayView startMarker,
 
 void expectEpisodes(webreq::Fetcher &client, const QList<Episode> &episodes, Charset charset)
 {
-    QStringList addresses;
-    addresses.reserve(episodes.size());
-    for (const Episode &e : episodes)
-        addresses.append(addressInCharset(e.address, charset));
-    client.expect(addresses);
+    client.expect(wireAddresses(episodes, charset));
 }
 
 void collectEpisodes(Run &run, webreq::Fetcher &episodeClient, const QList<Episode> &episodes, Charset charset,
                      const char16_t *failureLine,
                      const std::function<QByteArray(const Episode &episode, const QByteArray &body)> &lineOf)
 {
-    expectEpisodes(episodeClient, episodes, charset);
-    for (const Episode &e : episodes) {
+    // Each address is put in its charset once, for the hint and for its fetch.
+    const QStringList addresses = wireAddresses(episodes, charset);
+    episodeClient.expect(addresses);
+    for (qsizetype i = 0; i < episodes.size(); ++i) {
+        const Episode &e = episodes[i];
         run.title(e.title);
-        if (const std::optional<QByteArray> body = fetchEpisodePage(episodeClient, e.address, charset))
+        if (const std::optional<QByteArray> body = fetchEpisodeAt(episodeClient, addresses[i]))
             run.episodeLine(lineOf(e, *body));
         else
             run.failureLine(gbk(failureLine));
@@ -233,10 +286,7 @@ std::optional<QByteArray> fetchListPage(Run &run, webreq::Fetcher &client, const
 
 std::optional<QByteArray> fetchEpisodePage(webreq::Fetcher &client, const QByteArray &address, Charset charset)
 {
-    webreq::Reply reply = client.get(addressInCharset(address, charset));
-    if (!reply.ok)
-        return std::nullopt;
-    return std::move(reply.body);
+    return fetchEpisodeAt(client, addressInCharset(address, charset));
 }
 
 }  // namespace detail

@@ -1,5 +1,7 @@
 #include "flvpicker/httpclient.h"
 
+#include <cstring>
+
 namespace flvpicker {
 
 namespace {
@@ -8,6 +10,19 @@ namespace {
 // has encoded is ASCII already; whatever else is left goes out as its UTF-8 bytes.
 QString asBytes(const QString &address)
 {
+    // ASCII is its own UTF-8: the address is shared as it is. Four units at a time.
+    const char16_t *u = QStringView(address).utf16();
+    const char16_t *const end = u + address.size();
+    for (; end - u >= 4; u += 4) {
+        quint64 x;
+        std::memcpy(&x, u, 8);
+        if (x & 0xFF80FF80FF80FF80ull)
+            break;
+    }
+    while (u != end && *u < 0x80)
+        ++u;
+    if (u == end)
+        return address;
     return QString::fromLatin1(address.toUtf8());
 }
 

@@ -1,6 +1,7 @@
 #include "flvpicker/textops.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace flvpicker {
 
@@ -34,7 +35,12 @@ qsizetype markerPos(QByteArrayView marker, QByteArrayView text)
 {
     if (marker.isEmpty() || text.isEmpty())
         return 0;
-    return text.indexOf(marker) + 1;
+    // The standard library's search, which skips to each occurrence of the marker's
+    // first byte with memchr: Qt's builds a table on every call for a text above 500
+    // bytes and hashes every byte of a shorter one, and a page is searched once per cut.
+    const std::string_view t(text.data(), size_t(text.size()));
+    const size_t found = t.find(std::string_view(marker.data(), size_t(marker.size())));
+    return found == std::string_view::npos ? 0 : qsizetype(found) + 1;
 }
 
 QByteArrayView cutText(QByteArrayView text, qsizetype start, qsizetype count)

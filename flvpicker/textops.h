@@ -4,6 +4,7 @@
 // units. Position 0 means "not found".
 
 #include <QByteArray>
+#include <QByteArrayMatcher>
 #include <QByteArrayView>
 
 namespace flvpicker {
@@ -29,6 +30,26 @@ qsizetype markerPos(QByteArrayView marker, QByteArrayView text);
 QByteArrayView cutText(QByteArrayView text, qsizetype start, qsizetype count);
 QByteArrayView textFrom(QByteArrayView text, QByteArrayView marker, qsizetype skip);
 QByteArrayView textUpTo(QByteArrayView text, QByteArrayView marker);
+
+// A marker searched on every pass of a loop: markerPos with the search's skip table
+// built once for the marker rather than for every search.
+class Marker {
+public:
+    explicit Marker(const QByteArray &bytes) : m_bytes(bytes), m_matcher(bytes) {}
+    const QByteArray &bytes() const { return m_bytes; }
+    qsizetype size() const { return m_bytes.size(); }
+    // markerPos(bytes(), text).
+    qsizetype posIn(QByteArrayView text) const
+    {
+        if (m_bytes.isEmpty() || text.isEmpty())
+            return 0;
+        return m_matcher.indexIn(text) + 1;
+    }
+
+private:
+    QByteArray m_bytes;
+    QByteArrayMatcher m_matcher;
+};
 
 // True for a byte that begins a double-byte character of code page 936.
 inline bool isLeadByte(char c)

@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace flvpicker {
@@ -15,7 +16,7 @@ namespace flvpicker {
 // on its way whenever it is not empty.
 struct WindowHost::HandOver {
     std::mutex mutex;
-    std::vector<std::function<void(TForm1 &)>> actions;
+    std::vector<std::pair<Handed, QByteArray>> actions;
 };
 
 WindowHost::WindowHost(std::shared_ptr<RunLink> link)
@@ -31,7 +32,7 @@ void WindowHost::checkLink() const
         throw std::runtime_error("window call failed");
 }
 
-void WindowHost::toWindow(std::function<void(TForm1 &)> action)
+void WindowHost::toWindow(Handed action, const QByteArray &text)
 {
     checkLink();
     QCoreApplication *app = QCoreApplication::instance();
@@ -39,27 +40,34 @@ void WindowHost::toWindow(std::function<void(TForm1 &)> action)
         throw WindowGone{};
     {
         const std::lock_guard lock(m_handOver->mutex);
-        m_handOver->actions.push_back(std::move(action));
+        m_handOver->actions.emplace_back(action, text);
         if (m_handOver->actions.size() > 1)
             return;  // the call on its way takes this one along
     }
     QMetaObject::invokeMethod(
         app,
         [link = m_link, handOver = m_handOver] {
-            std::vector<std::function<void(TForm1 &)>> actions;
+            std::vector<std::pair<Handed, QByteArray>> actions;
             {
                 const std::lock_guard lock(handOver->mutex);
                 actions.swap(handOver->actions);
             }
-            for (const std::function<void(TForm1 &)> &handed : actions) {
+            for (const auto &[handed, handedText] : actions) {
                 if (link->gone || !link->form || link->callFailed.load())
                     return;
                 try {
-                    handed(*link->form);
+                    handed(*link->form, handedText);
                 } catch (...) {
                     link->callFailed.store(true);
                 }
             }
+            // The emptied queue goes back with its room, so that the worker's next
+            // hand-over allocates nothing; a queue filled meanwhile has its call on
+            // the way and stays.
+            actions.clear();
+            const std::lock_guard lock(handOver->mutex);
+            if (handOver->actions.empty())
+                handOver->actions.swap(actions);
         },
         Qt::QueuedConnection);
 }
@@ -109,32 +117,32 @@ QByteArray WindowHost::readPageCount()
 
 void WindowHost::writeAddress(const QByteArray &text)
 {
-    toWindow([text](TForm1 &f) { f.addressEdit->setText(fromGbk(text)); });
+    toWindow([](TForm1 &f, const QByteArray &t) { f.addressEdit->setText(fromGbk(t)); }, text);
 }
 
 void WindowHost::writePageCount(const QByteArray &text)
 {
-    toWindow([text](TForm1 &f) { f.pageCountEdit->setText(fromGbk(text)); });
+    toWindow([](TForm1 &f, const QByteArray &t) { f.pageCountEdit->setText(fromGbk(t)); }, text);
 }
 
 void WindowHost::clearTitles()
 {
-    toWindow([](TForm1 &f) { f.titlesBox->clearText(); });
+    toWindow([](TForm1 &f, const QByteArray &) { f.titlesBox->clearText(); });
 }
 
 void WindowHost::clearEpisodeLines()
 {
-    toWindow([](TForm1 &f) { f.episodeLinesBox->clearText(); });
+    toWindow([](TForm1 &f, const QByteArray &) { f.episodeLinesBox->clearText(); });
 }
 
 void WindowHost::appendTitle(const QByteArray &line)
 {
-    toWindow([line](TForm1 &f) { f.titlesBox->appendLine(fromGbk(line)); });
+    toWindow([](TForm1 &f, const QByteArray &l) { f.titlesBox->appendLine(fromGbk(l)); }, line);
 }
 
 void WindowHost::appendEpisodeLine(const QByteArray &line)
 {
-    toWindow([line](TForm1 &f) { f.episodeLinesBox->appendLine(fromGbk(line)); });
+    toWindow([](TForm1 &f, const QByteArray &l) { f.episodeLinesBox->appendLine(fromGbk(l)); }, line);
 }
 
 void WindowHost::message(const QString &text, const QString &caption)

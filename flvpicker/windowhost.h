@@ -37,8 +37,11 @@ public:
 private:
     // Carries the action out on the window's thread and waits for it.
     void onWindow(const std::function<void(TForm1 &)> &action);
-    // Hands the action to the window's thread and returns at once.
-    void toWindow(std::function<void(TForm1 &)> action);
+    // Hands the action and its text to the window's thread and returns at once. Every
+    // hand-over is a box and a text, so a plain function and the text's bytes are all
+    // that cross: nothing is allocated for an appended line but its queue slot.
+    using Handed = void (*)(TForm1 &form, const QByteArray &text);
+    void toWindow(Handed action, const QByteArray &text = {});
     struct HandOver;
     // Throws WindowGone once the window is closed, and the fault of a call handed over
     // before, so that the run ends at the next call after it.

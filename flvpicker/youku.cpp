@@ -41,24 +41,34 @@ struct Markers {
           videoIdEnd(m.bytes(u"videoIdEnd"))
     {
     }
-    QByteArray pageOneLink, sortKey, stemEnd, orderPart, pagePart, pageEnd, episodeStart, linkEnd, titleStart, titleEnd;
+    QByteArray pageOneLink, sortKey, stemEnd, orderPart, pagePart, pageEnd;
+    Marker episodeStart;  // searched on every pass
+    QByteArray linkEnd, titleStart, titleEnd;
     qsizetype afterTitle;
-    QByteArray videoIdStart, videoIdEnd;
+    Marker videoIdStart;  // searched in every episode page
+    QByteArray videoIdEnd;
 };
 
-// Every pass of the episode loop over one list page; the first is always made.
+// Every pass of the episode loop over one list page; the first is always made. The
+// loop of episodePasses, except that the search telling whether another pass follows
+// is the one that finds where it starts, so that the page is searched once per pass.
 QList<detail::Episode> episodesOf(const QByteArray &pageText, const Markers &k)
 {
     using namespace detail;
-    return episodePasses(pageText, k.episodeStart, [&k](QByteArrayView &page) {
-        page = textFrom(page, k.episodeStart, k.episodeStart.size());
+    QList<Episode> episodes;
+    QByteArrayView page = pageText;
+    qsizetype at = k.episodeStart.posIn(page);
+    do {
+        page = cutText(page, at + k.episodeStart.size(), page.size());
         Episode e;
         e.address = textUpTo(page, k.linkEnd).toByteArray();
         page = textFrom(page, k.titleStart, k.titleStart.size());
         e.title = textUpTo(page, k.titleEnd).toByteArray();
         page = cutText(page, k.afterTitle, page.size());
-        return e;
-    });
+        episodes.append(std::move(e));
+        at = k.episodeStart.posIn(page);
+    } while (at != 0);
+    return episodes;
 }
 }  // namespace
 
@@ -85,16 +95,22 @@ RunResult analyzeYouku(webreq::Fetcher &listClient, webreq::Fetcher &episodeClie
 
     const auto pageAddress
         = [&](int n) { return stem + k.orderPart + sortKey + k.pagePart + QByteArray::number(n) + k.pageEnd; };
-    return collectPages(run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::BeforeFetch}, *pageCount,
-                        pageAddress, [&](const QByteArray &, const QByteArray &page) {
-                            collectEpisodes(run, episodeClient, episodesOf(page, k), kCharset, kFailureLine,
-                                            [&k](const Episode &e, const QByteArray &body) {
-                                                const QByteArray text = utf8ToGbk(body);
-                                                return e.title + '$'
-                                                    + textUpTo(textFrom(text, k.videoIdStart, k.videoIdStart.size()),
-                                                               k.videoIdEnd);
-                                            });
-                        });
+    return collectPages(
+        run, listClient, {ClearLists::BeforeSettling, kCharset, AddressShown::BeforeFetch}, *pageCount, pageAddress,
+        [&](const QByteArray &, const QByteArray &page) {
+            collectEpisodes(run, episodeClient, episodesOf(page, k), kCharset, kFailureLine,
+                            [&k](const Episode &e, const QByteArray &body) {
+                                const QByteArray text = utf8ToGbk(body);
+                                const QByteArrayView id
+                                    = textUpTo(cutText(QByteArrayView(text),
+                                                       k.videoIdStart.posIn(text) + k.videoIdStart.size(), text.size()),
+                                               k.videoIdEnd);
+                                QByteArray line;
+                                line.reserve(e.title.size() + 1 + id.size());
+                                line.append(e.title).append('$').append(id);
+                                return line;
+                            });
+        });
 }
 
 }  // namespace flvpicker

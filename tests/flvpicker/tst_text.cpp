@@ -1,11 +1,85 @@
 // The cutting operations and the UTF-8 decoder, one table each.
 
+#include "flvpicker/address.h"
+#include "flvpicker/analyzer_common.h"
 #include "flvpicker/ansi.h"
 #include "flvpicker/textops.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtTest>
 
+#include <thread>
+
 using namespace flvpicker;
+
+namespace {
+
+// The conversion as it first was, through a string of UTF-16 units and an encoder of
+// its own: what the single pass must give, byte for byte.
+QByteArray referenceUtf8ToGbk(const QByteArray &body)
+{
+    QString wide;
+    const qsizetype n = body.size();
+    qsizetype i = 0;
+    auto trail = [&](char16_t &unit) {
+        if (i >= n)
+            return false;
+        const auto b = static_cast<unsigned char>(body[i++]);
+        if ((b & 0xC0) != 0x80)
+            return false;
+        unit = char16_t(b & 0x3F);
+        return true;
+    };
+    while (i < n) {
+        const auto lead = static_cast<unsigned char>(body[i++]);
+        if (lead < 0x80) {
+            wide.append(QChar(char16_t(lead)));
+            continue;
+        }
+        char16_t t1 = 0, t2 = 0, t3 = 0;
+        if ((lead & 0xF8) == 0xF0) {
+            if (!trail(t1) || !trail(t2) || !trail(t3))
+                return {};
+            const char32_t c = (char32_t(lead & 0x07) << 18) | (char32_t(t1) << 12) | (char32_t(t2) << 6) | t3;
+            if (c > 0x10FFFF)
+                return {};
+            const char16_t pair[2] = {QChar::highSurrogate(c), QChar::lowSurrogate(c)};
+            wide.append(QStringView(pair, 2));
+        } else if ((lead & 0x20) == 0) {
+            if (!trail(t1))
+                return {};
+            wide.append(QChar(char16_t(((lead & 0x1F) << 6) | t1)));
+        } else {
+            if (!trail(t1) || !trail(t2))
+                return {};
+            wide.append(QChar(char16_t(((lead & 0x0F) << 12) | (t1 << 6) | t2)));
+        }
+    }
+    QStringEncoder encoder("GBK");
+    return encoder.encode(wide);
+}
+
+// Every character of the first 65,536 but the surrogates, each as UTF-8.
+QByteArray everyCharacterOfThePlane()
+{
+    QString all;
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        if (!QChar::isSurrogate(c))
+            all.append(QChar(char16_t(c)));
+    }
+    return all.toUtf8();
+}
+
+QByteArray everyByte()
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    return all;
+}
+
+}  // namespace
 
 class TstText : public QObject {
     Q_OBJECT
@@ -23,6 +97,17 @@ private slots:
     void utf8ToAnsi_data();
     void utf8ToAnsi();
     void ansiRoundTrip();
+    void utf8ToGbkAsBefore_data();
+    void utf8ToGbkAsBefore();
+    void convertersStartAfresh_data();
+    void convertersStartAfresh();
+    void convertersOnAnotherThread();
+    void plainAddressAsItIs_data();
+    void plainAddressAsItIs();
+    void everyByteAnywhereInAnAddress();
+    void fromGbkAsTheDecoder_data();
+    void fromGbkAsTheDecoder();
+    void everyDoubleByteSequence();
 };
 
 void TstText::markerPos_data()
@@ -37,6 +122,11 @@ void TstText::markerPos_data()
     QTest::newRow("letter case counts") << QByteArray("Title") << QByteArray("title=") << qsizetype(0);
     QTest::newRow("right after a double-byte character") << QByteArray("\">") << gbk(u"中文\">") << qsizetype(5);
     QTest::newRow("marker longer than text") << QByteArray("abcd") << QByteArray("abc") << qsizetype(0);
+    QTest::newRow("first of several in a long text")
+        << QByteArray("<a rel=\"priv\" href=\"")
+        << QByteArray(600, '<') + "<a rel=\"priv\" href=\"x<a rel=\"priv\" href=\"" << qsizetype(601);
+    QTest::newRow("missing from a long text") << QByteArray("fo.addVariable(") << QByteArray(700, 'f') << qsizetype(0);
+    QTest::newRow("at the very end") << QByteArray("\");") << QByteArray("ab\");") << qsizetype(3);
 }
 
 void TstText::markerPos()
@@ -45,6 +135,8 @@ void TstText::markerPos()
     QFETCH(QByteArray, text);
     QFETCH(qsizetype, expected);
     QCOMPARE(flvpicker::markerPos(marker, text), expected);
+    QCOMPARE(flvpicker::markerPos(QByteArrayView(marker), QByteArrayView(text)), expected);
+    QCOMPARE(Marker(marker).posIn(text), expected);
 }
 
 void TstText::cutText_data()
@@ -192,6 +284,181 @@ void TstText::ansiRoundTrip()
     QCOMPARE(toGbk(s).size(), 17);
     QCOMPARE(fromGbk(toGbk(s)), s);
     QCOMPARE(toGbk(QStringLiteral("a\U0001F600b")), QByteArray("a?b"));
+}
+
+void TstText::utf8ToGbkAsBefore_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one ASCII byte") << QByteArray("a");
+    QTest::newRow("ASCII page")
+        << QByteArray("<html><a rel=\"priv\" href=\"http://v/1.html\" target=\"_blank\">\r\n").repeated(20);
+    QTest::newRow("every ASCII byte") << everyByte().left(128);
+    QTest::newRow("every ASCII byte, off the word boundary") << QByteArray("xyz") + everyByte().left(128);
+    QTest::newRow("Chinese") << QString::fromUtf16(u"天龙八部 第1集$XM，。“中文”").toUtf8();
+    QTest::newRow("Chinese among ASCII") << QString::fromUtf16(
+                                                u"<a title=\"仙剑奇侠传 第01集\">fo.addVariable(\"VideoIDS\",\"XMT\");")
+                                                .toUtf8()
+                                                .repeated(9);
+    QTest::newRow("Chinese alone") << QString::fromUtf16(u"中").toUtf8();
+    QTest::newRow("Chinese at the very end") << QString::fromUtf16(u"ab中文").toUtf8();
+    QTest::newRow("Chinese one byte before the end") << QString::fromUtf16(u"中文").toUtf8() + "z";
+    QTest::newRow("two-byte") << QString::fromUtf16(u"é·ü×÷").toUtf8();
+    QTest::newRow("every character of the plane") << everyCharacterOfThePlane();
+    QTest::newRow("4-byte emoji") << QByteArray("x\xF0\x9F\x98\x80y");
+    QTest::newRow("4-byte among Chinese") << QString::fromUtf16(u"中\U0001F600文\U00020000").toUtf8();
+    QTest::newRow("highest character") << QByteArray("a\xF4\x8F\xBF\xBF");
+    QTest::newRow("4-byte past U+10FFFF") << QByteArray("a\xF4\x90\x80\x80");
+    QTest::newRow("4-byte cut off") << QByteArray("x\xF0\x9F\x98");
+    QTest::newRow("4-byte malformed") << QByteArray("x\xF0\x9F\x41\x80y");
+    QTest::newRow("three-byte cut off") << QByteArray("ab\xE4\xB8");
+    QTest::newRow("two-byte cut off") << QByteArray("ab\xC3");
+    QTest::newRow("malformed following byte") << QByteArray("a\xE4\x41\xAD"
+                                                            "bc");
+    QTest::newRow("malformed after a long ASCII stretch") << QByteArray(100, 'a') + "\xC3(";
+    QTest::newRow("lone following bytes") << QByteArray("\x80\x80\xA0\x80\x80");
+    QTest::newRow("overlong forms") << QByteArray("\xC1\x81\xC0\x80\xE0\x81\x81");
+    QTest::newRow("leads past 11110xxx") << QByteArray("\xF8\x80\x80\xFF\xBF\xBF");
+    QTest::newRow("not in code page 936") << QByteArray("a\xE0\xB8\x81"
+                                                        "b\xD7\x90");
+    QTest::newRow("euro sign") << QByteArray("\xE2\x82\xAC");
+    QTest::newRow("private use") << QByteArray("\xEE\x80\x80\xEF\xBF\xBF");
+    // Surrogates written as three-byte sequences pair up with their neighbours or
+    // stand alone, as the text's conversion has them.
+    QTest::newRow("surrogate pair in two three-byte sequences") << QByteArray("a\xED\xA0\xBD\xED\xB8\x80z");
+    QTest::newRow("lone high surrogate") << QByteArray("a\xED\xA0\x80z");
+    QTest::newRow("lone high surrogate at the end") << QByteArray("\xE4\xB8\xAD\xED\xA0\x80");
+    QTest::newRow("lone low surrogate") << QByteArray("a\xED\xB0\x80z");
+    QTest::newRow("high surrogate before a 4-byte character") << QByteArray("\xED\xA0\x80\xF0\x9F\x98\x80");
+    QTest::newRow("4-byte character before a low surrogate") << QByteArray("\xF0\x9F\x98\x80\xED\xB0\x80");
+    QTest::newRow("surrogate, then malformed") << QByteArray("\xED\xA0\x80\xC3");
+}
+
+void TstText::utf8ToGbkAsBefore()
+{
+    QFETCH(QByteArray, body);
+    const QByteArray expected = referenceUtf8ToGbk(body);
+    QCOMPARE(utf8ToGbk(body), expected);
+    // Once more, with what the thread has learnt of the characters.
+    QCOMPARE(utf8ToGbk(body), expected);
+}
+
+void TstText::convertersStartAfresh_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::newRow("lead byte cut off") << QByteArray("ab\xD6") << QByteArray("\xD0x");
+    QTest::newRow("invalid pair") << QByteArray("\x81\x20") << QByteArray("\xD6\xD0");
+    QTest::newRow("empty after") << gbk(u"中文") << QByteArray();
+}
+
+// A converter kept for the thread gives what a new one gives for each call, whatever
+// the call before it left unfinished.
+void TstText::convertersStartAfresh()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    for (const QByteArray &bytes : {first, second, first, first, second}) {
+        QStringDecoder decoder("GBK");
+        QCOMPARE(fromGbk(bytes), decoder.decode(bytes));
+        const QString text = QString::fromLatin1(bytes) + QChar(QChar::highSurrogate(0x1F600));
+        QStringEncoder encoder("GBK");
+        QCOMPARE(toGbk(text), encoder.encode(text));
+    }
+}
+
+void TstText::convertersOnAnotherThread()
+{
+    QByteArray there;
+    QString back;
+    std::thread worker([&] {
+        there = utf8ToGbk(QString::fromUtf16(u"第一集").toUtf8());
+        back = fromGbk(there);
+    });
+    worker.join();
+    QCOMPARE(there, gbk(u"第一集"));
+    QCOMPARE(back, QString::fromUtf16(u"第一集"));
+}
+
+void TstText::plainAddressAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("plain") << QByteArray("http://v.youku.com/v_show/id_XMTAx.html");
+    QTest::newRow("every printable byte") << everyByte().mid(0x21, 0x7E - 0x20);
+    QTest::newRow("percent-encoded already") << QByteArray("http://a/%D6%D0?x=1&y=%");
+    QTest::newRow("space") << QByteArray("http://a/b c");
+    QTest::newRow("control byte") << QByteArray("http://a/\tb");
+    QTest::newRow("DEL") << QByteArray("http://a/\x7F");
+    QTest::newRow("Chinese") << QByteArray("http://a/") + gbk(u"中文");
+}
+
+// An address goes out as the charset's own conversion has it, plain ASCII or not.
+void TstText::plainAddressAsItIs()
+{
+    QFETCH(QByteArray, address);
+    QCOMPARE(detail::addressInCharset(address, Charset::Utf8), utf8Address(fromGbk(address)));
+    QCOMPARE(detail::addressInCharset(address, Charset::Gbk), percentEncoded(address));
+}
+
+// Every byte value at every place of an address of two and a half words.
+void TstText::everyByteAnywhereInAnAddress()
+{
+    const QByteArray plain("http://a/bcdefghijk");
+    for (int b = 0; b < 256; ++b) {
+        for (qsizetype at = 0; at < plain.size(); ++at) {
+            QByteArray address = plain;
+            address[at] = char(b);
+            QCOMPARE(detail::addressInCharset(address, Charset::Utf8), utf8Address(fromGbk(address)));
+            QCOMPARE(detail::addressInCharset(address, Charset::Gbk), percentEncoded(address));
+        }
+    }
+}
+
+void TstText::fromGbkAsTheDecoder_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("every ASCII byte") << everyByte().left(128);
+    QTest::newRow("every byte") << everyByte();
+    QTest::newRow("Chinese line") << gbk(u"仙剑奇侠传 第01集$\"XMTAxNjM0\"");
+    QTest::newRow("Chinese, then a byte of its own") << gbk(u"中文") + "\x80";
+    QTest::newRow("lead byte cut off") << gbk(u"中文") + "\xD6";
+    QTest::newRow("lead byte before a space") << QByteArray("a\x81 b");
+    QTest::newRow("lead byte before a control byte") << QByteArray("\xB0\x0A\xB0\xA1");
+    QTest::newRow("euro sign") << QByteArray("\x80");
+    QTest::newRow("0xFF") << QByteArray("a\xFF");
+    QTest::newRow("user-defined area") << QByteArray("\xAA\xA1\xFE\xFE");
+    QTest::newRow("question marks of the conversion") << utf8ToGbk("a\xE0\xB8\x81\xF0\x9F\x98\x80");
+}
+
+// Decoding goes through a table of what the thread has learnt; the text is what the
+// decoder gives, the second time as the first.
+void TstText::fromGbkAsTheDecoder()
+{
+    QFETCH(QByteArray, bytes);
+    QStringDecoder decoder("GBK");
+    const QString expected = decoder.decode(bytes);
+    QCOMPARE(fromGbk(bytes), expected);
+    QCOMPARE(fromGbk(bytes), expected);
+}
+
+// Every lead byte with every byte after it, between two ASCII letters.
+void TstText::everyDoubleByteSequence()
+{
+    QStringDecoder decoder("GBK");
+    for (int round = 0; round < 2; ++round) {
+        for (int lead = 0x80; lead <= 0xFF; ++lead) {
+            for (int trail = 0; trail <= 0xFF; ++trail) {
+                QByteArray bytes("a");
+                bytes.append(char(lead)).append(char(trail)).append('b');
+                decoder.resetState();
+                const QString expected = decoder.decode(bytes);
+                if (fromGbk(bytes) != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 %2").arg(lead, 0, 16).arg(trail, 0, 16)));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstText)
