@@ -62,20 +62,23 @@ qsizetype breakLengthAt(const QString &text, qsizetype i)
 // Inserts a model text at the cursor: runs as they are, each break as a paragraph
 // break that remembers which break it is. A new block takes the format of the block
 // the cursor stands in, so each stretch whose breaks are all of one kind goes in as
-// one insertText (its breaks as paragraph separators) after one insertBlock that
-// marks the first of them: one insertText and one insertBlock a line looked up the
-// cursor's formats from the document's root for every line.
+// one insertText after one insertBlock that marks the first of them: one insertText
+// and one insertBlock a line looked up the cursor's formats from the document's root
+// for every line. insertText makes one paragraph break of each break the model has
+// (CR LF among them), so a stretch goes in as the model has it, not copied.
 void insertModelText(QTextCursor &cursor, const QString &text)
 {
     QTextCharFormat charFormat = cursor.charFormat();
     charFormat.clearProperty(QTextFormat::ObjectType);
+    const auto insertRun = [&](qsizetype from, qsizetype to) {
+        if (to > from)
+            cursor.insertText(QString::fromRawData(text.constData() + from, to - from), charFormat);
+    };
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n && !breaksBlock(text.at(i)))
         ++i;
-    if (i > 0)
-        cursor.insertText(text.left(i), charFormat);
-    QString stretch;
+    insertRun(0, i);
     while (i < n) {
         const qsizetype length = breakLengthAt(text, i);
         const QStringView kind = QStringView(text).mid(i, length);
@@ -83,25 +86,35 @@ void insertModelText(QTextCursor &cursor, const QString &text)
         format.setProperty(kBreakProperty, kind.toString());
         cursor.insertBlock(format, charFormat);
         i += length;
-        // Up to the next break of another kind; the breaks of this kind become
-        // paragraph separators, which the new blocks show with the format above.
-        stretch.clear();
-        qsizetype runFrom = i;
+        // Up to the next break of another kind; the new blocks of the breaks of this
+        // kind take the format above.
+        const qsizetype runFrom = i;
         for (; i < n; ++i) {
             if (!breaksBlock(text.at(i)))
                 continue;
             const qsizetype l = breakLengthAt(text, i);
             if (QStringView(text).mid(i, l) != kind)
                 break;
-            stretch += QStringView(text).mid(runFrom, i - runFrom);
-            stretch += QChar::ParagraphSeparator;
             i += l - 1;
-            runFrom = i + 1;
         }
-        stretch += QStringView(text).mid(runFrom, i - runFrom);
-        if (!stretch.isEmpty())
-            cursor.insertText(stretch, charFormat);
+        insertRun(runFrom, i);
     }
+}
+
+// Where the CR LF breaks of a model text show when insertModelText puts it at display
+// position `at` (each break shows as one character).
+std::vector<qsizetype> crlfShownAt(const QString &text, qsizetype at)
+{
+    std::vector<qsizetype> shown;
+    qsizetype pairs = 0;
+    for (qsizetype i = text.indexOf(u'\r'); i >= 0 && i + 1 < text.size(); i = text.indexOf(u'\r', i + 1)) {
+        if (text.at(i + 1) != u'\n')
+            continue;
+        shown.push_back(at + i - pairs);
+        ++pairs;
+        ++i;
+    }
+    return shown;
 }
 
 QEvent::Type showAppendedEvent()
@@ -522,19 +535,36 @@ void TextBox::setText(const QString &text)
     asProgram([&] {
         // A command's text is no step the user can undo, as with any editor's setText.
         document->setUndoRedoEnabled(false);
-        QTextCursor cursor(document);
         // The old text goes first, as an edit of its own: the plain-text layout then
         // starts the new text with no widest line. Replaced in one edit, it kept the
         // old text's widest line, and when the same line of the new text was narrower
-        // it measured every block of the document to find the new widest one.
-        cursor.select(QTextCursor::Document);
-        cursor.removeSelectedText();
-        cursor.beginEditBlock();
-        insertModelText(cursor, text);
-        cursor.endEditBlock();
+        // it measured every block of the document to find the new widest one. The
+        // document drops it whole: removed as a selection, a long text went block by
+        // block, each one looked up from the document's root. The block that stays of
+        // such a removal has the format of the old text's last block; so has the first
+        // block here, which a break that the editor itself makes in it takes on.
+        const QTextBlockFormat kept = document->lastBlock().blockFormat();
+        document->clear();
+        editKnown(0, text, [&] {
+            QTextCursor cursor(document);
+            cursor.beginEditBlock();
+            if (kept != cursor.blockFormat())
+                cursor.setBlockFormat(kept);
+            insertModelText(cursor, text);
+            cursor.endEditBlock();
+        });
         document->setUndoRedoEnabled(true);
     });
     m_plain->setTextCursor(QTextCursor(document));
+}
+
+template<class Change>
+void TextBox::editKnown(qsizetype at, const QString &piece, Change change)
+{
+    const KnownEdit known{at, &piece};
+    m_known = &known;
+    change();
+    m_known = nullptr;  // an edit that changed nothing reported nothing
 }
 
 void TextBox::clearText()
@@ -629,18 +659,19 @@ void TextBox::showAppended(const QString &text)
         return;
     }
     const bool atEnd = viewAtEnd();
+    const QString shown = joins ? QLatin1Char('\r') + text : text;
     asProgram([&] {
-        QTextCursor cursor(m_plain->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.beginEditBlock();
-        if (joins) {
-            cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            insertModelText(cursor, QLatin1Char('\r') + text);
-        } else {
-            insertModelText(cursor, text);
-        }
-        cursor.endEditBlock();
+        editKnown(m_documentLength - (joins ? 1 : 0), shown, [&] {
+            QTextCursor cursor(m_plain->document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.beginEditBlock();
+            if (joins) {
+                cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            }
+            insertModelText(cursor, shown);
+            cursor.endEditBlock();
+        });
     });
     scrollToEndIfFollowing(atEnd);
 }
@@ -658,17 +689,18 @@ void TextBox::prependText(const QString &text)
         m_redo.clear();
         return;
     }
+    const QString shown = joins ? text + QLatin1Char('\n') : text;
     asProgram([&] {
-        QTextCursor cursor(m_plain->document());
-        cursor.beginEditBlock();
-        if (joins) {
-            cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            insertModelText(cursor, text + QLatin1Char('\n'));
-        } else {
-            insertModelText(cursor, text);
-        }
-        cursor.endEditBlock();
+        editKnown(0, shown, [&] {
+            QTextCursor cursor(m_plain->document());
+            cursor.beginEditBlock();
+            if (joins) {
+                cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            }
+            insertModelText(cursor, shown);
+            cursor.endEditBlock();
+        });
     });
 }
 
@@ -867,17 +899,53 @@ void TextBox::documentChanged(int position, int, int added)
     const qsizetype removed = added - (newLength - oldLength);
     const qsizetype end = position + added;
 
-    // The new stretch is read from the document in one pass, a break as one character,
-    // and the blocks are walked along it by their lengths: each block's text() and
-    // position() searched the document from its root, for every line of a long text.
+    QString piece;
+    std::vector<qsizetype> crlf;
+    // The box's own edit of a text it knows (a text set, appended or prepended) is not
+    // read back: reading a long text's every block back cost as much as the edit.
+    // What the document says changed is checked against it all the same.
+    bool taken = false;
+    if (const KnownEdit *known = std::exchange(m_known, nullptr); known && known->at == position) {
+        crlf = crlfShownAt(*known->piece, position);
+        taken = known->piece->size() - qsizetype(crlf.size()) == added;
+        if (taken)
+            piece = *known->piece;
+        else
+            crlf.clear();
+    }
+    if (!taken)
+        readShown(position, end, piece, crlf);
+    const qsizetype modelFrom = toModel(position);
+    const qsizetype modelTo = toModel(position + removed);
+    // A text that comes whole is taken as it is, and one that comes at an end is
+    // inserted there: QString keeps room at both ends, where a replace moved the
+    // whole text along for every page that a reverse-order run put in front.
+    if (modelFrom == 0 && modelTo == m_text.size())
+        m_text = std::move(piece);
+    else if (modelFrom == modelTo)
+        m_text.insert(modelFrom, piece);
+    else
+        m_text.replace(modelFrom, modelTo - modelFrom, piece);
+    m_crlf.replace(position, position + removed, added, crlf);
+    m_documentLength = newLength;
+    settleBreakMark(position);
+    if (m_program == 0)
+        emit editedByUser();
+}
+
+// The model's text of the display's [position, end) and where its CR LF breaks show,
+// read in one pass, a break as one character, the blocks walked along it by their
+// lengths: each block's text() and position() searched the document from its root,
+// for every line of a long text.
+void TextBox::readShown(qsizetype position, qsizetype end, QString &piece, std::vector<qsizetype> &crlf) const
+{
+    QTextDocument *document = m_plain->document();
     QTextCursor range(document);
-    range.setPosition(position);
+    range.setPosition(int(position));
     range.setPosition(int(end), QTextCursor::KeepAnchor);
     const QString shown = range.selectedText();
-    QTextBlock block = document->findBlock(position);
-    QString piece;
+    QTextBlock block = document->findBlock(int(position));
     piece.reserve(shown.size() + document->findBlock(int(end)).blockNumber() - block.blockNumber());
-    std::vector<qsizetype> crlf;
     for (qsizetype start = block.position(); block.isValid() && start <= end;) {
         const qsizetype length = block.length();
         const qsizetype mark = start + length - 1;  // the break after this block
@@ -895,22 +963,6 @@ void TextBox::documentChanged(int position, int, int added)
         start += length;
         block = next;
     }
-    const qsizetype modelFrom = toModel(position);
-    const qsizetype modelTo = toModel(position + removed);
-    // A text that comes whole is taken as it is, and one that comes at an end is
-    // inserted there: QString keeps room at both ends, where a replace moved the
-    // whole text along for every page that a reverse-order run put in front.
-    if (modelFrom == 0 && modelTo == m_text.size())
-        m_text = std::move(piece);
-    else if (modelFrom == modelTo)
-        m_text.insert(modelFrom, piece);
-    else
-        m_text.replace(modelFrom, modelTo - modelFrom, piece);
-    m_crlf.replace(position, position + removed, added, crlf);
-    m_documentLength = newLength;
-    settleBreakMark(position);
-    if (m_program == 0)
-        emit editedByUser();
 }
 
 // The model's break at a display position that shows one.

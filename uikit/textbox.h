@@ -199,8 +199,18 @@ private:
     bool viewAtEnd() const;
 
     // Multi-line kind.
+    // An edit of the box's own whose model text it knows: at display position `at`,
+    // the model's `piece` (shown as insertModelText shows it) takes the place of what
+    // the edit removed.
+    struct KnownEdit {
+        qsizetype at;
+        const QString *piece;
+    };
+    template<class Change>
+    void editKnown(qsizetype at, const QString &piece, Change change);
     void insertShown(const QString &modelText);  // at the editor's cursor, as one edit
     void documentChanged(int position, int removed, int added);
+    void readShown(qsizetype position, qsizetype end, QString &piece, std::vector<qsizetype> &crlf) const;
     QString modelBreakAt(qsizetype displayPos) const;
     void settleBreakMark(int position);
 
@@ -224,6 +234,8 @@ private:
     detail::PositionIndex m_lf;        // one-line kind: spaces that stand for a lone LF
     QString m_shown;                   // one-line kind: what the line editor held last
     qsizetype m_documentLength = 0;    // multi-line kind: the document's length last seen
+    // Multi-line kind: the box's own edit under way, when its model text is known.
+    const KnownEdit *m_known = nullptr;
     std::vector<LineEdit> m_undo, m_redo;
     int m_program = 0;  // > 0 while the box itself changes the editor
     bool m_forwarding = false;

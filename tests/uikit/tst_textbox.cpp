@@ -498,6 +498,107 @@ private slots:
         QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(after));
     }
 
+    // A break that the editor makes itself (an input method's text that holds one) in
+    // the first line of a text set over another one is the break in front of the old
+    // text's last line, as the box has kept it; CR LF where the box never held one.
+    void editorBreaksInTheFirstLineOfATextSetAnew_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lone LF last") << QStringLiteral("a\rb\nc") << QStringLiteral("Z\nYx\r\ny");
+        QTest::newRow("lone CR last") << QStringLiteral("a\nb\rc") << QStringLiteral("Z\rYx\r\ny");
+        QTest::newRow("CR LF at the end") << QStringLiteral("a\nb\rc\r\n") << QStringLiteral("Z\r\nYx\r\ny");
+        QTest::newRow("one line") << QStringLiteral("abc") << QStringLiteral("Z\r\nYx\r\ny");
+        QTest::newRow("empty") << QString() << QStringLiteral("Z\r\nYx\r\ny");
+    }
+
+    void editorBreaksInTheFirstLineOfATextSetAnew()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, expected);
+        Box b(TextBox::MultiLine);
+        b.box->setText(old);
+        b.box->setText(QStringLiteral("x\r\ny"));
+        b.select(0, 0);
+        b.run(QStringLiteral("ime:Z\nY"));
+        QCOMPARE(visible(b.box->text()), visible(expected));
+        QCOMPARE(visible(b.box->textFromDisplay()), visible(expected));
+    }
+
+    // The text the box puts in itself (set, appended, prepended) and the user's edits
+    // around it, in a seeded order: the display gives back the model after each step.
+    void ownTextsKeepDisplayAndModelAgreeing_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u})
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    void ownTextsKeepDisplayAndModelAgreeing()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        Box b(TextBox::MultiLine);
+        const QStringList pieces
+            = {QStringLiteral("\r"), QStringLiteral("\n"),   QStringLiteral("\r\n"), QStringLiteral("x"),
+               QStringLiteral("yz"), QString(QChar(0x2029)), QString(QChar(0xa0)),   QString(QChar(0x2028))};
+        const auto someText = [&](int most) {
+            QString text;
+            for (int k = int(random.bounded(most + 1)); k > 0; --k)
+                text += pieces.at(int(random.bounded(int(pieces.size()))));
+            return text;
+        };
+        QStringList done;
+        for (int step = 0; step < 120; ++step) {
+            const int length = b.box->plainTextEdit()->document()->characterCount() - 1;
+            QString name;
+            switch (random.bounded(8)) {
+            case 0: {
+                const QString text = someText(8);
+                name = QStringLiteral("set ") + visible(text);
+                b.box->setText(text);
+                break;
+            }
+            case 1:
+            case 2: {
+                const QString text = someText(4);
+                name = QStringLiteral("append ") + visible(text);
+                b.box->appendText(text);
+                if (random.bounded(2))
+                    TextBox::showAllAppended();
+                break;
+            }
+            case 3: {
+                const QString text = someText(3);
+                name = QStringLiteral("prepend ") + visible(text);
+                b.box->prependText(text);
+                break;
+            }
+            case 4:
+                name = QStringLiteral("undo");
+                b.run(name);
+                break;
+            case 5:
+                name = QStringLiteral("redo");
+                b.run(name);
+                break;
+            default: {
+                const int at = int(random.bounded(length + 1));
+                QTextCursor cursor = b.box->plainTextEdit()->textCursor();
+                cursor.setPosition(at);
+                b.box->plainTextEdit()->setTextCursor(cursor);
+                name = QStringLiteral("ime at %1").arg(at);
+                b.run(random.bounded(2) ? QStringLiteral("ime:k\nm") : QStringLiteral("ime:q"));
+                break;
+            }
+            }
+            done << name;
+            QVERIFY2(b.box->textFromDisplay() == b.box->text(),
+                     qPrintable(done.join(u',') + " / display " + visible(b.box->textFromDisplay()) + " model "
+                                + visible(b.box->text())));
+        }
+    }
+
     void appendsAndPrependsKeepTheText_data()
     {
         QTest::addColumn<TextBox::Kind>("kind");
