@@ -519,8 +519,11 @@ QStringList TextBox::lines() const
     return collect::lines(m_text);
 }
 
-void TextBox::setText(const QString &text)
+void TextBox::setText(const QString &newText)
 {
+    // The new text may be this box's own (a command that changed nothing writes back
+    // what it read): it is held before the old text goes, which would empty it.
+    const QString text = newText;
     // What was still to be shown goes with the rest of the old text.
     m_text.chop(m_pending.size());
     m_pending.clear();

@@ -498,6 +498,25 @@ private slots:
         QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(after));
     }
 
+    void setTextOfItsOwnText_data() { readOnlyBoxTakesNoEdits_data(); }
+
+    // A command that leaves a box's text as it found it writes the box's own text back;
+    // with appended lines still waiting for the editor, too.
+    void setTextOfItsOwnText()
+    {
+        QFETCH(TextBox::Kind, kind);
+        Box b(kind);
+        b.box->setText(QStringLiteral("a\r\nb\rc"));
+        b.box->setText(b.box->text());
+        QCOMPARE(visible(b.box->text()), QStringLiteral("a\\r\\nb\\rc"));
+        b.box->appendText(QStringLiteral("\nd"));
+        b.box->setText(b.box->text());
+        QCOMPARE(visible(b.box->text()), QStringLiteral("a\\r\\nb\\rc\\nd"));
+        b.box->selectAll();
+        QTest::keySequence(b.box->editor(), QKeySequence::Copy);
+        QCOMPARE(visible(QGuiApplication::clipboard()->text()), QStringLiteral("a\\r\\nb\\rc\\nd"));
+    }
+
     // A break that the editor makes itself (an input method's text that holds one) in
     // the first line of a text set over another one is the break in front of the old
     // text's last line, as the box has kept it; CR LF where the box never held one.
