@@ -91,7 +91,9 @@ start_xvfb() {
 unset BENCH_PROFILE_DIR
 if [[ -z $quick && -z $growth ]]; then
     [[ -n $only ]] && out=$out/only
-    export BENCH_PROFILE_DIR=$PWD/$out/profiles
+    # An absolute build folder ($BUILD_DIR) is taken as it is.
+    [[ $out == /* ]] && BENCH_PROFILE_DIR=$out/profiles || BENCH_PROFILE_DIR=$PWD/$out/profiles
+    export BENCH_PROFILE_DIR
     rm -rf "$BENCH_PROFILE_DIR"
     command -v perf >/dev/null || unset BENCH_PROFILE_DIR
 fi
