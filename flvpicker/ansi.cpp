@@ -193,6 +193,20 @@ QByteArray utf8ToGbk(const QByteArray &body)
     char *const start = out.data();
     char *o = start;
     std::array<quint32, 0x10000> &table = gbkTable();
+    // One character's bytes from the table; false for one the table cannot give.
+    // Both bytes are written and the count kept: the character took at least two
+    // bytes of the body, so the buffer has room for them.
+    auto put = [&](char16_t unit) {
+        quint32 entry = table[unit];
+        if (entry == 0)
+            entry = table[unit] = learnt(unit);
+        if (entry == kUnusable)
+            return false;
+        o[0] = char(entry);
+        o[1] = char(entry >> 8);
+        o += entry >> 24;
+        return true;
+    };
     qsizetype i = 0;
     while (i < n) {
         // Most of a page is ASCII: eight bytes at a time while none has its top bit,
@@ -217,16 +231,8 @@ QByteArray utf8ToGbk(const QByteArray &body)
             if ((w & 0xC0C0F0u) == 0x8080E0u) {
                 unit = char16_t(((w & 0x0F) << 12) | ((w >> 2) & 0x0FC0) | ((w >> 16) & 0x3F));
                 i += 3;
-                if (QChar::isSurrogate(unit))
+                if (QChar::isSurrogate(unit) || !put(unit))
                     return utf8ToGbkThroughText(body);
-                quint32 entry = table[unit];
-                if (entry == 0)
-                    entry = table[unit] = learnt(unit);
-                if (entry == kUnusable)
-                    return utf8ToGbkThroughText(body);
-                o[0] = char(entry);
-                o[1] = char(entry >> 8);
-                o += entry >> 24;
                 continue;
             }
             const unsigned char lead = in[i++];
@@ -271,16 +277,8 @@ QByteArray utf8ToGbk(const QByteArray &body)
                 if (QChar::isSurrogate(unit))
                     return utf8ToGbkThroughText(body);
             }
-            quint32 entry = table[unit];
-            if (entry == 0)
-                entry = table[unit] = learnt(unit);
-            if (entry == kUnusable)
+            if (!put(unit))
                 return utf8ToGbkThroughText(body);
-            // Both bytes are written and the count kept: the character took at least
-            // two bytes of the body, so the buffer has room for them.
-            o[0] = char(entry);
-            o[1] = char(entry >> 8);
-            o += entry >> 24;
         }
     }
     out.truncate(o - start);
