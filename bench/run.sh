@@ -10,7 +10,7 @@
 #                           replace those in bench/RESULTS.md and bench/profiles/
 #   bench/run.sh --quick    small sizes: never fails on a figure, only when a
 #                           benchmark cannot run
-#   bench/run.sh --growth   the T2/T3 growth figures alone, full sizes (about 4
+#   bench/run.sh --growth   the T2/T3 growth figures alone, full sizes (about 2
 #                           minutes): to check that their verdicts hold from run to
 #                           run; RESULTS.md is left as it is
 #   bench/run.sh --only T1  the T1 loopback figures alone (and the T4 peak memory
