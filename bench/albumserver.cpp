@@ -172,7 +172,11 @@ void AlbumServer::serve(int fd, int clientPort)
         const bool sent = sendAll(fd, reply);
         {
             std::lock_guard lock(m_mutex);
-            m_seen.append({target, clientPort, received, nowNs()});
+            // The record is made once the reply has left, and the client may have
+            // read it and the log been cleared before then: a request that came
+            // before the clearing belongs to the run before.
+            if (received >= m_seenFromNs)
+                m_seen.append({target, clientPort, received, nowNs()});
         }
         if (!sent || closeAfter) {
             ::shutdown(fd, SHUT_RDWR);
@@ -233,6 +237,7 @@ void AlbumServer::clearSeen()
 {
     std::lock_guard lock(m_mutex);
     m_seen.clear();
+    m_seenFromNs = nowNs();
 }
 
 int AlbumServer::connections(const std::function<bool(const QByteArray &)> &which) const

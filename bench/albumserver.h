@@ -83,6 +83,7 @@ private:
     QHash<QByteArray, Page> m_pages;
     std::function<std::optional<Page>(const QByteArray &)> m_lookup;
     QList<Seen> m_seen;
+    qint64 m_seenFromNs = 0;  // when the log was last cleared (steady clock)
 };
 
 }  // namespace bench

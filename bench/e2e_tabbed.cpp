@@ -172,10 +172,17 @@ Measured measure(const Album &album, const Path &path, const Expected &e, const 
         std::sort(want.begin(), want.end());
     }
     if (fetched != want) {
-        m.problem = QStringLiteral("fetched %1 addresses, expected %2%3")
-                        .arg(fetched.size())
-                        .arg(want.size())
-                        .arg(inOrder ? QStringLiteral(" in order") : QString());
+        // Where the two part, so that a run that went wrong says how.
+        qsizetype at = 0;
+        while (at < fetched.size() && at < want.size() && fetched[at] == want[at])
+            ++at;
+        m.problem
+            = QStringLiteral("fetched %1 addresses, expected %2%3; #%4 was %5, expected %6")
+                  .arg(fetched.size())
+                  .arg(want.size())
+                  .arg(inOrder ? QStringLiteral(" in order") : QString())
+                  .arg(at + 1)
+                  .arg(QString::fromUtf8(fetched.value(at, "nothing")), QString::fromUtf8(want.value(at, "nothing")));
         return m;
     }
     QString why;
