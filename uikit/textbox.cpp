@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -20,6 +21,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -30,6 +32,20 @@ namespace {
 // The block format property that holds the model's text of the break in front of a
 // block. It lives in the document, so the editor's undo and redo carry it along.
 constexpr int kBreakProperty = QTextFormat::UserProperty + 0x5842;
+// The block format property that holds the model's text of the breaks that end the
+// lines within a block, each shown as a line separator; CR LF where it is not set.
+constexpr int kInnerBreakProperty = QTextFormat::UserProperty + 0x5843;
+// The character format property of a line separator that stands for something else
+// than its block's inner break: the model's own line separator, or a break of a line
+// that an edit brought into a block of another kind.
+constexpr int kSeparatorProperty = QTextFormat::UserProperty + 0x5844;
+
+constexpr char16_t kLineSeparator = QChar::LineSeparator;
+
+// A block of the document holds up to this many lines (and about this many
+// characters); the editor lays out a whole block at each edit in it.
+int linesPerBlock = 64;
+constexpr qsizetype kCharsPerBlock = 16 * 1024;
 
 // Characters that Qt's document turns into a paragraph break when inserted.
 bool breaksBlock(QChar c)
@@ -53,51 +69,120 @@ QString breakBefore(const QTextBlock &block)
     return kept.isValid() ? kept.toString() : QStringLiteral("\r\n");
 }
 
+QString innerBreak(const QTextBlockFormat &format)
+{
+    const QVariant kept = format.property(kInnerBreakProperty);
+    return kept.isValid() ? kept.toString() : QStringLiteral("\r\n");
+}
+
+// The model's text of a line separator of this format in a block of that inner break.
+QString separatorText(const QTextCharFormat &format, const QString &inner)
+{
+    const QVariant kept = format.property(kSeparatorProperty);
+    return kept.isValid() ? kept.toString() : inner;
+}
+
 // The length of the break that starts at i: 2 for CR LF, else 1.
 qsizetype breakLengthAt(const QString &text, qsizetype i)
 {
     return text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n' ? 2 : 1;
 }
 
-// Inserts a model text at the cursor: runs as they are, each break as a paragraph
-// break that remembers which break it is. A new block takes the format of the block
-// the cursor stands in, so each stretch whose breaks are all of one kind goes in as
-// one insertText after one insertBlock that marks the first of them: one insertText
-// and one insertBlock a line looked up the cursor's formats from the document's root
-// for every line. insertText makes one paragraph break of each break the model has
-// (CR LF among them), so a stretch goes in as the model has it, not copied.
+// Inserts a model text at the cursor. The lines go into the document's blocks many at
+// a time: a block holds up to linesPerBlock lines whose breaks are all of one kind,
+// each shown as a line separator, the kind kept on the block (kInnerBreakProperty). A
+// break of another kind, or one past a full block, starts a new block, which remembers
+// it as the break in front of it (kBreakProperty) and takes it as its own inner kind.
+// A block a line made the document's cost per line grow with its length: every block
+// is a node of the document's trees, and filling 100,000 lines took 2.2 times as long
+// as 50,000. The model's own line separators go in marked as themselves.
 void insertModelText(QTextCursor &cursor, const QString &text)
 {
     QTextCharFormat charFormat = cursor.charFormat();
     charFormat.clearProperty(QTextFormat::ObjectType);
-    const auto insertRun = [&](qsizetype from, qsizetype to) {
-        if (to > from)
-            cursor.insertText(QString::fromRawData(text.constData() + from, to - from), charFormat);
+    charFormat.clearProperty(kSeparatorProperty);
+    QString inner = innerBreak(cursor.blockFormat());
+    const QTextBlock start = cursor.block();
+    qsizetype lines = start.text().count(QChar(kLineSeparator)) + 1;
+    qsizetype chars = start.length();
+    QString run;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            cursor.insertText(run, charFormat);
+        run.truncate(0);
     };
     const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n && !breaksBlock(text.at(i)))
-        ++i;
-    insertRun(0, i);
     while (i < n) {
-        const qsizetype length = breakLengthAt(text, i);
-        const QStringView kind = QStringView(text).mid(i, length);
-        QTextBlockFormat format = cursor.blockFormat();
-        format.setProperty(kBreakProperty, kind.toString());
-        cursor.insertBlock(format, charFormat);
-        i += length;
-        // Up to the next break of another kind; the new blocks of the breaks of this
-        // kind take the format above.
-        const qsizetype runFrom = i;
-        for (; i < n; ++i) {
-            if (!breaksBlock(text.at(i)))
-                continue;
-            const qsizetype l = breakLengthAt(text, i);
-            if (QStringView(text).mid(i, l) != kind)
-                break;
-            i += l - 1;
+        qsizetype j = i;
+        while (j < n && !breaksBlock(text.at(j)) && text.at(j) != kLineSeparator)
+            ++j;
+        run.append(text.constData() + i, j - i);
+        chars += j - i;
+        if (j == n)
+            break;
+        if (text.at(j) == kLineSeparator) {
+            flush();
+            QTextCharFormat own = charFormat;
+            own.setProperty(kSeparatorProperty, QString(QChar(kLineSeparator)));
+            cursor.insertText(QString(QChar(kLineSeparator)), own);
+            ++lines;
+            ++chars;
+            i = j + 1;
+            continue;
         }
-        insertRun(runFrom, i);
+        const qsizetype length = breakLengthAt(text, j);
+        const QStringView kind = QStringView(text).mid(j, length);
+        i = j + length;
+        if (kind == inner && lines < linesPerBlock && chars < kCharsPerBlock) {
+            run.append(QChar(kLineSeparator));
+            ++lines;
+            ++chars;
+            continue;
+        }
+        flush();
+        inner = kind.toString();
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setProperty(kBreakProperty, inner);
+        format.setProperty(kInnerBreakProperty, inner);
+        cursor.insertBlock(format, charFormat);
+        lines = 1;
+        chars = 0;
+    }
+    flush();
+}
+
+// Appends the model's text of the display's [from, to) within one block's lines (the
+// break that closes the block not included): its characters, and each line separator
+// as the break it stands for, whose display position goes to crlf where that is CR LF.
+void appendLinesOf(const QTextBlock &block, qsizetype from, qsizetype to, QString &out, std::vector<qsizetype> *crlf)
+{
+    const QString inner = innerBreak(block.blockFormat());
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const qsizetype start = fragment.position();
+        const qsizetype end = start + fragment.length();
+        if (end <= from)
+            continue;
+        if (start >= to)
+            break;
+        const QString shown = fragment.text();
+        const qsizetype last = std::min(to, end) - start;
+        QString separator;
+        for (qsizetype k = std::max(from, start) - start; k < last;) {
+            qsizetype s = shown.indexOf(QChar(kLineSeparator), k);
+            if (s < 0 || s >= last)
+                s = last;
+            out.append(shown.constData() + k, s - k);
+            if (s == last)
+                break;
+            if (separator.isNull())
+                separator = separatorText(fragment.charFormat(), inner);
+            if (crlf && separator.size() == 2)
+                crlf->push_back(start + s);
+            out += separator;
+            k = s + 1;
+        }
     }
 }
 
@@ -203,11 +288,83 @@ void PositionIndex::replace(qsizetype from, qsizetype to, qsizetype newLength, c
 
 // ---- the editors ----
 
+void setLinesPerBlock(int lines)
+{
+    linesPerBlock = std::max(1, lines);
+}
+
+// The plain-text layout, told how many lines each block holds before it lays the
+// block out. It counts a block it has not laid out as one line, and so does the
+// editor's scroll bar, which would then measure a long text by its blocks of many
+// lines each; a relayout at a new width sets every count back to one.
+class LineCountLayout : public QPlainTextDocumentLayout {
+public:
+    explicit LineCountLayout(QTextDocument *document) : QPlainTextDocumentLayout(document)
+    {
+        // The relayout says so with update(), before the editor measures the text.
+        connect(this, &QAbstractTextDocumentLayout::update, this, &LineCountLayout::restoreCounts);
+    }
+
+protected:
+    void documentChanged(int from, int removed, int added) override
+    {
+        QTextDocument *doc = document();
+        const QTextBlock last = doc->findBlock(from + added);
+        for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
+            const int lines = int(block.text().count(QChar(kLineSeparator))) + 1;
+            block.setUserState(lines);
+            // One laid out is laid out anew, and its new count is what tells the editor
+            // that the text grew.
+            if (block.layout()->lineCount() == 0)
+                block.setLineCount(lines);
+            if (block == last)
+                break;
+        }
+        QPlainTextDocumentLayout::documentChanged(from, removed, added);
+    }
+
+private:
+    void restoreCounts()
+    {
+        // Counts of its own exceed one a block; a relayout leaves one a block.
+        QTextDocument *doc = document();
+        if (doc->lineCount() > doc->blockCount())
+            return;
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            if (block.isVisible() && block.layout()->lineCount() == 0 && block.userState() > block.lineCount())
+                block.setLineCount(block.userState());
+        }
+    }
+};
+
 class MultiLineEditor : public QPlainTextEdit {
 public:
     explicit MultiLineEditor(TextBox *box) : QPlainTextEdit(box), m_box(box) {}
 
 protected:
+    // A triple click selects the line, as the editor's own did when each line was a
+    // block of its own: it selects the block, which now holds many lines.
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        QPlainTextEdit::mouseDoubleClickEvent(event);
+        m_doubleClickAt = event->position().toPoint();
+        m_sinceDoubleClick.start();
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && m_sinceDoubleClick.isValid()
+            && m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval()
+            && (event->position().toPoint() - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+            m_sinceDoubleClick.invalidate();
+            m_box->selectLineAt(cursorForPosition(event->position().toPoint()).position());
+            event->accept();
+            return;
+        }
+        m_sinceDoubleClick.invalidate();
+        QPlainTextEdit::mousePressEvent(event);
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -234,6 +391,8 @@ protected:
 
 private:
     TextBox *m_box;
+    QElapsedTimer m_sinceDoubleClick;
+    QPoint m_doubleClickAt;
 };
 
 class OneLineEditor : public QLineEdit {
@@ -359,7 +518,10 @@ TextBox::TextBox(Kind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
         connect(m_line, &QLineEdit::textChanged, this, &TextBox::lineTextChanged);
     } else {
         m_plain = new detail::MultiLineEditor(this);
-        connect(m_plain->document(), &QTextDocument::contentsChange, this, &TextBox::documentChanged);
+        auto *document = new QTextDocument(m_plain);
+        document->setDocumentLayout(new detail::LineCountLayout(document));
+        m_plain->setDocument(document);
+        connect(document, &QTextDocument::contentsChange, this, &TextBox::documentChanged);
         m_plain->viewport()->installEventFilter(this);
     }
     // Whatever reaches the editor (a key, a click, a paint, a look at its size) finds
@@ -868,14 +1030,12 @@ void TextBox::insertShown(const QString &modelText)
     // A LF that comes right after a lone CR, or a CR right before a lone LF, makes one
     // CR LF with it: the break shown for the lone one is replaced by the CR LF one.
     QString text = modelText;
-    if (text.startsWith(u'\n') && cursor.atBlockStart() && cursor.block().previous().isValid()
-        && breakBefore(cursor.block()) == QLatin1String("\r")) {
+    if (text.startsWith(u'\n') && shownBreakAt(cursor.position() - 1) == QLatin1String("\r")) {
         cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         text.prepend(u'\r');
     }
-    if (text.endsWith(u'\r') && cursor.atBlockEnd() && cursor.block().next().isValid()
-        && breakBefore(cursor.block().next()) == QLatin1String("\n")) {
+    if (text.endsWith(u'\r') && shownBreakAt(cursor.position()) == QLatin1String("\n")) {
         cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         text.append(u'\n');
@@ -931,31 +1091,26 @@ void TextBox::documentChanged(int position, int, int added)
         m_text.replace(modelFrom, modelTo - modelFrom, piece);
     m_crlf.replace(position, position + removed, added, crlf);
     m_documentLength = newLength;
-    settleBreakMark(position);
+    settleMarks(position, end);
     if (m_program == 0)
         emit editedByUser();
 }
 
 // The model's text of the display's [position, end) and where its CR LF breaks show,
 // read in one pass, a break as one character, the blocks walked along it by their
-// lengths: each block's text() and position() searched the document from its root,
-// for every line of a long text.
+// lengths: each block's text() and position() searched the document from its root.
 void TextBox::readShown(qsizetype position, qsizetype end, QString &piece, std::vector<qsizetype> &crlf) const
 {
     QTextDocument *document = m_plain->document();
-    QTextCursor range(document);
-    range.setPosition(int(position));
-    range.setPosition(int(end), QTextCursor::KeepAnchor);
-    const QString shown = range.selectedText();
     QTextBlock block = document->findBlock(int(position));
-    piece.reserve(shown.size() + document->findBlock(int(end)).blockNumber() - block.blockNumber());
+    piece.reserve(end - position + document->findBlock(int(end)).blockNumber() - block.blockNumber());
     for (qsizetype start = block.position(); block.isValid() && start <= end;) {
         const qsizetype length = block.length();
         const qsizetype mark = start + length - 1;  // the break after this block
         const qsizetype from = std::max<qsizetype>(position, start);
         const qsizetype to = std::min(end, mark);
         if (to > from)
-            piece += QStringView(shown).mid(from - position, to - from);
+            appendLinesOf(block, from, to, piece, &crlf);
         const QTextBlock next = block.next();
         if (mark >= position && mark < end && next.isValid()) {
             const QString kept = breakBefore(next);
@@ -977,31 +1132,113 @@ QString TextBox::modelBreakAt(qsizetype displayPos) const
     return at < m_text.size() ? QString(m_text.at(at)) : QStringLiteral("\r\n");
 }
 
-// An edit that joins two lines (Delete at a line's end, Backspace at its start, a
-// selection across breaks going) leaves the joined line with the mark of one of the
-// two breaks, not always the one that stays. The break in front of the line where the
-// edit began is outside the edit, so the model still holds it: the mark is set to
-// that, within the edit's own step of the history, so that undo and redo keep both.
-void TextBox::settleBreakMark(int position)
+// The model's text of the break that the display shows at a position, as its marks
+// say; empty where it shows none (or the model's own line separator).
+QString TextBox::shownBreakAt(qsizetype displayPos) const
 {
     QTextDocument *document = m_plain->document();
-    const QTextBlock block = document->findBlock(position);
-    if (!block.isValid() || !block.previous().isValid())
+    if (displayPos < 0 || displayPos >= document->characterCount() - 1)
+        return QString();
+    const QChar c = document->characterAt(int(displayPos));
+    if (c == QChar::ParagraphSeparator)
+        return breakBefore(document->findBlock(int(displayPos) + 1));
+    if (c != kLineSeparator)
+        return QString();
+    QTextCursor after(document);
+    after.setPosition(int(displayPos) + 1);  // its format is that of the character before
+    const QString kind = separatorText(after.charFormat(), innerBreak(after.blockFormat()));
+    return kind == QChar(kLineSeparator) ? QString() : kind;
+}
+
+// The marks of the display are set to the model where they read otherwise, in the same
+// step of the history as the edit, so that undo and redo keep them:
+// - the break in front of the block where the edit began: an edit that joins two lines
+//   (Delete at a line's end, Backspace at its start, a selection across breaks going)
+//   leaves the joined line with the mark of one of the two breaks, not always the one
+//   that stays. That break is outside the edit, so the model still holds it;
+// - the line separators of the blocks at both ends of the edit: a block split or
+//   joined there holds lines of another block, which it would read by its own kind.
+// What lies between was read from the display, or put there, as the model has it.
+void TextBox::settleMarks(qsizetype position, qsizetype end)
+{
+    QTextDocument *document = m_plain->document();
+    const QTextBlock first = document->findBlock(int(position));
+    if (!first.isValid())
         return;
-    const QString wanted = modelBreakAt(block.position() - 1);
-    if (breakBefore(block) == wanted)
+    QString before;
+    if (first.previous().isValid()) {
+        const QString wanted = modelBreakAt(first.position() - 1);
+        if (breakBefore(first) != wanted)
+            before = wanted;
+    }
+    std::vector<std::pair<qsizetype, QString>> separators;
+    const auto check = [&](const QTextBlock &block) {
+        const QString inner = innerBreak(block.blockFormat());
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString shown = fragment.text();
+            QString read;
+            for (qsizetype k = shown.indexOf(QChar(kLineSeparator)); k >= 0;
+                 k = shown.indexOf(QChar(kLineSeparator), k + 1)) {
+                if (read.isNull())
+                    read = separatorText(fragment.charFormat(), inner);
+                const qsizetype at = fragment.position() + k;
+                if (QString wanted = modelBreakAt(at); wanted != read)
+                    separators.emplace_back(at, std::move(wanted));
+            }
+        }
+    };
+    check(first);
+    if (const QTextBlock last = document->findBlock(int(end)); last.isValid() && last != first)
+        check(last);
+    if (before.isNull() && separators.empty())
         return;
     ++m_program;
-    QTextCursor cursor(block);
+    QTextCursor cursor(first);
     if (document->isUndoRedoEnabled() && document->availableUndoSteps() > 0)
         cursor.joinPreviousEditBlock();
     else
         cursor.beginEditBlock();
-    QTextBlockFormat format = block.blockFormat();
-    format.setProperty(kBreakProperty, wanted);
-    cursor.setBlockFormat(format);
+    if (!before.isNull()) {
+        QTextBlockFormat format = first.blockFormat();
+        format.setProperty(kBreakProperty, before);
+        cursor.setBlockFormat(format);
+    }
+    for (const auto &[at, wanted] : separators) {
+        cursor.setPosition(int(at));
+        cursor.setPosition(int(at) + 1, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setProperty(kSeparatorProperty, wanted);
+        cursor.mergeCharFormat(format);
+    }
     cursor.endEditBlock();
     --m_program;
+}
+
+// The line at a display position and the break that ends it, as the editor's own
+// triple click took a block when each line was one.
+void TextBox::selectLineAt(int displayPos)
+{
+    QTextDocument *document = m_plain->document();
+    const QTextBlock block = document->findBlock(displayPos);
+    if (!block.isValid())
+        return;
+    const QString shown = block.text();
+    const qsizetype at = std::clamp<qsizetype>(displayPos - block.position(), 0, shown.size());
+    const qsizetype from = at > 0 ? shown.lastIndexOf(QChar(kLineSeparator), at - 1) + 1 : 0;
+    qsizetype to = shown.indexOf(QChar(kLineSeparator), at);
+    if (to < 0)
+        to = shown.size();
+    qsizetype end = block.position() + to;
+    if (end < document->characterCount() - 1)
+        ++end;
+    QTextCursor cursor(document);
+    cursor.setPosition(int(block.position() + from));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    m_plain->setTextCursor(cursor);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection())
+        clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
 }
 
 // ---- one-line kind ----
@@ -1192,7 +1429,7 @@ QString TextBox::textFromDisplay() const
     for (QTextBlock block = m_plain->document()->begin(); block.isValid(); block = block.next()) {
         if (block.previous().isValid())
             out += breakBefore(block);
-        out += block.text();
+        appendLinesOf(block, block.position(), block.position() + block.length() - 1, out, nullptr);
     }
     return out;
 }

@@ -10,14 +10,18 @@
 // changed, how much went and how much came, and the box splices exactly that into the
 // model. Nothing is ever read back from the whole display.
 // - The multi-line kind shows each break of the model (CR LF, CR, LF, and the
-//   characters Qt's document itself turns into a break) as one paragraph break and
-//   remembers, on the block that follows it, which break it stands for. Undo and redo
-//   of the editor restore those marks with the text, so they come back exact. Where
-//   an edit joins two lines, the editor keeps the mark of the wrong one of the two
-//   breaks; the box sets it back to the model's in the same step of the history. A CR
-//   and a LF that a paste, a drop or an append brings together show as the one
-//   break they make; where a deletion brings them together (the X of CR X LF) they
-//   read as CR LF but show as the two breaks they were, until the text is set anew.
+//   characters Qt's document itself turns into a break) as one character and
+//   remembers which break it stands for. Its editor's document holds many lines a
+//   block (a block a line made filling a long text grow faster than the text): the
+//   lines within a block end in line separators, all of the block's own kind of
+//   break unless a separator is marked otherwise, and each block remembers the break
+//   in front of it. Undo and redo of the editor restore those marks with the text, so
+//   they come back exact. Where an edit joins or splits blocks, the editor's marks of
+//   the lines at its ends can read as the wrong break; the box sets them back to the
+//   model's in the same step of the history. A CR and a LF that a paste, a drop or
+//   an append brings together show as the one break they make; where a deletion
+//   brings them together (the X of CR X LF) they read as CR LF but show as the two
+//   breaks they were, until the text is set anew.
 // - The one-line kind shows each break as one space and keeps its own undo history,
 //   since the line editor's history would only know the spaces.
 // Enter inserts CR LF; a paste or a drop inserts the text that comes in (the first
@@ -76,6 +80,10 @@ private:
 
 class MultiLineEditor;
 class OneLineEditor;
+
+// How many lines the multi-line kind puts into one block of its editor's document
+// (64): tests make it small to reach the seams between blocks with a few lines.
+void setLinesPerBlock(int lines);
 
 }  // namespace detail
 
@@ -212,7 +220,9 @@ private:
     void documentChanged(int position, int removed, int added);
     void readShown(qsizetype position, qsizetype end, QString &piece, std::vector<qsizetype> &crlf) const;
     QString modelBreakAt(qsizetype displayPos) const;
-    void settleBreakMark(int position);
+    QString shownBreakAt(qsizetype displayPos) const;
+    void settleMarks(qsizetype position, qsizetype end);
+    void selectLineAt(int displayPos);
 
     // One-line kind.
     int lineReplace(int from, int to, const QString &modelText, bool record);  // the shown length of modelText

@@ -156,6 +156,22 @@ void bothKinds(const char *name, const QString &start, int from, int to, const Q
 class TestTextBox : public QObject {
     Q_OBJECT
 private slots:
+    // Every test with a block of the editor's document a line, a few lines (each edit
+    // near a seam between blocks) and as many as the box puts there of its own.
+    void initTestCase_data()
+    {
+        QTest::addColumn<int>("linesPerBlock");
+        QTest::newRow("a line a block") << 1;
+        QTest::newRow("two lines a block") << 2;
+        QTest::newRow("64 lines a block") << 64;
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(int, linesPerBlock);
+        uikit::detail::setLinesPerBlock(linesPerBlock);
+    }
+
     void edits_data()
     {
         QTest::addColumn<TextBox::Kind>("kind");
@@ -278,11 +294,12 @@ private slots:
         if (QLineEdit *line = b.box->lineEdit()) {
             QCOMPARE(line->text(), TextBox::oneLineDisplay(expected));
         } else {
+            // Lines end in paragraph breaks or, within a block, in line separators.
             QString shown = b.box->plainTextEdit()->document()->toRawText();
-            shown.replace(QChar::ParagraphSeparator, u'\n');
+            shown.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
             QString flat = expected;
             flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-            for (const char16_t separator : {u'\u2029', u'\uFDD0', u'\uFDD1'})
+            for (const char16_t separator : {u'\u2028', u'\u2029', u'\uFDD0', u'\uFDD1'})
                 flat.replace(QChar(separator), u'\n');
             QCOMPARE(visible(shown), visible(flat));
         }
@@ -729,7 +746,7 @@ private slots:
         for (int i = 0; i < 30; ++i)
             b.box->appendLine(QStringLiteral("line %1").arg(i));
         QCOMPARE(b.box->lines().size(), 30);
-        QTRY_COMPARE_WITH_TIMEOUT(document->blockCount(), 31,
+        QTRY_COMPARE_WITH_TIMEOUT(document->toPlainText().count(u'\n'), 30,
                                   20 * TextBox::kRepaintInterval * testsupport::timeScale());
         QCOMPARE(changes, 1);
         QCOMPARE(visible(b.box->textFromDisplay()), visible(b.box->text()));
@@ -777,6 +794,73 @@ private slots:
         bar = b.box->plainTextEdit()->verticalScrollBar();  // read through the box: all of it shown
         QVERIFY(bar->maximum() > before);
         QCOMPARE(bar->value(), follows ? bar->maximum() : before);
+    }
+
+    // The editor's scroll bar measures a long text by its lines, though its document
+    // holds many lines a block: set, appended to, at another width.
+    void theScrollBarCountsLines()
+    {
+        Box b(TextBox::MultiLine);
+        QString text;
+        for (int i = 0; i < 5000; ++i)
+            text += QStringLiteral("episode %1$id%1").arg(i)
+                + (i % 700 == 699 ? QStringLiteral("\n") : QStringLiteral("\r\n"));
+        b.box->setText(text);
+        QPlainTextEdit *plain = b.box->plainTextEdit();
+        QScrollBar *bar = plain->verticalScrollBar();
+        const auto lineAt = [&](int y) {
+            QTextCursor cursor = plain->cursorForPosition(QPoint(4, y));
+            cursor.select(QTextCursor::LineUnderCursor);
+            return cursor.selectedText();
+        };
+        const auto check = [&](int lines, const char *when) {
+            QCoreApplication::processEvents();
+            // All but the lines of the last page.
+            QVERIFY2(bar->maximum() > lines - bar->pageStep() - 3 && bar->maximum() <= lines,
+                     qPrintable(QStringLiteral("%1: %2 for %3 lines, page %4")
+                                    .arg(when)
+                                    .arg(bar->maximum())
+                                    .arg(lines)
+                                    .arg(bar->pageStep())));
+            bar->setValue(bar->maximum() / 2);
+            QCoreApplication::processEvents();
+            const QString top = lineAt(4);
+            QVERIFY2(top.startsWith(QStringLiteral("episode %1$").arg(bar->maximum() / 2)),
+                     qPrintable(QStringLiteral("%1: %2 at the top for %3").arg(when, top).arg(bar->maximum() / 2)));
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            QCOMPARE(lineAt(plain->viewport()->height() - 4), QString());  // the empty line after the last break
+        };
+        check(5001, "set");
+        for (int i = 5000; i < 5300; ++i)
+            b.box->appendLine(QStringLiteral("episode %1$id%1").arg(i));
+        b.box->plainTextEdit();
+        check(5301, "appended");
+        b.window->resize(300, 200);
+        b.box->setGeometry(10, 10, 280, 180);
+        check(5301, "narrower");
+    }
+
+    // A triple click selects the line under the mouse with its break, though a block
+    // of the editor's document holds many lines.
+    void aTripleClickSelectsTheLine()
+    {
+        Box b(TextBox::MultiLine);
+        b.box->setText(QStringLiteral("one\r\ntwo two\r\nthree\nfour\r\nfive"));
+        QPlainTextEdit *plain = b.box->plainTextEdit();
+        for (const auto &[line, selected] :
+             {std::pair{1, QStringLiteral("two two\r\n")}, std::pair{2, QStringLiteral("three\n")},
+              std::pair{4, QStringLiteral("five")}}) {
+            QTextCursor at(plain->document());
+            at.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, line);
+            at.movePosition(QTextCursor::Right);
+            const QPoint point = plain->cursorRect(at).center();
+            QTest::mouseDClick(plain->viewport(), Qt::LeftButton, {}, point);
+            QTest::mousePress(plain->viewport(), Qt::LeftButton, {}, point);
+            QTest::mouseRelease(plain->viewport(), Qt::LeftButton, {}, point);
+            QTest::keySequence(plain, QKeySequence::Copy);
+            QCOMPARE(visible(QGuiApplication::clipboard()->text()), visible(selected));
+        }
     }
 
     void repaintsArePacedWhileLinesPourIn()
