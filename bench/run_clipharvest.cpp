@@ -121,13 +121,17 @@ int tools(Form1 &w, int count)
     };
     for (const Tool &tool : all) {
         // In pairs, processor time of the window's thread; the boxes are filled
-        // outside the timing.
+        // outside the timing. The time counts until the user could see every line
+        // (the joiners append theirs): a box paces its repaints and shows appended
+        // lines at the next one, which came inside one timing and after another,
+        // depending on how long ago the last command had ended.
         auto call = [&](int i) -> benchtiming::TimedCall {
             return [&, i] {
                 tool.prepare(i);
-                benchrun::settle();
+                benchrun::settleHeld();
                 return benchtiming::cpuOf([&] {
                     click(w, tool.name);
+                    benchrun::showAll();
                     benchrun::settle();
                 });
             };

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -80,6 +81,14 @@ inline void showAll()
 {
     uikit::TextBox::showAllAppended();
     QCoreApplication::processEvents();
+}
+
+// What the boxes held back after the last command (a paced repaint, and the appended
+// text that waits for it) comes out here, outside the timing of the next one.
+inline void settleHeld()
+{
+    QThread::msleep(uikit::TextBox::kRepaintInterval + 5);
+    settle();
 }
 
 // Binds the window's thread to one quiet processor when the driver asks for it
