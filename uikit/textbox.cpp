@@ -42,10 +42,9 @@ constexpr int kSeparatorProperty = QTextFormat::UserProperty + 0x5844;
 
 constexpr char16_t kLineSeparator = QChar::LineSeparator;
 
-// A block of the document holds up to this many lines (and about this many
-// characters); the editor lays out a whole block at each edit in it.
-int linesPerBlock = 64;
-constexpr qsizetype kCharsPerBlock = 16 * 1024;
+// A block of the document holds up to this many lines, and about this many characters.
+int linesPerBlock = detail::kLinesPerBlock;
+constexpr qsizetype kCharsPerBlock = 4096;
 
 // Characters that Qt's document turns into a paragraph break when inserted.
 bool breaksBlock(QChar c)
@@ -134,7 +133,10 @@ void insertModelText(QTextCursor &cursor, const QString &text)
         const qsizetype length = breakLengthAt(text, j);
         const QStringView kind = QStringView(text).mid(j, length);
         i = j + length;
-        if (kind == inner && lines < linesPerBlock && chars < kCharsPerBlock) {
+        // A break that ends the text ends its block: text appended after it then goes
+        // into a block of its own, which the editor lays out when it shows it, where
+        // the lines already shown would be laid out again with every append.
+        if (kind == inner && lines < linesPerBlock && chars < kCharsPerBlock && i < n) {
             run.append(QChar(kLineSeparator));
             ++lines;
             ++chars;
@@ -299,7 +301,8 @@ void setLinesPerBlock(int lines)
 // lines each; a relayout at a new width sets every count back to one.
 class LineCountLayout : public QPlainTextDocumentLayout {
 public:
-    explicit LineCountLayout(QTextDocument *document) : QPlainTextDocumentLayout(document)
+    explicit LineCountLayout(QTextDocument *document)
+        : QPlainTextDocumentLayout(document), m_blockCount(document->blockCount())
     {
         // The relayout says so with update(), before the editor measures the text.
         connect(this, &QAbstractTextDocumentLayout::update, this, &LineCountLayout::restoreCounts);
@@ -309,14 +312,19 @@ protected:
     void documentChanged(int from, int removed, int added) override
     {
         QTextDocument *doc = document();
+        const QTextBlock first = doc->findBlock(from);
         const QTextBlock last = doc->findBlock(from + added);
-        for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
+        // A change within one block the plain-text layout lays out at once, and the
+        // count it finds then is what tells the editor the block grew; the blocks of
+        // any other change keep the counts they have until they are shown.
+        const bool laidOutNow = first == last && doc->blockCount() == m_blockCount;
+        m_blockCount = doc->blockCount();
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
             const int lines = int(block.text().count(QChar(kLineSeparator))) + 1;
             block.setUserState(lines);
-            // One laid out is laid out anew, and its new count is what tells the editor
-            // that the text grew.
-            if (block.layout()->lineCount() == 0)
+            if (!laidOutNow)
                 block.setLineCount(lines);
+            m_multiLine = m_multiLine || lines > 1;
             if (block == last)
                 break;
         }
@@ -324,16 +332,26 @@ protected:
     }
 
 private:
+    int m_blockCount = 1;
+    bool m_multiLine = false;  // some block may hold more than one line
+
     void restoreCounts()
     {
-        // Counts of its own exceed one a block; a relayout leaves one a block.
+        // With a block of more than one line among them, the counts add up to more
+        // than one a block; a relayout leaves one a block. This is the only time the
+        // blocks are walked: an update() comes with every edit.
         QTextDocument *doc = document();
-        if (doc->lineCount() > doc->blockCount())
+        if (!m_multiLine || doc->lineCount() > doc->blockCount())
             return;
+        bool multiLine = false;
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            if (block.userState() <= 1)
+                continue;
+            multiLine = true;
             if (block.isVisible() && block.layout()->lineCount() == 0 && block.userState() > block.lineCount())
                 block.setLineCount(block.userState());
         }
+        m_multiLine = multiLine;
     }
 };
 

@@ -81,8 +81,10 @@ private:
 class MultiLineEditor;
 class OneLineEditor;
 
-// How many lines the multi-line kind puts into one block of its editor's document
-// (64): tests make it small to reach the seams between blocks with a few lines.
+// How many lines the multi-line kind puts into one block of its editor's document. The
+// editor lays out a whole block where it shows any of it, so a block holds about what
+// a box shows; tests make it small to reach the seams between blocks with a few lines.
+inline constexpr int kLinesPerBlock = 16;
 void setLinesPerBlock(int lines);
 
 }  // namespace detail

@@ -163,7 +163,7 @@ private slots:
         QTest::addColumn<int>("linesPerBlock");
         QTest::newRow("a line a block") << 1;
         QTest::newRow("two lines a block") << 2;
-        QTest::newRow("64 lines a block") << 64;
+        QTest::newRow("the box's own") << uikit::detail::kLinesPerBlock;
     }
 
     void init()
