@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -393,7 +394,27 @@ protected:
             event->accept();
             return;
         }
+        // A line separator the user types is one of the text's characters; as the
+        // editor would insert it, it would read as the end of a line of its block.
+        if (!isReadOnly() && event->text().contains(QChar(kLineSeparator))) {
+            m_box->insertShown(event->text());
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
         QPlainTextEdit::keyPressEvent(event);
+    }
+
+    void inputMethodEvent(QInputMethodEvent *event) override
+    {
+        if (!isReadOnly() && event->commitString().contains(QChar(kLineSeparator)) && event->preeditString().isEmpty()
+            && event->replacementLength() == 0) {
+            m_box->insertShown(event->commitString());
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::inputMethodEvent(event);
     }
 
     // Copy, cut and drag all take their data from here.

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -101,7 +102,12 @@ struct Box {
         QWidget *keys = box->editor();
         if (step.startsWith(QLatin1String("type:")))
             QTest::keyClicks(keys, step.mid(5));
-        else if (step == QLatin1String("bs"))
+        else if (step.startsWith(QLatin1String("key:"))) {  // a key that types any character
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, step.mid(4));
+            QApplication::sendEvent(keys, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, step.mid(4));
+            QApplication::sendEvent(keys, &release);
+        } else if (step == QLatin1String("bs"))
             QTest::keyClick(keys, Qt::Key_Backspace);
         else if (step == QLatin1String("del"))
             QTest::keyClick(keys, Qt::Key_Delete);
@@ -203,6 +209,10 @@ private slots:
                   {"type:Z"}, QStringLiteral("a\u00a0b\tc\x01Z"));
         bothKinds("separators Qt makes breaks of stay themselves", QStringLiteral("a\u2029b\uFDD0c\u2028d"), 3, 3,
                   {"bs", "type:Z"}, QStringLiteral("a\u2029Z\uFDD0c\u2028d"));
+        bothKinds("a line separator typed stays itself", mixed, 5, 5, {"key:\u2028"},
+                  QStringLiteral("a\rb\nc\u2028\r\nd"));
+        bothKinds("a line separator from an input method stays itself", mixed, 2, 2, {"ime:y\u2028z"},
+                  QStringLiteral("a\ry\u2028zb\nc\r\nd"));
         bothKinds("text from an input method", mixed, 2, 2, {"ime:Z"}, QStringLiteral("a\rZb\nc\r\nd"));
         bothKinds("text from an input method over every break", mixed, 1, 7, {"ime:Z"}, QStringLiteral("aZd"));
         bothKinds("a space typed before a break goes before it", QStringLiteral("x\r\ny"), 1, 1, {"type: "},
