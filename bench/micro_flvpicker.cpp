@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 #include <map>
 #include <memory>
 
@@ -112,6 +113,19 @@ SiteId siteKey(FlvSite s)
 // Keeps every result alive, so that the compiler cannot drop a call.
 volatile qsizetype g_sink = 0;
 
+// Reads through a buffer twice the size of the last-level cache, so that a call
+// finds none of its input there. The half-size pages (32 MB) could stay in a 32 MB
+// cache from one call to the next and the full-size ones could not: the sina
+// analyzer's doubling then read 2.08-2.30x with its full size as fast as ever.
+void evictCaches()
+{
+    static std::vector<char> buffer(size_t(128) << 20, 1);
+    qsizetype sum = 0;
+    for (size_t i = 0; i < buffer.size(); i += 64)
+        sum += buffer[i];
+    g_sink = g_sink + sum;
+}
+
 // The analyzer over a list page of `entries` entries; a fresh host for each call,
 // outside the timing.
 benchtiming::TimedCall analyzerCall(FlvSite site, int entries)
@@ -123,6 +137,7 @@ benchtiming::TimedCall analyzerCall(FlvSite site, int entries)
         FakeHost host;
         host.edit1 = pages->typedAddress;
         SamePage list(pages->listPage), episode(pages->episodePage);
+        evictCaches();
         const double cpu = benchtiming::cpuOf([&] { runAnalyzer(siteKey(site), list, episode, *settings, host); });
         g_sink = g_sink + host.memo2.size();
         return cpu;
@@ -141,6 +156,7 @@ benchtiming::TimedCall callOn(Input input, Fn fn)
     auto in = std::make_shared<Input>(std::move(input));
     return [in, fn] {
         double cpu = 0;
+        evictCaches();
         {
             const double start = benchtiming::threadCpuSeconds();
             const auto out = fn(*in);
