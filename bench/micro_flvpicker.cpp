@@ -119,6 +119,8 @@ volatile qsizetype g_sink = 0;
 // analyzer's doubling then read 2.08-2.30x with its full size as fast as ever.
 void evictCaches()
 {
+    if (g_quick)  // small sizes only show that the figures run
+        return;
     static std::vector<char> buffer(size_t(128) << 20, 1);
     qsizetype sum = 0;
     for (size_t i = 0; i < buffer.size(); i += 64)
